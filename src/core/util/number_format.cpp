@@ -1,0 +1,62 @@
+#include "util/number_format.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace norvessa {
+
+QString format_general(double value, int significant)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*g", significant, value);
+    return QString::fromLatin1(buffer);
+}
+
+QString format_shortest(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("nan");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
+
+    // Scientific form gives the shortest digits and the exponent; lay them out ourselves.
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    std::string sci(buffer, result.ptr);
+    const bool negative = !sci.empty() && sci[0] == '-';
+    if (negative)
+        sci.erase(0, 1);
+    const auto e_pos = sci.find('e');
+    std::string mantissa = sci.substr(0, e_pos);
+    const int exponent = std::stoi(sci.substr(e_pos + 1));
+    std::string digits;
+    for (char c : mantissa)
+        if (c != '.')
+            digits += c;
+
+    std::string text;
+    if (value == 0.0) {
+        text = "0.0";
+    } else if (exponent < -4 || exponent >= 16) {
+        // Like Python's repr: "1e+16", "1.5e+300".
+        text = digits.substr(0, 1) + (digits.size() > 1 ? "." + digits.substr(1) : "");
+        char exp_text[16];
+        std::snprintf(exp_text, sizeof exp_text, "e%c%02d", exponent < 0 ? '-' : '+',
+                      exponent < 0 ? -exponent : exponent);
+        text += exp_text;
+    } else if (exponent < 0) {
+        text = "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+    } else {
+        const size_t int_len = static_cast<size_t>(exponent) + 1;
+        if (digits.size() <= int_len) {
+            text = digits + std::string(int_len - digits.size(), '0') + ".0";
+        } else {
+            text = digits.substr(0, int_len) + "." + digits.substr(int_len);
+        }
+    }
+    return QString::fromLatin1((negative ? "-" : "") + text);
+}
+
+} // namespace norvessa
