@@ -1,0 +1,379 @@
+#include "chart/aquagram_painter.h"
+
+#include "analysis/wamacs.h"
+#include "report/palette.h"
+#include "util/number_format.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace norvessa {
+
+namespace {
+
+const QColor PRIMARY_TEXT(0x1e, 0x29, 0x3b);
+const QColor SECONDARY_TEXT(0x64, 0x74, 0x8b);
+const QColor AXIS_COLOR(0x64, 0x74, 0x8b, 175);
+const QColor CHIP_FILL(0xff, 0xff, 0xff);
+const QColor CHIP_BORDER(0xe6, 0xe7, 0xeb);
+const QColor CARD_FILL(30, 31, 36, 235);
+const QColor CARD_NAME(0xff, 0xff, 0xff);
+const QColor CARD_DETAIL(0xc3, 0xeb, 0xff);
+
+constexpr int AXIS_COUNT = static_cast<int>(CLASSIC_12.size());
+
+double scale_of(int font_scale)
+{
+    return font_scale / 100.0;
+}
+
+// Axis directions follow the data's columns; an analysis without columns still gets twelve axes.
+int direction_count(const DemoAnalysis &analysis)
+{
+    return analysis.data.cols() > 0 ? static_cast<int>(analysis.data.cols()) : AXIS_COUNT;
+}
+
+bool has_points(const DemoAnalysis &analysis)
+{
+    return analysis.data.rows() > 0 && analysis.data.cols() > 0;
+}
+
+QPolygonF line_polygon(
+    const ChartGeometry &geometry, const ChartValueRange &range, const Matrix &data, int line)
+{
+    QPolygonF polygon;
+    for (int i = 0; i < data.cols(); ++i)
+        polygon << chart_value_point(geometry, range, data, line, i);
+    return polygon;
+}
+
+void paint_axes_and_labels(QPainter &painter, const ChartGeometry &geometry, int count,
+    const QPen &axis_pen, const QFont &base_font, double s, const ChartTextLookup &texts)
+{
+    const QFont target_font = chart_font(base_font, 9 * s, true);
+    const QFont assignment_font = chart_font(base_font, 7 * s, false);
+    const double label_width = 108 * s;
+    const double label_height = 34 * s;
+    const double label_distance = geometry.radius + 30 * s;
+    for (int i = 0; i < AXIS_COUNT; ++i) {
+        painter.setPen(axis_pen);
+        painter.drawLine(geometry.centre, chart_axis_point(geometry, i, count, 1.0));
+
+        const QPointF direction = chart_axis_point({ QPointF(0, 0), 1.0 }, i, count, 1.0);
+        const QPointF label_centre = geometry.centre + direction * label_distance;
+        const QRectF label(label_centre.x() - label_width / 2, label_centre.y() - label_height / 2,
+            label_width, label_height);
+        painter.setFont(target_font);
+        painter.setPen(PRIMARY_TEXT);
+        painter.drawText(label.adjusted(0, 0, 0, -15 * s), Qt::AlignHCenter | Qt::AlignTop,
+            chart_axis_target_text(i, texts));
+        painter.setFont(assignment_font);
+        painter.setPen(SECONDARY_TEXT);
+        painter.drawText(label.adjusted(0, 15 * s, 0, 0), Qt::AlignHCenter | Qt::AlignTop,
+            chart_axis_assignment_text(i, texts));
+    }
+}
+
+void paint_rings_and_chips(QPainter &painter, const ChartGeometry &geometry, int count,
+    const ChartValueRange &range, const QPen &axis_pen, const QFont &base_font, double s)
+{
+    painter.setPen(axis_pen);
+    painter.setBrush(Qt::NoBrush);
+    for (double fraction : CHART_RING_FRACTIONS) {
+        QPolygonF ring;
+        for (int i = 0; i < count; ++i)
+            ring << chart_axis_point(geometry, i, count, fraction);
+        painter.drawPolygon(ring);
+    }
+
+    const QFont chip_font = chart_font(base_font, 7 * s, false);
+    const QFontMetricsF metrics(chip_font, painter.device());
+    painter.setFont(chip_font);
+    for (double fraction : CHART_RING_FRACTIONS) {
+        const QString text = chart_ring_label(range, fraction);
+        const double width = metrics.horizontalAdvance(text) + 10 * s;
+        const double height = 16 * s;
+        const QPointF at = chart_axis_point(geometry, 0, count, fraction);
+        const QRectF chip(at.x() - width / 2, at.y() - height / 2, width, height);
+        painter.setPen(QPen(CHIP_BORDER, 1));
+        painter.setBrush(CHIP_FILL);
+        painter.drawRoundedRect(chip, 4 * s, 4 * s);
+        painter.setPen(SECONDARY_TEXT);
+        painter.drawText(chip, Qt::AlignCenter, text);
+    }
+    painter.setBrush(Qt::NoBrush);
+}
+
+void paint_hover_card(QPainter &painter, const QRectF &rect, const DemoAnalysis &analysis,
+    const ChartGeometry &geometry, const ChartValueRange &range, const ChartHover &hover,
+    const QFont &base_font, int font_scale, const ChartTextLookup &texts)
+{
+    const double s = scale_of(font_scale);
+    const QString name = analysis.group_names.value(hover.line);
+    const QString detail = chart_hover_detail(analysis, hover, texts);
+    const QFont name_font = chart_font(base_font, 9 * s, true);
+    const QFont detail_font = chart_font(base_font, 7 * s, false);
+    const QFontMetricsF name_metrics(name_font, painter.device());
+    const QFontMetricsF detail_metrics(detail_font, painter.device());
+
+    const QSizeF size = chart_hover_card_size(
+        name_metrics.horizontalAdvance(name), detail_metrics.horizontalAdvance(detail), font_scale);
+    const QPointF anchor
+        = chart_value_point(geometry, range, analysis.data, hover.line, hover.coordinate);
+    const QRectF card = chart_hover_card_rect(anchor, size, rect);
+    const double left = card.left();
+    const double top = card.top();
+
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(CARD_FILL);
+    painter.drawRoundedRect(card, 8 * s, 8 * s);
+    painter.setBrush(QColor(QString::fromLatin1(line_color(hover.line))));
+    painter.drawEllipse(QPointF(left + 12 * s, top + 14 * s), 4 * s, 4 * s);
+    painter.setBrush(Qt::NoBrush);
+
+    const QRectF name_rect(left + 20 * s, top + 5 * s, card.width() - 26 * s, 18 * s);
+    painter.setFont(name_font);
+    painter.setPen(CARD_NAME);
+    painter.drawText(name_rect, Qt::AlignLeft | Qt::AlignVCenter,
+        name_metrics.elidedText(name, Qt::ElideRight, name_rect.width()));
+
+    const QRectF detail_rect(left + 10 * s, top + 24 * s, card.width() - 16 * s, 18 * s);
+    painter.setFont(detail_font);
+    painter.setPen(CARD_DETAIL);
+    painter.drawText(detail_rect, Qt::AlignLeft | Qt::AlignVCenter, detail);
+}
+
+} // namespace
+
+QString english_chart_text(const char *, const QString &english)
+{
+    return english;
+}
+
+int accepted_font_scale(int percent)
+{
+    return percent >= 90 && percent <= 200 ? percent : 100;
+}
+
+int chart_margin(int font_scale)
+{
+    return static_cast<int>(30 * std::max(1.0, scale_of(font_scale)));
+}
+
+ChartGeometry chart_geometry(
+    const QRectF &rect, int font_scale, double zoom, const QPointF &pan_offset)
+{
+    const int margin = chart_margin(font_scale);
+    const QRectF inner = rect.adjusted(margin, margin, -margin, -margin);
+    return { inner.center() + pan_offset, std::min(inner.width(), inner.height()) * 0.36 * zoom };
+}
+
+ChartValueRange chart_value_range(const Matrix &data)
+{
+    double lo = 0.0;
+    double hi = 0.0;
+    if (data.size() > 0) {
+        lo = data.minCoeff();
+        hi = data.maxCoeff();
+    }
+    double span = hi - lo;
+    if (span < 1e-12) {
+        span = 1.0;
+        lo -= 0.5;
+    }
+    return { lo, span };
+}
+
+QPointF chart_axis_point(const ChartGeometry &geometry, int index, int count, double fraction)
+{
+    const double angle = (-90.0 + 360.0 * index / count) * std::numbers::pi / 180.0;
+    const double distance = geometry.radius * fraction;
+    return geometry.centre + QPointF(std::cos(angle) * distance, std::sin(angle) * distance);
+}
+
+double chart_value_fraction(double value, const ChartValueRange &range)
+{
+    return 0.22 + 0.72 * (value - range.lo) / range.span;
+}
+
+QPointF chart_value_point(const ChartGeometry &geometry, const ChartValueRange &range,
+    const Matrix &data, int line, int coordinate)
+{
+    return chart_axis_point(geometry, coordinate, static_cast<int>(data.cols()),
+        chart_value_fraction(data(line, coordinate), range));
+}
+
+double chart_ring_value(const ChartValueRange &range, double fraction)
+{
+    return range.lo + range.span * (fraction - 0.22) / 0.72;
+}
+
+QString chart_ring_label(const ChartValueRange &range, double fraction)
+{
+    return format_general(chart_ring_value(range, fraction), 2);
+}
+
+bool chart_line_visible(const ChartViewState &state, int line)
+{
+    return line < 0 || static_cast<size_t>(line) >= state.line_visible.size()
+        || state.line_visible[static_cast<size_t>(line)];
+}
+
+std::optional<ChartHover> chart_hover_at(const QRectF &rect, const DemoAnalysis &analysis,
+    const ChartViewState &state, const QPointF &pos)
+{
+    if (!has_points(analysis))
+        return std::nullopt;
+    const ChartGeometry geometry
+        = chart_geometry(rect, state.font_scale, state.zoom, state.pan_offset);
+    const ChartValueRange range = chart_value_range(analysis.data);
+    const int count = static_cast<int>(analysis.data.cols());
+
+    std::optional<ChartHover> candidate;
+    double best = 0.0;
+    for (int line = 0; line < analysis.data.rows(); ++line) {
+        if (!chart_line_visible(state, line))
+            continue;
+        const QPolygonF points = line_polygon(geometry, range, analysis.data, line);
+        for (int k = 0; k < count; ++k) {
+            const QPointF a = points[k];
+            const QPointF b = points[(k + 1) % count];
+            const QPointF ab = b - a;
+            const double length_squared = QPointF::dotProduct(ab, ab);
+            double fraction = 0.0;
+            if (length_squared > 1e-12)
+                fraction = std::clamp(QPointF::dotProduct(pos - a, ab) / length_squared, 0.0, 1.0);
+            const QPointF nearest = a + ab * fraction;
+            const double distance = std::hypot(pos.x() - nearest.x(), pos.y() - nearest.y());
+            if (distance > CHART_HOVER_DISTANCE)
+                continue;
+            if (!candidate || distance < best) {
+                best = distance;
+                candidate = ChartHover { line, fraction < 0.5 ? k : (k + 1) % count };
+            }
+        }
+    }
+    return candidate;
+}
+
+QPointF chart_pan_limit(const QSizeF &size, int font_scale, double zoom)
+{
+    const double s = scale_of(font_scale);
+    const int margin = static_cast<int>(34 * s);
+    const double width = size.width() - 2 * margin;
+    const double height = size.height() - 2 * margin;
+    const double radius = std::min(width, height) * 0.36 * zoom;
+    const double allowance = 118 * s;
+    return { std::max(0.0, radius + allowance - size.width() / 2),
+        std::max(0.0, radius + allowance - size.height() / 2) };
+}
+
+QPointF chart_bounded_pan(const QPointF &offset, const QSizeF &size, int font_scale, double zoom)
+{
+    const QPointF limit = chart_pan_limit(size, font_scale, zoom);
+    return { std::clamp(offset.x(), -limit.x(), limit.x()),
+        std::clamp(offset.y(), -limit.y(), limit.y()) };
+}
+
+QString chart_axis_target_text(int index, const ChartTextLookup &texts)
+{
+    return texts("chart_axis_target", QStringLiteral("{target}nm"))
+        .replace(QLatin1String("{target}"), QString::number(CLASSIC_12[index].target_nm));
+}
+
+QString chart_axis_assignment_text(int index, const ChartTextLookup &texts)
+{
+    return texts("chart_axis_assignment", QStringLiteral("({assignment})"))
+        .replace(QLatin1String("{assignment}"), assignment_text(CLASSIC_12[index]));
+}
+
+QString chart_hover_detail(
+    const DemoAnalysis &analysis, const ChartHover &hover, const ChartTextLookup &texts)
+{
+    const int i = hover.coordinate;
+    const double nm
+        = i < analysis.coordinates_nm.size() ? analysis.coordinates_nm[i] : CLASSIC_12[i].target_nm;
+    QString text
+        = texts("chart_hover_detail", QStringLiteral("{assignment} · {wavelength} nm · y={value}"));
+    text.replace(QLatin1String("{assignment}"), assignment_text(CLASSIC_12[i]));
+    text.replace(QLatin1String("{wavelength}"), QString::number(nm, 'f', 1));
+    text.replace(QLatin1String("{value}"), format_general(analysis.data(hover.line, i), 3));
+    return text;
+}
+
+QSizeF chart_hover_card_size(double name_advance, double detail_advance, int font_scale)
+{
+    const double s = scale_of(font_scale);
+    const double text_width = std::min(280 * s, std::max(name_advance + 16 * s, detail_advance));
+    return { text_width + 22 * s, 46 * s };
+}
+
+QRectF chart_hover_card_rect(const QPointF &anchor, const QSizeF &card_size, const QRectF &bounds)
+{
+    double left = anchor.x() + 12;
+    double top = anchor.y() - card_size.height() - 12;
+    left = std::min(std::max(left, bounds.left() + 4), bounds.right() - card_size.width() - 4);
+    top = std::min(std::max(top, bounds.top() + 4), bounds.bottom() - card_size.height() - 4);
+    return { QPointF(left, top), card_size };
+}
+
+QFont chart_font(const QFont &base, double point_size, bool bold)
+{
+    QFont font = base;
+    font.setPointSizeF(point_size);
+    font.setBold(bold);
+    return font;
+}
+
+void paint_aquagram(QPainter &painter, const QRectF &rect, const DemoAnalysis &analysis,
+    const ChartViewState &state, const QFont &base_font, const QColor &background,
+    const ChartTextLookup &texts)
+{
+    const int font_scale = accepted_font_scale(state.font_scale);
+    const double s = scale_of(font_scale);
+    const ChartGeometry geometry = chart_geometry(rect, font_scale, state.zoom, state.pan_offset);
+    const ChartValueRange range = chart_value_range(analysis.data);
+    const int count = direction_count(analysis);
+
+    painter.save();
+    painter.setClipRect(rect, Qt::IntersectClip);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.fillRect(rect, background);
+
+    QPen axis_pen(AXIS_COLOR, 1, Qt::DashLine);
+    paint_axes_and_labels(painter, geometry, count, axis_pen, base_font, s, texts);
+    paint_rings_and_chips(painter, geometry, count, range, axis_pen, base_font, s);
+
+    if (has_points(analysis)) {
+        for (int line = 0; line < analysis.data.rows(); ++line) {
+            if (!chart_line_visible(state, line))
+                continue;
+            QPen pen(QColor(QString::fromLatin1(line_color(line))), 3, Qt::SolidLine, Qt::RoundCap,
+                Qt::RoundJoin);
+            painter.setPen(pen);
+            painter.drawPolygon(line_polygon(geometry, range, analysis.data, line));
+        }
+    }
+
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(PRIMARY_TEXT);
+    painter.drawEllipse(geometry.centre, 3.0, 3.0);
+    painter.setBrush(Qt::NoBrush);
+
+    if (state.hover && has_points(analysis) && state.hover->line >= 0
+        && state.hover->line < analysis.data.rows() && state.hover->coordinate >= 0
+        && state.hover->coordinate < std::min<qsizetype>(analysis.data.cols(), AXIS_COUNT)
+        && chart_line_visible(state, state.hover->line)) {
+        paint_hover_card(
+            painter, rect, analysis, geometry, range, *state.hover, base_font, font_scale, texts);
+    }
+    painter.restore();
+}
+
+} // namespace norvessa

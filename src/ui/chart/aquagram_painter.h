@@ -1,0 +1,126 @@
+#pragma once
+
+// Geometry and painting of the aquagram radar chart. Everything here is a plain function of
+// its arguments, so the widget, the picture export and the tests share one calculation.
+
+#include "analysis/demo_analysis.h"
+
+#include <QColor>
+#include <QFont>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QPainter;
+
+namespace norvessa {
+
+// Looks up a user-visible text by catalogue key; gets the English text and returns the text to
+// show. The chart's own default returns the English text unchanged.
+using ChartTextLookup = std::function<QString(const char *key, const QString &english)>;
+
+QString english_chart_text(const char *key, const QString &english);
+
+// The point that the hover card describes.
+struct ChartHover
+{
+    int line = 0;
+    int coordinate = 0;
+    friend bool operator==(const ChartHover &, const ChartHover &) = default;
+};
+
+// Everything the painter needs besides the analysis: the state of one chart.
+struct ChartViewState
+{
+    double zoom = 1.0;
+    QPointF pan_offset;
+    int font_scale = 100;
+    std::vector<bool> line_visible; // one flag per line; a missing flag counts as visible
+    std::optional<ChartHover> hover;
+};
+
+// Smallest value and span of the whole data matrix.
+struct ChartValueRange
+{
+    double lo = 0.0;
+    double span = 1.0;
+};
+
+// Where the chart sits within a rectangle.
+struct ChartGeometry
+{
+    QPointF centre;
+    double radius = 0.0;
+};
+
+inline constexpr std::array<double, 4> CHART_RING_FRACTIONS = { 0.25, 0.5, 0.75, 1.0 };
+inline constexpr double CHART_MIN_ZOOM = 0.5;
+inline constexpr double CHART_MAX_ZOOM = 3.0;
+inline constexpr double CHART_ZOOM_STEP = 0.1;
+inline constexpr double CHART_HOVER_DISTANCE = 9.0;
+
+// Font scale in percent as the chart takes it: 90..200, anything else 100.
+int accepted_font_scale(int percent);
+
+// Drawing margin: 30 px times max(1, scale), truncated.
+int chart_margin(int font_scale);
+
+// Centre (with the pan offset) and radius (with the zoom) of the chart drawn in `rect`.
+ChartGeometry chart_geometry(
+    const QRectF &rect, int font_scale, double zoom, const QPointF &pan_offset);
+
+// lo/span over all lines; equal values sit in the middle of the scale.
+ChartValueRange chart_value_range(const Matrix &data);
+
+// Point at `fraction` of the radius on axis `index` of `count` (axis 0 straight up, clockwise).
+QPointF chart_axis_point(const ChartGeometry &geometry, int index, int count, double fraction);
+
+// Fraction of the radius at which `value` is placed: 22 % for lo, 94 % for lo + span.
+double chart_value_fraction(double value, const ChartValueRange &range);
+
+// Screen point of line `line` at coordinate `coordinate`.
+QPointF chart_value_point(const ChartGeometry &geometry, const ChartValueRange &range,
+    const Matrix &data, int line, int coordinate);
+
+// Value that a ring at `fraction` of the radius stands for, and its chip text.
+double chart_ring_value(const ChartValueRange &range, double fraction);
+QString chart_ring_label(const ChartValueRange &range, double fraction);
+
+bool chart_line_visible(const ChartViewState &state, int line);
+
+// The visible line point nearest to `pos` within 9 px of a segment, as the hover card shows it.
+std::optional<ChartHover> chart_hover_at(const QRectF &rect, const DemoAnalysis &analysis,
+    const ChartViewState &state, const QPointF &pos);
+
+// Largest pan offset, per axis, that keeps the outermost labels inside a widget of `size`.
+QPointF chart_pan_limit(const QSizeF &size, int font_scale, double zoom);
+QPointF chart_bounded_pan(const QPointF &offset, const QSizeF &size, int font_scale, double zoom);
+
+// The hover card's texts.
+QString chart_axis_target_text(int index, const ChartTextLookup &texts);
+QString chart_axis_assignment_text(int index, const ChartTextLookup &texts);
+QString chart_hover_detail(
+    const DemoAnalysis &analysis, const ChartHover &hover, const ChartTextLookup &texts);
+
+// Card size from the advances of its name (bold 9 × s pt) and detail (7 × s pt).
+QSizeF chart_hover_card_size(double name_advance, double detail_advance, int font_scale);
+
+// Card rectangle above and to the right of `anchor`, pushed inside `bounds` by 4 px; the right
+// and bottom limits win when the card does not fit.
+QRectF chart_hover_card_rect(const QPointF &anchor, const QSizeF &card_size, const QRectF &bounds);
+
+// The fonts of the chart: the base font with only weight and point size changed.
+QFont chart_font(const QFont &base, double point_size, bool bold);
+
+// Paints the whole chart into `rect`: canvas, axes, labels, rings, chips, lines, centre dot and
+// the hover card when `state.hover` is set.
+void paint_aquagram(QPainter &painter, const QRectF &rect, const DemoAnalysis &analysis,
+    const ChartViewState &state, const QFont &base_font,
+    const QColor &background = QColor(QStringLiteral("#ffffff")),
+    const ChartTextLookup &texts = english_chart_text);
+
+} // namespace norvessa

@@ -1,0 +1,283 @@
+#include "chart/aquagram_chart.h"
+
+#include "analysis/wamacs.h"
+#include "qt_printers.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace norvessa;
+
+namespace {
+
+// Three lines over the twelve coordinates; line 1 is the only one above 0.5 at coordinate 0.
+DemoAnalysis three_lines()
+{
+    DemoAnalysis analysis;
+    analysis.source_name = QStringLiteral("chart.csv");
+    analysis.data.resize(3, 12);
+    analysis.data.row(0) << 0.1, 0.2, 0.3, 0.4, 0.5, 0.4, 0.3, 0.2, 0.1, 0.2, 0.3, 0.2;
+    analysis.data.row(1) << 0.9, 0.8, 0.7, 0.6, 0.7, 0.8, 0.9, 0.8, 0.7, 0.6, 0.7, 0.8;
+    analysis.data.row(2) << 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5;
+    analysis.coordinates_nm.resize(12);
+    for (int i = 0; i < 12; ++i)
+        analysis.coordinates_nm[i] = CLASSIC_12[static_cast<size_t>(i)].target_nm;
+    analysis.group_names
+        = { QStringLiteral("Stone1"), QStringLiteral("Stone2"), QStringLiteral("Stone3") };
+    analysis.group_repeat_counts = { 3, 3, 1 };
+    return analysis;
+}
+
+class ChartTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        chart = std::make_unique<DemoAquagramChart>(three_lines(), QColor("#FFFFFF"), 100);
+        chart->resize(560, 460);
+        chart->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(chart.get()));
+    }
+
+    // Screen point of a line at a coordinate, from the same geometry the chart paints with.
+    QPointF point_of(int line, int coordinate) const
+    {
+        const ChartViewState &state = chart->view_state();
+        const ChartGeometry g
+            = chart_geometry(QRectF(chart->rect()), state.font_scale, state.zoom, state.pan_offset);
+        return chart_value_point(
+            g, chart_value_range(chart->analysis().data), chart->analysis().data, line, coordinate);
+    }
+
+    bool wheel(QPoint angle, QPoint pixel = {})
+    {
+        const QPointF at(280, 230);
+        QWheelEvent event(at, chart->mapToGlobal(at), pixel, angle, Qt::NoButton, Qt::NoModifier,
+            Qt::NoScrollPhase, false);
+        event.setAccepted(false);
+        QApplication::sendEvent(chart.get(), &event);
+        return event.isAccepted();
+    }
+
+    void mouse(QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons)
+    {
+        QMouseEvent event(type, at, chart->mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(chart.get(), &event);
+    }
+    void press(QPointF at) { mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton); }
+    void drag_to(QPointF at) { mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton); }
+    void hover_at(QPointF at) { mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton); }
+    void release(QPointF at) { mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, {}); }
+
+    void steps(int count, bool in)
+    {
+        for (int k = 0; k < count; ++k)
+            in ? chart->zoom_in() : chart->zoom_out();
+    }
+
+    std::unique_ptr<DemoAquagramChart> chart;
+};
+
+} // namespace
+
+TEST_F(ChartTest, StartsWithTheDescribedState)
+{
+    EXPECT_EQ(chart->minimumSize(), QSize(560, 460));
+    EXPECT_TRUE(chart->hasMouseTracking());
+    EXPECT_EQ(chart->toolTip(),
+        QStringLiteral("Use the mouse wheel to zoom. Drag to pan when zoomed in."));
+    EXPECT_DOUBLE_EQ(chart->zoom(), 1.0);
+    EXPECT_EQ(chart->pan_offset(), QPointF(0, 0));
+    EXPECT_FALSE(chart->hover());
+    EXPECT_EQ(chart->cursor().shape(), Qt::ArrowCursor);
+    for (int line = 0; line < 3; ++line)
+        EXPECT_TRUE(chart->is_line_visible(line));
+    EXPECT_EQ(chart->background_color(), QColor("#ffffff"));
+}
+
+TEST_F(ChartTest, FontScaleOutsideTheRangeBecomesHundred)
+{
+    DemoAquagramChart scaled(three_lines(), Qt::white, 80);
+    EXPECT_EQ(scaled.font_scale(), 100);
+    scaled.set_font_scale(200);
+    EXPECT_EQ(scaled.font_scale(), 200);
+    scaled.set_font_scale(250);
+    EXPECT_EQ(scaled.font_scale(), 100);
+    scaled.set_font_scale(90);
+    EXPECT_EQ(scaled.font_scale(), 90);
+}
+
+TEST_F(ChartTest, WheelStepsZoomBetweenTheBounds)
+{
+    QSignalSpy spy(chart.get(), &DemoAquagramChart::zoom_changed);
+    for (int k = 0; k < 10; ++k)
+        EXPECT_TRUE(wheel({ 0, 120 }));
+    EXPECT_DOUBLE_EQ(chart->zoom(), 2.0);
+    EXPECT_EQ(spy.count(), 10);
+    EXPECT_DOUBLE_EQ(spy.last().at(0).toDouble(), 2.0);
+
+    // Any size of delta is one step; a pixel delta counts when there is no angle delta.
+    EXPECT_TRUE(wheel({ 0, 960 }));
+    EXPECT_TRUE(wheel({ 0, 0 }, { 0, 3 }));
+    EXPECT_NEAR(chart->zoom(), 2.2, 1e-9);
+    steps(8, true);
+    EXPECT_DOUBLE_EQ(chart->zoom(), 3.0);
+    const qsizetype signals_at_bound = spy.count();
+    EXPECT_TRUE(wheel({ 0, 120 }));
+    chart->zoom_in();
+    EXPECT_DOUBLE_EQ(chart->zoom(), 3.0);
+    EXPECT_EQ(spy.count(), signals_at_bound) << "no signal at the upper bound";
+
+    steps(25, false);
+    EXPECT_NEAR(chart->zoom(), 0.5, 1e-9);
+    const qsizetype signals_at_lower = spy.count();
+    EXPECT_TRUE(wheel({ 0, -120 }));
+    EXPECT_NEAR(chart->zoom(), 0.5, 1e-9);
+    EXPECT_EQ(spy.count(), signals_at_lower) << "no signal at the lower bound";
+}
+
+TEST_F(ChartTest, FiveStepsOutShowFiftyPercentAndASixthChangesNothing)
+{
+    QSignalSpy spy(chart.get(), &DemoAquagramChart::zoom_changed);
+    steps(5, false);
+    EXPECT_EQ(qRound(chart->zoom() * 100), 50);
+    steps(1, false);
+    EXPECT_EQ(spy.count(), 5);
+}
+
+TEST_F(ChartTest, HorizontalWheelIsConsumedButChangesNothing)
+{
+    QSignalSpy spy(chart.get(), &DemoAquagramChart::zoom_changed);
+    EXPECT_TRUE(wheel({ 120, 0 }));
+    EXPECT_TRUE(wheel({ 0, 0 }, { 15, 0 }));
+    EXPECT_DOUBLE_EQ(chart->zoom(), 1.0);
+    EXPECT_EQ(spy.count(), 0);
+}
+
+TEST_F(ChartTest, DragPansWithinBoundsAndZoomingBackRecentres)
+{
+    steps(10, true); // zoom 2.0
+    EXPECT_EQ(chart->cursor().shape(), Qt::OpenHandCursor);
+
+    press({ 280, 230 });
+    EXPECT_TRUE(chart->is_dragging());
+    EXPECT_EQ(chart->cursor().shape(), Qt::ClosedHandCursor);
+    EXPECT_EQ(QWidget::mouseGrabber(), chart.get());
+    drag_to({ 380, 200 });
+    EXPECT_EQ(chart->pan_offset(), QPointF(100, -30));
+    EXPECT_FALSE(chart->hover()) << "no hover during a drag";
+
+    // Pan limit at 560 × 460, zoom 2: (120.24, 170.24) (see the geometry tests).
+    drag_to({ 900, -400 });
+    EXPECT_NEAR(chart->pan_offset().x(), 120.24, 1e-9);
+    EXPECT_NEAR(chart->pan_offset().y(), -170.24, 1e-9);
+    release({ 900, -400 });
+    EXPECT_FALSE(chart->is_dragging());
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    EXPECT_EQ(chart->cursor().shape(), Qt::OpenHandCursor);
+
+    // Falling but still above 1.0 keeps the offset, even beyond the new bound.
+    steps(5, false);
+    EXPECT_NEAR(chart->pan_offset().x(), 120.24, 1e-9);
+    steps(5, false);
+    EXPECT_LE(chart->zoom(), 1.0);
+    EXPECT_EQ(chart->pan_offset(), QPointF(0, 0));
+    EXPECT_EQ(chart->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(ChartTest, DragAtHundredPercentDoesNotPan)
+{
+    press({ 280, 230 });
+    EXPECT_FALSE(chart->is_dragging());
+    drag_to({ 400, 300 });
+    release({ 400, 300 });
+    EXPECT_EQ(chart->pan_offset(), QPointF(0, 0));
+    EXPECT_EQ(chart->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+}
+
+TEST_F(ChartTest, RightButtonDragDoesNotPan)
+{
+    steps(5, true);
+    mouse(QEvent::MouseButtonPress, { 280, 230 }, Qt::RightButton, Qt::RightButton);
+    mouse(QEvent::MouseMove, { 330, 260 }, Qt::NoButton, Qt::RightButton);
+    EXPECT_FALSE(chart->is_dragging());
+    EXPECT_EQ(chart->pan_offset(), QPointF(0, 0));
+}
+
+TEST_F(ChartTest, HoverFollowsThePointerAndClearsOnLeave)
+{
+    hover_at(point_of(1, 0));
+    ASSERT_TRUE(chart->hover());
+    EXPECT_EQ(*chart->hover(), (ChartHover { 1, 0 }));
+
+    hover_at({ 280, 230 }); // the centre: 22 % of 144 from the nearest line
+    EXPECT_FALSE(chart->hover());
+
+    hover_at(point_of(2, 6));
+    EXPECT_EQ(chart->hover(), (ChartHover { 2, 6 }));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(chart.get(), &leave);
+    EXPECT_FALSE(chart->hover());
+}
+
+TEST_F(ChartTest, HiddenLinesAreNeverHovered)
+{
+    hover_at(point_of(1, 0));
+    ASSERT_EQ(chart->hover(), (ChartHover { 1, 0 }));
+    chart->set_line_visible(1, false);
+    EXPECT_FALSE(chart->hover()) << "hiding the hovered line removes its card";
+    hover_at(point_of(1, 0));
+    EXPECT_FALSE(chart->hover());
+    hover_at(point_of(1, 6));
+    EXPECT_FALSE(chart->hover());
+
+    chart->set_line_visible(7, false); // not a line: ignored
+    chart->set_line_visible(-1, false);
+    chart->set_line_visible(1, true);
+    hover_at(point_of(1, 6));
+    EXPECT_EQ(chart->hover(), (ChartHover { 1, 6 }));
+}
+
+TEST_F(ChartTest, HoverUsesThePannedAndZoomedGeometry)
+{
+    steps(10, true);
+    press({ 280, 230 });
+    drag_to({ 330, 250 });
+    release({ 330, 250 });
+    ASSERT_EQ(chart->pan_offset(), QPointF(50, 20));
+    hover_at(point_of(0, 3));
+    EXPECT_EQ(chart->hover(), (ChartHover { 0, 3 }));
+}
+
+TEST_F(ChartTest, WindowTextLookupReachesTheTooltip)
+{
+    chart->set_text_lookup([](const char *key, const QString &english) {
+        return QString::fromLatin1(key) == QLatin1String("chart_tooltip")
+            ? QStringLiteral("tooltip in another language")
+            : english;
+    });
+    EXPECT_EQ(chart->toolTip(), QStringLiteral("tooltip in another language"));
+    chart->set_text_lookup({});
+    EXPECT_EQ(chart->toolTip(),
+        QStringLiteral("Use the mouse wheel to zoom. Drag to pan when zoomed in."));
+}
+
+TEST_F(ChartTest, GrabShowsTheHoverCardNearThePoint)
+{
+    // Line 1 at coordinate 0 is the top of the chart (value 0.9 = hi → 94 % of 144 above the
+    // centre, y = 94.64); the card sits above it and is pushed down to the top edge + 4.
+    hover_at(point_of(1, 0));
+    const QImage image = chart->grab().toImage();
+    const QPointF anchor = point_of(1, 0);
+    ASSERT_NEAR(anchor.y(), 230 - 0.94 * 144, 1e-9);
+    // top = max(94.64 − 46 − 12, 4) = 36.64; a pixel inside the card to the right of the point.
+    const QColor inside = image.pixelColor(QPoint(int(anchor.x()) + 15, 40));
+    EXPECT_LT(inside.red(), 80);
+    EXPECT_LT(inside.green(), 80);
+}
