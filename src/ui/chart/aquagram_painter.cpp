@@ -79,8 +79,7 @@ void paint_axes_and_labels(QPainter &painter, const ChartGeometry &geometry, int
     }
 }
 
-void paint_rings_and_chips(QPainter &painter, const ChartGeometry &geometry, int count,
-    const ChartValueRange &range, const QPen &axis_pen, const QFont &base_font, double s)
+void paint_rings(QPainter &painter, const ChartGeometry &geometry, int count, const QPen &axis_pen)
 {
     painter.setPen(axis_pen);
     painter.setBrush(Qt::NoBrush);
@@ -90,7 +89,11 @@ void paint_rings_and_chips(QPainter &painter, const ChartGeometry &geometry, int
             ring << chart_axis_point(geometry, i, count, fraction);
         painter.drawPolygon(ring);
     }
+}
 
+void paint_chips(QPainter &painter, const ChartGeometry &geometry, int count,
+    const ChartValueRange &range, const QFont &base_font, double s)
+{
     const QFont chip_font = chart_font(base_font, 7 * s, false);
     const QFontMetricsF metrics(chip_font, painter.device());
     painter.setFont(chip_font);
@@ -348,7 +351,9 @@ void paint_aquagram(QPainter &painter, const QRectF &rect, const DemoAnalysis &a
 
     QPen axis_pen(AXIS_COLOR, 1, Qt::DashLine);
     paint_axes_and_labels(painter, geometry, count, axis_pen, base_font, s, texts);
-    paint_rings_and_chips(painter, geometry, count, range, axis_pen, base_font, s);
+    paint_rings(painter, geometry, count, axis_pen);
+    if (!state.chips_over_lines)
+        paint_chips(painter, geometry, count, range, base_font, s);
 
     if (has_points(analysis)) {
         for (int line = 0; line < analysis.data.rows(); ++line) {
@@ -360,6 +365,9 @@ void paint_aquagram(QPainter &painter, const QRectF &rect, const DemoAnalysis &a
             painter.drawPolygon(line_polygon(geometry, range, analysis.data, line));
         }
     }
+
+    if (state.chips_over_lines)
+        paint_chips(painter, geometry, count, range, base_font, s);
 
     painter.setPen(Qt::NoPen);
     painter.setBrush(PRIMARY_TEXT);

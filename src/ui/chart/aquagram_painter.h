@@ -41,6 +41,9 @@ struct ChartViewState
     int font_scale = 100;
     std::vector<bool> line_visible; // one flag per line; a missing flag counts as visible
     std::optional<ChartHover> hover;
+    // On screen the lines lie over the scale chips; a saved picture cannot be hovered for a
+    // value, so it keeps its scale readable by drawing the chips last.
+    bool chips_over_lines = false;
 };
 
 // Smallest value and span of the whole data matrix.

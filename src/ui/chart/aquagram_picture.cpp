@@ -13,20 +13,39 @@ namespace norvessa {
 
 namespace {
 
-constexpr double LEGEND_PADDING_X = 24;
-constexpr double LEGEND_PADDING_Y = 12;
-constexpr double LEGEND_ITEM_GAP = 22;
-constexpr double LEGEND_DOT_RADIUS = 5;
-constexpr double LEGEND_DOT_GAP = 7;
-constexpr double LEGEND_POINT_SIZE = 10;
 // 96 dpi, so that point sizes give the same pixels as on a usual desktop screen.
 constexpr int PICTURE_DOTS_PER_METER = 3780;
+constexpr double LEGEND_POINT_SIZE = 9;
+const QColor LEGEND_RULE(0xe6, 0xe7, 0xeb);
+const QColor LEGEND_NOTE(0x64, 0x74, 0x8b);
+
+// Text grows with the picture as it would with a larger text scale: 100 % up to a smaller side
+// of 660 px, then in steps of 10 up to 200 % (the default 1000 × 800 picture gets 120 %).
+int picture_font_scale(QSize size)
+{
+    const double steps = std::nearbyint(std::min(size.width(), size.height()) / 66.0);
+    return static_cast<int>(std::clamp(steps * 10, 100.0, 200.0));
+}
+
+// Lengths of the legend strip, in pixels at the picture's text scale.
+struct LegendStyle
+{
+    explicit LegendStyle(double s)
+        : padding_x(24 * s)
+        , padding_y(12 * s)
+        , item_gap(22 * s)
+        , dot_radius(5 * s)
+        , dot_gap(7 * s)
+    { }
+    double padding_x, padding_y, item_gap, dot_radius, dot_gap;
+    double marker() const { return 2 * dot_radius + dot_gap; }
+};
 
 struct LegendItem
 {
-    int line = -1; // -1: the "more lines" note
+    int line = -1; // -1: the note that counts the lines left out
     QString text;
-    QRectF rect; // dot and text, relative to the strip's top left
+    QRectF rect; // marker and text, relative to the strip's inner top left
 };
 
 struct LegendLayout
@@ -35,94 +54,86 @@ struct LegendLayout
     double height = 0;
 };
 
-double item_width(const QFontMetricsF &metrics, const QString &text)
-{
-    return 2 * LEGEND_DOT_RADIUS + LEGEND_DOT_GAP + metrics.horizontalAdvance(text);
-}
-
 // Flows the names left to right into rows; rows beyond `max_height` give way to a note that
 // says how many lines were left out.
 LegendLayout layout_legend(const DemoAnalysis &analysis, double width, double max_height,
-    const QFontMetricsF &metrics, const ChartTextLookup &texts)
+    const QFontMetricsF &metrics, const LegendStyle &style, const ChartTextLookup &texts)
 {
-    const double row_height = std::ceil(metrics.height()) + 8;
-    const double usable = std::max(1.0, width - 2 * LEGEND_PADDING_X);
+    const double row_height = std::ceil(metrics.height() * 1.4);
+    const double usable = std::max(1.0, width - 2 * style.padding_x);
     const int max_rows
-        = std::max(1, static_cast<int>((max_height - 2 * LEGEND_PADDING_Y) / row_height));
+        = std::max(1, static_cast<int>((max_height - 2 * style.padding_y) / row_height));
     const int lines = static_cast<int>(analysis.data.rows());
+    if (lines == 0)
+        return {};
 
     LegendLayout layout;
     double x = 0;
     int row = 0;
     for (int line = 0; line < lines; ++line) {
-        const double name_room = usable - 2 * LEGEND_DOT_RADIUS - LEGEND_DOT_GAP;
-        const QString name
-            = metrics.elidedText(analysis.group_names.value(line), Qt::ElideRight, name_room);
-        const double w = item_width(metrics, name);
+        const QString name = metrics.elidedText(
+            analysis.group_names.value(line), Qt::ElideRight, usable - style.marker());
+        const double w = style.marker() + metrics.horizontalAdvance(name);
         if (x > 0 && x + w > usable) {
             x = 0;
             ++row;
         }
         layout.items.push_back({ line, name, QRectF(x, row * row_height, w, row_height) });
-        x += w + LEGEND_ITEM_GAP;
+        x += w + style.item_gap;
     }
 
     if (row >= max_rows) {
-        const double last_row_top = (max_rows - 1) * row_height;
-        std::erase_if(layout.items,
-            [&](const LegendItem &item) { return item.rect.top() > last_row_top + 0.5; });
-        auto note_for = [&](qsizetype shown) {
+        const double last_top = (max_rows - 1) * row_height;
+        std::erase_if(
+            layout.items, [&](const LegendItem &item) { return item.rect.top() > last_top + 0.5; });
+        auto note_text = [&] {
             return texts("chart_legend_more", QStringLiteral("+{count} more"))
-                .replace(QLatin1String("{count}"), QString::number(lines - shown));
+                .replace(QLatin1String("{count}"),
+                    QString::number(lines - static_cast<int>(layout.items.size())));
+        };
+        auto note_x = [&] {
+            const bool on_last_row
+                = !layout.items.empty() && layout.items.back().rect.top() > last_top - 0.5;
+            return on_last_row ? layout.items.back().rect.right() + style.item_gap : 0.0;
         };
         // Drop names from the end of the last row until the note fits beside them.
-        while (!layout.items.empty()) {
-            const LegendItem &last = layout.items.back();
-            const double note_x = last.rect.right() + LEGEND_ITEM_GAP;
-            const QString note = note_for(static_cast<qsizetype>(layout.items.size()));
-            if (last.rect.top() < last_row_top - 0.5
-                || note_x + metrics.horizontalAdvance(note) <= usable)
-                break;
+        while (note_x() > 0 && note_x() + metrics.horizontalAdvance(note_text()) > usable)
             layout.items.pop_back();
-        }
-        const QString note = note_for(static_cast<qsizetype>(layout.items.size()));
-        double note_x = 0;
-        if (!layout.items.empty() && layout.items.back().rect.top() > last_row_top - 0.5)
-            note_x = layout.items.back().rect.right() + LEGEND_ITEM_GAP;
-        layout.items.push_back({ -1, note,
-            QRectF(note_x, last_row_top, metrics.horizontalAdvance(note), row_height) });
+        const QString note = note_text();
+        layout.items.push_back(
+            { -1, note, QRectF(note_x(), last_top, metrics.horizontalAdvance(note), row_height) });
         row = max_rows - 1;
     }
-    layout.height = lines > 0 ? (row + 1) * row_height + 2 * LEGEND_PADDING_Y : 0;
+    layout.height = (row + 1) * row_height + 2 * style.padding_y;
     return layout;
 }
 
-void paint_legend(
-    QPainter &painter, const QRectF &strip, const LegendLayout &layout, const QFont &font)
+void paint_legend(QPainter &painter, const QRectF &strip, const LegendLayout &layout,
+    const LegendStyle &style, const QFont &font)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setPen(QPen(QColor(0xe6, 0xe7, 0xeb), 1));
-    painter.drawLine(QPointF(strip.left() + LEGEND_PADDING_X, strip.top() + 0.5),
-        QPointF(strip.right() - LEGEND_PADDING_X, strip.top() + 0.5));
+    painter.setPen(QPen(LEGEND_RULE, 1));
+    painter.drawLine(QPointF(strip.left() + style.padding_x, strip.top() + 0.5),
+        QPointF(strip.right() - style.padding_x, strip.top() + 0.5));
     painter.setFont(font);
-    const QPointF origin = strip.topLeft() + QPointF(LEGEND_PADDING_X, LEGEND_PADDING_Y);
+    const QPointF origin = strip.topLeft() + QPointF(style.padding_x, style.padding_y);
     for (const LegendItem &item : layout.items) {
         const QRectF rect = item.rect.translated(origin);
         if (item.line < 0) {
-            painter.setPen(QColor(0x64, 0x74, 0x8b));
+            painter.setPen(LEGEND_NOTE);
             painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, item.text);
             continue;
         }
         const QColor color(QString::fromLatin1(line_color(item.line)));
         painter.setPen(Qt::NoPen);
         painter.setBrush(color);
-        painter.drawEllipse(QPointF(rect.left() + LEGEND_DOT_RADIUS, rect.center().y()),
-            LEGEND_DOT_RADIUS, LEGEND_DOT_RADIUS);
+        painter.drawEllipse(QPointF(rect.left() + style.dot_radius, rect.center().y()),
+            style.dot_radius, style.dot_radius);
         painter.setBrush(Qt::NoBrush);
         painter.setPen(color);
-        painter.drawText(rect.adjusted(2 * LEGEND_DOT_RADIUS + LEGEND_DOT_GAP, 0, 0, 0),
-            Qt::AlignLeft | Qt::AlignVCenter, item.text);
+        painter.drawText(
+            rect.adjusted(style.marker(), 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, item.text);
     }
     painter.restore();
 }
@@ -139,20 +150,25 @@ QImage render_aquagram_picture(
     image.setDotsPerMeterY(PICTURE_DOTS_PER_METER);
     image.fill(Qt::white);
 
+    ChartViewState state;
+    state.font_scale = picture_font_scale(size);
+    state.chips_over_lines = true;
+    const double s = state.font_scale / 100.0;
+
     const QFont base_font = QGuiApplication::font();
     QFont legend_font = base_font;
-    legend_font.setPointSizeF(LEGEND_POINT_SIZE);
+    legend_font.setPointSizeF(LEGEND_POINT_SIZE * s);
     const QFontMetricsF metrics(legend_font, &image);
+    const LegendStyle style(s);
     const LegendLayout legend
-        = layout_legend(analysis, size.width(), size.height() / 2.0, metrics, texts);
+        = layout_legend(analysis, size.width(), size.height() / 2.0, metrics, style, texts);
 
     QPainter painter(&image);
     const QRectF chart_rect(0, 0, size.width(), size.height() - legend.height);
-    ChartViewState state;
     paint_aquagram(painter, chart_rect, analysis, state, base_font, Qt::white, texts);
     if (legend.height > 0)
         paint_legend(painter, QRectF(0, chart_rect.bottom(), size.width(), legend.height), legend,
-            legend_font);
+            style, legend_font);
     painter.end();
     return image;
 }

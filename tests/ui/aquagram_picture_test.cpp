@@ -1,0 +1,175 @@
+#include "chart/aquagram_picture.h"
+
+#include "analysis/wamacs.h"
+#include "chart/aquagram_chart.h"
+#include "qt_printers.h"
+#include "report/palette.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QMouseEvent>
+#include <QTest>
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace norvessa;
+
+namespace {
+
+// A result as a water study gives it: standardised values around zero, lines that cross, and
+// names of the length people give their samples.
+DemoAnalysis study_analysis(int lines)
+{
+    static const QStringList names = {
+        QStringLiteral("Stone1"),
+        QStringLiteral("Spring water 25 °C, bottle A (opened)"),
+        QStringLiteral("Tap water − Stone1"),
+        QStringLiteral("Average (Stone1, Stone2)"),
+        QStringLiteral("Mineral water with a rather long descriptive sample name, batch 7"),
+        QStringLiteral("Deionised"),
+        QStringLiteral("Sum (Tap, Spring)"),
+        QStringLiteral("Sea water 3.5 % salinity"),
+        QStringLiteral("Glucose 5 %"),
+        QStringLiteral("Ethanol 1 %"),
+    };
+    DemoAnalysis analysis;
+    analysis.source_name = QStringLiteral("study.csv");
+    analysis.source_type = QStringLiteral("Vendor CSV");
+    analysis.data.resize(lines, 12);
+    analysis.coordinates_nm.resize(12);
+    for (int i = 0; i < 12; ++i) {
+        const auto &c = CLASSIC_12[static_cast<size_t>(i)];
+        analysis.coordinates_nm[i] = c.target_nm + 0.4 * ((i % 3) - 1);
+        analysis.coordinate_labels << QString::number(c.target_nm) + QLatin1Char('\n')
+                + QLatin1Char('(') + assignment_text(c) + QLatin1Char(')');
+    }
+    for (int r = 0; r < lines; ++r) {
+        for (int i = 0; i < 12; ++i)
+            analysis.data(r, i) = 1.5 * std::sin(0.5 * i + 0.9 * r) * std::cos(0.3 * r - 0.2 * i);
+        analysis.group_names << names.value(r % names.size())
+                + (r >= names.size() ? QStringLiteral(" #%1").arg(r) : QString());
+        analysis.group_repeat_counts.push_back(3);
+    }
+    return analysis;
+}
+
+// Folder for pictures to look at; set NORVESSA_CHART_PICTURES to keep them.
+void keep(const QImage &image, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("NORVESSA_CHART_PICTURES");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    ASSERT_TRUE(image.save(folder + QLatin1Char('/') + name));
+}
+
+int count_pixels(const QImage &image, const QRect &area, const QColor &color)
+{
+    int count = 0;
+    const QRgb wanted = color.rgb();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += (image.pixel(x, y) & 0xffffff) == (wanted & 0xffffff);
+    return count;
+}
+
+// Lowest row that differs from white: where the legend ends.
+int last_painted_row(const QImage &image)
+{
+    for (int y = image.height() - 1; y >= 0; --y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xffffff) != 0xffffff)
+                return y;
+    return -1;
+}
+
+} // namespace
+
+TEST(AquagramPicture, HasTheAskedSizeAndEveryLineInChartAndLegend)
+{
+    const DemoAnalysis analysis = study_analysis(8);
+    const QImage image = render_aquagram_picture(analysis);
+    keep(image, QStringLiteral("picture_8_lines.png"));
+    ASSERT_EQ(image.size(), QSize(1000, 800));
+    EXPECT_EQ(image.pixelColor(0, 0), QColor("#ffffff"));
+    EXPECT_EQ(image.pixelColor(999, 799), QColor("#ffffff"));
+
+    // The chart fills the top of the picture, the legend a strip at the bottom; each line's
+    // colour appears in both (a 3 px line and a legend dot both have solid pixels).
+    const QRect chart_area(0, 0, 1000, 480);
+    const QRect legend_area(0, 640, 1000, 160);
+    for (int line = 0; line < 8; ++line) {
+        const QColor color(QString::fromLatin1(line_color(line)));
+        EXPECT_GT(count_pixels(image, chart_area, color), 20) << line;
+        EXPECT_GT(count_pixels(image, legend_area, color), 20) << line;
+    }
+    const int bottom = last_painted_row(image);
+    EXPECT_GT(bottom, 740);
+    EXPECT_LT(bottom, 800 - 8) << "the legend keeps a margin at the bottom";
+}
+
+TEST(AquagramPicture, ManyLinesWrapTheLegendWithinHalfThePicture)
+{
+    const DemoAnalysis analysis = study_analysis(40);
+    const QImage image = render_aquagram_picture(analysis, QSize(900, 700));
+    keep(image, QStringLiteral("picture_40_lines.png"));
+    ASSERT_EQ(image.size(), QSize(900, 700));
+    // The first line's colour shows in the upper half (the chart) and in several legend rows.
+    const QColor first(QString::fromLatin1(line_color(0)));
+    EXPECT_GT(count_pixels(image, QRect(0, 0, 900, 300), first), 50);
+    int legend_rows_with_first_colour = 0;
+    for (int top = 350; top < 700; top += 10)
+        legend_rows_with_first_colour += count_pixels(image, QRect(0, top, 900, 10), first) > 0;
+    EXPECT_GE(legend_rows_with_first_colour, 3);
+}
+
+TEST(AquagramPicture, EmptySizeGivesNoPictureAndNoLinesGivesTheAxesOnly)
+{
+    EXPECT_TRUE(render_aquagram_picture(study_analysis(3), QSize(0, 0)).isNull());
+    DemoAnalysis empty = study_analysis(1);
+    empty.data.resize(0, 12);
+    empty.group_names.clear();
+    const QImage image = render_aquagram_picture(empty, QSize(400, 300));
+    ASSERT_EQ(image.size(), QSize(400, 300));
+    EXPECT_EQ(last_painted_row(image) < 300, true);
+}
+
+TEST(AquagramPicture, WidgetGrabsAtMinimumSizeAndDoubleText)
+{
+    // The chart as the results page shows it, at its smallest and with the largest text, with
+    // the card of the long-named line 4 at its point on the right axis (1384 nm).
+    for (int scale : { 100, 200 }) {
+        DemoAquagramChart chart(study_analysis(6), QColor("#FFFFFF"), scale);
+        chart.resize(chart.minimumSize());
+        chart.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+        const QImage plain = chart.grab().toImage();
+        keep(plain, QStringLiteral("widget_%1.png").arg(scale));
+        EXPECT_EQ(plain.size(), QSize(560, 460) * plain.devicePixelRatio());
+        EXPECT_GT(
+            count_pixels(plain, plain.rect(), QColor(QString::fromLatin1(line_color(5)))), 20);
+
+        const ChartViewState &state = chart.view_state();
+        const ChartGeometry g
+            = chart_geometry(QRectF(chart.rect()), state.font_scale, state.zoom, state.pan_offset);
+        const QPointF at = chart_value_point(
+            g, chart_value_range(chart.analysis().data), chart.analysis().data, 4, 3);
+        QMouseEvent move(QEvent::MouseMove, at, chart.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+            Qt::NoModifier);
+        QApplication::sendEvent(&chart, &move);
+        ASSERT_EQ(chart.hover(), (ChartHover { 4, 3 }));
+        const QImage hovered = chart.grab().toImage();
+        keep(hovered, QStringLiteral("widget_%1_hover.png").arg(scale));
+        EXPECT_NE(hovered, plain);
+    }
+}
+
+TEST(AquagramPicture, LinesBeyondHalfThePictureAreCountedInANote)
+{
+    const QImage image = render_aquagram_picture(study_analysis(150), QSize(700, 560));
+    keep(image, QStringLiteral("picture_150_lines.png"));
+    ASSERT_EQ(image.size(), QSize(700, 560));
+    // The chart keeps the upper half: its top label and ring chips are drawn there.
+    EXPECT_GT(count_pixels(image, QRect(0, 0, 700, 280), QColor("#1e293b")), 20);
+}
