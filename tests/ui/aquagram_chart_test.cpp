@@ -33,7 +33,7 @@ DemoAnalysis three_lines()
     return analysis;
 }
 
-class ChartTest : public ::testing::Test
+class AquagramChart : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -85,7 +85,7 @@ protected:
 
 } // namespace
 
-TEST_F(ChartTest, StartsWithTheDescribedState)
+TEST_F(AquagramChart, StartsWithTheDescribedState)
 {
     EXPECT_EQ(chart->minimumSize(), QSize(560, 460));
     EXPECT_TRUE(chart->hasMouseTracking());
@@ -100,7 +100,7 @@ TEST_F(ChartTest, StartsWithTheDescribedState)
     EXPECT_EQ(chart->background_color(), QColor("#ffffff"));
 }
 
-TEST_F(ChartTest, FontScaleOutsideTheRangeBecomesHundred)
+TEST_F(AquagramChart, FontScaleOutsideTheRangeBecomesHundred)
 {
     DemoAquagramChart scaled(three_lines(), Qt::white, 80);
     EXPECT_EQ(scaled.font_scale(), 100);
@@ -112,7 +112,7 @@ TEST_F(ChartTest, FontScaleOutsideTheRangeBecomesHundred)
     EXPECT_EQ(scaled.font_scale(), 90);
 }
 
-TEST_F(ChartTest, WheelStepsZoomBetweenTheBounds)
+TEST_F(AquagramChart, WheelStepsZoomBetweenTheBounds)
 {
     QSignalSpy spy(chart.get(), &DemoAquagramChart::zoom_changed);
     for (int k = 0; k < 10; ++k)
@@ -141,7 +141,7 @@ TEST_F(ChartTest, WheelStepsZoomBetweenTheBounds)
     EXPECT_EQ(spy.count(), signals_at_lower) << "no signal at the lower bound";
 }
 
-TEST_F(ChartTest, FiveStepsOutShowFiftyPercentAndASixthChangesNothing)
+TEST_F(AquagramChart, FiveStepsOutShowFiftyPercentAndASixthChangesNothing)
 {
     QSignalSpy spy(chart.get(), &DemoAquagramChart::zoom_changed);
     steps(5, false);
@@ -150,7 +150,7 @@ TEST_F(ChartTest, FiveStepsOutShowFiftyPercentAndASixthChangesNothing)
     EXPECT_EQ(spy.count(), 5);
 }
 
-TEST_F(ChartTest, HorizontalWheelIsConsumedButChangesNothing)
+TEST_F(AquagramChart, HorizontalWheelIsConsumedButChangesNothing)
 {
     QSignalSpy spy(chart.get(), &DemoAquagramChart::zoom_changed);
     EXPECT_TRUE(wheel({ 120, 0 }));
@@ -159,7 +159,7 @@ TEST_F(ChartTest, HorizontalWheelIsConsumedButChangesNothing)
     EXPECT_EQ(spy.count(), 0);
 }
 
-TEST_F(ChartTest, DragPansWithinBoundsAndZoomingBackRecentres)
+TEST_F(AquagramChart, DragPansWithinBoundsAndZoomingBackRecentres)
 {
     steps(10, true); // zoom 2.0
     EXPECT_EQ(chart->cursor().shape(), Qt::OpenHandCursor);
@@ -190,7 +190,23 @@ TEST_F(ChartTest, DragPansWithinBoundsAndZoomingBackRecentres)
     EXPECT_EQ(chart->cursor().shape(), Qt::ArrowCursor);
 }
 
-TEST_F(ChartTest, DragAtHundredPercentDoesNotPan)
+TEST_F(AquagramChart, WheelingBackToHundredPercentEndsADrag)
+{
+    steps(3, true);
+    press({ 280, 230 });
+    drag_to({ 300, 240 });
+    ASSERT_TRUE(chart->is_dragging());
+    for (int k = 0; k < 3; ++k)
+        wheel({ 0, -120 });
+    EXPECT_FALSE(chart->is_dragging());
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    EXPECT_EQ(chart->cursor().shape(), Qt::ArrowCursor);
+    drag_to({ 380, 300 });
+    EXPECT_EQ(chart->pan_offset(), QPointF(0, 0));
+    release({ 380, 300 });
+}
+
+TEST_F(AquagramChart, DragAtHundredPercentDoesNotPan)
 {
     press({ 280, 230 });
     EXPECT_FALSE(chart->is_dragging());
@@ -201,7 +217,7 @@ TEST_F(ChartTest, DragAtHundredPercentDoesNotPan)
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
 }
 
-TEST_F(ChartTest, RightButtonDragDoesNotPan)
+TEST_F(AquagramChart, RightButtonDragDoesNotPan)
 {
     steps(5, true);
     mouse(QEvent::MouseButtonPress, { 280, 230 }, Qt::RightButton, Qt::RightButton);
@@ -210,7 +226,7 @@ TEST_F(ChartTest, RightButtonDragDoesNotPan)
     EXPECT_EQ(chart->pan_offset(), QPointF(0, 0));
 }
 
-TEST_F(ChartTest, HoverFollowsThePointerAndClearsOnLeave)
+TEST_F(AquagramChart, HoverFollowsThePointerAndClearsOnLeave)
 {
     hover_at(point_of(1, 0));
     ASSERT_TRUE(chart->hover());
@@ -226,7 +242,7 @@ TEST_F(ChartTest, HoverFollowsThePointerAndClearsOnLeave)
     EXPECT_FALSE(chart->hover());
 }
 
-TEST_F(ChartTest, HiddenLinesAreNeverHovered)
+TEST_F(AquagramChart, HiddenLinesAreNeverHovered)
 {
     hover_at(point_of(1, 0));
     ASSERT_EQ(chart->hover(), (ChartHover { 1, 0 }));
@@ -244,7 +260,7 @@ TEST_F(ChartTest, HiddenLinesAreNeverHovered)
     EXPECT_EQ(chart->hover(), (ChartHover { 1, 6 }));
 }
 
-TEST_F(ChartTest, HoverUsesThePannedAndZoomedGeometry)
+TEST_F(AquagramChart, HoverUsesThePannedAndZoomedGeometry)
 {
     steps(10, true);
     press({ 280, 230 });
@@ -255,7 +271,7 @@ TEST_F(ChartTest, HoverUsesThePannedAndZoomedGeometry)
     EXPECT_EQ(chart->hover(), (ChartHover { 0, 3 }));
 }
 
-TEST_F(ChartTest, WindowTextLookupReachesTheTooltip)
+TEST_F(AquagramChart, WindowTextLookupReachesTheTooltip)
 {
     chart->set_text_lookup([](const char *key, const QString &english) {
         return QString::fromLatin1(key) == QLatin1String("chart_tooltip")
@@ -268,7 +284,7 @@ TEST_F(ChartTest, WindowTextLookupReachesTheTooltip)
         QStringLiteral("Use the mouse wheel to zoom. Drag to pan when zoomed in."));
 }
 
-TEST_F(ChartTest, GrabShowsTheHoverCardNearThePoint)
+TEST_F(AquagramChart, GrabShowsTheHoverCardNearThePoint)
 {
     // Line 1 at coordinate 0 is the top of the chart (value 0.9 = hi → 94 % of 144 above the
     // centre, y = 94.64); the card sits above it and is pushed down to the top edge + 4.

@@ -68,8 +68,14 @@ void DemoAquagramChart::set_zoom(double zoom)
     if (std::abs(zoom - state_.zoom) < 1e-12)
         return;
     state_.zoom = zoom;
-    if (state_.zoom <= 1.0)
+    if (state_.zoom <= 1.0) {
         state_.pan_offset = QPointF(0, 0);
+        // Wheeling back to 100 % in the middle of a drag ends it: nothing pans at that zoom.
+        if (pan_anchor_) {
+            pan_anchor_.reset();
+            releaseMouse();
+        }
+    }
     update_cursor();
     update();
     Q_EMIT zoom_changed(state_.zoom);

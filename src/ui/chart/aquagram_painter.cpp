@@ -285,12 +285,16 @@ QPointF chart_bounded_pan(const QPointF &offset, const QSizeF &size, int font_sc
 
 QString chart_axis_target_text(int index, const ChartTextLookup &texts)
 {
+    if (index < 0 || index >= AXIS_COUNT)
+        return {};
     return texts("chart_axis_target", QStringLiteral("{target}nm"))
         .replace(QLatin1String("{target}"), QString::number(CLASSIC_12[index].target_nm));
 }
 
 QString chart_axis_assignment_text(int index, const ChartTextLookup &texts)
 {
+    if (index < 0 || index >= AXIS_COUNT)
+        return {};
     return texts("chart_axis_assignment", QStringLiteral("({assignment})"))
         .replace(QLatin1String("{assignment}"), assignment_text(CLASSIC_12[index]));
 }
@@ -299,6 +303,9 @@ QString chart_hover_detail(
     const DemoAnalysis &analysis, const ChartHover &hover, const ChartTextLookup &texts)
 {
     const int i = hover.coordinate;
+    if (i < 0 || i >= AXIS_COUNT || hover.line < 0 || hover.line >= analysis.data.rows()
+        || i >= analysis.data.cols())
+        return {};
     const double nm
         = i < analysis.coordinates_nm.size() ? analysis.coordinates_nm[i] : CLASSIC_12[i].target_nm;
     QString text
