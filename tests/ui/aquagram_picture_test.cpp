@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QImage>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -107,6 +108,14 @@ TEST(AquagramPicture, HasTheAskedSizeAndEveryLineInChartAndLegend)
     const int bottom = last_painted_row(image);
     EXPECT_GT(bottom, 740);
     EXPECT_LT(bottom, 800 - 8) << "the legend keeps a margin at the bottom";
+
+    // Ready to save in both picture formats of the export.
+    QTemporaryDir dir;
+    for (const char *format : { "PNG", "JPEG" }) {
+        const QString path = dir.filePath(QStringLiteral("chart.") + QString::fromLatin1(format));
+        ASSERT_TRUE(image.save(path, format)) << format;
+        EXPECT_EQ(QImage(path, format).size(), QSize(1000, 800)) << format;
+    }
 }
 
 TEST(AquagramPicture, ManyLinesWrapTheLegendWithinHalfThePicture)

@@ -20,7 +20,13 @@ class QPainter;
 namespace norvessa {
 
 // Looks up a user-visible text by catalogue key; gets the English text and returns the text to
-// show. The chart's own default returns the English text unchanged.
+// show. The chart's own default returns the English text unchanged. Keys and English texts:
+//   chart_tooltip          "Use the mouse wheel to zoom. Drag to pan when zoomed in."
+//                          (meant to stay English in every language)
+//   chart_axis_target      "{target}nm"
+//   chart_axis_assignment  "({assignment})"
+//   chart_hover_detail     "{assignment} · {wavelength} nm · y={value}"
+//   chart_legend_more      "+{count} more" (picture legend only)
 using ChartTextLookup = std::function<QString(const char *key, const QString &english)>;
 
 QString english_chart_text(const char *key, const QString &english);
