@@ -172,7 +172,9 @@ ChartGeometry chart_geometry(
 {
     const int margin = chart_margin(font_scale);
     const QRectF inner = rect.adjusted(margin, margin, -margin, -margin);
-    return { inner.center() + pan_offset, std::min(inner.width(), inner.height()) * 0.36 * zoom };
+    // A rectangle smaller than twice the margin draws a point-sized chart, not an inverted one.
+    const double side = std::max(0.0, std::min(inner.width(), inner.height()));
+    return { inner.center() + pan_offset, side * 0.36 * zoom };
 }
 
 ChartValueRange chart_value_range(const Matrix &data)
