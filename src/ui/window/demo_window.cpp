@@ -151,6 +151,7 @@ QFrame *DemoWindow::build_rail()
     edition_label = named_label(QStringLiteral("demoEdition"), frame);
     edition_label->setText(t(QStringLiteral("demo_edition"), QStringLiteral("PREVIEW EDITION")));
     tagline_label = named_label(QStringLiteral("demoTagline"), frame);
+    tagline_label->setWordWrap(true); // a wide fallback font must not clip the line
     tagline_label->setText(
         t(QStringLiteral("tagline"), QStringLiteral("Reading the language of water\nin spectra.")));
     layout->addWidget(brand_label);
