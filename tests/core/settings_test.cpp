@@ -38,7 +38,8 @@ QString join_sizes(const std::optional<std::vector<int>> &sizes)
 
 using Getter = std::function<QString(const Settings &)>;
 
-const Getter demo_font_scale = [](const Settings &s) { return QString::number(s.demo_font_scale()); };
+const Getter demo_font_scale
+    = [](const Settings &s) { return QString::number(s.demo_font_scale()); };
 const Getter demo_language = [](const Settings &s) { return s.demo_language(); };
 const Getter demo_theme = [](const Settings &s) { return value_text(s.demo_theme()); };
 const Getter theme = [](const Settings &s) { return value_text(s.theme()); };
@@ -106,8 +107,7 @@ TEST(Settings, StoredValuesReadByTheirKeysRules)
         { "appearance/aquagram_background", QStringLiteral("#12345"), background, "#FFFFFF" },
         { "appearance/aquagram_background", QStringLiteral("#ABC"), background, "#ABC" },
         { "appearance/aquagram_background", QStringLiteral("#zzzzzz"), background, "#zzzzzz" },
-        { "appearance/aquagram_background", QStringLiteral("#11223344"), background,
-          "#11223344" },
+        { "appearance/aquagram_background", QStringLiteral("#11223344"), background, "#11223344" },
         { "appearance/aquagram_background", QStringLiteral("white"), background, "#FFFFFF" },
         // Plain integers.
         { "appearance/text_size", QVariant(), text_size, "10" },
@@ -127,7 +127,7 @@ TEST(Settings, StoredValuesReadByTheirKeysRules)
         { "window/splitter_sizes", QVariant(), splitter_sizes, "none" },
         { "window/splitter_sizes", QStringList { "300", "700" }, splitter_sizes, "[300,700]" },
         { "window/splitter_sizes", QStringLiteral("100, 200 ,,300"), splitter_sizes,
-          "[100,200,300]" },
+            "[100,200,300]" },
         { "window/splitter_sizes", QStringLiteral("1,x"), splitter_sizes, "none" },
         { "window/splitter_sizes", QStringList { "1", "two" }, splitter_sizes, "none" },
         { "window/splitter_sizes", 5, splitter_sizes, "none" },
@@ -160,7 +160,7 @@ TEST(Settings, SettersStoreValueTextsAndSnappedScale)
     EXPECT_EQ(raw.value("demo/appearance_theme").toString(), QStringLiteral("Dark"));
     EXPECT_EQ(raw.value("appearance/indicator").toString(), QStringLiteral("Ember"));
     EXPECT_EQ(raw.value("window/splitter_sizes").toStringList(),
-              (QStringList { QStringLiteral("120"), QStringLiteral("880") }));
+        (QStringList { QStringLiteral("120"), QStringLiteral("880") }));
     EXPECT_EQ(join_sizes(Settings().splitter_sizes()), QStringLiteral("[120,880]"));
 }
 
@@ -198,7 +198,7 @@ TEST(Settings, HandEditedAndCorruptStoreFilesReadWithoutFailing)
         // Qt caches the parsed file per process and reloads it on a changed time stamp.
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         file.setFileTime(QDateTime::currentDateTime().addSecs(60 + ++generation),
-                         QFileDevice::FileModificationTime);
+            QFileDevice::FileModificationTime);
     };
 
     write_store_file("[demo]\nfont_scale=large\nlanguage=Japanese\nappearance_theme=Dark\n"
@@ -231,8 +231,18 @@ TEST(Settings, HandEditedAndCorruptStoreFilesReadWithoutFailing)
 TEST(Settings, SnapDemoFontScaleRoundsTenthsHalfToEvenAndClamps)
 {
     const std::vector<std::pair<double, int>> cases = {
-        { 95, 100 },  { 105, 100 }, { 115, 120 }, { 125, 120 }, { 84, 90 },   { 206, 200 },
-        { 105.7, 100 }, { 134, 130 }, { 135, 140 }, { -50, 90 },  { 1e12, 200 }, { 100, 100 },
+        { 95, 100 },
+        { 105, 100 },
+        { 115, 120 },
+        { 125, 120 },
+        { 84, 90 },
+        { 206, 200 },
+        { 105.7, 100 },
+        { 134, 130 },
+        { 135, 140 },
+        { -50, 90 },
+        { 1e12, 200 },
+        { 100, 100 },
     };
     for (const auto &[input, expected] : cases)
         EXPECT_EQ(snap_demo_font_scale(input), expected) << input;

@@ -35,8 +35,7 @@ public:
         : name_(name)
         , was_set_(qEnvironmentVariableIsSet(name))
         , old_(qgetenv(name))
-    {
-    }
+    { }
     ~ScopedVariable()
     {
         if (was_set_)
@@ -56,7 +55,7 @@ private:
 TEST(ProcessEnvironment, SetsOnlyAbsentVariables)
 {
     const char *thread_variables[] = { "OMP_NUM_THREADS", "OPENBLAS_NUM_THREADS", "MKL_NUM_THREADS",
-                                       "VECLIB_MAXIMUM_THREADS", "NUMEXPR_NUM_THREADS" };
+        "VECLIB_MAXIMUM_THREADS", "NUMEXPR_NUM_THREADS" };
     std::vector<std::unique_ptr<ScopedVariable>> saved;
     for (const char *name : thread_variables)
         saved.push_back(std::make_unique<ScopedVariable>(name));
@@ -95,7 +94,7 @@ TEST(SpectroApp, IdentityStyleAndStoredTheme)
     EXPECT_EQ(QSettings(QSettings::NativeFormat, QSettings::UserScope, ORG_NAME, APP_NAME)
                   .value("appearance/theme")
                   .toString(),
-              QStringLiteral("Aqua"));
+        QStringLiteral("Aqua"));
     EXPECT_EQ(QApplication::font().family(), QStringLiteral("Calibri"));
     EXPECT_EQ(QApplication::font().pointSize(), 10);
 }
@@ -123,12 +122,12 @@ TEST(SpectroApp, ApplicationFontRoundsHalfToEven)
         { 10, 125, 12 }, // 12.5
         { 10, 115, 12 }, // 11.5
         { 10, 100, 10 }, { 9, 150, 14 }, // 13.5
-        { 11, 150, 16 },                 // 16.5
-        { 10, 90, 9 },   { 12, 110, 13 }, // 13.2
+        { 11, 150, 16 }, // 16.5
+        { 10, 90, 9 }, { 12, 110, 13 }, // 13.2
     };
     for (const Case &c : cases)
-        EXPECT_EQ(SpectroApp::application_point_size(c.text_size, c.display_scale / 100.0),
-                  c.points)
+        EXPECT_EQ(
+            SpectroApp::application_point_size(c.text_size, c.display_scale / 100.0), c.points)
             << c.text_size << " pt at " << c.display_scale << " %";
 }
 
@@ -172,8 +171,8 @@ protected:
         tool_button = new QToolButton(&dialog);
         list = new QListWidget(&dialog);
         list->addItem(QStringLiteral("item"));
-        for (QWidget *w : std::initializer_list<QWidget *> { default_button, focused_button,
-                                                             tool_button, list })
+        for (QWidget *w :
+            std::initializer_list<QWidget *> { default_button, focused_button, tool_button, list })
             layout->addWidget(w);
         QObject::connect(default_button, &QPushButton::clicked, [this] { ++default_clicks; });
         QObject::connect(focused_button, &QPushButton::clicked, [this] { ++focused_clicks; });

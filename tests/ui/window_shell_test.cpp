@@ -52,12 +52,11 @@ QString availability(const DemoWindow &w)
     for (const auto &step : w.rail_steps) {
         const bool enabled = step.frame->isEnabled();
         EXPECT_EQ(step.frame->property("available").toString(),
-                  enabled ? QStringLiteral("true") : QStringLiteral("false"));
-        EXPECT_EQ(step.frame->cursor().shape(),
-                  enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+            enabled ? QStringLiteral("true") : QStringLiteral("false"));
+        EXPECT_EQ(step.frame->cursor().shape(), enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
         EXPECT_EQ(step.frame->accessibleDescription(),
-                  enabled ? QStringLiteral("Select to return to this workflow step.")
-                          : QStringLiteral("Complete the earlier workflow steps first."));
+            enabled ? QStringLiteral("Select to return to this workflow step.")
+                    : QStringLiteral("Complete the earlier workflow steps first."));
         text += enabled ? u'1' : u'0';
     }
     return text;
@@ -94,11 +93,12 @@ TEST(DemoWindowShell, RailTextsNamesAndControls)
     EXPECT_EQ(w.rail->width(), 246);
     EXPECT_EQ(w.brand_label->text(), QStringLiteral("Norvessa"));
     EXPECT_EQ(w.edition_label->text(), QStringLiteral("PREVIEW EDITION"));
-    EXPECT_EQ(w.tagline_label->text(), QStringLiteral("Reading the language of water\nin spectra."));
-    const QStringList titles = { "Open MicroNIR file", "Select sample groups", "Process rows",
-                                 "Classic-12 WAMACS" };
+    EXPECT_EQ(
+        w.tagline_label->text(), QStringLiteral("Reading the language of water\nin spectra."));
+    const QStringList titles
+        = { "Open MicroNIR file", "Select sample groups", "Process rows", "Classic-12 WAMACS" };
     const QStringList details = { ".sam, CSV, or XLSX", "Choose the groups to prepare",
-                                  "Average, Add, or Subtract", "Aquagram® and results" };
+        "Average, Add, or Subtract", "Aquagram® and results" };
     ASSERT_EQ(w.rail_steps.size(), 4u);
     for (int i = 0; i < 4; ++i) {
         const auto &step = w.rail_steps[i];
@@ -108,7 +108,8 @@ TEST(DemoWindowShell, RailTextsNamesAndControls)
         EXPECT_EQ(step.title->text(), titles[i]);
         EXPECT_EQ(step.detail->text(), details[i]);
         EXPECT_TRUE(step.title->wordWrap() && step.detail->wordWrap());
-        EXPECT_EQ(step.frame->accessibleName(), QStringLiteral("Go to workflow step %1").arg(i + 1));
+        EXPECT_EQ(
+            step.frame->accessibleName(), QStringLiteral("Go to workflow step %1").arg(i + 1));
     }
     EXPECT_EQ(w.settings_button->objectName(), QStringLiteral("demoSettingsButton"));
     EXPECT_EQ(w.settings_button->toolTip(), QStringLiteral("Settings"));
@@ -142,10 +143,8 @@ TEST(DemoWindowShell, MarksAndAvailabilityFollowPageAndState)
         { "selection page", true, false, false, DemoWindow::SELECT, "✓●○○", "1100" },
         { "failed open", false, false, false, DemoWindow::ERROR, "●○○○", "1000" },
         { "failed generation", true, true, false, DemoWindow::ERROR, "●○○○", "1110" },
-        { "back to selection with a result", true, true, true, DemoWindow::SELECT, "✓●○○",
-          "1111" },
-        { "empty page with everything kept", true, true, true, DemoWindow::EMPTY, "●○○○",
-          "1111" },
+        { "back to selection with a result", true, true, true, DemoWindow::SELECT, "✓●○○", "1111" },
+        { "empty page with everything kept", true, true, true, DemoWindow::EMPTY, "●○○○", "1111" },
     };
     for (const Case &c : cases) {
         DemoWindow w;
@@ -242,8 +241,8 @@ TEST(DemoWindowShell, FailedOpenShowsTheErrorPageAndClearsTheRoute)
     EXPECT_FALSE(Access::has_result(w));
     EXPECT_EQ(marks(w), QStringLiteral("●○○○"));
     EXPECT_EQ(availability(w), QStringLiteral("1000"));
-    EXPECT_TRUE(w.status_label->text().startsWith(
-        QStringLiteral("Norvessa could not read this file: ")));
+    EXPECT_TRUE(
+        w.status_label->text().startsWith(QStringLiteral("Norvessa could not read this file: ")));
 
     QTest::mouseClick(w.error_back_button, Qt::LeftButton);
     EXPECT_EQ(w.current_page(), DemoWindow::EMPTY);
@@ -282,7 +281,7 @@ TEST(DemoWindowShell, FailureDetailIsOneFixedSentenceInJapanese)
     EXPECT_TRUE(w.japanese_button->isChecked());
     EXPECT_FALSE(w.english_button->isChecked());
     const QString fixed = w.t(QStringLiteral("input_error_detail"),
-                              QStringLiteral("Check the input data format or values."));
+        QStringLiteral("Check the input data format or values."));
     EXPECT_EQ(w.display_error(own), fixed);
     EXPECT_EQ(w.display_error(other), fixed);
     w.apply_language(QStringLiteral("English"));
@@ -297,7 +296,7 @@ TEST(DemoWindowShell, FontScaleSetsRailAndMarkWidths)
     };
     DemoWindow w;
     for (const Case &c : { Case { 200, 492, 32 }, Case { 90, 221, 14 }, Case { 110, 270, 17 },
-                           Case { 125, 295, 19 }, Case { 100, 246, 16 } }) {
+             Case { 125, 295, 19 }, Case { 100, 246, 16 } }) {
         w.apply_font_scale(c.percent);
         EXPECT_EQ(w.rail->minimumWidth(), c.rail) << c.percent;
         EXPECT_EQ(w.rail->maximumWidth(), c.rail) << c.percent;
