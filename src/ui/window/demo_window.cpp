@@ -149,11 +149,8 @@ QFrame *DemoWindow::build_rail()
     brand_label = named_label(QStringLiteral("demoBrand"), frame);
     brand_label->setText(QStringLiteral("Norvessa")); // the brand is never translated
     edition_label = named_label(QStringLiteral("demoEdition"), frame);
-    edition_label->setText(t(QStringLiteral("demo_edition"), QStringLiteral("PREVIEW EDITION")));
     tagline_label = named_label(QStringLiteral("demoTagline"), frame);
     tagline_label->setWordWrap(true); // a wide fallback font must not clip the line
-    tagline_label->setText(
-        t(QStringLiteral("tagline"), QStringLiteral("Reading the language of water\nin spectra.")));
     layout->addWidget(brand_label);
     layout->addWidget(edition_label);
     layout->addWidget(tagline_label);
@@ -161,7 +158,6 @@ QFrame *DemoWindow::build_rail()
 
     const int mark_width = RAIL_MARK_BASE_WIDTH * font_scale_ / 100;
     for (int stage = 0; stage < int(RAIL_STEP_TEXTS.size()); ++stage) {
-        const RailStepText &text = RAIL_STEP_TEXTS[stage];
         RailStep step;
         step.frame = new RailStepFrame(
             stage, [this](int index) { navigate_rail(index); }, frame);
@@ -177,11 +173,8 @@ QFrame *DemoWindow::build_rail()
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         step.title = named_label(QStringLiteral("demoStepTitle"), step.frame);
-        step.title->setText(t(QString::fromLatin1(text.title_key), QString::fromUtf8(text.title)));
         step.title->setWordWrap(true);
         step.detail = named_label(QStringLiteral("demoStepDetail"), step.frame);
-        step.detail->setText(
-            t(QString::fromLatin1(text.detail_key), QString::fromUtf8(text.detail)));
         step.detail->setWordWrap(true);
         texts->addWidget(step.title);
         texts->addWidget(step.detail);
@@ -219,13 +212,11 @@ QFrame *DemoWindow::build_rail()
     settings_button->setObjectName(QStringLiteral("demoSettingsButton"));
     settings_button->setIcon(QIcon(resource_path(QStringLiteral("icons/settings-tune.svg"))));
     settings_button->setIconSize(QSize(18, 18));
-    settings_button->setToolTip(t(QStringLiteral("settings"), QStringLiteral("Settings")));
-    settings_button->setAccessibleName(
-        t(QStringLiteral("settings"), QStringLiteral("Open Preview settings")));
     connect(settings_button, &QToolButton::clicked, this, [this] { open_settings_dialog(); });
     controls->addWidget(settings_button);
     controls->addStretch();
     layout->addLayout(controls);
+    set_rail_texts();
     return frame;
 }
 
@@ -260,18 +251,11 @@ QWidget *DemoWindow::build_error_page()
     card_layout->setSpacing(12);
 
     error_eyebrow = named_label(QStringLiteral("demoEyebrow"), card);
-    error_eyebrow->setText(
-        t(QStringLiteral("error_eyebrow"), QStringLiteral("FILE NEEDS ATTENTION")));
     error_file_label = named_label(QStringLiteral("demoHeading"), card);
     status_label = named_label(QStringLiteral("demoErrorText"), card);
     status_label->setWordWrap(true);
     error_hint = named_label(QStringLiteral("demoMuted"), card);
     error_hint->setWordWrap(true);
-    error_hint->setText(t(QStringLiteral("error_hint"),
-        QStringLiteral("The Preview expects the first column to contain sample "
-                       "names, followed by contiguous numeric wavelength "
-                       "headers in increasing order. Columns after the "
-                       "wavelength range may contain named variables.")));
     card_layout->addWidget(error_eyebrow);
     card_layout->addWidget(error_file_label);
     card_layout->addWidget(status_label);
@@ -280,11 +264,10 @@ QWidget *DemoWindow::build_error_page()
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    error_back_button = new QPushButton(t(QStringLiteral("back"), QStringLiteral("Back")), card);
+    error_back_button = new QPushButton(card);
     error_back_button->setObjectName(QStringLiteral("demoPrimaryButton"));
     connect(error_back_button, &QPushButton::clicked, this, [this] { navigate_rail(0); });
-    error_guidance_button = new QPushButton(
-        t(QStringLiteral("input_guidance"), QStringLiteral("View input guidance")), card);
+    error_guidance_button = new QPushButton(card);
     error_guidance_button->setObjectName(QStringLiteral("demoSecondaryButton"));
     connect(error_guidance_button, &QPushButton::clicked, this,
         [this] { show_info_topic(QStringLiteral("input")); });
@@ -300,7 +283,51 @@ QWidget *DemoWindow::build_error_page()
     layout->addStretch(2);
     layout->addLayout(centre);
     layout->addStretch(3);
+    set_error_page_texts();
     return page;
+}
+
+// The fixed texts of the rail and the error page, set when they are built and again at every
+// change of language.
+void DemoWindow::set_rail_texts()
+{
+    edition_label->setText(t(QStringLiteral("demo_edition"), QStringLiteral("PREVIEW EDITION")));
+    tagline_label->setText(
+        t(QStringLiteral("tagline"), QStringLiteral("Reading the language of water\nin spectra.")));
+    for (size_t i = 0; i < rail_steps.size() && i < RAIL_STEP_TEXTS.size(); ++i) {
+        const RailStepText &text = RAIL_STEP_TEXTS[i];
+        rail_steps[i].title->setText(
+            t(QString::fromLatin1(text.title_key), QString::fromUtf8(text.title)));
+        rail_steps[i].detail->setText(
+            t(QString::fromLatin1(text.detail_key), QString::fromUtf8(text.detail)));
+    }
+    settings_button->setToolTip(t(QStringLiteral("settings"), QStringLiteral("Settings")));
+    settings_button->setAccessibleName(
+        t(QStringLiteral("settings"), QStringLiteral("Open Preview settings")));
+    english_button->setChecked(language_ == u"English");
+    japanese_button->setChecked(language_ == u"Japanese");
+    const QString to_english
+        = t(QStringLiteral("switch_to_english"), QStringLiteral("Switch language to English"));
+    const QString to_japanese
+        = t(QStringLiteral("switch_to_japanese"), QStringLiteral("Switch language to Japanese"));
+    english_button->setToolTip(to_english);
+    english_button->setAccessibleName(to_english);
+    japanese_button->setToolTip(to_japanese);
+    japanese_button->setAccessibleName(to_japanese);
+}
+
+void DemoWindow::set_error_page_texts()
+{
+    error_eyebrow->setText(
+        t(QStringLiteral("error_eyebrow"), QStringLiteral("FILE NEEDS ATTENTION")));
+    error_hint->setText(t(QStringLiteral("error_hint"),
+        QStringLiteral("The Preview expects the first column to contain sample "
+                       "names, followed by contiguous numeric wavelength "
+                       "headers in increasing order. Columns after the "
+                       "wavelength range may contain named variables.")));
+    error_back_button->setText(t(QStringLiteral("back"), QStringLiteral("Back")));
+    error_guidance_button->setText(
+        t(QStringLiteral("input_guidance"), QStringLiteral("View input guidance")));
 }
 
 int DemoWindow::current_page() const

@@ -146,6 +146,8 @@ private:
     static QFrame *divider();
     QWidget *build_error_page();
     void retranslate_shell();
+    void set_rail_texts();
+    void set_error_page_texts();
 
     // Pages built by their own files.
     QWidget *build_empty_page();
