@@ -1,8 +1,10 @@
-#include <QApplication>
+#include "app/spectro_app.h"
+
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-// UI tests run offscreen with a throw-away settings store and state folder.
+// UI tests run offscreen with a throw-away settings store and state folder, under the real
+// application object, so its style and keyboard rule are in force as in the program.
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -14,6 +16,6 @@ int main(int argc, char **argv)
     qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
     qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
+    norvessa::SpectroApp app(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "config/settings.h"
+
+#include <QApplication>
+#include <memory>
+
+namespace norvessa {
+
+class DemoWindow;
+class NoDoubleHoverStyle;
+
+// The application object: identity, Fusion-based style, display ratio, application font and
+// the keyboard rule that Return or Enter clicks the focused push button.
+class SpectroApp : public QApplication
+{
+    Q_OBJECT
+public:
+    SpectroApp(int &argc, char **argv);
+    ~SpectroApp() override;
+
+    // Stores the theme, installs the application-wide stylesheet, emits theme_changed.
+    void apply_theme(ThemeName theme);
+
+    double display_ratio() const { return display_ratio_; }
+    Settings &settings() { return settings_; }
+
+    // Keeps the main window alive until the event loop has ended.
+    void set_main_window(std::unique_ptr<DemoWindow> window);
+    DemoWindow *main_window() const { return main_window_.get(); }
+
+    // text_size × ratio rounded half to even (12.5 gives 12, 11.5 gives 12).
+    static int application_point_size(int text_size, double display_ratio);
+
+Q_SIGNALS:
+    void theme_changed();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    NoDoubleHoverStyle *style_ = nullptr; // owned by QApplication once installed
+    Settings settings_;
+    double display_ratio_ = 1.0;
+    std::unique_ptr<DemoWindow> main_window_;
+};
+
+} // namespace norvessa

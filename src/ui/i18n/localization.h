@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <utility>
+#include <vector>
+
+namespace norvessa {
+
+inline const QStringList SUPPORTED_DEMO_LANGUAGES
+    = { QStringLiteral("English"), QStringLiteral("Japanese") };
+
+// Named values for a template's {placeholders}, in any order.
+using FormatValues = std::vector<std::pair<QString, QString>>;
+
+// The catalogue's Japanese text when the language is "Japanese" and the key is known;
+// otherwise the empty text. Any other language counts as English.
+QString demo_text(const QString &key, const QString &language);
+
+// demo_text, or the English source where that is empty, with each {name} replaced by its
+// value. Values are inserted as they are: braces inside a value are never read again.
+QString demo_format(const QString &key, const QString &language, const QString &english,
+    const FormatValues &values);
+
+// Replaces every {name} of the template that has a value; unknown placeholders stay.
+QString fill_placeholders(const QString &text, const FormatValues &values);
+
+} // namespace norvessa

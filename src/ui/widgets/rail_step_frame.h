@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QFrame>
+#include <functional>
+
+namespace norvessa {
+
+// One step of the window's rail. A left press while enabled calls back with the step's stage
+// index; every other press goes to QFrame. A disabled frame receives no presses at all.
+class RailStepFrame : public QFrame
+{
+    Q_OBJECT
+public:
+    RailStepFrame(int stage_index, std::function<void(int)> callback, QWidget *parent = nullptr);
+
+    int stage_index() const { return stage_index_; }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    int stage_index_;
+    std::function<void(int)> callback_;
+};
+
+} // namespace norvessa

@@ -1,0 +1,412 @@
+#include "window/demo_window.h"
+
+#include "config/settings.h"
+#include "resources.h"
+#include "util/error.h"
+#include "widgets/rail_step_frame.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace norvessa {
+
+namespace {
+
+struct RailStepText
+{
+    const char *title_key;
+    const char *title;
+    const char *detail_key;
+    const char *detail;
+};
+
+constexpr std::array<RailStepText, 4> RAIL_STEP_TEXTS = { {
+    { "rail_open", "Open MicroNIR file", "rail_open_detail", ".sam, CSV, or XLSX" },
+    { "rail_select", "Select sample groups", "rail_select_detail", "Choose the groups to prepare" },
+    { "rail_process", "Process rows", "rail_process_detail", "Average, Add, or Subtract" },
+    { "rail_result", "Classic-12 WAMACS", "rail_result_detail", "Aquagram® and results" },
+} };
+
+QLabel *named_label(const QString &object_name, QWidget *parent = nullptr)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(object_name);
+    return label;
+}
+
+void repolish(QWidget *widget)
+{
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+}
+
+// The current stage of the rail for each page: the error page counts as stage 0.
+int stage_of_page(int page)
+{
+    switch (page) {
+    case DemoWindow::SELECT:
+        return 1;
+    case DemoWindow::PROCESS:
+        return 2;
+    case DemoWindow::RESULTS:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+DemoWindow::DemoWindow(QWidget *parent)
+    : QWidget(parent)
+{
+    reload_recipe();
+    // TODO: count the groups of both demonstration workbooks once the input dispatch exists.
+    bundled_demo_group_counts_ = { { QStringLiteral("demo_1"), std::nullopt },
+        { QStringLiteral("demo_2"), std::nullopt } };
+    font_scale_ = Settings().demo_font_scale();
+    language_ = Settings().demo_language();
+
+    setAcceptDrops(true);
+    build_ui();
+    connect_theme_control();
+    apply_language(language_);
+    set_page(EMPTY);
+    refresh_state();
+}
+
+DemoWindow::~DemoWindow() = default;
+
+QString DemoWindow::t(const QString &key, const QString &english) const
+{
+    const QString translated = demo_text(key, language_);
+    return translated.isEmpty() ? english : translated;
+}
+
+QString DemoWindow::tf(const QString &key, const QString &english, const FormatValues &values) const
+{
+    return demo_format(key, language_, english, values);
+}
+
+QString DemoWindow::display_error(const std::exception &error) const
+{
+    if (language_ == u"Japanese")
+        return t(QStringLiteral("input_error_detail"),
+            QStringLiteral("Check the input data format or values."));
+    if (const auto *own = dynamic_cast<const Error *>(&error))
+        return own->message();
+    return QString::fromUtf8(error.what());
+}
+
+void DemoWindow::build_ui()
+{
+    setWindowTitle(t(QStringLiteral("window_title"), QStringLiteral("Norvessa Preview")));
+    setWindowIcon(QIcon(resource_path(QStringLiteral("icons/norvessa-logo.png"))));
+    setObjectName(QStringLiteral("demoScreen"));
+    setMinimumSize(1060, 720);
+
+    // The sheet is scaled before the rail exists, so the rail is built at the current scale.
+    compose_base_stylesheet();
+    apply_font_scale(font_scale_);
+
+    auto *top = new QHBoxLayout(this);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(0);
+    rail = build_rail();
+    top->addWidget(rail);
+
+    auto *content = new QFrame(this);
+    auto *content_layout = new QVBoxLayout(content);
+    content_layout->setContentsMargins(38, 34, 40, 30);
+    page_stack = new QStackedWidget(content);
+    content_layout->addWidget(page_stack);
+    top->addWidget(content, 1);
+
+    empty_page = build_empty_page();
+    loaded_page = build_loaded_page();
+    process_page = build_process_page();
+    results_page = build_results_page();
+    error_page = build_error_page();
+    for (QWidget *page : { empty_page, loaded_page, process_page, results_page, error_page })
+        page_stack->addWidget(page);
+}
+
+QFrame *DemoWindow::build_rail()
+{
+    auto *frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("demoRail"));
+    frame->setFixedWidth(RAIL_BASE_WIDTH * font_scale_ / 100);
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(28, 30, 24, 28);
+
+    brand_label = named_label(QStringLiteral("demoBrand"), frame);
+    brand_label->setText(QStringLiteral("Norvessa")); // the brand is never translated
+    edition_label = named_label(QStringLiteral("demoEdition"), frame);
+    tagline_label = named_label(QStringLiteral("demoTagline"), frame);
+    tagline_label->setWordWrap(true); // a wide fallback font must not clip the line
+    layout->addWidget(brand_label);
+    layout->addWidget(edition_label);
+    layout->addWidget(tagline_label);
+    layout->addSpacing(48);
+
+    const int mark_width = RAIL_MARK_BASE_WIDTH * font_scale_ / 100;
+    for (int stage = 0; stage < int(RAIL_STEP_TEXTS.size()); ++stage) {
+        RailStep step;
+        step.frame = new RailStepFrame(
+            stage, [this](int index) { navigate_rail(index); }, frame);
+        step.frame->setObjectName(QStringLiteral("demoStep"));
+        auto *row = new QHBoxLayout(step.frame);
+        row->setContentsMargins(10, 5, 0, 5);
+        row->setSpacing(9);
+        step.mark = named_label(QStringLiteral("demoStepMark"), step.frame);
+        step.mark->setText(QStringLiteral("○"));
+        step.mark->setFixedWidth(mark_width);
+        step.mark->setAlignment(Qt::AlignTop);
+        row->addWidget(step.mark, 0, Qt::AlignTop);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        step.title = named_label(QStringLiteral("demoStepTitle"), step.frame);
+        step.title->setWordWrap(true);
+        step.detail = named_label(QStringLiteral("demoStepDetail"), step.frame);
+        step.detail->setWordWrap(true);
+        texts->addWidget(step.title);
+        texts->addWidget(step.detail);
+        row->addLayout(texts, 1);
+        layout->addWidget(step.frame);
+        layout->addSpacing(20);
+        rail_steps.push_back(step);
+    }
+
+    layout->addStretch();
+    auto *controls = new QHBoxLayout;
+    controls->setContentsMargins(0, 0, 0, 0);
+    controls->setSpacing(8);
+    auto *switcher = new QFrame(frame);
+    switcher->setObjectName(QStringLiteral("demoLanguageSwitcher"));
+    auto *switcher_layout = new QHBoxLayout(switcher);
+    switcher_layout->setContentsMargins(2, 2, 2, 2);
+    switcher_layout->setSpacing(1);
+    auto make_language_button = [&](const QString &label, const QString &language) {
+        auto *button = new QToolButton(switcher);
+        button->setObjectName(QStringLiteral("demoLanguageButton"));
+        button->setProperty("demoLanguage", language);
+        button->setText(label); // "EN" and "JA" read the same in both languages
+        button->setCheckable(true);
+        connect(
+            button, &QToolButton::clicked, this, [this, language] { apply_language(language); });
+        switcher_layout->addWidget(button);
+        return button;
+    };
+    english_button = make_language_button(QStringLiteral("EN"), QStringLiteral("English"));
+    japanese_button = make_language_button(QStringLiteral("JA"), QStringLiteral("Japanese"));
+    controls->addWidget(switcher);
+
+    settings_button = new QToolButton(frame);
+    settings_button->setObjectName(QStringLiteral("demoSettingsButton"));
+    settings_button->setIcon(QIcon(resource_path(QStringLiteral("icons/settings-tune.svg"))));
+    settings_button->setIconSize(QSize(18, 18));
+    connect(settings_button, &QToolButton::clicked, this, [this] { open_settings_dialog(); });
+    controls->addWidget(settings_button);
+    controls->addStretch();
+    layout->addLayout(controls);
+    set_rail_texts();
+    return frame;
+}
+
+QVBoxLayout *DemoWindow::page_layout()
+{
+    auto *layout = new QVBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
+QFrame *DemoWindow::divider()
+{
+    auto *rule = new QFrame;
+    rule->setObjectName(QStringLiteral("demoDivider"));
+    rule->setFixedSize(1, 18);
+    return rule;
+}
+
+QWidget *DemoWindow::build_error_page()
+{
+    auto *page = new QWidget;
+    QVBoxLayout *layout = page_layout();
+    page->setLayout(layout);
+
+    auto *card = new QFrame(page);
+    card->setObjectName(QStringLiteral("demoErrorCard"));
+    card->setMinimumWidth(520);
+    card->setMaximumWidth(760);
+    auto *card_layout = new QVBoxLayout(card);
+    card_layout->setContentsMargins(30, 28, 30, 26);
+    card_layout->setSpacing(12);
+
+    error_eyebrow = named_label(QStringLiteral("demoEyebrow"), card);
+    error_file_label = named_label(QStringLiteral("demoHeading"), card);
+    status_label = named_label(QStringLiteral("demoErrorText"), card);
+    status_label->setWordWrap(true);
+    error_hint = named_label(QStringLiteral("demoMuted"), card);
+    error_hint->setWordWrap(true);
+    card_layout->addWidget(error_eyebrow);
+    card_layout->addWidget(error_file_label);
+    card_layout->addWidget(status_label);
+    card_layout->addWidget(error_hint);
+    card_layout->addSpacing(8);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    error_back_button = new QPushButton(card);
+    error_back_button->setObjectName(QStringLiteral("demoPrimaryButton"));
+    connect(error_back_button, &QPushButton::clicked, this, [this] { navigate_rail(0); });
+    error_guidance_button = new QPushButton(card);
+    error_guidance_button->setObjectName(QStringLiteral("demoSecondaryButton"));
+    connect(error_guidance_button, &QPushButton::clicked, this,
+        [this] { show_info_topic(QStringLiteral("input")); });
+    buttons->addWidget(error_back_button);
+    buttons->addWidget(error_guidance_button);
+    buttons->addStretch();
+    card_layout->addLayout(buttons);
+
+    auto *centre = new QHBoxLayout;
+    centre->addStretch();
+    centre->addWidget(card);
+    centre->addStretch();
+    layout->addStretch(2);
+    layout->addLayout(centre);
+    layout->addStretch(3);
+    set_error_page_texts();
+    return page;
+}
+
+// The fixed texts of the rail and the error page, set when they are built and again at every
+// change of language.
+void DemoWindow::set_rail_texts()
+{
+    edition_label->setText(t(QStringLiteral("demo_edition"), QStringLiteral("PREVIEW EDITION")));
+    tagline_label->setText(
+        t(QStringLiteral("tagline"), QStringLiteral("Reading the language of water\nin spectra.")));
+    for (size_t i = 0; i < rail_steps.size() && i < RAIL_STEP_TEXTS.size(); ++i) {
+        const RailStepText &text = RAIL_STEP_TEXTS[i];
+        rail_steps[i].title->setText(
+            t(QString::fromLatin1(text.title_key), QString::fromUtf8(text.title)));
+        rail_steps[i].detail->setText(
+            t(QString::fromLatin1(text.detail_key), QString::fromUtf8(text.detail)));
+    }
+    settings_button->setToolTip(t(QStringLiteral("settings"), QStringLiteral("Settings")));
+    settings_button->setAccessibleName(
+        t(QStringLiteral("settings"), QStringLiteral("Open Preview settings")));
+    english_button->setChecked(language_ == u"English");
+    japanese_button->setChecked(language_ == u"Japanese");
+    const QString to_english
+        = t(QStringLiteral("switch_to_english"), QStringLiteral("Switch language to English"));
+    const QString to_japanese
+        = t(QStringLiteral("switch_to_japanese"), QStringLiteral("Switch language to Japanese"));
+    english_button->setToolTip(to_english);
+    english_button->setAccessibleName(to_english);
+    japanese_button->setToolTip(to_japanese);
+    japanese_button->setAccessibleName(to_japanese);
+}
+
+void DemoWindow::set_error_page_texts()
+{
+    error_eyebrow->setText(
+        t(QStringLiteral("error_eyebrow"), QStringLiteral("FILE NEEDS ATTENTION")));
+    error_hint->setText(t(QStringLiteral("error_hint"),
+        QStringLiteral("The Preview expects the first column to contain sample "
+                       "names, followed by contiguous numeric wavelength "
+                       "headers in increasing order. Columns after the "
+                       "wavelength range may contain named variables.")));
+    error_back_button->setText(t(QStringLiteral("back"), QStringLiteral("Back")));
+    error_guidance_button->setText(
+        t(QStringLiteral("input_guidance"), QStringLiteral("View input guidance")));
+}
+
+int DemoWindow::current_page() const
+{
+    return page_stack ? page_stack->currentIndex() : -1;
+}
+
+void DemoWindow::set_page(int index)
+{
+    page_stack->setCurrentIndex(index);
+    const int current = stage_of_page(index);
+    for (const RailStep &step : rail_steps) {
+        const int i = step.frame->stage_index();
+        const QString stage = i < current ? QStringLiteral("complete")
+            : i == current                ? QStringLiteral("current")
+                                          : QStringLiteral("pending");
+        const bool available = i == 0 || (i == 1 && data_.has_value())
+            || (i == 2 && !prepared_rows_.empty()) || (i == 3 && analysis_.has_value());
+
+        step.frame->setProperty("stage", stage);
+        step.frame->setProperty("available", available ? "true" : "false");
+        step.frame->setEnabled(available);
+        step.frame->setCursor(available ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        step.frame->setAccessibleDescription(available
+                ? t(QStringLiteral("rail_available"),
+                    QStringLiteral("Select to return to this workflow step."))
+                : t(QStringLiteral("rail_unavailable"),
+                    QStringLiteral("Complete the earlier workflow steps first.")));
+        step.title->setProperty("stage", stage);
+        step.detail->setProperty("stage", stage);
+        step.mark->setText(stage == u"complete" ? QStringLiteral("✓")
+                : stage == u"current"           ? QStringLiteral("●")
+                                                : QStringLiteral("○"));
+        for (QWidget *widget : { static_cast<QWidget *>(step.frame),
+                 static_cast<QWidget *>(step.title), static_cast<QWidget *>(step.detail) })
+            repolish(widget);
+    }
+}
+
+void DemoWindow::navigate_rail(int stage)
+{
+    // Navigation only moves between pages; it never changes or discards workflow state.
+    if (stage == 0)
+        set_page(EMPTY);
+    else if (stage == 1 && data_)
+        set_page(SELECT);
+    else if (stage == 2 && !prepared_rows_.empty())
+        set_page(PROCESS);
+    else if (stage == 3 && analysis_)
+        set_page(RESULTS);
+    refresh_state();
+}
+
+void DemoWindow::reload_recipe()
+{
+    // TODO: recipe_ = load_demo_recipe() once the recipe loader exists. It is read anew at every
+    // refresh so that a recipe file added, changed or removed takes effect at once.
+    recipe_.reset();
+}
+
+void DemoWindow::refresh_state()
+{
+    reload_recipe();
+    // The group counter and the enabling rules of the page buttons join here with their pages.
+}
+
+void DemoWindow::set_status(const QString &message)
+{
+    status_label->setText(message);
+}
+
+void DemoWindow::open_settings_dialog()
+{
+    // The settings dialog comes with its own module; the button does nothing until then.
+}
+
+void DemoWindow::show_info_topic(const QString &)
+{
+    // The help topics come with their own module; the button does nothing until then.
+}
+
+} // namespace norvessa

@@ -1,0 +1,200 @@
+#pragma once
+
+#include "analysis/demo_analysis.h"
+#include "analysis/processed_row.h"
+#include "config/theme_names.h"
+#include "i18n/localization.h"
+#include "model/spectral_data.h"
+#include "report/palette.h"
+
+#include <QMap>
+#include <QPoint>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <array>
+#include <exception>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QDialog;
+class QFrame;
+class QLabel;
+class QListWidgetItem;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+namespace norvessa {
+
+// TODO: hold these as std::optional values once analysis/repeat_groups.h and
+// analysis/recipe.h are in the tree; until then a null pointer is "no value".
+struct DemoRecipe;
+struct DemoRepeatSummary;
+class DemoAquagramChart;
+class RailStepFrame;
+
+// The one main window. It owns every piece of workflow state; the pages only hold widgets.
+// Its behaviour is split by page over the window/*.cpp files.
+class DemoWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    // Page indices, equal to the pages' positions in the stack.
+    static constexpr int EMPTY = 0;
+    static constexpr int SELECT = 1;
+    static constexpr int PROCESS = 2;
+    static constexpr int RESULTS = 3;
+    static constexpr int ERROR = 4;
+
+    static constexpr int SECTION_ROLE = Qt::UserRole + 1;
+    static constexpr int COUNT_ROLE = Qt::UserRole + 2;
+    static constexpr int RAIL_BASE_WIDTH = 246;
+    static constexpr int RAIL_MARK_BASE_WIDTH = 16;
+
+    struct ExportFilter
+    {
+        const char *extension;
+        const char *english;
+    };
+    // The localization key of each is "file_filter_" followed by the extension.
+    static constexpr std::array<ExportFilter, 4> EXPORT_FILTERS = { {
+        { "xlsx", "Excel workbook (*.xlsx)" },
+        { "csv", "CSV table (*.csv)" },
+        { "png", "PNG image (*.png)" },
+        { "jpg", "JPEG image (*.jpg)" },
+    } };
+
+    struct RailStep
+    {
+        RailStepFrame *frame = nullptr;
+        QLabel *mark = nullptr;
+        QLabel *title = nullptr;
+        QLabel *detail = nullptr;
+    };
+
+    explicit DemoWindow(QWidget *parent = nullptr);
+    ~DemoWindow() override;
+
+    // Reads one input and moves to the selection page or the error page.
+    void open_input(const QString &path);
+
+    int current_page() const;
+    QString language() const { return language_; }
+    int font_scale() const { return font_scale_; }
+
+    // Text lookups in the window's current language (English source as the fallback).
+    QString t(const QString &key, const QString &english) const;
+    QString tf(const QString &key, const QString &english, const FormatValues &values) const;
+
+    // The detail of a failure as shown to the user: one fixed sentence in Japanese, because
+    // the readers' and workflow's messages are English only.
+    QString display_error(const std::exception &error) const;
+
+    void set_page(int index);
+    void navigate_rail(int stage);
+    void refresh_state();
+    void set_status(const QString &message);
+
+    void apply_language(const QString &language);
+    void apply_font_scale(int percent);
+    void apply_demo_theme(ThemeName theme);
+    void set_theme(ThemeName theme);
+    void set_font_scale(int percent);
+
+    // Rail, in stage order.
+    std::vector<RailStep> rail_steps;
+    QFrame *rail = nullptr;
+    QLabel *brand_label = nullptr;
+    QLabel *edition_label = nullptr;
+    QLabel *tagline_label = nullptr;
+    QToolButton *english_button = nullptr;
+    QToolButton *japanese_button = nullptr;
+    QToolButton *settings_button = nullptr;
+
+    // Page stack and its pages.
+    QStackedWidget *page_stack = nullptr;
+    QWidget *empty_page = nullptr;
+    QWidget *loaded_page = nullptr;
+    QWidget *process_page = nullptr;
+    QWidget *results_page = nullptr;
+    QWidget *error_page = nullptr;
+
+    // Error page.
+    QLabel *error_eyebrow = nullptr;
+    QLabel *error_file_label = nullptr;
+    QLabel *status_label = nullptr;
+    QLabel *error_hint = nullptr;
+    QPushButton *error_back_button = nullptr;
+    QPushButton *error_guidance_button = nullptr;
+
+    // The "i" buttons of the pages, by help topic key.
+    QMap<QString, QToolButton *> info_buttons;
+
+private:
+    friend struct DemoWindowTestAccess;
+
+    void build_ui();
+    QFrame *build_rail();
+    static QVBoxLayout *page_layout();
+    static QFrame *divider();
+    QWidget *build_error_page();
+    void retranslate_shell();
+    void set_rail_texts();
+    void set_error_page_texts();
+
+    // Pages built by their own files.
+    QWidget *build_empty_page();
+    QWidget *build_loaded_page();
+    QWidget *build_process_page();
+    QWidget *build_results_page();
+
+    // Appearance.
+    void connect_theme_control();
+    void compose_base_stylesheet();
+
+    // Actions whose dialogs and help topics come with their own pages.
+    void open_settings_dialog();
+    void show_info_topic(const QString &topic_key);
+
+    void reload_recipe();
+
+    // Workflow state.
+    std::optional<SpectralData> data_;
+    std::shared_ptr<const DemoRecipe> recipe_;
+    std::map<QString, std::optional<int>> bundled_demo_group_counts_;
+    std::optional<DemoAnalysis> analysis_;
+    std::shared_ptr<const DemoRepeatSummary> repeat_summary_;
+    QStringList selected_group_names_;
+    std::vector<PreviewProcessedRow> prepared_rows_;
+    std::vector<PreviewProcessedRow> processed_rows_;
+    QSet<QString> checked_processed_names_;
+    QSet<QString> collapsed_input_sections_;
+    std::optional<std::pair<QListWidgetItem *, Qt::CheckState>> pending_group_toggle_;
+    std::optional<std::pair<QListWidgetItem *, Qt::CheckState>> pending_prepared_toggle_;
+    DemoAquagramChart *chart_ = nullptr;
+    QString chart_background_ = QStringLiteral("#FFFFFF");
+    int font_scale_ = 100;
+    QString base_stylesheet_;
+    QString language_ = QStringLiteral("English");
+    std::optional<QString> source_path_;
+    QPointer<QDialog> settings_dialog_;
+    std::optional<QPoint> settings_pos_;
+    QList<QPointer<QDialog>> info_dialogs_;
+
+    struct ThemedIconWidget
+    {
+        QPointer<QWidget> widget;
+        QString icon_name;
+        int size = 18;
+    };
+    std::vector<ThemedIconWidget> themed_icon_widgets_;
+};
+
+} // namespace norvessa

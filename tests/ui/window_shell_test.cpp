@@ -1,0 +1,325 @@
+#include "config/settings.h"
+#include "qt_printers.h"
+#include "util/error.h"
+#include "widgets/rail_step_frame.h"
+#include "window/demo_window.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace norvessa {
+
+// Reaches the window's workflow state the way the later pages will fill it.
+struct DemoWindowTestAccess
+{
+    static void load_input(DemoWindow &w) { w.data_ = SpectralData {}; }
+    static void prepare_rows(DemoWindow &w)
+    {
+        w.prepared_rows_ = { PreviewProcessedRow { QStringLiteral("A"), {}, {}, {}, 3 } };
+        w.processed_rows_ = w.prepared_rows_;
+        w.checked_processed_names_ = { QStringLiteral("A") };
+    }
+    static void generate(DemoWindow &w) { w.analysis_ = DemoAnalysis {}; }
+    static bool has_input(const DemoWindow &w) { return w.data_.has_value(); }
+    static size_t prepared_count(const DemoWindow &w) { return w.prepared_rows_.size(); }
+    static bool has_result(const DemoWindow &w) { return w.analysis_.has_value(); }
+    static QSet<QString> checked(const DemoWindow &w) { return w.checked_processed_names_; }
+};
+
+} // namespace norvessa
+
+using namespace norvessa;
+using Access = DemoWindowTestAccess;
+
+namespace {
+
+QString marks(const DemoWindow &w)
+{
+    QString text;
+    for (const auto &step : w.rail_steps)
+        text += step.mark->text();
+    return text;
+}
+
+QString availability(const DemoWindow &w)
+{
+    QString text;
+    for (const auto &step : w.rail_steps) {
+        const bool enabled = step.frame->isEnabled();
+        EXPECT_EQ(step.frame->property("available").toString(),
+            enabled ? QStringLiteral("true") : QStringLiteral("false"));
+        EXPECT_EQ(step.frame->cursor().shape(), enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        EXPECT_EQ(step.frame->accessibleDescription(),
+            enabled ? QStringLiteral("Select to return to this workflow step.")
+                    : QStringLiteral("Complete the earlier workflow steps first."));
+        text += enabled ? u'1' : u'0';
+    }
+    return text;
+}
+
+} // namespace
+
+TEST(DemoWindowShell, StartsOnTheEmptyPageWithOnlyTheFirstStageOpen)
+{
+    DemoWindow w;
+    EXPECT_EQ(w.objectName(), QStringLiteral("demoScreen"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Norvessa Preview"));
+    EXPECT_EQ(w.minimumSize(), QSize(1060, 720));
+    EXPECT_FALSE(w.windowIcon().isNull());
+    EXPECT_EQ(w.page_stack->count(), 5);
+    EXPECT_EQ(w.current_page(), DemoWindow::EMPTY);
+    EXPECT_EQ(marks(w), QStringLiteral("●○○○"));
+    EXPECT_EQ(availability(w), QStringLiteral("1000"));
+    EXPECT_EQ(w.rail_steps[0].frame->property("stage").toString(), QStringLiteral("current"));
+    EXPECT_EQ(w.rail_steps[2].title->property("stage").toString(), QStringLiteral("pending"));
+    EXPECT_EQ(w.rail_steps[2].detail->property("stage").toString(), QStringLiteral("pending"));
+    // The page positions match the page constants.
+    EXPECT_EQ(w.page_stack->indexOf(w.empty_page), DemoWindow::EMPTY);
+    EXPECT_EQ(w.page_stack->indexOf(w.loaded_page), DemoWindow::SELECT);
+    EXPECT_EQ(w.page_stack->indexOf(w.process_page), DemoWindow::PROCESS);
+    EXPECT_EQ(w.page_stack->indexOf(w.results_page), DemoWindow::RESULTS);
+    EXPECT_EQ(w.page_stack->indexOf(w.error_page), DemoWindow::ERROR);
+}
+
+TEST(DemoWindowShell, RailTextsNamesAndControls)
+{
+    DemoWindow w;
+    EXPECT_EQ(w.rail->objectName(), QStringLiteral("demoRail"));
+    EXPECT_EQ(w.rail->width(), 246);
+    EXPECT_EQ(w.brand_label->text(), QStringLiteral("Norvessa"));
+    EXPECT_EQ(w.edition_label->text(), QStringLiteral("PREVIEW EDITION"));
+    EXPECT_EQ(
+        w.tagline_label->text(), QStringLiteral("Reading the language of water\nin spectra."));
+    const QStringList titles
+        = { "Open MicroNIR file", "Select sample groups", "Process rows", "Classic-12 WAMACS" };
+    const QStringList details = { ".sam, CSV, or XLSX", "Choose the groups to prepare",
+        "Average, Add, or Subtract", "Aquagram® and results" };
+    ASSERT_EQ(w.rail_steps.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        const auto &step = w.rail_steps[i];
+        EXPECT_EQ(step.frame->objectName(), QStringLiteral("demoStep"));
+        EXPECT_EQ(step.mark->objectName(), QStringLiteral("demoStepMark"));
+        EXPECT_EQ(step.mark->width(), 16);
+        EXPECT_EQ(step.title->text(), titles[i]);
+        EXPECT_EQ(step.detail->text(), details[i]);
+        EXPECT_TRUE(step.title->wordWrap() && step.detail->wordWrap());
+        EXPECT_EQ(
+            step.frame->accessibleName(), QStringLiteral("Go to workflow step %1").arg(i + 1));
+    }
+    EXPECT_EQ(w.settings_button->objectName(), QStringLiteral("demoSettingsButton"));
+    EXPECT_EQ(w.settings_button->toolTip(), QStringLiteral("Settings"));
+    EXPECT_EQ(w.settings_button->accessibleName(), QStringLiteral("Open Preview settings"));
+    EXPECT_EQ(w.settings_button->iconSize(), QSize(18, 18));
+    EXPECT_FALSE(w.settings_button->icon().isNull());
+    EXPECT_EQ(w.english_button->text(), QStringLiteral("EN"));
+    EXPECT_EQ(w.japanese_button->text(), QStringLiteral("JA"));
+    EXPECT_EQ(w.english_button->property("demoLanguage").toString(), QStringLiteral("English"));
+    EXPECT_EQ(w.japanese_button->property("demoLanguage").toString(), QStringLiteral("Japanese"));
+    EXPECT_TRUE(w.english_button->isChecked());
+    EXPECT_FALSE(w.japanese_button->isChecked());
+    EXPECT_EQ(w.english_button->accessibleName(), QStringLiteral("Switch language to English"));
+    EXPECT_EQ(w.japanese_button->toolTip(), QStringLiteral("Switch language to Japanese"));
+    EXPECT_EQ(Settings().demo_language(), QStringLiteral("English")); // stored at start
+}
+
+TEST(DemoWindowShell, MarksAndAvailabilityFollowPageAndState)
+{
+    struct Case
+    {
+        const char *what;
+        bool input, rows, result;
+        int page;
+        const char *marks;
+        const char *available;
+    };
+    const Case cases[] = {
+        { "results page", true, true, true, DemoWindow::RESULTS, "✓✓✓●", "1111" },
+        { "processing page", true, true, false, DemoWindow::PROCESS, "✓✓●○", "1110" },
+        { "selection page", true, false, false, DemoWindow::SELECT, "✓●○○", "1100" },
+        { "failed open", false, false, false, DemoWindow::ERROR, "●○○○", "1000" },
+        { "failed generation", true, true, false, DemoWindow::ERROR, "●○○○", "1110" },
+        { "back to selection with a result", true, true, true, DemoWindow::SELECT, "✓●○○", "1111" },
+        { "empty page with everything kept", true, true, true, DemoWindow::EMPTY, "●○○○", "1111" },
+    };
+    for (const Case &c : cases) {
+        DemoWindow w;
+        if (c.input)
+            Access::load_input(w);
+        if (c.rows)
+            Access::prepare_rows(w);
+        if (c.result)
+            Access::generate(w);
+        w.set_page(c.page);
+        EXPECT_EQ(w.current_page(), c.page) << c.what;
+        EXPECT_EQ(marks(w), QString::fromUtf8(c.marks)) << c.what;
+        EXPECT_EQ(availability(w), QString::fromLatin1(c.available)) << c.what;
+    }
+}
+
+TEST(DemoWindowShell, NavigationGoesOnlyWhereInputsExistAndKeepsState)
+{
+    DemoWindow w;
+    w.navigate_rail(2);
+    EXPECT_EQ(w.current_page(), DemoWindow::EMPTY);
+    w.navigate_rail(1);
+    EXPECT_EQ(w.current_page(), DemoWindow::EMPTY);
+
+    Access::load_input(w);
+    Access::prepare_rows(w);
+    w.navigate_rail(2);
+    EXPECT_EQ(w.current_page(), DemoWindow::PROCESS);
+    w.navigate_rail(3); // no result yet
+    EXPECT_EQ(w.current_page(), DemoWindow::PROCESS);
+
+    w.navigate_rail(0);
+    EXPECT_EQ(w.current_page(), DemoWindow::EMPTY);
+    EXPECT_TRUE(Access::has_input(w));
+    EXPECT_EQ(Access::prepared_count(w), 1u);
+    EXPECT_EQ(Access::checked(w), QSet<QString> { QStringLiteral("A") });
+    EXPECT_EQ(availability(w), QStringLiteral("1110"));
+
+    w.navigate_rail(1);
+    EXPECT_EQ(w.current_page(), DemoWindow::SELECT);
+    w.navigate_rail(2);
+    EXPECT_EQ(w.current_page(), DemoWindow::PROCESS);
+    EXPECT_EQ(Access::checked(w), QSet<QString> { QStringLiteral("A") });
+}
+
+TEST(DemoWindowShell, OnlyALeftPressOnAnEnabledStepNavigates)
+{
+    DemoWindow w;
+    Access::load_input(w);
+    w.set_page(DemoWindow::EMPTY);
+    RailStepFrame *select_step = w.rail_steps[1].frame;
+    RailStepFrame *process_step = w.rail_steps[2].frame;
+
+    QTest::mouseClick(select_step, Qt::RightButton);
+    EXPECT_EQ(w.current_page(), DemoWindow::EMPTY);
+    QTest::mouseClick(select_step, Qt::MiddleButton);
+    EXPECT_EQ(w.current_page(), DemoWindow::EMPTY);
+
+    ASSERT_FALSE(process_step->isEnabled());
+    QTest::mouseClick(process_step, Qt::LeftButton);
+    EXPECT_EQ(w.current_page(), DemoWindow::EMPTY);
+
+    QTest::mouseClick(select_step, Qt::LeftButton);
+    EXPECT_EQ(w.current_page(), DemoWindow::SELECT);
+    QTest::mouseClick(w.rail_steps[0].frame, Qt::LeftButton);
+    EXPECT_EQ(w.current_page(), DemoWindow::EMPTY);
+}
+
+TEST(DemoWindowShell, RailStepFrameCallsBackWithItsStage)
+{
+    std::vector<int> calls;
+    RailStepFrame frame(2, [&](int stage) { calls.push_back(stage); });
+    frame.resize(100, 30);
+    EXPECT_EQ(frame.accessibleName(), QStringLiteral("Go to workflow step 3"));
+    EXPECT_EQ(frame.cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseClick(&frame, Qt::LeftButton);
+    QTest::mouseClick(&frame, Qt::RightButton);
+    frame.setEnabled(false);
+    QTest::mouseClick(&frame, Qt::LeftButton);
+    EXPECT_EQ(calls, std::vector<int> { 2 });
+}
+
+TEST(DemoWindowShell, FailedOpenShowsTheErrorPageAndClearsTheRoute)
+{
+    DemoWindow w;
+    Access::load_input(w);
+    Access::prepare_rows(w);
+    Access::generate(w);
+    const QString missing = QStringLiteral("/nonexistent/folder/scans.csv");
+    w.open_input(missing);
+    EXPECT_EQ(w.current_page(), DemoWindow::ERROR);
+    EXPECT_FALSE(Access::has_input(w));
+    EXPECT_EQ(Access::prepared_count(w), 0u);
+    EXPECT_FALSE(Access::has_result(w));
+    EXPECT_EQ(marks(w), QStringLiteral("●○○○"));
+    EXPECT_EQ(availability(w), QStringLiteral("1000"));
+    EXPECT_TRUE(
+        w.status_label->text().startsWith(QStringLiteral("Norvessa could not read this file: ")));
+
+    QTest::mouseClick(w.error_back_button, Qt::LeftButton);
+    EXPECT_EQ(w.current_page(), DemoWindow::EMPTY);
+}
+
+TEST(DemoWindowShell, ErrorPageLayoutAndStatusLine)
+{
+    DemoWindow w;
+    auto *card = w.error_page->findChild<QFrame *>(QStringLiteral("demoErrorCard"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->minimumWidth(), 520);
+    EXPECT_EQ(card->maximumWidth(), 760);
+    EXPECT_EQ(w.error_eyebrow->text(), QStringLiteral("FILE NEEDS ATTENTION"));
+    EXPECT_EQ(w.error_eyebrow->objectName(), QStringLiteral("demoEyebrow"));
+    EXPECT_EQ(w.error_file_label->objectName(), QStringLiteral("demoHeading"));
+    EXPECT_EQ(w.status_label->objectName(), QStringLiteral("demoErrorText"));
+    EXPECT_EQ(w.error_hint->objectName(), QStringLiteral("demoMuted"));
+    EXPECT_TRUE(w.error_hint->text().startsWith(QStringLiteral("The Preview expects")));
+    EXPECT_EQ(w.error_back_button->text(), QStringLiteral("Back"));
+    EXPECT_EQ(w.error_back_button->objectName(), QStringLiteral("demoPrimaryButton"));
+    EXPECT_EQ(w.error_guidance_button->text(), QStringLiteral("View input guidance"));
+    EXPECT_EQ(w.error_guidance_button->objectName(), QStringLiteral("demoSecondaryButton"));
+    w.set_status(QStringLiteral("Something failed."));
+    EXPECT_EQ(w.status_label->text(), QStringLiteral("Something failed."));
+}
+
+TEST(DemoWindowShell, FailureDetailIsOneFixedSentenceInJapanese)
+{
+    DemoWindow w;
+    const Error own(QStringLiteral("The file holds no spectra."));
+    const std::runtime_error other("disk on fire");
+    EXPECT_EQ(w.display_error(own), QStringLiteral("The file holds no spectra."));
+    EXPECT_EQ(w.display_error(other), QStringLiteral("disk on fire"));
+    w.apply_language(QStringLiteral("Japanese"));
+    EXPECT_EQ(Settings().demo_language(), QStringLiteral("Japanese"));
+    EXPECT_TRUE(w.japanese_button->isChecked());
+    EXPECT_FALSE(w.english_button->isChecked());
+    const QString fixed = w.t(QStringLiteral("input_error_detail"),
+        QStringLiteral("Check the input data format or values."));
+    EXPECT_EQ(w.display_error(own), fixed);
+    EXPECT_EQ(w.display_error(other), fixed);
+    w.apply_language(QStringLiteral("English"));
+    EXPECT_EQ(Settings().demo_language(), QStringLiteral("English"));
+}
+
+TEST(DemoWindowShell, FontScaleSetsRailAndMarkWidths)
+{
+    struct Case
+    {
+        int percent, rail, mark;
+    };
+    DemoWindow w;
+    for (const Case &c : { Case { 200, 492, 32 }, Case { 90, 221, 14 }, Case { 110, 270, 17 },
+             Case { 125, 295, 19 }, Case { 100, 246, 16 } }) {
+        w.apply_font_scale(c.percent);
+        EXPECT_EQ(w.rail->minimumWidth(), c.rail) << c.percent;
+        EXPECT_EQ(w.rail->maximumWidth(), c.rail) << c.percent;
+        for (const auto &step : w.rail_steps)
+            EXPECT_EQ(step.mark->maximumWidth(), c.mark) << c.percent;
+    }
+}
+
+TEST(DemoWindowShell, StoredPreferencesShapeTheNewWindow)
+{
+    {
+        Settings s;
+        s.set_demo_font_scale(200);
+        s.set_demo_theme(ThemeName::AQUA);
+    }
+    DemoWindow w;
+    EXPECT_EQ(w.font_scale(), 200);
+    EXPECT_EQ(w.rail->maximumWidth(), 492);
+    EXPECT_EQ(w.rail_steps[0].mark->maximumWidth(), 32);
+    EXPECT_EQ(w.property("demoTheme").toString(), QStringLiteral("Aqua"));
+    {
+        Settings s;
+        s.set_demo_font_scale(100);
+        s.set_demo_theme(ThemeName::LIGHT);
+    }
+}
