@@ -1,12 +1,33 @@
 #include "io/xlsx_reader.h"
 
+#include "io/xlsx_sheet_reader.h"
+#include "io/xlsx_workbook.h"
+#include "io/zip_archive.h"
 #include "util/error.h"
 
 namespace norvessa {
 
 CellGrid read_xlsx_active_sheet(const QString &path)
 {
-    throw Error(QStringLiteral("XLSX workbooks cannot be read yet."));
+    return read_xlsx_active_sheet(path, XlsxLimits());
+}
+
+CellGrid read_xlsx_active_sheet(const QString &path, const XlsxLimits &limits)
+{
+    // The archive closes when this function leaves, on success or failure alike.
+    const ZipArchive archive(path);
+    const XlsxWorkbookParts parts = read_xlsx_workbook_parts(archive, limits);
+    const XlsxSharedStrings strings = parts.shared_strings_part.isEmpty()
+        ? XlsxSharedStrings()
+        : read_xlsx_shared_strings(archive, parts.shared_strings_part, limits);
+    const std::vector<bool> date_styles = parts.styles_part.isEmpty()
+        ? std::vector<bool>()
+        : read_xlsx_date_styles(archive, parts.styles_part, limits);
+    const auto sheet = archive.find(parts.sheet_part);
+    if (!sheet)
+        throw Error(QStringLiteral("The workbook is damaged: its worksheet part %1 is missing.")
+                        .arg(parts.sheet_part));
+    return read_xlsx_sheet(archive, *sheet, { strings, date_styles, parts.date1904, limits });
 }
 
 } // namespace norvessa
