@@ -39,7 +39,8 @@ QXmlStreamReader::TokenType XlsxPartXml::next()
             return token;
         if (xml_.error() != QXmlStreamReader::PrematureEndOfDocumentError)
             fail(QStringLiteral("is not well-formed XML (%1, line %2)")
-                     .arg(xml_.errorString())
+                     .arg(xml_.errorString().trimmed().chopped(
+                         xml_.errorString().trimmed().endsWith(u'.') ? 1 : 0))
                      .arg(xml_.lineNumber()));
         if (exhausted_) {
             // Fed incrementally, the reader cannot know that the data has ended.

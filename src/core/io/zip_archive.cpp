@@ -39,11 +39,27 @@ QString errno_reason(int code)
 
 QString zip_reason(int code)
 {
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    QString text = QString::fromUtf8(zip_error_strerror(&error));
-    zip_error_fini(&error);
-    return text;
+    switch (code) {
+    case ZIP_ER_CRC:
+        return QStringLiteral("its data fails its checksum");
+    case ZIP_ER_ZLIB:
+        return QStringLiteral("its compressed data is corrupt");
+    case ZIP_ER_INCONS:
+        return QStringLiteral("the archive contradicts itself");
+    case ZIP_ER_READ:
+    case ZIP_ER_SEEK:
+    case ZIP_ER_EOF:
+        return QStringLiteral("the file could not be read to its end");
+    case ZIP_ER_MEMORY:
+        return QStringLiteral("there is not enough memory");
+    default: {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        QString text = QString::fromUtf8(zip_error_strerror(&error)).toLower();
+        zip_error_fini(&error);
+        return text;
+    }
+    }
 }
 
 } // namespace
@@ -112,7 +128,7 @@ ZipArchive::ZipArchive(const QString &path)
         case ZIP_ER_MEMORY:
             throw Error(open_failure(QStringLiteral("there is not enough memory")));
         default:
-            throw Error(open_failure(zip_reason(code).toLower()));
+            throw Error(open_failure(zip_reason(code)));
         }
     }
 }
