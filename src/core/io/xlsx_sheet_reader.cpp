@@ -229,6 +229,8 @@ CellGrid SheetScanner::run()
         if (*p != '<') {
             const char *lt = static_cast<const char *>(std::memchr(p, '<', size_t(e - p)));
             if (lt == nullptr) {
+                if (capture_ == Capture::None)
+                    pos_ = end_; // text we do not keep need not stay in the buffer
                 if (!fill()) {
                     pos_ = end_;
                     break; // text after the last element: nothing of ours
