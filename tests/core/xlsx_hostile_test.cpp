@@ -311,6 +311,32 @@ INSTANTIATE_TEST_SUITE_P(Files, XlsxHostileTest,
             "xl/worksheets/sheet1.xml is not UTF-8 encoded." }),
     [](const auto &info) { return std::string(info.param.name); });
 
+// Every cut of a real workbook's sheet and shared strings either still reads (a cut after the
+// cells) or fails with an Error: the scanners never read past their data.
+TEST(XlsxHostile, EveryCutOfARealWorkbookPartFailsCleanly)
+{
+    const std::vector<testing::ZipPart> original = testing::read_zip(fixture("libreoffice.xlsx"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cut.xlsx");
+    for (const char *name : { "xl/worksheets/sheet1.xml", "xl/sharedStrings.xml" }) {
+        auto parts = original;
+        testing::ZipPart *part = part_named(parts, name);
+        ASSERT_NE(part, nullptr);
+        const std::string whole = part->data;
+        int failures = 0;
+        for (size_t cut = 0; cut < whole.size(); cut += 5) {
+            part->data = whole.substr(0, cut);
+            write_zip(path, parts);
+            try {
+                read_xlsx_active_sheet(path);
+            } catch (const Error &) {
+                ++failures;
+            }
+        }
+        EXPECT_GT(failures, 0) << name;
+    }
+}
+
 TEST(XlsxHostile, UnreadableFileFailsWithAClearSentence)
 {
     if (::geteuid() == 0)

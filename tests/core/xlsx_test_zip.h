@@ -104,6 +104,27 @@ inline std::vector<ZipPart> book_parts(const Book &book)
     return parts;
 }
 
+inline std::vector<ZipPart> read_zip(const QString &path)
+{
+    std::vector<ZipPart> parts;
+    int error = 0;
+    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    EXPECT_NE(archive, nullptr) << "libzip error " << error;
+    if (archive == nullptr)
+        return parts;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(archive, zip_uint64_t(i), 0, &st);
+        std::string data(st.size, '\0');
+        zip_file_t *file = zip_fopen_index(archive, zip_uint64_t(i), 0);
+        EXPECT_EQ(zip_fread(file, data.data(), data.size()), zip_int64_t(data.size()));
+        zip_fclose(file);
+        parts.push_back({ st.name, data });
+    }
+    zip_discard(archive);
+    return parts;
+}
+
 inline ZipPart *part_named(std::vector<ZipPart> &parts, const std::string &name)
 {
     for (ZipPart &p : parts)
