@@ -192,6 +192,13 @@ INSTANTIATE_TEST_SUITE_P(Files, XlsxHostileTest,
                         one_sheet(R"(<row><c t="inlineStr"><is><t>&lol;</t></is></c></row>)")));
             },
             "refers to an undeclared entity (&lol;)." },
+        HostileCase { "UndeclaredEntityInSharedStrings",
+            [](const QString &p) {
+                Book b = one_sheet(R"(<row><c t="s"><v>0</v></c></row>)");
+                b.shared_strings = "<si><t>&lol;</t></si>";
+                write_zip(p, book_parts(b));
+            },
+            "its part xl/sharedStrings.xml is not well-formed XML" },
         HostileCase { "SheetLyingAboutItsSize",
             [](const QString &p) {
                 write_zip(p, book_parts(one_sheet(many_rows(4 << 20))));

@@ -634,7 +634,8 @@ void SheetScanner::finish_cell()
         add_shared(value_);
         break;
     case CellType::Boolean: {
-        const bool truth = value_ == "1" || value_ == "true";
+        // Any number but zero is true, as a spreadsheet reads it.
+        const bool truth = !(value_ == "0" || value_ == "false");
         grid_.add_cell(truth ? u"True" : u"False", Kind::Text);
         break;
     }

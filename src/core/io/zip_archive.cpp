@@ -183,8 +183,7 @@ QByteArray ZipArchive::read_all(std::uint64_t index, std::int64_t limit) const
 }
 
 ZipArchive::Reader::Reader(const ZipArchive &archive, std::uint64_t index, std::int64_t limit)
-    : archive_(archive)
-    , name_(archive.entry_name(index))
+    : name_(archive.entry_name(index))
     , limit_(limit)
 {
     const std::uint64_t declared = archive.declared_size(index);

@@ -50,7 +50,6 @@ public:
         std::int64_t total() const { return total_; }
 
     private:
-        const ZipArchive &archive_;
         QString name_;
         zip_file *file_ = nullptr;
         std::int64_t limit_;
