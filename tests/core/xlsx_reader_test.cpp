@@ -131,13 +131,18 @@ INSTANTIATE_TEST_SUITE_P(Cells, XlsxSheetTest,
                 R"(<rPh sb="0" eb="2"><t>スイドウ</t></rPh><phoneticPr fontId="1"/></si>)"),
             { { "T:水道", "T:Lake  B" } } },
         SheetCase { "XmlEscapesCdataCommentsAndOfficeEscapes",
-            book_with(R"(<row r="1"><!-- note --><?pi x?><c r="A1" t="inlineStr"><is><t>)"
-                      R"(a&lt;b&amp;c&gt;&quot;&apos;&#65;&#x3bb;&#x1F600;</t></is></c>)"
-                      R"(<c r="B1" t="inlineStr"><is><t><![CDATA[<raw & text>]]></t></is></c>)"
-                      R"(<c r="C1" t="s"><v>0</v></c><c r="D1" t="inlineStr"><is><t>)"
-                      R"(line_x000D__x000A_two_x005F_x0041_</t></is></c></row>)",
+            book_with(
+                R"(<row r="1"><!-- note --><?pi x?><c r="A1" t="inlineStr"><is><t>)"
+                R"(a&lt;b&amp;c&gt;&quot;&apos;&#65;&#x3bb;&#x1F600;</t></is></c>)"
+                R"(<c r="B1" t="inlineStr"><is><t><![CDATA[<raw & text>]]></t></is></c>)"
+                R"(<c r="C1" t="s"><v>0</v></c><c r="D1" t="inlineStr"><is><t>)"
+                R"(line_x000D__x000A_two_x005F_x0041_</t></is></c><c r="E1" t="inlineStr"><is><t>a)"
+                "\r\n"
+                R"(b&#13;c</t>)"
+                R"(</is></c></row>)",
                 "<si><t>x &amp; y</t></si>"),
-            { { "T:a<b&c>\"'Aλ😀", "T:<raw & text>", "T:x & y", "T:line\r\ntwo_x0041_" } } },
+            { { "T:a<b&c>\"'Aλ😀", "T:<raw & text>", "T:x & y", "T:line\r\ntwo_x0041_",
+                "T:a\nb\rc" } } },
         SheetCase { "Dates1900",
             book_with(R"(<row r="1"><c s="1"><v>45366</v></c><c s="1"><v>60</v></c>)"
                       R"(<c s="1"><v>59</v></c><c s="1"><v>61</v></c><c s="1"><v>1</v></c>)"

@@ -53,6 +53,22 @@ void append_utf8(std::string &out, char32_t cp)
     }
 }
 
+// Appends raw XML text, with its line ends normalised to LF as every XML parser does.
+void append_raw(std::string &out, const char *p, const char *e)
+{
+    const char *cr = static_cast<const char *>(std::memchr(p, '\r', size_t(e - p)));
+    if (cr == nullptr) {
+        out.append(p, e);
+        return;
+    }
+    for (; p < e; ++p) {
+        if (*p != '\r')
+            out += *p;
+        else if (p + 1 == e || p[1] != '\n')
+            out += '\n';
+    }
+}
+
 bool parse_count(std::string_view text, std::int64_t &value)
 {
     while (!text.empty() && is_space(text.front()))
@@ -170,10 +186,10 @@ void SheetScanner::decode_append(std::string &out, const char *p, const char *e)
     while (p < e) {
         const char *amp = static_cast<const char *>(std::memchr(p, '&', size_t(e - p)));
         if (amp == nullptr) {
-            out.append(p, e);
+            append_raw(out, p, e);
             return;
         }
-        out.append(p, amp);
+        append_raw(out, p, amp);
         const char *semi = static_cast<const char *>(
             std::memchr(amp, ';', size_t(std::min<std::ptrdiff_t>(e - amp, 12))));
         if (semi == nullptr)
@@ -276,9 +292,9 @@ CellGrid SheetScanner::run()
                 if (at != std::string_view::npos) {
                     close = p + at + 2;
                     if (capture_ == Capture::Value)
-                        value_.append(p + 9, at - 9);
+                        append_raw(value_, p + 9, p + at);
                     else if (capture_ == Capture::InlineText)
-                        inline_.append(p + 9, at - 9);
+                        append_raw(inline_, p + 9, p + at);
                 }
             } else if (available >= 9 || eof_) {
                 if (rest.substr(0, 9) == "<!DOCTYPE" || rest.substr(0, 8) == "<!ENTITY")
