@@ -83,6 +83,11 @@ struct HostileCase
     XlsxLimits limits {};
 };
 
+void PrintTo(const HostileCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class XlsxHostileTest : public ::testing::TestWithParam<HostileCase>
 {
 };
@@ -157,6 +162,14 @@ INSTANTIATE_TEST_SUITE_P(Files, XlsxHostileTest,
                 write_zip(p, parts);
             },
             "the part of its sheet \u201cSheet1\u201d is missing." },
+        HostileCase { "ActiveSheetIsAChart",
+            [](const QString &p) {
+                auto parts = book_parts(one_sheet(""));
+                std::string &rels = part_named(parts, "xl/_rels/workbook.xml.rels")->data;
+                rels.replace(rels.find("/worksheet\""), 11, "/chartsheet\"");
+                write_zip(p, parts);
+            },
+            "The active sheet \u201cSheet1\u201d of the workbook is not a worksheet of cells" },
         HostileCase { "DoctypeInWorkbook",
             [](const QString &p) {
                 auto parts = book_parts(one_sheet(""));

@@ -28,6 +28,11 @@ struct FixtureCase
     std::vector<QStringList> rows;
 };
 
+void PrintTo(const FixtureCase &c, std::ostream *os)
+{
+    *os << c.file;
+}
+
 class XlsxFixtureTest : public ::testing::TestWithParam<FixtureCase>
 {
 };
@@ -71,6 +76,11 @@ struct SheetCase
     Book book;
     std::vector<QStringList> rows;
 };
+
+void PrintTo(const SheetCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class XlsxSheetTest : public ::testing::TestWithParam<SheetCase>
 {
