@@ -5,6 +5,8 @@
 #include "io/zip_archive.h"
 #include "util/error.h"
 
+#include <new>
+
 namespace norvessa {
 
 CellGrid read_xlsx_active_sheet(const QString &path)
@@ -12,7 +14,9 @@ CellGrid read_xlsx_active_sheet(const QString &path)
     return read_xlsx_active_sheet(path, XlsxLimits());
 }
 
-CellGrid read_xlsx_active_sheet(const QString &path, const XlsxLimits &limits)
+namespace {
+
+CellGrid read_active_sheet(const QString &path, const XlsxLimits &limits)
 {
     // The archive closes when this function leaves, on success or failure alike.
     const ZipArchive archive(path);
@@ -28,6 +32,17 @@ CellGrid read_xlsx_active_sheet(const QString &path, const XlsxLimits &limits)
         throw Error(QStringLiteral("The workbook is damaged: its worksheet part %1 is missing.")
                         .arg(parts.sheet_part));
     return read_xlsx_sheet(archive, *sheet, { strings, date_styles, parts.date1904, limits });
+}
+
+} // namespace
+
+CellGrid read_xlsx_active_sheet(const QString &path, const XlsxLimits &limits)
+{
+    try {
+        return read_active_sheet(path, limits);
+    } catch (const std::bad_alloc &) {
+        throw Error(QStringLiteral("The workbook could not be read: there is not enough memory."));
+    }
 }
 
 } // namespace norvessa
