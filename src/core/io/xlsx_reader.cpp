@@ -1,12 +1,48 @@
 #include "io/xlsx_reader.h"
 
+#include "io/xlsx_sheet_reader.h"
+#include "io/xlsx_workbook.h"
+#include "io/zip_archive.h"
 #include "util/error.h"
+
+#include <new>
 
 namespace norvessa {
 
 CellGrid read_xlsx_active_sheet(const QString &path)
 {
-    throw Error(QStringLiteral("XLSX workbooks cannot be read yet."));
+    return read_xlsx_active_sheet(path, XlsxLimits());
+}
+
+namespace {
+
+CellGrid read_active_sheet(const QString &path, const XlsxLimits &limits)
+{
+    // The archive closes when this function leaves, on success or failure alike.
+    const ZipArchive archive(path);
+    const XlsxWorkbookParts parts = read_xlsx_workbook_parts(archive, limits);
+    const XlsxSharedStrings strings = parts.shared_strings_part.isEmpty()
+        ? XlsxSharedStrings()
+        : read_xlsx_shared_strings(archive, parts.shared_strings_part, limits);
+    const std::vector<bool> date_styles = parts.styles_part.isEmpty()
+        ? std::vector<bool>()
+        : read_xlsx_date_styles(archive, parts.styles_part, limits);
+    const auto sheet = archive.find(parts.sheet_part);
+    if (!sheet)
+        throw Error(QStringLiteral("The workbook is damaged: its worksheet part %1 is missing.")
+                        .arg(parts.sheet_part));
+    return read_xlsx_sheet(archive, *sheet, { strings, date_styles, parts.date1904, limits });
+}
+
+} // namespace
+
+CellGrid read_xlsx_active_sheet(const QString &path, const XlsxLimits &limits)
+{
+    try {
+        return read_active_sheet(path, limits);
+    } catch (const std::bad_alloc &) {
+        throw Error(QStringLiteral("The workbook could not be read: there is not enough memory."));
+    }
 }
 
 } // namespace norvessa
