@@ -90,9 +90,8 @@ template <typename A, typename B>
 ::testing::AssertionResult agrees(const A &actual, const B &expected)
 {
     if (actual.rows() != expected.rows() || actual.cols() != expected.cols())
-        return ::testing::AssertionFailure()
-            << "shape " << actual.rows() << "x" << actual.cols() << " vs " << expected.rows()
-            << "x" << expected.cols();
+        return ::testing::AssertionFailure() << "shape " << actual.rows() << "x" << actual.cols()
+                                             << " vs " << expected.rows() << "x" << expected.cols();
     for (Eigen::Index r = 0; r < actual.rows(); ++r)
         for (Eigen::Index c = 0; c < actual.cols(); ++c) {
             const double a = actual(r, c);

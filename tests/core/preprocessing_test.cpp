@@ -21,7 +21,7 @@ DemoRecipe recipe_of(const QStringList &steps)
     return recipe;
 }
 
-const DemoRecipe DELIVERED = recipe_of({"snv_full_range", "standardize_columns"});
+const DemoRecipe DELIVERED = recipe_of({ "snv_full_range", "standardize_columns" });
 
 QString error_of(const std::function<void()> &call)
 {
@@ -67,12 +67,12 @@ TEST(Preprocessing, MatchesNumpyOnTheSmallFixture)
             for (qsizetype i = 0; i < expected_usable.size(); ++i)
                 EXPECT_EQ(usable[size_t(i)], expected_usable.at(i).toBool()) << "row " << i;
             const Matrix part = usable_part(data.y_data, expected_usable);
-            EXPECT_TRUE(agrees(snv_selected_range(part, data.x_vars, range),
-                               json_matrix(c.value("snv"))));
+            EXPECT_TRUE(
+                agrees(snv_selected_range(part, data.x_vars, range), json_matrix(c.value("snv"))));
         }
         const Matrix part = usable_part(data.y_data, c.value("usable").toArray());
         EXPECT_TRUE(agrees(apply_preview_recipe(part, data.x_vars, recipe, range),
-                           json_matrix(c.value("processed"))));
+            json_matrix(c.value("processed"))));
 
         const std::vector<PreviewProcessedRow> rows
             = prepare_preview_groups(data, recipe, selected, range);
@@ -83,7 +83,7 @@ TEST(Preprocessing, MatchesNumpyOnTheSmallFixture)
             EXPECT_EQ(rows[i].name, e.value("name").toString());
             EXPECT_EQ(rows[i].formula, e.value("formula").toString());
             EXPECT_EQ(rows[i].repeat_count, e.value("repeat_count").toInt());
-            EXPECT_EQ(rows[i].source_groups, QStringList{rows[i].name});
+            EXPECT_EQ(rows[i].source_groups, QStringList { rows[i].name });
             EXPECT_TRUE(agrees(rows[i].values, json_vector(e.value("values")))) << i;
         }
     }
@@ -118,12 +118,12 @@ TEST(Preprocessing, MatchesNumpyOnTheWorkbookTwin)
 TEST(Preprocessing, FormulaOfTheDeliveredRecipeOnTheFirstOvertone)
 {
     const QJsonObject fixture = load_json_fixture("small_case.json");
-    const auto rows = prepare_preview_groups(small_case_data(fixture), DELIVERED, {"Stone1"},
-                                             QStringLiteral("first_overtone"));
+    const auto rows = prepare_preview_groups(
+        small_case_data(fixture), DELIVERED, { "Stone1" }, QStringLiteral("first_overtone"));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].formula,
-              QString::fromUtf8("SNV (First overtone 1300\u20131600 nm) + standardization average "
-                                "(Stone1)"));
+        QString::fromUtf8("SNV (First overtone 1300\u20131600 nm) + standardization average "
+                          "(Stone1)"));
 }
 
 TEST(Preprocessing, RangeMasksAndLabels)
@@ -137,9 +137,9 @@ TEST(Preprocessing, RangeMasksAndLabels)
         const char *label;
     };
     const Case cases[] = {
-        {"full", {1, 1, 1, 1, 1, 1, 1, 1}, "Full range"},
-        {"first_overtone", {0, 0, 0, 1, 1, 1, 0, 0}, "First overtone 1300\u20131600 nm"},
-        {"combination", {0, 1, 1, 1, 1, 0, 0, 0}, "Combination 1100\u20131300 nm"},
+        { "full", { 1, 1, 1, 1, 1, 1, 1, 1 }, "Full range" },
+        { "first_overtone", { 0, 0, 0, 1, 1, 1, 0, 0 }, "First overtone 1300\u20131600 nm" },
+        { "combination", { 0, 1, 1, 1, 1, 0, 0, 0 }, "Combination 1100\u20131300 nm" },
     };
     for (const Case &c : cases) {
         const ColumnMask mask = snv_range_mask(wl, c.key);
@@ -164,14 +164,15 @@ TEST(Preprocessing, OperationMessagesWordForWord)
         const char *message;
     };
     const Case cases[] = {
-        {[&] { snv_range_mask(wl, "First_Overtone"); }, "Unknown SNV range: First_Overtone"},
-        {[&] { snv_range_mask(wl, "combination"); },
-         "The selected SNV range needs at least two spectral columns."},
-        {[&] { snv_selected_range(narrow, wl, "full"); },
-         "SNV input does not match the spectral wavelength range."},
-        {[&] { snv_selected_range(spectra, wl, "full"); },
-         "SNV cannot process a spectrum with zero variance in the selected range."},
-        {[&] { standardize_columns(Matrix(0, 4)); }, "Standardization requires selected spectra."},
+        { [&] { snv_range_mask(wl, "First_Overtone"); }, "Unknown SNV range: First_Overtone" },
+        { [&] { snv_range_mask(wl, "combination"); },
+            "The selected SNV range needs at least two spectral columns." },
+        { [&] { snv_selected_range(narrow, wl, "full"); },
+            "SNV input does not match the spectral wavelength range." },
+        { [&] { snv_selected_range(spectra, wl, "full"); },
+            "SNV cannot process a spectrum with zero variance in the selected range." },
+        { [&] { standardize_columns(Matrix(0, 4)); },
+            "Standardization requires selected spectra." },
     };
     for (const Case &c : cases)
         EXPECT_EQ(error_of(c.call), QString::fromUtf8(c.message));
@@ -210,36 +211,37 @@ TEST_F(PrepareGroups, FailureMessagesWordForWord)
         const char *message;
     };
     const Case cases[] = {
-        {&data_, DELIVERED, {}, "full", "Select at least one sample group before continuing."},
-        {&data_, DELIVERED, {"Zeta", "Stone1", "Alpha", "\U0001F600x", "\uFF21", "Alpha"}, "full",
-         "Unknown sample group selection: Alpha, Zeta, \uFF21, \U0001F600x"},
-        {&data_, DELIVERED, {"Stone1"}, "bogus", "Unknown SNV range: bogus"},
-        {&one_combination_point, DELIVERED, {"Stone1"}, "combination",
-         "The selected SNV range needs at least two spectral columns."},
-        {&data_, DELIVERED, {"Stone1", "Flat"}, "first_overtone",
-         "Flat contains a scan with no variation across the selected SNV range, so it cannot be "
-         "normalised. Deselect that group or choose a different range."},
+        { &data_, DELIVERED, {}, "full", "Select at least one sample group before continuing." },
+        { &data_, DELIVERED, { "Zeta", "Stone1", "Alpha", "\U0001F600x", "\uFF21", "Alpha" },
+            "full", "Unknown sample group selection: Alpha, Zeta, \uFF21, \U0001F600x" },
+        { &data_, DELIVERED, { "Stone1" }, "bogus", "Unknown SNV range: bogus" },
+        { &one_combination_point, DELIVERED, { "Stone1" }, "combination",
+            "The selected SNV range needs at least two spectral columns." },
+        { &data_, DELIVERED, { "Stone1", "Flat" }, "first_overtone",
+            "Flat contains a scan with no variation across the selected SNV range, so it cannot be "
+            "normalised. Deselect that group or choose a different range." },
     };
     for (const Case &c : cases)
         EXPECT_EQ(error_of([&] { prepare_preview_groups(*c.data, c.recipe, c.selected, c.range); }),
-                  QString::fromUtf8(c.message));
+            QString::fromUtf8(c.message));
     // The full range still works where the combination band has a single point.
-    EXPECT_EQ(prepare_preview_groups(one_combination_point, DELIVERED, {"Stone1"}, "full").size(),
-              1u);
+    EXPECT_EQ(
+        prepare_preview_groups(one_combination_point, DELIVERED, { "Stone1" }, "full").size(), 1u);
 }
 
 TEST_F(PrepareGroups, RecipesWithoutSnvSkipTheRangeAndUsableRowTests)
 {
-    const auto rows = prepare_preview_groups(data_, recipe_of({"standardize_columns"}),
-                                             {"Flat", "Stone1"}, "bogus");
+    const auto rows = prepare_preview_groups(
+        data_, recipe_of({ "standardize_columns" }), { "Flat", "Stone1" }, "bogus");
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].name, QStringLiteral("Stone1"));
     EXPECT_EQ(rows[1].formula, QStringLiteral("standardization average (Flat)"));
     // Without steps a prepared row is the plain average of its raw scans.
-    const auto raw = prepare_preview_groups(data_, recipe_of({}), {"Single", "Water"});
+    const auto raw = prepare_preview_groups(data_, recipe_of({}), { "Single", "Water" });
     ASSERT_EQ(raw.size(), 2u);
     EXPECT_EQ(raw[0].name, QStringLiteral("Water"));
-    EXPECT_TRUE(agrees(raw[0].values, ((data_.y_data.row(3) + data_.y_data.row(7)) / 2).transpose()));
+    EXPECT_TRUE(
+        agrees(raw[0].values, ((data_.y_data.row(3) + data_.y_data.row(7)) / 2).transpose()));
     EXPECT_EQ(raw[1].values, data_.y_data.row(12).transpose());
     EXPECT_EQ(raw[1].repeat_count, 1);
     EXPECT_EQ(raw[1].formula, QStringLiteral("No preprocessing average (Single)"));
@@ -251,21 +253,21 @@ TEST_F(PrepareGroups, OnlyOneUsableScanStandardisesToZeros)
     data.x_vars = data_.x_vars;
     data.y_data = data_.y_data.topRows(2);
     data.y_data.row(1).setConstant(3.0);
-    data.sample_names = {"Good-1", "Bad-1"};
-    const auto rows = prepare_preview_groups(data, DELIVERED, {"Good"});
+    data.sample_names = { "Good-1", "Bad-1" };
+    const auto rows = prepare_preview_groups(data, DELIVERED, { "Good" });
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].values, Vector::Zero(data.x_vars.size()));
 }
 
 TEST_F(PrepareGroups, RepeatedStepsRunAgain)
 {
-    const DemoRecipe twice = recipe_of({"snv_full_range", "snv_full_range"});
+    const DemoRecipe twice = recipe_of({ "snv_full_range", "snv_full_range" });
     const Matrix once = snv_selected_range(data_.y_data.topRows(3), data_.x_vars, "combination");
-    const Matrix again = apply_preview_recipe(data_.y_data.topRows(3), data_.x_vars, twice,
-                                              "combination");
+    const Matrix again
+        = apply_preview_recipe(data_.y_data.topRows(3), data_.x_vars, twice, "combination");
     EXPECT_TRUE(agrees(again, snv_selected_range(once, data_.x_vars, "combination")));
     EXPECT_EQ(preview_workflow_label(twice, "combination"),
-              QString::fromUtf8("SNV (Combination 1100\u20131300 nm)"));
+        QString::fromUtf8("SNV (Combination 1100\u20131300 nm)"));
 }
 
 } // namespace
