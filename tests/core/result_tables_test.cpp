@@ -119,6 +119,17 @@ TEST(ResultTables, ColumnWidthRule)
     EXPECT_EQ(xlsx_cell_text(XlsxValue(qint64(1342))), QStringLiteral("1342"));
 }
 
+TEST(ResultTables, ShortestTextLengthCountsWhatFormatShortestWrites)
+{
+    const double values[] = { 0.0, -0.0, 1.0, -2.5, 1342.0, 0.1, 0.0001, 0.00012345, 1.5e-05, 1e-05,
+        0.12345678901234568, 1234567890123456.0, 1e16, 1.5e16, -1.2345678901234567e-05, 1e100,
+        5e-324, 1.7976931348623157e308, 123456.789, 1e15, 99999999999999.98, std::nan(""),
+        -HUGE_VAL };
+    for (double v : values)
+        EXPECT_EQ(shortest_text_length(v), format_shortest(v).size())
+            << format_shortest(v).toStdString();
+}
+
 TEST(ResultTables, CsvReadsBackWithPythonsCsvModule)
 {
     QTemporaryDir dir;

@@ -98,7 +98,7 @@ std::vector<bool> snv_usable_rows(
     return usable;
 }
 
-Matrix snv_over_mask(const Matrix &spectra, const ColumnMask &mask)
+void snv_in_place(Matrix &spectra, const ColumnMask &mask)
 {
     if (spectra.cols() != mask.size())
         throw Error(QStringLiteral("SNV input does not match the spectral wavelength range."));
@@ -107,9 +107,14 @@ Matrix snv_over_mask(const Matrix &spectra, const ColumnMask &mask)
         if (!spread_usable(stats.sd[i]))
             throw Error(QStringLiteral(
                 "SNV cannot process a spectrum with zero variance in the selected range."));
-    Matrix result(spectra.rows(), spectra.cols());
     for (Eigen::Index i = 0; i < spectra.rows(); ++i)
-        result.row(i) = (spectra.row(i).array() - stats.mean[i]) / stats.sd[i];
+        spectra.row(i) = (spectra.row(i).array() - stats.mean[i]) / stats.sd[i];
+}
+
+Matrix snv_over_mask(const Matrix &spectra, const ColumnMask &mask)
+{
+    Matrix result = spectra;
+    snv_in_place(result, mask);
     return result;
 }
 
@@ -121,44 +126,54 @@ Matrix snv_selected_range(
     return snv_over_mask(spectra, snv_range_mask(wavelengths, range_key));
 }
 
-Matrix standardize_columns(const Matrix &spectra)
+void standardize_in_place(Matrix &spectra)
 {
     const Eigen::Index n = spectra.rows();
     const Eigen::Index width = spectra.cols();
     if (n == 0)
         throw Error(QStringLiteral("Standardization requires selected spectra."));
-    if (n == 1)
-        return Matrix::Zero(1, width);
+    if (n == 1) {
+        spectra.setZero();
+        return;
+    }
     // Row-major storage: accumulate whole rows so every step runs along contiguous memory.
     Eigen::ArrayXd mean = Eigen::ArrayXd::Zero(width);
     for (Eigen::Index i = 0; i < n; ++i)
         mean += spectra.row(i).transpose().array();
     mean /= double(n);
-    Matrix result(n, width);
     Eigen::ArrayXd squares = Eigen::ArrayXd::Zero(width);
     for (Eigen::Index i = 0; i < n; ++i) {
-        result.row(i) = spectra.row(i).array() - mean.transpose();
-        squares += result.row(i).transpose().array().square();
+        auto row = spectra.row(i).transpose().array();
+        row -= mean;
+        squares += row.square();
     }
     const Eigen::ArrayXd sd = (squares / double(n - 1)).sqrt();
     // `sd > FLAT_SPREAD` is false for NaN too, so a column without a number also becomes zeros.
     const Eigen::Array<bool, Eigen::Dynamic, 1> keep = sd > FLAT_SPREAD;
     const Eigen::ArrayXd divisor = keep.select(sd, 1.0);
     for (Eigen::Index i = 0; i < n; ++i) {
-        auto row = result.row(i).transpose().array();
+        auto row = spectra.row(i).transpose().array();
         row = keep.select(row / divisor, 0.0);
     }
+}
+
+Matrix standardize_columns(const Matrix &spectra)
+{
+    Matrix result = spectra;
+    standardize_in_place(result);
     return result;
 }
 
-Matrix apply_preview_recipe(const Matrix &spectra, const Vector &wavelengths,
-    const DemoRecipe &recipe, const QString &range_key)
+void apply_preview_recipe_in_place(
+    Matrix &spectra, const Vector &wavelengths, const DemoRecipe &recipe, const QString &range_key)
 {
-    Matrix current = spectra;
     for (qsizetype i = 0; i < recipe.transforms.size(); ++i) {
         const QString &name = recipe.transforms.at(i);
         if (name == SNV_STEP) {
-            current = snv_selected_range(current, wavelengths, range_key);
+            if (spectra.cols() != wavelengths.size())
+                throw Error(
+                    QStringLiteral("SNV input does not match the spectral wavelength range."));
+            snv_in_place(spectra, snv_range_mask(wavelengths, range_key));
             continue;
         }
         const RecipeStep *step = find_recipe_step(name);
@@ -166,9 +181,16 @@ Matrix apply_preview_recipe(const Matrix &spectra, const Vector &wavelengths,
             throw Error(QStringLiteral("Unknown preprocessing step: ") + name);
         const QJsonObject parameters
             = i < recipe.per_transform.size() ? recipe.per_transform.at(i) : QJsonObject();
-        current = step->operation(current, parameters);
+        step->operation(spectra, parameters);
     }
-    return current;
+}
+
+Matrix apply_preview_recipe(const Matrix &spectra, const Vector &wavelengths,
+    const DemoRecipe &recipe, const QString &range_key)
+{
+    Matrix result = spectra;
+    apply_preview_recipe_in_place(result, wavelengths, recipe, range_key);
+    return result;
 }
 
 QString preview_workflow_label(const DemoRecipe &recipe, const QString &range_key)
@@ -233,9 +255,10 @@ std::vector<PreviewProcessedRow> prepare_preview_groups(const SpectralData &data
             kept.push_back(i);
         }
     }
-    const Matrix processed = Eigen::Index(kept.size()) == scans
-        ? apply_preview_recipe(data.y_data, data.x_vars, recipe, snv_range)
-        : apply_preview_recipe(data.y_data(kept, Eigen::all), data.x_vars, recipe, snv_range);
+    // One working copy, changed in place by every step: fresh pages cost as much as the work.
+    Matrix processed
+        = Eigen::Index(kept.size()) == scans ? data.y_data : Matrix(data.y_data(kept, Eigen::all));
+    apply_preview_recipe_in_place(processed, data.x_vars, recipe, snv_range);
 
     const QString label = preview_workflow_label(recipe, snv_range);
     std::vector<PreviewProcessedRow> rows;

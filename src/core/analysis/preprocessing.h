@@ -25,11 +25,13 @@ std::vector<bool> snv_usable_rows(
 
 // SNV with the mean and sample SD of the masked columns, applied to every column.
 Matrix snv_over_mask(const Matrix &spectra, const ColumnMask &mask);
+void snv_in_place(Matrix &spectra, const ColumnMask &mask);
 Matrix snv_selected_range(
     const Matrix &spectra, const Vector &wavelengths, const QString &range_key);
 
 // Each column centred on its mean and divided by its sample SD; flat columns become zeros.
 Matrix standardize_columns(const Matrix &spectra);
+void standardize_in_place(Matrix &spectra);
 
 // Runs the recipe's steps in order; "snv_full_range" runs over the given range key.
 Matrix apply_preview_recipe(const Matrix &spectra, const Vector &wavelengths,

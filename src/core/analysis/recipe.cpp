@@ -12,14 +12,14 @@ namespace norvessa {
 
 namespace {
 
-Matrix snv_every_column(const Matrix &spectra, const QJsonObject &)
+void snv_every_column(Matrix &spectra, const QJsonObject &)
 {
-    return snv_over_mask(spectra, ColumnMask::Constant(spectra.cols(), true));
+    snv_in_place(spectra, ColumnMask::Constant(spectra.cols(), true));
 }
 
-Matrix standardize_step(const Matrix &spectra, const QJsonObject &)
+void standardize_step(Matrix &spectra, const QJsonObject &)
 {
-    return standardize_columns(spectra);
+    standardize_in_place(spectra);
 }
 
 } // namespace

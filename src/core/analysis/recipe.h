@@ -23,8 +23,8 @@ struct DemoRecipe
 inline const QString SNV_STEP = QStringLiteral("snv_full_range");
 inline const QString STANDARDIZE_STEP = QStringLiteral("standardize_columns");
 
-// A registered recipe step: spectra (rows = scans) and the step's parameters in, same shape out.
-using RecipeOperation = Matrix (*)(const Matrix &spectra, const QJsonObject &parameters);
+// A registered recipe step: changes the spectra (rows = scans) in place, keeping their shape.
+using RecipeOperation = void (*)(Matrix &spectra, const QJsonObject &parameters);
 
 struct RecipeStep
 {

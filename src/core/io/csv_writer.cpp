@@ -21,18 +21,40 @@ QString csv_field(const QString &text)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+void CsvBuilder::separate()
+{
+    if (record_started_)
+        bytes_ += ',';
+    record_started_ = true;
+}
+
+void CsvBuilder::add_field(const QString &text)
+{
+    separate();
+    bytes_ += csv_field(text).toUtf8();
+}
+
+void CsvBuilder::add_plain_field(const char *text, qsizetype length)
+{
+    separate();
+    bytes_.append(text, length);
+}
+
+void CsvBuilder::end_record()
+{
+    bytes_ += "\r\n";
+    record_started_ = false;
+}
+
 QByteArray csv_bytes(const std::vector<QStringList> &records)
 {
-    QString text;
+    CsvBuilder builder;
     for (const QStringList &record : records) {
-        for (qsizetype i = 0; i < record.size(); ++i) {
-            if (i)
-                text += QLatin1Char(',');
-            text += csv_field(record.at(i));
-        }
-        text += QLatin1String("\r\n");
+        for (const QString &field : record)
+            builder.add_field(field);
+        builder.end_record();
     }
-    return text.toUtf8();
+    return builder.bytes();
 }
 
 void write_csv(const QString &path, const std::vector<QStringList> &records)

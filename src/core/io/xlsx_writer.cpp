@@ -3,8 +3,10 @@
 #include "io/atomic_write.h"
 #include "util/error.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <zip.h>
 
@@ -84,10 +86,33 @@ QByteArray attribute_text(const QString &text)
     return escaped;
 }
 
+// Shortest round-trip text of a double into `out` (40 bytes), with ".0" added to whole
+// numbers so readers keep them apart from integers. Returns the length.
+qsizetype write_number(double value, char *out)
+{
+    if (std::isnan(value)) {
+        std::memcpy(out, "nan", 3);
+        return 3;
+    }
+    if (std::isinf(value)) {
+        std::memcpy(out, value < 0 ? "-inf" : "inf", value < 0 ? 4 : 3);
+        return value < 0 ? 4 : 3;
+    }
+    char *end = std::to_chars(out, out + 36, value).ptr;
+    if (std::find_if(out, end, [](char c) { return c == '.' || c == 'e'; }) == end) {
+        *end++ = '.';
+        *end++ = '0';
+    }
+    return end - out;
+}
+
 QByteArray sheet_xml(const XlsxSheet &sheet)
 {
     QByteArray xml;
-    xml.reserve(4096);
+    size_t cells = 0;
+    for (const auto &row : sheet.rows)
+        cells += row.size();
+    xml.reserve(qsizetype(4096 + 48 * cells)); // a number cell takes about 40 bytes
     xml += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
            "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
     if (!sheet.column_widths.empty()) {
@@ -101,29 +126,34 @@ QByteArray sheet_xml(const XlsxSheet &sheet)
     }
     xml += "<sheetData>";
     std::vector<QByteArray> column_names;
+    char number[40];
     for (size_t r = 0; r < sheet.rows.size(); ++r) {
         const QByteArray row_number = QByteArray::number(qulonglong(r + 1));
-        xml += "<row r=\"" + row_number + "\">";
+        xml.append("<row r=\"").append(row_number).append("\">");
         const auto &cells = sheet.rows[r];
         for (size_t c = 0; c < cells.size(); ++c) {
             if (std::holds_alternative<std::monostate>(cells[c]))
                 continue;
             while (column_names.size() <= c)
                 column_names.push_back(xlsx_column_name(int(column_names.size())).toLatin1());
-            const QByteArray ref = column_names[c] + row_number;
+            xml.append("<c r=\"").append(column_names[c]).append(row_number);
             if (const auto *text = std::get_if<QString>(&cells[c])) {
-                xml += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">"
-                    + xlsx_escape_text(*text) + "</t></is></c>";
+                xml.append("\" t=\"inlineStr\"><is><t xml:space=\"preserve\">")
+                    .append(xlsx_escape_text(*text))
+                    .append("</t></is></c>");
             } else if (const auto *integer = std::get_if<qint64>(&cells[c])) {
-                xml += "<c r=\"" + ref + "\"><v>" + QByteArray::number(*integer) + "</v></c>";
+                const auto end = std::to_chars(number, number + sizeof number, *integer).ptr;
+                xml.append("\"><v>").append(number, end - number).append("</v></c>");
             } else {
                 const double value = std::get<double>(cells[c]);
+                const qsizetype length = write_number(value, number);
                 // A cell cannot hold NaN or infinity as a number; keep what it was as text.
                 if (std::isfinite(value))
-                    xml += "<c r=\"" + ref + "\"><v>" + xlsx_number_text(value) + "</v></c>";
+                    xml.append("\"><v>").append(number, length).append("</v></c>");
                 else
-                    xml += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + xlsx_number_text(value)
-                        + "</t></is></c>";
+                    xml.append("\" t=\"inlineStr\"><is><t>")
+                        .append(number, length)
+                        .append("</t></is></c>");
             }
         }
         xml += "</row>";
@@ -192,16 +222,8 @@ QByteArray xlsx_escape_text(const QString &text)
 
 QByteArray xlsx_number_text(double value)
 {
-    if (std::isnan(value))
-        return "nan";
-    if (std::isinf(value))
-        return value < 0 ? "-inf" : "inf";
     char buffer[40];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    QByteArray text(buffer, int(result.ptr - buffer));
-    if (!text.contains('.') && !text.contains('e'))
-        text += ".0";
-    return text;
+    return QByteArray(buffer, write_number(value, buffer));
 }
 
 QByteArray xlsx_bytes(const XlsxSheet &sheet)

@@ -1,12 +1,16 @@
 #include "report/result_tables.h"
 
 #include "analysis/wamacs.h"
+#include "io/atomic_write.h"
 #include "io/csv_writer.h"
 #include "report/palette.h"
 #include "util/error.h"
 #include "util/number_format.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
 
 namespace norvessa {
 
@@ -48,6 +52,33 @@ int xlsx_column_width(const QStringList &cell_texts)
     return int(std::min<qsizetype>(45, std::max<qsizetype>(14, longest + 2)));
 }
 
+int shortest_text_length(double value)
+{
+    if (!std::isfinite(value))
+        return std::isnan(value) ? 3 : (value < 0 ? 4 : 3);
+    const int sign = std::signbit(value) ? 1 : 0;
+    if (value == 0.0)
+        return sign + 3; // "0.0"
+    char buffer[40];
+    const auto result
+        = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    const char *e = std::find(buffer, result.ptr, 'e');
+    int digits = 0;
+    for (const char *p = buffer; p != e; ++p)
+        digits += (*p >= '0' && *p <= '9') ? 1 : 0;
+    int exponent = 0;
+    std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), result.ptr, exponent);
+    if (exponent < -4 || exponent >= 16) {
+        const int magnitude = std::abs(exponent);
+        const int exponent_digits = magnitude >= 100 ? 3 : 2;
+        return sign + digits + (digits > 1 ? 1 : 0) + 2 + exponent_digits;
+    }
+    if (exponent < 0)
+        return sign + 2 + (-exponent - 1) + digits;
+    const int integer_digits = exponent + 1;
+    return sign + (digits <= integer_digits ? integer_digits + 2 : digits + 1);
+}
+
 QString xlsx_cell_text(const XlsxValue &value)
 {
     if (const auto *text = std::get_if<QString>(&value))
@@ -59,21 +90,27 @@ QString xlsx_cell_text(const XlsxValue &value)
     return QString();
 }
 
-std::vector<QStringList> result_csv_records(const DemoAnalysis &analysis)
+QByteArray result_csv_bytes(const DemoAnalysis &analysis)
 {
     require_coordinates(analysis);
-    std::vector<QStringList> records;
-    records.reserve(CLASSIC_12.size() + 1);
-    records.push_back(QStringList { QStringLiteral("WAMACS") } + export_line_names(analysis));
+    CsvBuilder csv;
+    csv.add_field(QStringLiteral("WAMACS"));
+    for (const QString &name : export_line_names(analysis))
+        csv.add_field(name);
+    csv.end_record();
+    char buffer[64];
     for (size_t c = 0; c < CLASSIC_12.size(); ++c) {
-        QStringList record;
-        record.reserve(analysis.data.rows() + 1);
-        record.append(QString::number(CLASSIC_12[c].target_nm));
-        for (Eigen::Index line = 0; line < analysis.data.rows(); ++line)
-            record.append(format_general(analysis.data(line, Eigen::Index(c)), 10));
-        records.push_back(std::move(record));
+        const QByteArray target = QByteArray::number(CLASSIC_12[c].target_nm);
+        csv.add_plain_field(target.constData(), target.size());
+        for (Eigen::Index line = 0; line < analysis.data.rows(); ++line) {
+            // %.10g, as format_general(value, 10) writes it, without a QString per value.
+            const int length = std::snprintf(
+                buffer, sizeof buffer, "%.10g", analysis.data(line, Eigen::Index(c)));
+            csv.add_plain_field(buffer, length);
+        }
+        csv.end_record();
     }
-    return records;
+    return csv.bytes();
 }
 
 XlsxSheet result_sheet(const DemoAnalysis &analysis)
@@ -95,20 +132,22 @@ XlsxSheet result_sheet(const DemoAnalysis &analysis)
             row.emplace_back(analysis.data(line, Eigen::Index(c)));
         sheet.rows.push_back(std::move(row));
     }
-    const size_t columns = names.size() + 1;
-    for (size_t column = 0; column < columns; ++column) {
-        QStringList texts;
-        texts.reserve(qsizetype(sheet.rows.size()));
-        for (const auto &row : sheet.rows)
-            texts.append(xlsx_cell_text(row[column]));
-        sheet.column_widths.push_back(xlsx_column_width(texts));
+    // Widths by the same rule as xlsx_column_width, counting number texts without making them.
+    sheet.column_widths.push_back(
+        xlsx_column_width({ QStringLiteral("WAMACS"), QStringLiteral("1342") }));
+    for (Eigen::Index line = 0; line < analysis.data.rows(); ++line) {
+        qsizetype longest = code_point_length(names[line]);
+        for (Eigen::Index c = 0; c < analysis.data.cols(); ++c)
+            longest = std::max<qsizetype>(longest, shortest_text_length(analysis.data(line, c)));
+        sheet.column_widths.push_back(
+            double(std::min<qsizetype>(45, std::max<qsizetype>(14, longest + 2))));
     }
     return sheet;
 }
 
 void write_result_csv(const DemoAnalysis &analysis, const QString &path)
 {
-    write_csv(path, result_csv_records(analysis));
+    write_file_atomically(path, result_csv_bytes(analysis));
 }
 
 void write_result_xlsx(const DemoAnalysis &analysis, const QString &path)

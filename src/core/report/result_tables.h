@@ -22,8 +22,11 @@ int xlsx_column_width(const QStringList &cell_texts);
 // round-trip text (0.12345678901234568, 1.2345678901234567e-05).
 QString xlsx_cell_text(const XlsxValue &value);
 
+// Length of format_shortest(value) without building the text.
+int shortest_text_length(double value);
+
 // The result layouts: a header record or row, then one per Classic-12 coordinate.
-std::vector<QStringList> result_csv_records(const DemoAnalysis &analysis);
+QByteArray result_csv_bytes(const DemoAnalysis &analysis);
 XlsxSheet result_sheet(const DemoAnalysis &analysis);
 
 void write_result_csv(const DemoAnalysis &analysis, const QString &path);
