@@ -181,6 +181,9 @@ TEST(ResultTables, XlsxReadsBackExactlyWithOpenpyxl)
     const QJsonObject book = read_back("xlsx", path);
     EXPECT_EQ(book.value("sheets").toArray(),
         QJsonArray({ QString::fromUtf8("Classic-12 Aquagram\u00ae") }));
+    EXPECT_EQ(book.value("parts").toArray(),
+        QJsonArray({ "[Content_Types].xml", "_rels/.rels", "xl/_rels/workbook.xml.rels",
+            "xl/styles.xml", "xl/workbook.xml", "xl/worksheets/sheet1.xml" }));
     const QJsonArray rows = book.value("cells").toArray();
     ASSERT_EQ(rows.size(), 13);
     const QStringList names = export_line_names(analysis);

@@ -234,6 +234,9 @@ std::vector<PreviewProcessedRow> prepare_preview_groups(const SpectralData &data
             groups.push_back(&group);
 
     const Eigen::Index scans = data.y_data.rows();
+    // A validated input always has one name per scan; anything else would index past the end.
+    if (data.sample_names.size() != scans)
+        throw Error(QStringLiteral("The input has a different number of sample names and scans."));
     std::vector<bool> usable(size_t(scans), true);
     if (recipe.contains(SNV_STEP))
         usable = snv_usable_rows(data.y_data, data.x_vars, snv_range);
