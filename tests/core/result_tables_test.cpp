@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace norvessa {
 namespace {
@@ -128,6 +129,21 @@ TEST(ResultTables, ShortestTextLengthCountsWhatFormatShortestWrites)
     for (double v : values)
         EXPECT_EQ(shortest_text_length(v), format_shortest(v).size())
             << format_shortest(v).toStdString();
+}
+
+TEST(ResultTables, CsvNumbersAreTheGeneralFormatWithTenDigits)
+{
+    std::vector<double> values = { 0.0, -0.0, 1342.0, 0.000012345678901, 1e-5, 9.9999999995e-5,
+        1e10, 9999999999.5, 123456789012.0, 5e-324, 1e308, -1.7976931348623157e308, 0.1 + 0.2,
+        std::nan(""), HUGE_VAL, -HUGE_VAL, 2.5e-300, 0.00001234567890149999 };
+    std::mt19937_64 rng(10);
+    std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-320, 308);
+    for (int i = 0; i < 20000; ++i)
+        values.push_back(mantissa(rng) * std::pow(10.0, exponent(rng)));
+    char buffer[64];
+    for (double v : values)
+        ASSERT_EQ(QString::fromLatin1(buffer, general_10(v, buffer)), format_general(v, 10)) << v;
 }
 
 TEST(ResultTables, CsvReadsBackWithPythonsCsvModule)

@@ -34,6 +34,15 @@ qsizetype code_point_length(const QString &text)
 
 } // namespace
 
+qsizetype general_10(double value, char *out)
+{
+    // to_chars with the general format and a precision is defined as printf's %.*g, so this is
+    // format_general(value, 10) without a QString per value; printf spells NaN and infinity.
+    if (!std::isfinite(value))
+        return std::snprintf(out, 64, "%.10g", value);
+    return std::to_chars(out, out + 64, value, std::chars_format::general, 10).ptr - out;
+}
+
 QStringList export_line_names(const DemoAnalysis &analysis)
 {
     QStringList names;
@@ -103,10 +112,7 @@ QByteArray result_csv_bytes(const DemoAnalysis &analysis)
         const QByteArray target = QByteArray::number(CLASSIC_12[c].target_nm);
         csv.add_plain_field(target.constData(), target.size());
         for (Eigen::Index line = 0; line < analysis.data.rows(); ++line) {
-            // %.10g, as format_general(value, 10) writes it, without a QString per value.
-            const int length = std::snprintf(
-                buffer, sizeof buffer, "%.10g", analysis.data(line, Eigen::Index(c)));
-            csv.add_plain_field(buffer, length);
+            csv.add_plain_field(buffer, general_10(analysis.data(line, Eigen::Index(c)), buffer));
         }
         csv.end_record();
     }

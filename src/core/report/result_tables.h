@@ -22,6 +22,9 @@ int xlsx_column_width(const QStringList &cell_texts);
 // round-trip text (0.12345678901234568, 1.2345678901234567e-05).
 QString xlsx_cell_text(const XlsxValue &value);
 
+// format_general(value, 10) into `out` (64 bytes); returns the length.
+qsizetype general_10(double value, char *out);
+
 // Length of format_shortest(value) without building the text.
 int shortest_text_length(double value);
 
