@@ -178,6 +178,25 @@ TEST(Preprocessing, OperationMessagesWordForWord)
         EXPECT_EQ(error_of(c.call), QString::fromUtf8(c.message));
 }
 
+TEST(Preprocessing, UsableRowsNeedFiniteValuesAndSpreadInTheRange)
+{
+    Vector wl(5);
+    wl << 1000.0, 1300.0, 1400.0, 1500.0, 1600.0;
+    const double inf = HUGE_VAL, nan = std::nan("");
+    Matrix spectra(7, 5);
+    spectra << 1, 2, 3, 4, 5, // plain
+        1, nan, 3, 4, 5, // NaN in the range
+        inf, 2, 3, 4, 5, // infinity outside the first overtone
+        1, 7, 7, 7, 7, // flat in the range only
+        0, 0, 2e-12, 0, 2e-12, // SD 1.15e-12
+        0, 0, 1.5e-12, 0, 1.5e-12, // SD 0.87e-12
+        0, -inf, inf, 0, 1; // both infinities
+    EXPECT_EQ(snv_usable_rows(spectra, wl, "first_overtone"),
+        std::vector<bool>({ true, false, true, false, true, false, false }));
+    EXPECT_EQ(snv_usable_rows(spectra, wl, "full"),
+        std::vector<bool>({ true, false, false, true, true, false, false }));
+}
+
 TEST(Preprocessing, StandardisationOfFewOrFlatRows)
 {
     Matrix one(1, 3);

@@ -32,7 +32,9 @@ template <typename Block> RowStats row_stats(const Block &columns)
         const double ss = (row - m).square().sum();
         stats.mean[i] = m;
         stats.sd[i] = std::sqrt(ss / (k - 1.0));
-        stats.finite[size_t(i)] = row.allFinite();
+        // A NaN or infinite value makes the sum non-finite (overflow only where the SD would be
+        // too).
+        stats.finite[size_t(i)] = std::isfinite(m);
     }
     return stats;
 }
