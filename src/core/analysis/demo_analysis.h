@@ -15,9 +15,9 @@ struct DemoAnalysis
     QString source_name;
     QString source_type;
     QString recipe_version;
-    Vector coordinates_nm; // measured wavelength of each Classic-12 coordinate
+    Vector coordinates_nm;        // measured wavelength of each Classic-12 coordinate
     QStringList coordinate_labels; // "1342\n(ν1+ν3 free water)"
-    Matrix data; // one row per plotted line, 12 columns
+    Matrix data;                  // one row per plotted line, 12 columns
     QStringList group_names;
     std::vector<int> group_repeat_counts;
     QStringList selected_group_names;
