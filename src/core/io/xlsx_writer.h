@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <variant>
+#include <vector>
+
+namespace norvessa {
+
+// A cell: empty, text, an integer or a floating-point number.
+using XlsxValue = std::variant<std::monostate, QString, qint64, double>;
+
+// One worksheet: rows of cells from A1, and a width (character units) per column from A.
+struct XlsxSheet
+{
+    QString name;
+    std::vector<std::vector<XlsxValue>> rows;
+    std::vector<double> column_widths;
+};
+
+// "A", "B", … "Z", "AA", … for a zero-based column index.
+QString xlsx_column_name(int index);
+
+// Text for XML element content. Characters XML 1.0 cannot carry become the workbook escape
+// _xHHHH_ (and a literal _xHHHH_ in the text is protected as _x005F_xHHHH_); CR is kept as a
+// character reference so parsers do not fold it into LF.
+QByteArray xlsx_escape_text(const QString &text);
+
+// A double as the shortest text that reads back to it, always with "." or an exponent so that
+// readers keep it apart from an integer.
+QByteArray xlsx_number_text(double value);
+
+// The bytes of a workbook with the one sheet. Throws Error when the sheet cannot be stored.
+QByteArray xlsx_bytes(const XlsxSheet &sheet);
+// Writes the workbook atomically; throws Error "Could not write {path}: {reason}".
+void write_xlsx(const QString &path, const XlsxSheet &sheet);
+
+} // namespace norvessa

@@ -1,0 +1,106 @@
+#pragma once
+
+// Loading the numpy-made analysis fixtures (tests/fixtures/analysis/make_expected.py).
+#include "model/spectral_data.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace norvessa::testing {
+
+inline QString analysis_fixture(const QString &name)
+{
+    return QStringLiteral(NORVESSA_FIXTURES_DIR "/analysis/") + name;
+}
+
+inline QJsonObject load_json_fixture(const QString &name)
+{
+    QFile file(analysis_fixture(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+inline Vector json_vector(const QJsonValue &value)
+{
+    const QJsonArray array = value.toArray();
+    Vector v(array.size());
+    for (qsizetype i = 0; i < array.size(); ++i)
+        v[i] = array.at(i).toDouble();
+    return v;
+}
+
+inline Matrix json_matrix(const QJsonValue &value)
+{
+    const QJsonArray rows = value.toArray();
+    const qsizetype width = rows.isEmpty() ? 0 : rows.at(0).toArray().size();
+    Matrix m(rows.size(), width);
+    for (qsizetype r = 0; r < rows.size(); ++r)
+        m.row(r) = json_vector(rows.at(r)).transpose();
+    return m;
+}
+
+inline QStringList json_strings(const QJsonValue &value)
+{
+    QStringList list;
+    for (const QJsonValue &item : value.toArray())
+        list.append(item.toString());
+    return list;
+}
+
+// The small fixture as an opened input.
+inline SpectralData small_case_data(const QJsonObject &fixture)
+{
+    SpectralData data;
+    data.x_vars = json_vector(fixture.value("wavelengths"));
+    data.y_data = json_matrix(fixture.value("spectra"));
+    data.sample_names = json_strings(fixture.value("names"));
+    return data;
+}
+
+// The workbook twin: header "Sample,<nm>...", then one "<name>,<values>..." line per scan.
+inline SpectralData workbook_twin_data()
+{
+    QFile file(analysis_fixture(QStringLiteral("workbook_twin.csv")));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    SpectralData data;
+    const QStringList header = lines.first().split(',');
+    data.x_vars.resize(header.size() - 1);
+    for (qsizetype i = 1; i < header.size(); ++i)
+        data.x_vars[i - 1] = header[i].toDouble();
+    data.y_data.resize(lines.size() - 1, data.x_vars.size());
+    for (qsizetype r = 1; r < lines.size(); ++r) {
+        const QStringList fields = lines[r].split(',');
+        data.sample_names.append(fields[0]);
+        for (qsizetype c = 1; c < fields.size(); ++c)
+            data.y_data(r - 1, c - 1) = fields[c].toDouble();
+    }
+    return data;
+}
+
+// Agreement to 1e-12 relative; values near zero are held to 1e-12 absolute (the data are O(1)).
+template <typename A, typename B>
+::testing::AssertionResult agrees(const A &actual, const B &expected)
+{
+    if (actual.rows() != expected.rows() || actual.cols() != expected.cols())
+        return ::testing::AssertionFailure() << "shape " << actual.rows() << "x" << actual.cols()
+                                             << " vs " << expected.rows() << "x" << expected.cols();
+    for (Eigen::Index r = 0; r < actual.rows(); ++r)
+        for (Eigen::Index c = 0; c < actual.cols(); ++c) {
+            const double a = actual(r, c);
+            const double e = expected(r, c);
+            if (!(std::abs(a - e) <= 1e-12 * std::max(1.0, std::abs(e))))
+                return ::testing::AssertionFailure()
+                    << "at (" << r << ", " << c << "): " << a << " vs " << e;
+        }
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace norvessa::testing

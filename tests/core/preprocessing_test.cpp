@@ -1,0 +1,293 @@
+#include "analysis/preprocessing.h"
+
+#include "analysis_fixtures.h"
+#include "qt_printers.h"
+#include "util/error.h"
+
+#include <gtest/gtest.h>
+
+namespace norvessa {
+namespace {
+
+using namespace norvessa::testing;
+
+DemoRecipe recipe_of(const QStringList &steps)
+{
+    DemoRecipe recipe;
+    recipe.version = QStringLiteral("test");
+    recipe.transforms = steps;
+    for (qsizetype i = 0; i < steps.size(); ++i)
+        recipe.per_transform.append(QJsonObject());
+    return recipe;
+}
+
+const DemoRecipe DELIVERED = recipe_of({ "snv_full_range", "standardize_columns" });
+
+QString error_of(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const Error &error) {
+        return error.message();
+    }
+    return QStringLiteral("(no error)");
+}
+
+Matrix rows_matrix(const std::vector<PreviewProcessedRow> &rows)
+{
+    Matrix m(Eigen::Index(rows.size()), rows.empty() ? 0 : rows[0].values.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        m.row(Eigen::Index(i)) = rows[i].values.transpose();
+    return m;
+}
+
+Matrix usable_part(const Matrix &spectra, const QJsonArray &usable)
+{
+    std::vector<Eigen::Index> kept;
+    for (qsizetype i = 0; i < usable.size(); ++i)
+        if (usable.at(i).toBool())
+            kept.push_back(i);
+    return spectra(kept, Eigen::all);
+}
+
+TEST(Preprocessing, MatchesNumpyOnTheSmallFixture)
+{
+    const QJsonObject fixture = load_json_fixture("small_case.json");
+    const SpectralData data = small_case_data(fixture);
+    const QStringList selected = json_strings(fixture.value("selected"));
+    for (const QJsonValue &value : fixture.value("cases").toArray()) {
+        const QJsonObject c = value.toObject();
+        const DemoRecipe recipe = recipe_of(json_strings(c.value("recipe")));
+        const QString range = c.value("range").toString();
+        SCOPED_TRACE(recipe.transforms.join('+').toStdString() + " " + range.toStdString());
+
+        if (recipe.contains(SNV_STEP)) {
+            const std::vector<bool> usable = snv_usable_rows(data.y_data, data.x_vars, range);
+            const QJsonArray expected_usable = c.value("usable").toArray();
+            for (qsizetype i = 0; i < expected_usable.size(); ++i)
+                EXPECT_EQ(usable[size_t(i)], expected_usable.at(i).toBool()) << "row " << i;
+            const Matrix part = usable_part(data.y_data, expected_usable);
+            EXPECT_TRUE(
+                agrees(snv_selected_range(part, data.x_vars, range), json_matrix(c.value("snv"))));
+        }
+        const Matrix part = usable_part(data.y_data, c.value("usable").toArray());
+        EXPECT_TRUE(agrees(apply_preview_recipe(part, data.x_vars, recipe, range),
+            json_matrix(c.value("processed"))));
+
+        const std::vector<PreviewProcessedRow> rows
+            = prepare_preview_groups(data, recipe, selected, range);
+        const QJsonArray expected = c.value("rows").toArray();
+        ASSERT_EQ(rows.size(), size_t(expected.size()));
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const QJsonObject e = expected.at(qsizetype(i)).toObject();
+            EXPECT_EQ(rows[i].name, e.value("name").toString());
+            EXPECT_EQ(rows[i].formula, e.value("formula").toString());
+            EXPECT_EQ(rows[i].repeat_count, e.value("repeat_count").toInt());
+            EXPECT_EQ(rows[i].source_groups, QStringList { rows[i].name });
+            EXPECT_TRUE(agrees(rows[i].values, json_vector(e.value("values")))) << i;
+        }
+    }
+}
+
+TEST(Preprocessing, MatchesNumpyOnTheWorkbookTwin)
+{
+    const QJsonObject expected = load_json_fixture("workbook_twin_expected.json");
+    const SpectralData data = workbook_twin_data();
+    ASSERT_EQ(data.y_data.rows(), 48);
+    ASSERT_EQ(data.y_data.cols(), 125);
+    const QStringList groups = json_strings(expected.value("groups"));
+    for (const QJsonValue &value : expected.value("cases").toArray()) {
+        const QJsonObject c = value.toObject();
+        const QString range = c.value("range").toString();
+        SCOPED_TRACE(range.toStdString());
+        const std::vector<PreviewProcessedRow> rows
+            = prepare_preview_groups(data, DELIVERED, groups, range);
+        const QJsonArray e = c.value("rows").toArray();
+        ASSERT_EQ(rows.size(), size_t(e.size()));
+        for (size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].name, e.at(qsizetype(i))["name"].toString());
+            EXPECT_EQ(rows[i].repeat_count, 4);
+        }
+        Matrix want(e.size(), data.x_vars.size());
+        for (qsizetype i = 0; i < e.size(); ++i)
+            want.row(i) = json_vector(e.at(i)["values"]).transpose();
+        EXPECT_TRUE(agrees(rows_matrix(rows), want));
+    }
+}
+
+TEST(Preprocessing, FormulaOfTheDeliveredRecipeOnTheFirstOvertone)
+{
+    const QJsonObject fixture = load_json_fixture("small_case.json");
+    const auto rows = prepare_preview_groups(
+        small_case_data(fixture), DELIVERED, { "Stone1" }, QStringLiteral("first_overtone"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].formula,
+        QString::fromUtf8("SNV (First overtone 1300\u20131600 nm) + standardization average "
+                          "(Stone1)"));
+}
+
+TEST(Preprocessing, RangeMasksAndLabels)
+{
+    Vector wl(8);
+    wl << 1097.0, 1100.0, 1297.9, 1298.0, 1300.0, 1601.0, 1601.5, 1700.0;
+    struct Case
+    {
+        const char *key;
+        std::vector<bool> mask;
+        const char *label;
+    };
+    const Case cases[] = {
+        { "full", { 1, 1, 1, 1, 1, 1, 1, 1 }, "Full range" },
+        { "first_overtone", { 0, 0, 0, 1, 1, 1, 0, 0 }, "First overtone 1300\u20131600 nm" },
+        { "combination", { 0, 1, 1, 1, 1, 0, 0, 0 }, "Combination 1100\u20131300 nm" },
+    };
+    for (const Case &c : cases) {
+        const ColumnMask mask = snv_range_mask(wl, c.key);
+        ASSERT_EQ(mask.size(), 8);
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(mask[i], c.mask[size_t(i)]) << c.key << " column " << i;
+        EXPECT_EQ(snv_range_label(c.key), QString::fromUtf8(c.label));
+    }
+}
+
+TEST(Preprocessing, OperationMessagesWordForWord)
+{
+    Vector wl(4);
+    wl << 1000.0, 1200.0, 1400.0, 1600.0;
+    Matrix spectra(2, 4);
+    spectra << 1, 2, 3, 4, 2, 2, 2, 2;
+    Matrix narrow(2, 3);
+    narrow.setOnes();
+    struct Case
+    {
+        std::function<void()> call;
+        const char *message;
+    };
+    const Case cases[] = {
+        { [&] { snv_range_mask(wl, "First_Overtone"); }, "Unknown SNV range: First_Overtone" },
+        { [&] { snv_range_mask(wl, "combination"); },
+            "The selected SNV range needs at least two spectral columns." },
+        { [&] { snv_selected_range(narrow, wl, "full"); },
+            "SNV input does not match the spectral wavelength range." },
+        { [&] { snv_selected_range(spectra, wl, "full"); },
+            "SNV cannot process a spectrum with zero variance in the selected range." },
+        { [&] { standardize_columns(Matrix(0, 4)); },
+            "Standardization requires selected spectra." },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(error_of(c.call), QString::fromUtf8(c.message));
+}
+
+TEST(Preprocessing, UsableRowsNeedFiniteValuesAndSpreadInTheRange)
+{
+    Vector wl(5);
+    wl << 1000.0, 1300.0, 1400.0, 1500.0, 1600.0;
+    const double inf = HUGE_VAL, nan = std::nan("");
+    Matrix spectra(7, 5);
+    spectra << 1, 2, 3, 4, 5, // plain
+        1, nan, 3, 4, 5, // NaN in the range
+        inf, 2, 3, 4, 5, // infinity outside the first overtone
+        1, 7, 7, 7, 7, // flat in the range only
+        0, 0, 2e-12, 0, 2e-12, // SD 1.15e-12
+        0, 0, 1.5e-12, 0, 1.5e-12, // SD 0.87e-12
+        0, -inf, inf, 0, 1; // both infinities
+    EXPECT_EQ(snv_usable_rows(spectra, wl, "first_overtone"),
+        std::vector<bool>({ true, false, true, false, true, false, false }));
+    EXPECT_EQ(snv_usable_rows(spectra, wl, "full"),
+        std::vector<bool>({ true, false, false, true, true, false, false }));
+}
+
+TEST(Preprocessing, StandardisationOfFewOrFlatRows)
+{
+    Matrix one(1, 3);
+    one << 1.0, 5.0, 9.0;
+    EXPECT_EQ(standardize_columns(one), Matrix::Zero(1, 3));
+    // Column 0 is flat and column 1 holds NaN: both become zeros; column 2 has SD 1.
+    Matrix three(3, 3);
+    three << 2.0, 1.0, 1.0, 2.0, std::nan(""), 2.0, 2.0, 3.0, 3.0;
+    Matrix want(3, 3);
+    want << 0, 0, -1, 0, 0, 0, 0, 0, 1;
+    EXPECT_EQ(standardize_columns(three), want);
+}
+
+class PrepareGroups : public ::testing::Test
+{
+protected:
+    void SetUp() override { data_ = small_case_data(load_json_fixture("small_case.json")); }
+    SpectralData data_;
+};
+
+TEST_F(PrepareGroups, FailureMessagesWordForWord)
+{
+    SpectralData one_combination_point = data_;
+    one_combination_point.x_vars = data_.x_vars.array() + 190.0; // only 1290 lies in 1100–1300
+    struct Case
+    {
+        const SpectralData *data;
+        DemoRecipe recipe;
+        QStringList selected;
+        QString range;
+        const char *message;
+    };
+    const Case cases[] = {
+        { &data_, DELIVERED, {}, "full", "Select at least one sample group before continuing." },
+        { &data_, DELIVERED, { "Zeta", "Stone1", "Alpha", "\U0001F600x", "\uFF21", "Alpha" },
+            "full", "Unknown sample group selection: Alpha, Zeta, \uFF21, \U0001F600x" },
+        { &data_, DELIVERED, { "Stone1" }, "bogus", "Unknown SNV range: bogus" },
+        { &one_combination_point, DELIVERED, { "Stone1" }, "combination",
+            "The selected SNV range needs at least two spectral columns." },
+        { &data_, DELIVERED, { "Stone1", "Flat" }, "first_overtone",
+            "Flat contains a scan with no variation across the selected SNV range, so it cannot be "
+            "normalised. Deselect that group or choose a different range." },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(error_of([&] { prepare_preview_groups(*c.data, c.recipe, c.selected, c.range); }),
+            QString::fromUtf8(c.message));
+    // The full range still works where the combination band has a single point.
+    EXPECT_EQ(
+        prepare_preview_groups(one_combination_point, DELIVERED, { "Stone1" }, "full").size(), 1u);
+}
+
+TEST_F(PrepareGroups, RecipesWithoutSnvSkipTheRangeAndUsableRowTests)
+{
+    const auto rows = prepare_preview_groups(
+        data_, recipe_of({ "standardize_columns" }), { "Flat", "Stone1" }, "bogus");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].name, QStringLiteral("Stone1"));
+    EXPECT_EQ(rows[1].formula, QStringLiteral("standardization average (Flat)"));
+    // Without steps a prepared row is the plain average of its raw scans.
+    const auto raw = prepare_preview_groups(data_, recipe_of({}), { "Single", "Water" });
+    ASSERT_EQ(raw.size(), 2u);
+    EXPECT_EQ(raw[0].name, QStringLiteral("Water"));
+    EXPECT_TRUE(
+        agrees(raw[0].values, ((data_.y_data.row(3) + data_.y_data.row(7)) / 2).transpose()));
+    EXPECT_EQ(raw[1].values, data_.y_data.row(12).transpose());
+    EXPECT_EQ(raw[1].repeat_count, 1);
+    EXPECT_EQ(raw[1].formula, QStringLiteral("No preprocessing average (Single)"));
+}
+
+TEST_F(PrepareGroups, OnlyOneUsableScanStandardisesToZeros)
+{
+    SpectralData data;
+    data.x_vars = data_.x_vars;
+    data.y_data = data_.y_data.topRows(2);
+    data.y_data.row(1).setConstant(3.0);
+    data.sample_names = { "Good-1", "Bad-1" };
+    const auto rows = prepare_preview_groups(data, DELIVERED, { "Good" });
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].values, Vector::Zero(data.x_vars.size()));
+}
+
+TEST_F(PrepareGroups, RepeatedStepsRunAgain)
+{
+    const DemoRecipe twice = recipe_of({ "snv_full_range", "snv_full_range" });
+    const Matrix once = snv_selected_range(data_.y_data.topRows(3), data_.x_vars, "combination");
+    const Matrix again
+        = apply_preview_recipe(data_.y_data.topRows(3), data_.x_vars, twice, "combination");
+    EXPECT_TRUE(agrees(again, snv_selected_range(once, data_.x_vars, "combination")));
+    EXPECT_EQ(preview_workflow_label(twice, "combination"),
+        QString::fromUtf8("SNV (Combination 1100\u20131300 nm)"));
+}
+
+} // namespace
+} // namespace norvessa
