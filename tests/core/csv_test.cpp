@@ -69,20 +69,24 @@ TEST(CsvSniffer, DetectsTheDelimiter)
         CsvDialect expected;
     };
     const Case cases[] = {
-        {"comma", "Sample,1342,1364\nA-1,0.1,0.2\nA-2,0.3,0.4\n", {u',', u'"', false}},
-        {"tab", "Sample\t1342\t1364\nA-1\t0.1\t0.2\n", {u'\t', u'"', false}},
-        {"semicolon", "Sample;1342;1364\nA-1;0.1;0.2\n", {u';', u'"', false}},
-        {"blank after comma", "Sample, 1342, 1364\nA-1, 0.1, 0.2\n", {u',', u'"', true}},
-        {"blank after some commas", "Sample, 1342,1364\nA-1, 0.1,0.2\n", {u',', u'"', false}},
-        {"quoted names", "\"Sample\";1342;1364\n\"A-1\";0,1;0,2\n\"A-2\";0,3;0,4\n", {u';', u'"', false}},
-        {"single-quoted names", "'Sample'\t1342\t1364\n'A-1'\t0.1\t0.2\n", {u'\t', u'\'', false}},
-        {"quoted decimal commas", "Sample,1342,1364\nA-1,\"0,1\",\"0,2\"\n", {u',', u'"', false}},
-        {"quoted, blank before", "Sample; \"1342\"; \"1364\"\nA; \"0,1\"; \"0,2\"\n", {u';', u'"', true}},
-        {"one column", "Sample\nA-1\nA-2\n", {u',', u'"', false}},
-        {"irregular tabs", "a\tb\tc\nd\ne\tf\n", {u'\t', u'"', false}},
-        {"quoted, no candidate", "'a b' c;1\n'd e' f;2\n", {u';', u'\'', false}},
-        {"undecided", "'a b' c\n'd e' f\n", {u',', u'"', false}},
-        {"crlf", "Sample;1342;1364\r\nA-1;0.1;0.2\r\n", {u';', u'"', false}},
+        { "comma", "Sample,1342,1364\nA-1,0.1,0.2\nA-2,0.3,0.4\n", { u',', u'"', false } },
+        { "tab", "Sample\t1342\t1364\nA-1\t0.1\t0.2\n", { u'\t', u'"', false } },
+        { "semicolon", "Sample;1342;1364\nA-1;0.1;0.2\n", { u';', u'"', false } },
+        { "blank after comma", "Sample, 1342, 1364\nA-1, 0.1, 0.2\n", { u',', u'"', true } },
+        { "blank after some commas", "Sample, 1342,1364\nA-1, 0.1,0.2\n", { u',', u'"', false } },
+        { "quoted names", "\"Sample\";1342;1364\n\"A-1\";0,1;0,2\n\"A-2\";0,3;0,4\n",
+            { u';', u'"', false } },
+        { "single-quoted names", "'Sample'\t1342\t1364\n'A-1'\t0.1\t0.2\n",
+            { u'\t', u'\'', false } },
+        { "quoted decimal commas", "Sample,1342,1364\nA-1,\"0,1\",\"0,2\"\n",
+            { u',', u'"', false } },
+        { "quoted, blank before", "Sample; \"1342\"; \"1364\"\nA; \"0,1\"; \"0,2\"\n",
+            { u';', u'"', true } },
+        { "one column", "Sample\nA-1\nA-2\n", { u',', u'"', false } },
+        { "irregular tabs", "a\tb\tc\nd\ne\tf\n", { u'\t', u'"', false } },
+        { "quoted, no candidate", "'a b' c;1\n'd e' f;2\n", { u';', u'\'', false } },
+        { "undecided", "'a b' c\n'd e' f\n", { u',', u'"', false } },
+        { "crlf", "Sample;1342;1364\r\nA-1;0.1;0.2\r\n", { u';', u'"', false } },
     };
     for (const Case &c : cases)
         EXPECT_EQ(detect(c.text), c.expected) << c.name;
@@ -98,8 +102,8 @@ TEST(CsvSniffer, SemicolonTablesWithDecimalCommasAreSemicolonSeparated)
 
 TEST(CsvSniffer, LongLinesCutBySampleStillDecide)
 {
-    for (const QChar delimiter : {QChar(u';'), QChar(u'\t'), QChar(u',')}) {
-        for (int columns : {125, 400}) {
+    for (const QChar delimiter : { QChar(u';'), QChar(u'\t'), QChar(u',') }) {
+        for (int columns : { 125, 400 }) {
             const QString text = spectral_table(columns, 30, delimiter, delimiter == u';');
             const CsvSample sample = csv_sample(text);
             ASSERT_EQ(sample.text.size(), CSV_SAMPLE_LENGTH);
@@ -111,7 +115,8 @@ TEST(CsvSniffer, LongLinesCutBySampleStillDecide)
 
 TEST(CsvSniffer, SampleCountsCharactersAndNormalisesLineEnds)
 {
-    const CsvSample crlf = csv_sample(QString(2048, u'a') + QStringLiteral("\r\n") + QString(3000, u'b'));
+    const CsvSample crlf
+        = csv_sample(QString(2048, u'a') + QStringLiteral("\r\n") + QString(3000, u'b'));
     EXPECT_EQ(crlf.text.size(), 4096);
     EXPECT_EQ(crlf.text[2048], u'\n');
     EXPECT_TRUE(crlf.cut_inside_line);
@@ -132,20 +137,27 @@ TEST(CsvReader, SplitsRecords)
         Rows expected;
     };
     const Case cases[] = {
-        {"plain", "a,b,c\n1,2,3\n", {{"a", "b", "c"}, {"1", "2", "3"}}},
-        {"no final line end", "a,b,c\n1,2,3", {{"a", "b", "c"}, {"1", "2", "3"}}},
-        {"mixed line ends", "a,b,c\r\n1,2,3\r4,5,6\n", {{"a", "b", "c"}, {"1", "2", "3"}, {"4", "5", "6"}}},
-        {"byte-order mark", "\xEF\xBB\xBFSample,1,2\nx,3,4\n", {{"Sample", "1", "2"}, {"x", "3", "4"}}},
-        {"empty lines", "a,b,c\n\n1,2,3\n\r\n", {{"a", "b", "c"}, {}, {"1", "2", "3"}, {}}},
-        {"empty fields", "a,b,c\n,,\n1,,3,\n", {{"a", "b", "c"}, {"", "", ""}, {"1", "", "3", ""}}},
-        {"quoted", "a,b,c\n\"x,y\",\"say \"\"hi\"\"\",\"\"\n", {{"a", "b", "c"}, {"x,y", "say \"hi\"", ""}}},
-        {"spanning lines", "a,b,c\n\"two\r\nlines\",\"cr\rin\",3\nz,9,9\n",
-         {{"a", "b", "c"}, {"two\nlines", "cr\nin", "3"}, {"z", "9", "9"}}},
-        {"text after closing quote", "a,b,c\n\"ab\"cd,e\"f\",g\n", {{"a", "b", "c"}, {"abcd", "e\"f\"", "g"}}},
-        {"unterminated quote", "a,b,c\n1,\"2,3\n4\n", {{"a", "b", "c"}, {"1", "2,3\n4\n"}}},
-        {"utf-8 text", "Probe,1342,1364\nGr\xC3\xBCn-1,\xE2\x88\x92,1\n", {{"Probe", "1342", "1364"}, {QString::fromUtf16(u"Grün-1"), QString::fromUtf16(u"\u2212"), "1"}}},
-        {"empty", "", {}},
-        {"one line end", "\n", {{}}},
+        { "plain", "a,b,c\n1,2,3\n", { { "a", "b", "c" }, { "1", "2", "3" } } },
+        { "no final line end", "a,b,c\n1,2,3", { { "a", "b", "c" }, { "1", "2", "3" } } },
+        { "mixed line ends", "a,b,c\r\n1,2,3\r4,5,6\n",
+            { { "a", "b", "c" }, { "1", "2", "3" }, { "4", "5", "6" } } },
+        { "byte-order mark", "\xEF\xBB\xBFSample,1,2\nx,3,4\n",
+            { { "Sample", "1", "2" }, { "x", "3", "4" } } },
+        { "empty lines", "a,b,c\n\n1,2,3\n\r\n", { { "a", "b", "c" }, {}, { "1", "2", "3" }, {} } },
+        { "empty fields", "a,b,c\n,,\n1,,3,\n",
+            { { "a", "b", "c" }, { "", "", "" }, { "1", "", "3", "" } } },
+        { "quoted", "a,b,c\n\"x,y\",\"say \"\"hi\"\"\",\"\"\n",
+            { { "a", "b", "c" }, { "x,y", "say \"hi\"", "" } } },
+        { "spanning lines", "a,b,c\n\"two\r\nlines\",\"cr\rin\",3\nz,9,9\n",
+            { { "a", "b", "c" }, { "two\nlines", "cr\nin", "3" }, { "z", "9", "9" } } },
+        { "text after closing quote", "a,b,c\n\"ab\"cd,e\"f\",g\n",
+            { { "a", "b", "c" }, { "abcd", "e\"f\"", "g" } } },
+        { "unterminated quote", "a,b,c\n1,\"2,3\n4\n", { { "a", "b", "c" }, { "1", "2,3\n4\n" } } },
+        { "utf-8 text", "Probe,1342,1364\nGr\xC3\xBCn-1,\xE2\x88\x92,1\n",
+            { { "Probe", "1342", "1364" },
+                { QString::fromUtf16(u"Grün-1"), QString::fromUtf16(u"\u2212"), "1" } } },
+        { "empty", "", {} },
+        { "one line end", "\n", { {} } },
     };
     for (const Case &c : cases)
         EXPECT_EQ(parse(c.bytes), c.expected) << c.name;
@@ -154,18 +166,21 @@ TEST(CsvReader, SplitsRecords)
 TEST(CsvReader, UsesTheDetectedDialect)
 {
     EXPECT_EQ(parse("'S'\t'1'\t'2'\n'a\tb'\t'it''s'\t3\n"),
-              (Rows{{"S", "1", "2"}, {"a\tb", "it's", "3"}}));
+        (Rows { { "S", "1", "2" }, { "a\tb", "it's", "3" } }));
     EXPECT_EQ(parse("Sample, 1342, 1364\nA-1, 0.1,  0.2\n"),
-              (Rows{{"Sample", "1342", "1364"}, {"A-1", "0.1", "0.2"}}));
+        (Rows { { "Sample", "1342", "1364" }, { "A-1", "0.1", "0.2" } }));
     EXPECT_EQ(parse("Sample;908,5;914,2\nA-1;0,1;0,2\n"),
-              (Rows{{"Sample", "908,5", "914,2"}, {"A-1", "0,1", "0,2"}}));
+        (Rows { { "Sample", "908,5", "914,2" }, { "A-1", "0,1", "0,2" } }));
 }
 
 TEST(CsvReader, RefusesTextThatIsNotUtf8)
 {
-    const QString utf16 = QStringLiteral("The CSV file is saved as UTF-16 text; only UTF-8 CSV files can be read.");
-    const QString nul = QStringLiteral("The CSV file holds NUL bytes, so it is not UTF-8 text (UTF-16 perhaps); only UTF-8 CSV files can be read.");
-    const QString invalid = QStringLiteral("The CSV file is not valid UTF-8 text; only UTF-8 CSV files can be read.");
+    const QString utf16
+        = QStringLiteral("The CSV file is saved as UTF-16 text; only UTF-8 CSV files can be read.");
+    const QString nul = QStringLiteral("The CSV file holds NUL bytes, so it is not UTF-8 text "
+                                       "(UTF-16 perhaps); only UTF-8 CSV files can be read.");
+    const QString invalid
+        = QStringLiteral("The CSV file is not valid UTF-8 text; only UTF-8 CSV files can be read.");
     const QString text = QStringLiteral("Sample,1342,1364\nA-1,0.1,0.2\n");
     QByteArray le("\xFF\xFE", 2);
     le.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
@@ -173,15 +188,13 @@ TEST(CsvReader, RefusesTextThatIsNotUtf8)
     for (QChar c : text)
         be.append(char(0)).append(char(c.unicode()));
     const std::pair<QByteArray, QString> cases[] = {
-        {le, utf16},
-        {be, utf16},
-        {le.mid(2), nul},
-        {"Sample,1\nGr\xFCn,2\n", invalid},        // Latin-1
-        {"a,b\n\xC3(,1\n", invalid},               // broken sequence
-        {"a,b\n\xC0\xAF,1\n", invalid},            // overlong
-        {"a,b\n\xED\xA0\x80,1\n", invalid},        // encoded surrogate
-        {"a,b\n1,\xE2\x82", invalid},              // cut at the end
-        {"a,b\n1,\xF4\x90\x80\x80\n", invalid},    // beyond U+10FFFF
+        { le, utf16 }, { be, utf16 }, { le.mid(2), nul },
+        { "Sample,1\nGr\xFCn,2\n", invalid }, // Latin-1
+        { "a,b\n\xC3(,1\n", invalid }, // broken sequence
+        { "a,b\n\xC0\xAF,1\n", invalid }, // overlong
+        { "a,b\n\xED\xA0\x80,1\n", invalid }, // encoded surrogate
+        { "a,b\n1,\xE2\x82", invalid }, // cut at the end
+        { "a,b\n1,\xF4\x90\x80\x80\n", invalid }, // beyond U+10FFFF
     };
     for (const auto &[bytes, message] : cases) {
         try {

@@ -39,8 +39,7 @@ struct SamBuilder
         } while (length);
         out.append(text);
     }
-    template<typename T>
-    static void put(QByteArray &out, T value)
+    template <typename T> static void put(QByteArray &out, T value)
     {
         char bytes[sizeof(T)];
         qToLittleEndian(value, bytes);
@@ -59,7 +58,7 @@ struct SamBuilder
         QByteArray out;
         put_string(out, tag);
         put_string(out, second);
-        for (quint32 word : {scan_type, n_processed, n_raw, word4, model})
+        for (quint32 word : { scan_type, n_processed, n_raw, word4, model })
             put(out, word);
         put_string(out, name);
         out.append('\0');

@@ -7,7 +7,7 @@
 
 namespace norvessa {
 
-QByteArray read_file_bytes(const QString &path)
+void require_regular_file(const QString &path)
 {
     const QFileInfo info(path);
     const QString name = info.fileName();
@@ -17,6 +17,12 @@ QByteArray read_file_bytes(const QString &path)
         throw Error(QStringLiteral("%1 is a folder, not a file.").arg(name));
     if (!info.isFile())
         throw Error(QStringLiteral("%1 is not a regular file.").arg(name));
+}
+
+QByteArray read_file_bytes(const QString &path)
+{
+    require_regular_file(path);
+    const QString name = path_file_name(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Error(

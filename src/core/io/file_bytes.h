@@ -9,6 +9,9 @@ namespace norvessa {
 // is missing, a folder or another non-regular file (which could block a read), or unreadable.
 QByteArray read_file_bytes(const QString &path);
 
+// The same checks without reading: fails unless the path names an existing regular file.
+void require_regular_file(const QString &path);
+
 // The last extension of the path's file name with its dot, as written (".SAM"); empty when the
 // name has none, starts with its only dot (".sam") or ends in a dot.
 QString path_suffix(const QString &path);

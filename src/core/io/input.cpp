@@ -38,6 +38,8 @@ SpectralData load_demo_input(const QString &path)
         throw Error(
             QStringLiteral("Demo accepts only MicroNIR .sam, vendor CSV, or vendor XLSX files."));
     const QString file_name = path_file_name(path);
+    // One wording for a missing file or a folder, whichever reader would have met it.
+    require_regular_file(path);
 
     SpectralData data;
     if (suffix == QLatin1String(".sam")) {
