@@ -3,9 +3,12 @@
 
 #include "qt_printers.h"
 
+#include <charconv>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
+#include <string>
 
 using namespace norvessa;
 
@@ -101,6 +104,47 @@ TEST(QuotedLiteral, QuotesAsPythonRepr)
     };
     for (const auto &[text, expected] : cases)
         EXPECT_EQ(quoted_literal(QString::fromUtf16(text)), QString::fromUtf16(expected));
+}
+
+} // namespace
+
+namespace {
+
+// The quick reading of plain decimals must give exactly what a correctly rounding reader
+// (std::from_chars) gives, also for 17- to 19-digit mantissas and halfway cases.
+TEST(NumberParse, AgreesWithACorrectlyRoundingReader)
+{
+    std::mt19937_64 random(1342);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    auto check = [](const std::string &text) {
+        double expected = 0.0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        const std::optional<double> value = parse_number(QString::fromStdString(text));
+        ASSERT_TRUE(value.has_value()) << text;
+        ASSERT_EQ(*value, expected) << text;
+    };
+    char buffer[64];
+    for (int i = 0; i < 200000; ++i) {
+        const double scale = std::pow(10.0, double(int(random() % 30)) - 15.0);
+        const double v = (unit(random) - 0.3) * scale;
+        auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+        check(std::string(buffer, r.ptr));
+        r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 12);
+        check(std::string(buffer, r.ptr));
+        // Random digit strings of 15 to 19 digits with the point anywhere.
+        std::string digits;
+        const int n = 15 + int(random() % 5);
+        for (int d = 0; d < n; ++d)
+            digits += char('0' + random() % 10);
+        digits.insert(random() % (digits.size() + 1), 1, '.');
+        check(digits);
+        check(digits + "e" + std::to_string(int(random() % 40) - 20));
+    }
+    // Exactly halfway between two doubles: 2^53 + 1, and 0.5 ulp above 1.
+    check("9007199254740993");
+    check("1.00000000000000011102230246251565404236316680908203125");
+    check("1.0000000000000001110223024625156540");
+    check("0.1000000000000000055511151231257827");
 }
 
 } // namespace

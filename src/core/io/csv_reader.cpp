@@ -3,8 +3,12 @@
 #include "io/file_bytes.h"
 #include "util/error.h"
 
+#include <QFile>
 #include <QStringDecoder>
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstring>
 
 namespace norvessa {
@@ -14,6 +18,29 @@ namespace {
 inline bool is_line_end(char16_t c)
 {
     return c == u'\n' || c == u'\r';
+}
+
+// The end of an unquoted field: the next delimiter or line end at or after `pos`. Spectral
+// tables are millions of short fields, so eight characters are compared at a time.
+inline qsizetype find_field_end(const char16_t *p, qsizetype pos, qsizetype n, char16_t delim)
+{
+#if defined(__SSE2__) && defined(__GNUC__)
+    const __m128i d = _mm_set1_epi16(short(delim));
+    const __m128i lf = _mm_set1_epi16('\n');
+    const __m128i cr = _mm_set1_epi16('\r');
+    while (pos + 8 <= n) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + pos));
+        const __m128i hit = _mm_or_si128(
+            _mm_cmpeq_epi16(v, d), _mm_or_si128(_mm_cmpeq_epi16(v, lf), _mm_cmpeq_epi16(v, cr)));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask != 0)
+            return pos + (__builtin_ctz(unsigned(mask)) >> 1);
+        pos += 8;
+    }
+#endif
+    while (pos < n && p[pos] != delim && !is_line_end(p[pos]))
+        ++pos;
+    return pos;
 }
 
 QString decode_utf8(const QByteArray &bytes)
@@ -120,8 +147,7 @@ CellGrid parse_csv_text(QString text, const CsvDialect &dialect)
                 }
             } else {
                 const qsizetype start = pos;
-                while (pos < n && p[pos] != delim && !is_line_end(p[pos]))
-                    ++pos;
+                pos = find_field_end(p, pos, n, delim);
                 grid.add_cell_at(start, pos - start);
             }
             if (pos < n && p[pos] == delim) {
@@ -148,6 +174,18 @@ CellGrid parse_csv_bytes(const QByteArray &bytes)
 
 CellGrid read_csv_table(const QString &path)
 {
+    require_regular_file(path);
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && file.size() > 0) {
+        // Decode straight from the mapped file: the bytes are needed only once.
+        if (uchar *mapped = file.map(0, file.size())) {
+            QString text = decode_utf8(QByteArray::fromRawData(
+                reinterpret_cast<const char *>(mapped), qsizetype(file.size())));
+            file.unmap(mapped);
+            const CsvDialect dialect = detect_csv_dialect(csv_sample(text));
+            return parse_csv_text(std::move(text), dialect);
+        }
+    }
     return parse_csv_bytes(read_file_bytes(path));
 }
 

@@ -9,6 +9,7 @@
 #include "util/quoted_literal.h"
 
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 
 namespace norvessa {
@@ -176,16 +177,21 @@ SpectralData parse_vendor_spectral_table(const CellGrid &rows, const QString &so
         data.sample_names.push_back(
             name.isEmpty() ? QStringLiteral("Sample_%1").arg(out + 1) : name);
         double *values = data.y_data.row(out).data();
-        for (qsizetype c = 1; c < k; ++c) {
-            const std::optional<double> value = row.number(c);
-            if (!value)
+        const qsizetype present = std::min(k, row.size());
+        for (qsizetype c = 1; c < present; ++c) {
+            const CellGrid::Cell &cell = rows.cell(r, c);
+            double value;
+            if (cell.kind == Kind::None || !read_number(rows.view(cell), value))
                 throw Error(QStringLiteral("Non-numeric spectral value at row ")
                     + at_row_column(r + 1, c + 1));
-            if (!std::isfinite(*value))
+            if (!std::isfinite(value))
                 throw Error(QStringLiteral("Non-finite spectral value at row ")
                     + at_row_column(r + 1, c + 1));
-            values[c - 1] = *value;
+            values[c - 1] = value;
         }
+        if (present < k)
+            throw Error(QStringLiteral("Non-numeric spectral value at row ")
+                + at_row_column(r + 1, present + 1));
         for (qsizetype m = 0; m < metadata_names.size(); ++m)
             metadata_values[size_t(m)].push_back(row.text(k + m));
         ++out;

@@ -21,5 +21,7 @@ bool is_blank(QStringView text);
 // digits. The words nan, inf and infinity (any case, optional sign) give non-finite values.
 // Returns nothing when the text is not such a number.
 std::optional<double> parse_number(QStringView text);
+// The same, for hot loops: true and the value, or false.
+bool read_number(QStringView text, double &value);
 
 } // namespace norvessa
