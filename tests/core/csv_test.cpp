@@ -4,7 +4,9 @@
 
 #include "qt_printers.h"
 
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -203,6 +205,38 @@ TEST(CsvReader, RefusesTextThatIsNotUtf8)
         } catch (const Error &e) {
             EXPECT_EQ(e.message(), message) << bytes.toHex().toStdString();
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Files are decoded in blocks of 1 MiB: characters cut by a block boundary must survive, and
+// a sequence cut by the end of the file must not.
+TEST(CsvReader, DecodesAcrossBlockBoundaries)
+{
+    QTemporaryDir dir;
+    const qsizetype block = qsizetype(1) << 20;
+    for (qsizetype shift : {0, 1, 2, 3}) {
+        QByteArray bytes = "Sample,1342,1512\n";
+        bytes += QByteArray(block - bytes.size() - 4 + shift, 'x');
+        bytes += "\xF0\x9F\x98\x80,1,2\n"; // U+1F600 in four bytes across the boundary
+        QFile f(dir.filePath("big.csv"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        const Rows rows = rows_of(read_csv_table(f.fileName()));
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_TRUE(rows[1][0].endsWith(QString::fromUtf16(u"x\U0001F600")));
+    }
+    for (qsizetype extra : {0, 1}) {
+        QByteArray bytes = QByteArray(block + extra - 2, 'a') + "\xE2\x82"; // cut euro sign
+        QFile f(dir.filePath("cut.csv"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        EXPECT_THROW(read_csv_table(f.fileName()), Error);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "io/file_bytes.h"
 #include "util/error.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QStringDecoder>
 #include <algorithm>
@@ -43,25 +44,75 @@ inline qsizetype find_field_end(const char16_t *p, qsizetype pos, qsizetype n, c
     return pos;
 }
 
-QString decode_utf8(const QByteArray &bytes)
+[[noreturn]] void fail_not_utf8()
 {
-    const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
-    const qsizetype size = bytes.size();
-    if (size >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF)))
-        throw Error(QStringLiteral(
-            "The CSV file is saved as UTF-16 text; only UTF-8 CSV files can be read."));
-    if (std::memchr(data, 0, size_t(size)) != nullptr)
-        throw Error(QStringLiteral(
-            "The CSV file holds NUL bytes, so it is not UTF-8 text (UTF-16 perhaps); only UTF-8 "
-            "CSV files can be read."));
-    QByteArrayView view(bytes);
-    if (size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF)
-        view = view.sliced(3);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(view);
-    if (decoder.hasError())
-        throw Error(QStringLiteral(
-            "The CSV file is not valid UTF-8 text; only UTF-8 CSV files can be read."));
+    throw Error(
+        QStringLiteral("The CSV file is not valid UTF-8 text; only UTF-8 CSV files can be read."));
+}
+
+// True when the bytes end inside a multi-byte UTF-8 sequence, which a decoder that carries
+// its state across blocks only keeps waiting for.
+bool ends_inside_sequence(QByteArrayView tail)
+{
+    qsizetype i = tail.size();
+    int continuation = 0;
+    while (i > 0 && (static_cast<unsigned char>(tail[i - 1]) & 0xC0) == 0x80 && continuation < 4) {
+        --i;
+        ++continuation;
+    }
+    if (i == 0)
+        return false;
+    const auto lead = static_cast<unsigned char>(tail[i - 1]);
+    const int length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 4;
+    return continuation + 1 < length;
+}
+
+// Decodes the device's bytes as UTF-8 block by block, so the whole file never sits in memory
+// twice; drops a leading byte-order mark and refuses UTF-16 and anything that is not UTF-8.
+QString decode_utf8(QIODevice &device, qint64 size_hint)
+{
+    constexpr qint64 BLOCK = 1 << 20;
+    QByteArray block(BLOCK, Qt::Uninitialized);
+    QString text(qsizetype(std::max<qint64>(size_hint, 0)) + 1, Qt::Uninitialized);
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    qsizetype used = 0;
+    QByteArray tail;
+    bool first = true;
+    for (;;) {
+        const qint64 got = device.read(block.data(), BLOCK);
+        if (got < 0)
+            throw Error(QStringLiteral("The CSV file could not be read: %1.").arg(device.errorString()));
+        if (got == 0)
+            break;
+        QByteArrayView view(block.constData(), qsizetype(got));
+        const auto *data = reinterpret_cast<const unsigned char *>(view.data());
+        if (first) {
+            first = false;
+            if (got >= 2
+                && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF)))
+                throw Error(QStringLiteral(
+                    "The CSV file is saved as UTF-16 text; only UTF-8 CSV files can be read."));
+            if (got >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF)
+                view = view.sliced(3);
+        }
+        if (std::memchr(view.data(), 0, size_t(view.size())) != nullptr)
+            throw Error(QStringLiteral(
+                "The CSV file holds NUL bytes, so it is not UTF-8 text (UTF-16 perhaps); only "
+                "UTF-8 CSV files can be read."));
+        const qsizetype needed = used + decoder.requiredSpace(view.size());
+        if (needed > text.size())
+            text.resize(std::max(needed, text.size() * 2));
+        QChar *end = decoder.appendToBuffer(text.data() + used, view);
+        used = end - text.constData();
+        if (decoder.hasError())
+            fail_not_utf8();
+        tail.append(view.last(std::min<qsizetype>(view.size(), 4)));
+        if (tail.size() > 4)
+            tail.remove(0, tail.size() - 4);
+    }
+    if (ends_inside_sequence(tail))
+        fail_not_utf8();
+    text.resize(used);
     return text;
 }
 
@@ -167,7 +218,10 @@ CellGrid parse_csv_text(QString text, const CsvDialect &dialect)
 
 CellGrid parse_csv_bytes(const QByteArray &bytes)
 {
-    QString text = decode_utf8(bytes);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QString text = decode_utf8(buffer, bytes.size());
     const CsvDialect dialect = detect_csv_dialect(csv_sample(text));
     return parse_csv_text(std::move(text), dialect);
 }
@@ -176,17 +230,12 @@ CellGrid read_csv_table(const QString &path)
 {
     require_regular_file(path);
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly) && file.size() > 0) {
-        // Decode straight from the mapped file: the bytes are needed only once.
-        if (uchar *mapped = file.map(0, file.size())) {
-            QString text = decode_utf8(QByteArray::fromRawData(
-                reinterpret_cast<const char *>(mapped), qsizetype(file.size())));
-            file.unmap(mapped);
-            const CsvDialect dialect = detect_csv_dialect(csv_sample(text));
-            return parse_csv_text(std::move(text), dialect);
-        }
-    }
-    return parse_csv_bytes(read_file_bytes(path));
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("The file %1 could not be opened: %2.")
+                        .arg(path_file_name(path), file.errorString()));
+    QString text = decode_utf8(file, file.size());
+    const CsvDialect dialect = detect_csv_dialect(csv_sample(text));
+    return parse_csv_text(std::move(text), dialect);
 }
 
 } // namespace norvessa

@@ -12,6 +12,19 @@
 
 namespace norvessa {
 
+namespace {
+
+// A branch-free sweep (x - x is 0 only for finite x), so large tables check at memory speed.
+bool all_finite(const double *values, Eigen::Index count)
+{
+    double accumulated = 0.0;
+    for (Eigen::Index i = 0; i < count; ++i)
+        accumulated += values[i] - values[i];
+    return accumulated == 0.0;
+}
+
+} // namespace
+
 QString recipe_path()
 {
     return resource_path(QStringLiteral("demo_preprocessing_recipe.json"));
@@ -67,7 +80,8 @@ void validate_demo_spectrum(const SpectralData &data)
     const Eigen::Index width = data.x_vars.size();
     if (data.y_data.rows() < 1 || data.y_data.cols() != width)
         throw Error(QStringLiteral("Input is not a rectangular spectral matrix."));
-    if (!data.x_vars.allFinite() || !data.y_data.allFinite())
+    if (!all_finite(data.x_vars.data(), data.x_vars.size())
+        || !all_finite(data.y_data.data(), data.y_data.size()))
         throw Error(QStringLiteral("Input contains non-numeric wavelength or spectral values."));
     for (Eigen::Index i = 1; i < width; ++i)
         if (!(data.x_vars[i] > data.x_vars[i - 1]))
