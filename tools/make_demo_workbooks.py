@@ -37,7 +37,8 @@ def continuum(level, slope):
     return level + slope * (WAVELENGTHS - 908.0) / 768.0
 
 
-# Rocks and minerals: (group, separator, repeats, site, base spectrum).
+# Rocks and minerals: (group, separator, repeats, site, base spectrum). Band widths stay at
+# 10 nm or more, about what a MicroNIR resolves.
 def minerals():
     water = lambda s: (band(970, 22, 0.05 * s) + band(1190, 30, 0.08 * s)
                        + band(1455, 38, 0.30 * s))
@@ -45,7 +46,7 @@ def minerals():
         ("Basalt", "-", 4, "Reykjanes",
          continuum(0.95, -0.10) + band(1020, 110, 0.12) + water(0.15)),
         ("Granite", "-", 4, "Dartmoor",
-         continuum(0.42, -0.04) + band(1412, 10, 0.02) + water(0.12)),
+         continuum(0.42, -0.04) + band(1412, 12, 0.02) + water(0.12)),
         ("Quartz", "_", 3, "Arkansas",
          continuum(0.18, -0.02) + water(0.02)),
         ("Calcite", "_", 4, "Chihuahua",
@@ -54,21 +55,21 @@ def minerals():
          continuum(0.30, 0.02) + band(1445, 14, 0.42) + band(1490, 15, 0.50)
          + band(1535, 16, 0.38) + band(1205, 18, 0.16) + band(1000, 20, 0.09)),
         ("Kaolinite", "-", 4, "Cornwall",
-         continuum(0.28, 0.01) + band(1395, 7, 0.22) + band(1414, 8, 0.30) + water(0.20)),
+         continuum(0.28, 0.01) + band(1395, 10, 0.20) + band(1414, 11, 0.28) + water(0.20)),
         ("Montmorillonite", "-", 4, "Wyoming",
-         continuum(0.35, 0.02) + band(1412, 10, 0.20) + band(1460, 30, 0.40)
+         continuum(0.35, 0.02) + band(1412, 12, 0.20) + band(1460, 30, 0.40)
          + band(1160, 30, 0.07) + band(975, 25, 0.05)),
         ("Opal", "-", 3, "Coober Pedy",
          continuum(0.32, 0.04) + band(1415, 20, 0.25) + band(1465, 35, 0.35)
          + band(1190, 30, 0.12) + band(965, 25, 0.07)),
         ("Serpentine", "_", 4, "Troodos",
-         continuum(0.50, -0.05) + band(1390, 8, 0.28) + water(0.18)),
+         continuum(0.50, -0.05) + band(1390, 11, 0.26) + water(0.18)),
         ("Talc", "_", 3, "Luzenac",
-         continuum(0.25, 0.00) + band(1392, 6, 0.26) + water(0.05)),
+         continuum(0.25, 0.00) + band(1392, 10, 0.24) + water(0.05)),
         ("Limestone", "-", 5, "Portland",
          continuum(0.34, 0.05) + water(0.25)),
         ("Sandstone", "-", 4, "Navajo",
-         continuum(0.38, -0.03) + band(1414, 9, 0.06) + water(0.22)),
+         continuum(0.38, -0.03) + band(1414, 12, 0.06) + water(0.22)),
         ("Obsidian", "-", 3, "Lipari",
          continuum(1.05, -0.02) + band(1410, 25, 0.05) + water(0.06)),
     ]
