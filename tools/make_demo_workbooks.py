@@ -28,6 +28,16 @@ STAMP = datetime.datetime(2026, 1, 15, 9, 0, 0)
 WAVELENGTHS = np.linspace(908, 1676, 125)
 
 
+def stored(value):
+    """The float as the workbook keeps it: openpyxl writes numbers with 16 significant digits,
+    so values are moved to a double that those digits read back exactly, and the CSV twin
+    (repr) and the workbook hold the same doubles."""
+    value = float(value)
+    while float("%.16g" % value) != value:
+        value = float("%.16g" % value)
+    return value
+
+
 def band(center, width, height):
     return height * np.exp(-0.5 * ((WAVELENGTHS - center) / width) ** 2)
 
@@ -123,7 +133,7 @@ def demo_1_table(rng):
     for group, sep, repeats, site, base in minerals():
         for i, spectrum in enumerate(scans(rng, base, repeats), start=1):
             temperature = round(float(rng.normal(21.0, 0.6)), 1)
-            rows.append([f"{group}{sep}{i}"] + [float(v) for v in spectrum] + [site, temperature])
+            rows.append([f"{group}{sep}{i}"] + [stored(v) for v in spectrum] + [site, temperature])
     return rows
 
 
@@ -133,11 +143,11 @@ def demo_2_table(rng):
         for i in range(1, repeats + 1):
             t = round(temperature + float(rng.normal(0.0, 0.3)), 1)
             spectrum = scans(rng, water_spectrum(weights, t), 1)[0]
-            rows.append([f"{group}{sep}{i}"] + [float(v) for v in spectrum] + [site, t])
+            rows.append([f"{group}{sep}{i}"] + [stored(v) for v in spectrum] + [site, t])
     return rows
 
 
-HEADER = ["Sample"] + [float(x) for x in WAVELENGTHS] + ["Site", "Temperature"]
+HEADER = ["Sample"] + [stored(x) for x in WAVELENGTHS] + ["Site", "Temperature"]
 
 
 def fixed_zip(data):
