@@ -218,7 +218,7 @@ TEST(CsvReader, DecodesAcrossBlockBoundaries)
 {
     QTemporaryDir dir;
     const qsizetype block = qsizetype(1) << 20;
-    for (qsizetype shift : {0, 1, 2, 3}) {
+    for (qsizetype shift : { 0, 1, 2, 3 }) {
         QByteArray bytes = "Sample,1342,1512\n";
         bytes += QByteArray(block - bytes.size() - 4 + shift, 'x');
         bytes += "\xF0\x9F\x98\x80,1,2\n"; // U+1F600 in four bytes across the boundary
@@ -230,7 +230,7 @@ TEST(CsvReader, DecodesAcrossBlockBoundaries)
         ASSERT_EQ(rows.size(), 2u);
         EXPECT_TRUE(rows[1][0].endsWith(QString::fromUtf16(u"x\U0001F600")));
     }
-    for (qsizetype extra : {0, 1}) {
+    for (qsizetype extra : { 0, 1 }) {
         QByteArray bytes = QByteArray(block + extra - 2, 'a') + "\xE2\x82"; // cut euro sign
         QFile f(dir.filePath("cut.csv"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));

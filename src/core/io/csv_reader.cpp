@@ -81,7 +81,8 @@ QString decode_utf8(QIODevice &device, qint64 size_hint)
     for (;;) {
         const qint64 got = device.read(block.data(), BLOCK);
         if (got < 0)
-            throw Error(QStringLiteral("The CSV file could not be read: %1.").arg(device.errorString()));
+            throw Error(
+                QStringLiteral("The CSV file could not be read: %1.").arg(device.errorString()));
         if (got == 0)
             break;
         QByteArrayView view(block.constData(), qsizetype(got));
