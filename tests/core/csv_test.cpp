@@ -4,6 +4,7 @@
 
 #include "qt_printers.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -237,6 +238,51 @@ TEST(CsvReader, DecodesAcrossBlockBoundaries)
         f.write(bytes);
         f.close();
         EXPECT_THROW(read_csv_table(f.fileName()), Error);
+    }
+}
+
+} // namespace
+
+namespace {
+
+Rows stream_rows(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    CsvRecordStream stream(buffer);
+    Rows rows;
+    CellGrid record;
+    while (stream.next(record)) {
+        EXPECT_EQ(record.row_count(), 1);
+        rows.push_back(rows_of(record).front());
+    }
+    return rows;
+}
+
+// Large tables are read record by record; the records must be the ones the whole-text split
+// gives, also where a record, a quoted line end or a CR LF pair straddles a decoding block.
+TEST(CsvRecordStream, GivesTheSameRecordsAsTheWholeText)
+{
+    const QByteArray small[] = {
+        "a,b,c\n1,2,3\n", "a,b,c\n1,2,3", "a,b,c\r\n1,2,3\r4,5,6\n", "\xEF\xBB\xBFS,1,2\nx,3,4\n",
+        "a,b,c\n\n1,2,3\n\r\n", "a,b,c\n,,\n1,,3,\n", "a,b,c\n\"x,y\",\"say \"\"hi\"\"\",\"\"\n",
+        "a,b,c\n\"two\r\nlines\",\"cr\rin\",3\n", "a,b,c\n\"ab\"cd,e\"f\",g\n", "a,b,c\n1,\"2,3\n4\n",
+        "", "\n", "'S'\t'1'\n'a\tb'\t'it''s'\n", "S, 1, 2\nA,  3, 4\n",
+    };
+    for (const QByteArray &bytes : small)
+        EXPECT_EQ(stream_rows(bytes), parse(bytes)) << bytes.toStdString();
+
+    const qsizetype block = qsizetype(1) << 20;
+    for (const QByteArray &straddle : {QByteArray("\"q\"\"uo\r\nted\",1,2\r\n"), QByteArray("x,1,2\r\n")}) {
+        for (qsizetype shift = 0; shift < straddle.size(); ++shift) {
+            QByteArray bytes = "Sample,1342,1512\n";
+            while (bytes.size() < block - shift - 40)
+                bytes += "Basalt-1,0.123456789,0.987654321\n";
+            bytes += QByteArray(block - shift - bytes.size() - 1, 'y') + "\n" + straddle + "last,3,4";
+            const Rows whole = parse(bytes);
+            ASSERT_EQ(stream_rows(bytes), whole) << shift;
+        }
     }
 }
 

@@ -67,53 +67,68 @@ bool ends_inside_sequence(QByteArrayView tail)
     return continuation + 1 < length;
 }
 
-// Decodes the device's bytes as UTF-8 block by block, so the whole file never sits in memory
-// twice; drops a leading byte-order mark and refuses UTF-16 and anything that is not UTF-8.
+} // namespace
+
+Utf8BlockDecoder::Utf8BlockDecoder(QIODevice &device)
+    : device_(device)
+    , block_(BLOCK, Qt::Uninitialized)
+    , decoder_(QStringDecoder::Utf8)
+{
+}
+
+bool Utf8BlockDecoder::decode_next(QString &text)
+{
+    if (done_)
+        return false;
+    const qint64 got = device_.read(block_.data(), BLOCK);
+    if (got < 0)
+        throw Error(
+            QStringLiteral("The CSV file could not be read: %1.").arg(device_.errorString()));
+    if (got == 0) {
+        done_ = true;
+        if (ends_inside_sequence(tail_))
+            fail_not_utf8();
+        return false;
+    }
+    QByteArrayView view(block_.constData(), qsizetype(got));
+    const auto *data = reinterpret_cast<const unsigned char *>(view.data());
+    if (first_) {
+        first_ = false;
+        if (got >= 2
+            && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF)))
+            throw Error(QStringLiteral(
+                "The CSV file is saved as UTF-16 text; only UTF-8 CSV files can be read."));
+        if (got >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF)
+            view = view.sliced(3);
+    }
+    if (std::memchr(view.data(), 0, size_t(view.size())) != nullptr)
+        throw Error(QStringLiteral(
+            "The CSV file holds NUL bytes, so it is not UTF-8 text (UTF-16 perhaps); only "
+            "UTF-8 CSV files can be read."));
+    const qsizetype used = text.size();
+    const qsizetype needed = used + decoder_.requiredSpace(view.size());
+    if (needed > text.capacity())
+        text.reserve(std::max(needed, text.capacity() * 2));
+    text.resize(needed);
+    QChar *end = decoder_.appendToBuffer(text.data() + used, view);
+    text.resize(end - text.constData());
+    if (decoder_.hasError())
+        fail_not_utf8();
+    tail_.append(view.last(std::min<qsizetype>(view.size(), 4)));
+    if (tail_.size() > 4)
+        tail_.remove(0, tail_.size() - 4);
+    return true;
+}
+
+namespace {
+
 QString decode_utf8(QIODevice &device, qint64 size_hint)
 {
-    constexpr qint64 BLOCK = 1 << 20;
-    QByteArray block(BLOCK, Qt::Uninitialized);
-    QString text(qsizetype(std::max<qint64>(size_hint, 0)) + 1, Qt::Uninitialized);
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    qsizetype used = 0;
-    QByteArray tail;
-    bool first = true;
-    for (;;) {
-        const qint64 got = device.read(block.data(), BLOCK);
-        if (got < 0)
-            throw Error(
-                QStringLiteral("The CSV file could not be read: %1.").arg(device.errorString()));
-        if (got == 0)
-            break;
-        QByteArrayView view(block.constData(), qsizetype(got));
-        const auto *data = reinterpret_cast<const unsigned char *>(view.data());
-        if (first) {
-            first = false;
-            if (got >= 2
-                && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF)))
-                throw Error(QStringLiteral(
-                    "The CSV file is saved as UTF-16 text; only UTF-8 CSV files can be read."));
-            if (got >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF)
-                view = view.sliced(3);
-        }
-        if (std::memchr(view.data(), 0, size_t(view.size())) != nullptr)
-            throw Error(QStringLiteral(
-                "The CSV file holds NUL bytes, so it is not UTF-8 text (UTF-16 perhaps); only "
-                "UTF-8 CSV files can be read."));
-        const qsizetype needed = used + decoder.requiredSpace(view.size());
-        if (needed > text.size())
-            text.resize(std::max(needed, text.size() * 2));
-        QChar *end = decoder.appendToBuffer(text.data() + used, view);
-        used = end - text.constData();
-        if (decoder.hasError())
-            fail_not_utf8();
-        tail.append(view.last(std::min<qsizetype>(view.size(), 4)));
-        if (tail.size() > 4)
-            tail.remove(0, tail.size() - 4);
+    QString text;
+    text.reserve(qsizetype(std::max<qint64>(size_hint, 0)) + 1);
+    Utf8BlockDecoder decoder(device);
+    while (decoder.decode_next(text)) {
     }
-    if (ends_inside_sequence(tail))
-        fail_not_utf8();
-    text.resize(used);
     return text;
 }
 
@@ -215,6 +230,139 @@ CellGrid parse_csv_text(QString text, const CsvDialect &dialect)
     if (!extra.isEmpty())
         grid.buffer().append(extra);
     return grid;
+}
+
+namespace {
+
+enum class Step { Done, NeedMore };
+
+// One record from `pos` on, its cells copied into `row`. NeedMore when the record (or its
+// line end) may go on past the text at hand and the stream has more to come.
+Step parse_one_record(const char16_t *p, qsizetype n, qsizetype &pos_io, bool at_eof,
+                      const CsvDialect &dialect, CellGrid &row, QString &scratch)
+{
+    const char16_t delim = dialect.delimiter;
+    const char16_t quote = dialect.quote;
+    qsizetype pos = pos_io;
+    auto end_line = [&]() -> Step {
+        if (pos < n) {
+            if (p[pos] == u'\r') {
+                if (pos + 1 >= n && !at_eof)
+                    return Step::NeedMore;
+                pos += (pos + 1 < n && p[pos + 1] == u'\n') ? 2 : 1;
+            } else {
+                ++pos;
+            }
+        }
+        row.end_row();
+        pos_io = pos;
+        return Step::Done;
+    };
+    if (is_line_end(p[pos]))
+        return end_line();
+    for (;;) {
+        if (dialect.skip_initial_space)
+            while (pos < n && p[pos] == u' ')
+                ++pos;
+        if (pos >= n && !at_eof)
+            return Step::NeedMore;
+        if (pos < n && p[pos] == quote) {
+            ++pos;
+            scratch.clear();
+            qsizetype segment = pos;
+            for (;;) {
+                if (pos >= n) {
+                    if (!at_eof)
+                        return Step::NeedMore;
+                    break;
+                }
+                const char16_t ch = p[pos];
+                if (ch == quote) {
+                    if (pos + 1 >= n && !at_eof)
+                        return Step::NeedMore; // a doubled quote may follow
+                    if (pos + 1 < n && p[pos + 1] == quote) {
+                        scratch.append(QStringView(p + segment, pos + 1 - segment));
+                        pos += 2;
+                        segment = pos;
+                        continue;
+                    }
+                    break;
+                }
+                if (ch == u'\r') {
+                    if (pos + 1 >= n && !at_eof)
+                        return Step::NeedMore;
+                    scratch.append(QStringView(p + segment, pos - segment));
+                    scratch.append(u'\n');
+                    pos += (pos + 1 < n && p[pos + 1] == u'\n') ? 2 : 1;
+                    segment = pos;
+                    continue;
+                }
+                ++pos;
+            }
+            scratch.append(QStringView(p + segment, pos - segment));
+            if (pos < n)
+                ++pos; // the closing quote
+            const qsizetype tail = pos;
+            pos = find_field_end(p, pos, n, delim);
+            if (pos >= n && !at_eof)
+                return Step::NeedMore;
+            scratch.append(QStringView(p + tail, pos - tail));
+            row.add_cell(scratch);
+        } else {
+            const qsizetype start = pos;
+            pos = find_field_end(p, pos, n, delim);
+            if (pos >= n && !at_eof)
+                return Step::NeedMore;
+            row.add_cell(QStringView(p + start, pos - start));
+        }
+        if (pos < n && p[pos] == delim) {
+            ++pos;
+            continue;
+        }
+        return end_line();
+    }
+}
+
+} // namespace
+
+CsvRecordStream::CsvRecordStream(QIODevice &device)
+    : decoder_(device)
+{
+    // Enough text for the sample and the character after it.
+    while (window_.size() <= 2 * CSV_SAMPLE_LENGTH + 2 && fill()) {
+    }
+    dialect_ = detect_csv_dialect(csv_sample(window_));
+}
+
+bool CsvRecordStream::fill()
+{
+    if (eof_)
+        return false;
+    if (pos_ > 0) {
+        window_.remove(0, pos_);
+        pos_ = 0;
+    }
+    if (!decoder_.decode_next(window_))
+        eof_ = true;
+    return !eof_;
+}
+
+bool CsvRecordStream::next(CellGrid &row)
+{
+    for (;;) {
+        if (pos_ >= window_.size() && !fill())
+            return false;
+        const auto *p = reinterpret_cast<const char16_t *>(window_.constData());
+        CellGrid attempt;
+        qsizetype pos = pos_;
+        if (parse_one_record(p, window_.size(), pos, eof_, dialect_, attempt, scratch_)
+            == Step::Done) {
+            pos_ = pos;
+            row = std::move(attempt);
+            return true;
+        }
+        fill();
+    }
 }
 
 CellGrid parse_csv_bytes(const QByteArray &bytes)
