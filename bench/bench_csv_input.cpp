@@ -1,0 +1,78 @@
+// Opening the scale CSV tables through the input dispatch (read, validate), and the stages
+// apart: decoding and splitting the cells, and parsing the vendor layout.
+// Needs NORVESSA_SCALE_DIR with the files of tools/make_scale_inputs.py.
+#include "io/csv_reader.h"
+#include "io/input.h"
+#include "io/vendor_table.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+
+using namespace norvessa;
+
+namespace {
+
+QString scale_file(const char *name)
+{
+    const char *dir = std::getenv("NORVESSA_SCALE_DIR");
+    return QString::fromLocal8Bit(dir ? dir : ".") + u'/' + QString::fromLatin1(name);
+}
+
+void open_csv(benchmark::State &state, const char *name)
+{
+    const QString path = scale_file(name);
+    if (!QFile::exists(path)) {
+        state.SkipWithError("scale file missing: set NORVESSA_SCALE_DIR");
+        return;
+    }
+    for (auto _ : state) {
+        SpectralData data = load_demo_input(path);
+        benchmark::DoNotOptimize(data.y_data.data());
+    }
+    state.SetBytesProcessed(state.iterations() * QFile(path).size());
+}
+
+void split_csv(benchmark::State &state, const char *name)
+{
+    const QString path = scale_file(name);
+    if (!QFile::exists(path)) {
+        state.SkipWithError("scale file missing: set NORVESSA_SCALE_DIR");
+        return;
+    }
+    for (auto _ : state) {
+        CellGrid grid = read_csv_table(path);
+        benchmark::DoNotOptimize(grid.row_count());
+    }
+}
+
+void parse_table(benchmark::State &state, const char *name)
+{
+    const QString path = scale_file(name);
+    if (!QFile::exists(path)) {
+        state.SkipWithError("scale file missing: set NORVESSA_SCALE_DIR");
+        return;
+    }
+    const CellGrid grid = read_csv_table(path);
+    for (auto _ : state) {
+        SpectralData data = parse_vendor_spectral_table(grid, QStringLiteral("scale.csv"));
+        benchmark::DoNotOptimize(data.y_data.data());
+    }
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(open_csv, scale_5000x400, "scale_5000x400.csv")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(open_csv, scale_20000x125, "scale_20000x125.csv")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(split_csv, scale_5000x400, "scale_5000x400.csv")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(parse_table, scale_5000x400, "scale_5000x400.csv")->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

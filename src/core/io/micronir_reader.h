@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+#include <vector>
+
+namespace norvessa {
+
+// A date-time without time zone, with the microseconds a .NET timestamp keeps (QTime stops at
+// milliseconds).
+struct DotnetDateTime
+{
+    QDate date;
+    qint64 microsecond_of_day = 0;
+
+    // "YYYY-MM-DD HH:MM:SS", with ".ffffff" when the microseconds are not zero.
+    QString text() const;
+    // To the millisecond, as UTC so that no local daylight-saving gap can move it.
+    QDateTime to_qdatetime() const;
+    bool operator==(const DotnetDateTime &) const = default;
+};
+
+// One MicroNIR Pro 3.1 measurement file (.sam, .ref or .drk).
+struct MicroNIRSample
+{
+    QString name;
+    QString serial;
+    quint32 model = 0;
+    double temperature = 0.0;
+    std::vector<double> wavelengths;
+    std::vector<double> absorbance;
+    std::vector<double> raw_counts;
+    std::optional<DotnetDateTime> timestamp;
+    QString mode;
+    QString file_type;
+};
+
+// Sequential little-endian reads over a byte buffer, in the manner of .NET's BinaryReader.
+class ByteCursor
+{
+public:
+    explicit ByteCursor(QByteArrayView bytes)
+        : bytes_(bytes)
+    { }
+    qsizetype position() const { return position_; }
+    qsizetype remaining() const { return bytes_.size() - position_; }
+
+    // Each fails with the truncated-header sentence when fewer bytes remain than it needs.
+    quint8 read_u8();
+    quint32 read_u32();
+    qint64 read_i64();
+    double read_f64();
+    void skip(qsizetype count);
+    // Up to `count` bytes: fewer when the buffer ends first.
+    QByteArrayView take_at_most(quint64 count);
+
+private:
+    const char *need(qsizetype count);
+    QByteArrayView bytes_;
+    qsizetype position_ = 0;
+};
+
+// A length-prefixed string: a 7-bit encoded byte count (at most five bytes), then the bytes,
+// decoded as ASCII with U+FFFD for every byte above 0x7F. A string cut by the end of the
+// buffer is what remains.
+QString read_dotnet_string(ByteCursor &cursor);
+
+// 100-nanosecond ticks since 0001-01-01 00:00:00 as a date-time, whole microseconds only;
+// nothing when the result falls outside the years 1 to 9999.
+std::optional<DotnetDateTime> dotnet_ticks_to_datetime(qint64 ticks);
+std::optional<DotnetDateTime> read_dotnet_ticks(ByteCursor &cursor);
+
+// Decodes a whole file's bytes; `file_type` is "sam", "ref" or "drk".
+MicroNIRSample parse_stream(QByteArrayView bytes, const QString &file_type);
+
+// Reads the file at `path`; only the extensions .sam, .ref and .drk (any case) are accepted.
+MicroNIRSample parse_micronir_file(const QString &path);
+
+} // namespace norvessa

@@ -1,0 +1,389 @@
+#include "util/number_parse.h"
+
+#include <QChar>
+#include <array>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <system_error>
+
+namespace norvessa {
+
+bool is_white_space(char16_t c)
+{
+    if (c <= 0x20)
+        return c == 0x20 || (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F);
+    if (c < 0x85)
+        return false;
+    switch (c) {
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+        return true;
+    default:
+        return c >= 0x2000 && c <= 0x200A;
+    }
+}
+
+QStringView trimmed_view(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && is_white_space(text[begin].unicode()))
+        ++begin;
+    while (end > begin && is_white_space(text[end - 1].unicode()))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+bool is_blank(QStringView text)
+{
+    for (QChar c : text)
+        if (!is_white_space(c.unicode()))
+            return false;
+    return true;
+}
+
+namespace {
+
+bool equals_ascii_lower(QStringView text, const char *word)
+{
+    qsizetype i = 0;
+    for (; word[i] != '\0'; ++i) {
+        if (i >= text.size())
+            return false;
+        char16_t c = text[i].unicode();
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char16_t>(c - 'A' + 'a');
+        if (c != static_cast<char16_t>(word[i]))
+            return false;
+    }
+    return i == text.size();
+}
+
+// The decimal value of the digit starting at text[i] (any Unicode decimal digit, also outside
+// the BMP), or -1; `width` receives the number of UTF-16 units it takes.
+int digit_at(QStringView text, qsizetype i, int &width)
+{
+    const char16_t c = text[i].unicode();
+    width = 1;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c < 0x80)
+        return -1;
+    char32_t code = c;
+    if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+        code = QChar::surrogateToUcs4(c, text[i + 1].unicode());
+        width = 2;
+    }
+    if (QChar::category(code) != QChar::Number_DecimalDigit)
+        return -1;
+    return QChar::digitValue(code);
+}
+
+// A value that from_chars reports as out of range: infinity when the decimal magnitude is
+// large, zero when it is tiny.
+double out_of_range_value(const char *begin, const char *end)
+{
+    long long magnitude = 0;
+    bool seen_point = false;
+    bool seen_nonzero = false;
+    long long leading = 0;
+    const char *p = begin;
+    for (; p < end && *p != 'e' && *p != 'E'; ++p) {
+        if (*p == '.') {
+            seen_point = true;
+            continue;
+        }
+        if (!seen_nonzero) {
+            if (*p != '0') {
+                seen_nonzero = true;
+                magnitude = seen_point ? -(leading + 1) : 0;
+            } else if (seen_point) {
+                ++leading;
+            }
+        } else if (!seen_point) {
+            ++magnitude;
+        }
+    }
+    long long exponent = 0;
+    if (p < end) {
+        ++p;
+        bool negative = false;
+        if (p < end && (*p == '+' || *p == '-'))
+            negative = *p++ == '-';
+        for (; p < end; ++p)
+            exponent = exponent > 100000000 ? exponent : exponent * 10 + (*p - '0');
+        if (negative)
+            exponent = -exponent;
+    }
+    if (!seen_nonzero)
+        return 0.0;
+    return magnitude + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+}
+
+constexpr double EXACT_POWERS[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
+
+#if defined(__SSE2__) && defined(__GNUC__)
+// Eight UTF-16 characters that are all ASCII digits, as their value; false otherwise.
+inline bool eight_digits(const char16_t *p, quint32 &value)
+{
+    const __m128i v
+        = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), _mm_set1_epi16('0'));
+    const __m128i ok = _mm_and_si128(
+        _mm_cmpgt_epi16(v, _mm_set1_epi16(-1)), _mm_cmplt_epi16(v, _mm_set1_epi16(10)));
+    if (_mm_movemask_epi8(ok) != 0xFFFF)
+        return false;
+    // One digit per byte, the first in the lowest byte; then combine pairs, fours, eights.
+    quint64 bytes = quint64(_mm_cvtsi128_si64(_mm_packus_epi16(v, v)));
+    bytes = bytes * 10 + (bytes >> 8);
+    bytes = (((bytes & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32)))
+                + (((bytes >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32))))
+        >> 32;
+    value = quint32(bytes);
+    return true;
+}
+#endif
+
+// A run of ASCII digits into the mantissa; false when it would pass 19 significant digits.
+inline bool read_digit_run(const char16_t *&p, const char16_t *end, quint64 &mantissa, int &digits)
+{
+    if (digits == 0)
+        while (p < end && *p == u'0')
+            ++p;
+#if defined(__SSE2__) && defined(__GNUC__)
+    quint32 eight;
+    while (end - p >= 8 && digits + 8 <= 19 && eight_digits(p, eight)) {
+        mantissa = mantissa * 100000000ULL + eight;
+        digits += mantissa != 0 ? 8 : 0;
+        p += 8;
+    }
+#endif
+    while (p < end && *p >= u'0' && *p <= u'9') {
+        if (digits > 0 || *p != u'0') {
+            if (++digits > 19)
+                return false;
+            mantissa = mantissa * 10 + quint64(*p - u'0');
+        }
+        ++p;
+    }
+    return true;
+}
+
+// The common cell, plain ASCII such as "0.12345678901234567", "-1,5" or "1342", read without
+// copying. Exact: Clinger's fast path when the digits fit a double, else one rounding in
+// 64-bit extended precision, accepted only when its second rounding to double cannot differ
+// from the correct one. Gives up (returns false) on everything else.
+bool parse_plain_decimal(QStringView text, double &value)
+{
+    const char16_t *p = text.utf16();
+    const char16_t *end = p + text.size();
+    if (p == end)
+        return false;
+    bool negative = false;
+    if (*p == u'-' || *p == u'+') {
+        negative = *p == u'-';
+        ++p;
+    }
+    quint64 mantissa = 0;
+    int digits = 0; // significant digits in the mantissa
+    const char16_t *integer_start = p;
+    if (!read_digit_run(p, end, mantissa, digits))
+        return false;
+    bool any_digit = p != integer_start;
+    int exponent = 0; // decimal exponent applied to the mantissa
+    if (p < end && (*p == u'.' || *p == u',')) {
+        ++p;
+        const char16_t *fraction_start = p;
+        if (!read_digit_run(p, end, mantissa, digits))
+            return false;
+        exponent = -int(p - fraction_start);
+        any_digit = any_digit || p != fraction_start;
+    }
+    if (!any_digit)
+        return false;
+    if (p < end && (*p == u'e' || *p == u'E')) {
+        ++p;
+        bool exp_negative = false;
+        if (p < end && (*p == u'-' || *p == u'+')) {
+            exp_negative = *p == u'-';
+            ++p;
+        }
+        if (p == end)
+            return false;
+        int e = 0;
+        while (p < end && *p >= u'0' && *p <= u'9') {
+            if (e > 10000)
+                return false;
+            e = e * 10 + (*p - u'0');
+            ++p;
+        }
+        exponent += exp_negative ? -e : e;
+    }
+    if (p != end)
+        return false;
+    if (mantissa == 0) {
+        value = negative ? -0.0 : 0.0;
+        return true;
+    }
+    if (mantissa <= (quint64(1) << 53) && exponent >= -22 && exponent <= 22) {
+        const double m = double(mantissa);
+        value = exponent < 0 ? m / EXACT_POWERS[-exponent] : m * EXACT_POWERS[exponent];
+        value = negative ? -value : value;
+        return true;
+    }
+#if defined(__x86_64__) || defined(__i386__)
+    if constexpr (std::numeric_limits<long double>::digits == 64) {
+        // x87 extended precision: powers of ten up to 10^27 are exact, and so is the mantissa.
+        static constexpr auto powers = [] {
+            std::array<long double, 28> table {};
+            long double power = 1.0L;
+            for (long double &entry : table) {
+                entry = power;
+                power *= 10.0L;
+            }
+            return table;
+        }();
+        if (exponent < -27 || exponent > 27)
+            return false;
+        const long double wide = exponent < 0 ? (long double)mantissa / powers[size_t(-exponent)]
+                                              : (long double)mantissa * powers[size_t(exponent)];
+        // The 11 bits below a double's precision (the low bits of the explicit 64-bit
+        // significand): next to the halfway pattern the second rounding could go wrong.
+        quint64 significand;
+        std::memcpy(&significand, &wide, sizeof significand);
+        const unsigned low = unsigned(significand & 0x7FF);
+        if (low >= 0x3FF && low <= 0x401)
+            return false;
+        const double narrow = double(wide);
+        value = negative ? -narrow : narrow;
+        return true;
+    }
+#endif
+    return false;
+}
+
+} // namespace
+
+std::optional<double> parse_number(QStringView text)
+{
+    double value;
+    if (read_number(text, value))
+        return value;
+    return std::nullopt;
+}
+
+bool read_number(QStringView text, double &result)
+{
+    if (parse_plain_decimal(text, result))
+        return true;
+    text = trimmed_view(text);
+    const qsizetype n = text.size();
+    if (n == 0)
+        return false;
+
+    qsizetype i = 0;
+    bool negative = false;
+    if (text[0] == u'+' || text[0] == u'-') {
+        negative = text[0] == u'-';
+        ++i;
+    }
+    if (i < n && ((text[i] >= u'a' && text[i] <= u'z') || (text[i] >= u'A' && text[i] <= u'Z'))) {
+        const QStringView word = text.mid(i);
+        if (equals_ascii_lower(word, "nan")) {
+            result = std::numeric_limits<double>::quiet_NaN();
+            return true;
+        }
+        if (equals_ascii_lower(word, "inf") || equals_ascii_lower(word, "infinity")) {
+            result = negative ? -std::numeric_limits<double>::infinity()
+                              : std::numeric_limits<double>::infinity();
+            return true;
+        }
+        return false;
+    }
+
+    // Normalise to ASCII while checking the syntax:
+    // digits [. digits] [e [sign] digits], at least one mantissa digit.
+    char stack[96];
+    std::string heap;
+    char *buffer = stack;
+    if (n >= static_cast<qsizetype>(sizeof stack)) {
+        heap.resize(static_cast<size_t>(n));
+        buffer = heap.data();
+    }
+    size_t out = 0;
+    enum Part { Integer, Fraction, ExponentSign, Exponent } part = Integer;
+    bool mantissa_digit = false;
+    bool exponent_digit = false;
+    bool previous_digit = false;
+    while (i < n) {
+        const char16_t c = text[i].unicode();
+        int width = 1;
+        const int digit = (c >= u'0' && c <= u'9') ? c - u'0' : digit_at(text, i, width);
+        if (digit >= 0) {
+            buffer[out++] = static_cast<char>('0' + digit);
+            if (part == ExponentSign)
+                part = Exponent;
+            if (part == Exponent)
+                exponent_digit = true;
+            else
+                mantissa_digit = true;
+            previous_digit = true;
+            i += width;
+            continue;
+        }
+        if (c == u'_') {
+            // Only between two digits.
+            int next_width = 1;
+            if (!previous_digit || i + 1 >= n || digit_at(text, i + 1, next_width) < 0)
+                return false;
+            previous_digit = false;
+            ++i;
+            continue;
+        }
+        previous_digit = false;
+        if (c == u'.' || c == u',') {
+            if (part != Integer)
+                return false;
+            part = Fraction;
+            buffer[out++] = '.';
+        } else if (c == u'e' || c == u'E') {
+            if ((part != Integer && part != Fraction) || !mantissa_digit)
+                return false;
+            part = ExponentSign;
+            buffer[out++] = 'e';
+        } else if (c == u'+' || c == u'-') {
+            if (part != ExponentSign)
+                return false;
+            part = Exponent;
+            buffer[out++] = static_cast<char>(c);
+        } else {
+            return false;
+        }
+        ++i;
+    }
+    if (!mantissa_digit || ((part == ExponentSign || part == Exponent) && !exponent_digit))
+        return false;
+
+    double value = 0.0;
+    const auto parsed = std::from_chars(buffer, buffer + out, value, std::chars_format::general);
+    if (parsed.ec == std::errc::result_out_of_range)
+        value = out_of_range_value(buffer, buffer + out);
+    else if (parsed.ec != std::errc() || parsed.ptr != buffer + out)
+        return false;
+    result = negative ? -value : value;
+    return true;
+}
+
+} // namespace norvessa

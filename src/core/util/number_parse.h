@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QStringView>
+#include <optional>
+
+namespace norvessa {
+
+// True for the characters Python's str.isspace() accepts (Unicode separators, the ASCII
+// controls \t..\r and \x1c..\x1f, U+0085), so names are trimmed as spreadsheets users expect.
+bool is_white_space(char16_t c);
+
+// The text without white space at either end.
+QStringView trimmed_view(QStringView text);
+
+// True when the text holds nothing but white space (or nothing at all).
+bool is_blank(QStringView text);
+
+// Reads a table cell as a number: trimmed, every comma taken as a decimal point, then an
+// optional sign, digits with an optional point (a digit on at least one side), an optional
+// exponent. Any Unicode decimal digit counts; a single underscore may stand between two
+// digits. The words nan, inf and infinity (any case, optional sign) give non-finite values.
+// Returns nothing when the text is not such a number.
+std::optional<double> parse_number(QStringView text);
+// The same, for hot loops: true and the value, or false.
+bool read_number(QStringView text, double &value);
+
+} // namespace norvessa
