@@ -1,0 +1,51 @@
+#include "report/repeat_warnings.h"
+
+namespace norvessa {
+
+namespace {
+
+constexpr size_t MAX_GROUPS_NAMED = 12;
+
+QString filled(QString text, const QString &field, const QString &value)
+{
+    return text.replace(u'{' + field + u'}', value);
+}
+
+} // namespace
+
+QStringList repeat_warnings(const DemoRepeatSummary &summary, const RepeatWarningTexts &texts)
+{
+    QStringList warnings;
+    if (summary.has_inconsistent_repeats()) {
+        QStringList details;
+        for (size_t i = 0; i < summary.inconsistent_groups.size() && i < MAX_GROUPS_NAMED; ++i) {
+            const DemoSampleGroup &group = summary.inconsistent_groups[i];
+            details << QStringLiteral("%1 (%2)").arg(group.name).arg(group.repeat_count());
+        }
+        QString text = filled(texts.count_warning, QStringLiteral("expected"),
+                              QString::number(summary.expected_repeat_count.value_or(0)));
+        warnings << filled(text, QStringLiteral("details"), details.join(QStringLiteral(", ")));
+    }
+    if (summary.has_repeat_label_issues()) {
+        const std::vector<DemoSampleGroup> issues = summary.repeat_label_issue_groups();
+        QStringList details;
+        for (size_t i = 0; i < issues.size() && i < MAX_GROUPS_NAMED; ++i) {
+            const DemoSampleGroup &group = issues[i];
+            QStringList parts;
+            const QList<quint64> duplicates = group.duplicate_repeat_numbers();
+            if (!duplicates.isEmpty())
+                parts << filled(texts.duplicate, QStringLiteral("numbers"),
+                                format_repeat_numbers(duplicates));
+            const std::vector<RepeatRange> missing = group.missing_repeat_numbers();
+            if (!missing.empty())
+                parts << filled(texts.missing, QStringLiteral("numbers"),
+                                format_repeat_numbers(missing));
+            details << group.name + QStringLiteral(": ") + parts.join(QStringLiteral("; "));
+        }
+        warnings << filled(texts.label_warning, QStringLiteral("details"),
+                           details.join(QStringLiteral(", ")));
+    }
+    return warnings;
+}
+
+} // namespace norvessa

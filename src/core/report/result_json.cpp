@@ -1,0 +1,63 @@
+#include "report/result_json.h"
+
+#include "analysis/wamacs.h"
+#include "report/palette.h"
+#include "util/error.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+namespace norvessa {
+
+QByteArray result_json(const DemoAnalysis &analysis)
+{
+    QJsonArray coordinates;
+    for (size_t i = 0; i < CLASSIC_12.size(); ++i) {
+        QJsonObject c;
+        c.insert(QStringLiteral("target_nm"), CLASSIC_12[i].target_nm);
+        c.insert(QStringLiteral("measured_nm"),
+                 i < static_cast<size_t>(analysis.coordinates_nm.size())
+                     ? analysis.coordinates_nm[static_cast<Eigen::Index>(i)]
+                     : 0.0);
+        c.insert(QStringLiteral("assignment"), assignment_text(CLASSIC_12[i]));
+        coordinates.append(c);
+    }
+    QJsonArray rows;
+    for (Eigen::Index r = 0; r < analysis.data.rows(); ++r) {
+        QJsonObject row;
+        const auto index = static_cast<qsizetype>(r);
+        row.insert(QStringLiteral("name"), analysis.group_names.value(index));
+        row.insert(QStringLiteral("formula"), analysis.processed_formulas.value(index));
+        row.insert(QStringLiteral("repeat_count"),
+                   index < static_cast<qsizetype>(analysis.group_repeat_counts.size())
+                       ? analysis.group_repeat_counts[static_cast<size_t>(r)]
+                       : 1);
+        row.insert(QStringLiteral("color"), QString::fromLatin1(line_color(static_cast<int>(r))));
+        QJsonArray values;
+        for (Eigen::Index c = 0; c < analysis.data.cols(); ++c)
+            values.append(analysis.data(r, c));
+        row.insert(QStringLiteral("values"), values);
+        rows.append(row);
+    }
+    QJsonObject root;
+    root.insert(QStringLiteral("source_name"), analysis.source_name);
+    root.insert(QStringLiteral("source_type"), analysis.source_type);
+    root.insert(QStringLiteral("recipe_version"), analysis.recipe_version);
+    root.insert(QStringLiteral("selected_group_names"),
+                QJsonArray::fromStringList(analysis.selected_group_names));
+    root.insert(QStringLiteral("coordinates"), coordinates);
+    root.insert(QStringLiteral("rows"), rows);
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+void write_result_json(const DemoAnalysis &analysis, const QString &path)
+{
+    const QByteArray bytes = result_json(analysis);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw Error(QStringLiteral("Could not write %1: %2").arg(path, file.errorString()));
+}
+
+} // namespace norvessa
