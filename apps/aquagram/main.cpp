@@ -10,7 +10,6 @@
 #include "report/repeat_warnings.h"
 #include "report/result_json.h"
 #include "report/result_tables.h"
-#include "resources.h"
 #include "util/error.h"
 
 #include <QCoreApplication>
@@ -205,8 +204,7 @@ int run(const Options &options)
         return 0;
     }
 
-    const QString recipe_file
-        = options.recipe.value_or(resource_path(QStringLiteral("demo_preprocessing_recipe.json")));
+    const QString recipe_file = options.recipe.value_or(recipe_path());
     const std::optional<DemoRecipe> recipe = load_demo_recipe(recipe_file);
     if (!recipe)
         throw Error(QStringLiteral("The preprocessing recipe is missing or invalid: %1").arg(recipe_file));

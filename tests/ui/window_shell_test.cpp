@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -29,6 +31,15 @@ struct DemoWindowTestAccess
     static size_t prepared_count(const DemoWindow &w) { return w.prepared_rows_.size(); }
     static bool has_result(const DemoWindow &w) { return w.analysis_.has_value(); }
     static QSet<QString> checked(const DemoWindow &w) { return w.checked_processed_names_; }
+    static int group_count(const DemoWindow &w)
+    {
+        return w.repeat_summary_ ? static_cast<int>(w.repeat_summary_->groups.size()) : -1;
+    }
+    static std::optional<int> bundled_count(const DemoWindow &w, const QString &key)
+    {
+        return w.bundled_demo_group_counts_.at(key);
+    }
+    static bool has_recipe(const DemoWindow &w) { return w.recipe_.has_value(); }
 };
 
 } // namespace norvessa
@@ -246,6 +257,30 @@ TEST(DemoWindowShell, FailedOpenShowsTheErrorPageAndClearsTheRoute)
 
     QTest::mouseClick(w.error_back_button, Qt::LeftButton);
     EXPECT_EQ(w.current_page(), DemoWindow::EMPTY);
+}
+
+TEST(DemoWindowShell, OpeningRealFilesMovesAlongTheRouteOrToTheErrorPage)
+{
+    DemoWindow w;
+    EXPECT_TRUE(Access::has_recipe(w));
+    EXPECT_EQ(Access::bundled_count(w, QStringLiteral("demo_1")), 13);
+    EXPECT_EQ(Access::bundled_count(w, QStringLiteral("demo_2")), 12);
+
+    w.open_input(QStringLiteral(NORVESSA_FIXTURES_DIR "/analysis/workbook_twin.csv"));
+    EXPECT_EQ(w.current_page(), DemoWindow::SELECT);
+    EXPECT_EQ(Access::group_count(w), 12);
+    EXPECT_EQ(marks(w), QStringLiteral("✓●○○"));
+
+    QTemporaryDir dir;
+    const QString notes = dir.filePath(QStringLiteral("notes.txt"));
+    QFile(notes).open(QIODevice::WriteOnly);
+    w.open_input(notes);
+    EXPECT_EQ(w.current_page(), DemoWindow::ERROR);
+    EXPECT_EQ(Access::group_count(w), -1);
+    EXPECT_EQ(w.error_file_label->text(), QStringLiteral("notes.txt"));
+    EXPECT_EQ(w.status_label->text(),
+        QStringLiteral("Norvessa could not read this file: Demo accepts only MicroNIR .sam, vendor "
+                       "CSV, or vendor XLSX files."));
 }
 
 TEST(DemoWindowShell, ErrorPageLayoutAndStatusLine)

@@ -1,5 +1,7 @@
 #include "analysis/recipe.h"
 
+#include "io/input.h"
+
 #include "analysis/preprocessing.h"
 #include "resources.h"
 
@@ -127,7 +129,7 @@ std::optional<DemoRecipe> load_demo_recipe(const QString &path)
 
 std::optional<DemoRecipe> load_demo_recipe()
 {
-    return load_demo_recipe(resource_path(QStringLiteral("demo_preprocessing_recipe.json")));
+    return load_demo_recipe(recipe_path());
 }
 
 } // namespace norvessa

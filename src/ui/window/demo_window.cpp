@@ -68,9 +68,8 @@ DemoWindow::DemoWindow(QWidget *parent)
     : QWidget(parent)
 {
     reload_recipe();
-    // TODO: count the groups of both demonstration workbooks once the input dispatch exists.
-    bundled_demo_group_counts_ = { { QStringLiteral("demo_1"), std::nullopt },
-        { QStringLiteral("demo_2"), std::nullopt } };
+    for (const QString key : { QStringLiteral("demo_1"), QStringLiteral("demo_2") })
+        bundled_demo_group_counts_[key] = bundled_demo_group_count(key);
     font_scale_ = Settings().demo_font_scale();
     language_ = Settings().demo_language();
 
@@ -383,9 +382,9 @@ void DemoWindow::navigate_rail(int stage)
 
 void DemoWindow::reload_recipe()
 {
-    // TODO: recipe_ = load_demo_recipe() once the recipe loader exists. It is read anew at every
-    // refresh so that a recipe file added, changed or removed takes effect at once.
-    recipe_.reset();
+    // Read anew at every refresh so that a recipe file added, changed or removed takes effect
+    // at once.
+    recipe_ = load_demo_recipe();
 }
 
 void DemoWindow::refresh_state()

@@ -2,6 +2,8 @@
 
 #include "analysis/demo_analysis.h"
 #include "analysis/processed_row.h"
+#include "analysis/recipe.h"
+#include "analysis/repeat_groups.h"
 #include "config/theme_names.h"
 #include "i18n/localization.h"
 #include "model/spectral_data.h"
@@ -33,10 +35,6 @@ class QVBoxLayout;
 
 namespace norvessa {
 
-// TODO: hold these as std::optional values once analysis/repeat_groups.h and
-// analysis/recipe.h are in the tree; until then a null pointer is "no value".
-struct DemoRecipe;
-struct DemoRepeatSummary;
 class DemoAquagramChart;
 class RailStepFrame;
 
@@ -164,13 +162,14 @@ private:
     void show_info_topic(const QString &topic_key);
 
     void reload_recipe();
+    static std::optional<int> bundled_demo_group_count(const QString &demo_key);
 
     // Workflow state.
     std::optional<SpectralData> data_;
-    std::shared_ptr<const DemoRecipe> recipe_;
+    std::optional<DemoRecipe> recipe_;
     std::map<QString, std::optional<int>> bundled_demo_group_counts_;
     std::optional<DemoAnalysis> analysis_;
-    std::shared_ptr<const DemoRepeatSummary> repeat_summary_;
+    std::optional<DemoRepeatSummary> repeat_summary_;
     QStringList selected_group_names_;
     std::vector<PreviewProcessedRow> prepared_rows_;
     std::vector<PreviewProcessedRow> processed_rows_;

@@ -1,11 +1,13 @@
 // The empty page and opening input: the own-file card, the two demonstration cards, drops.
 #include "window/demo_window.h"
 
-#include <QVBoxLayout>
-
+#include "analysis/repeat_groups.h"
+#include "io/input.h"
 #include "util/error.h"
 
+#include <QFileInfo>
 #include <QLabel>
+#include <QVBoxLayout>
 
 namespace norvessa {
 
@@ -17,26 +19,42 @@ QWidget *DemoWindow::build_empty_page()
     return page;
 }
 
+std::optional<int> DemoWindow::bundled_demo_group_count(const QString &demo_key)
+{
+    // Only the card text depends on it; any failure leaves the count open.
+    try {
+        const SpectralData data = load_demo_input(bundled_demo_path(demo_key));
+        return static_cast<int>(summarize_demo_repeats(data.sample_names).groups.size());
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
 void DemoWindow::open_input(const QString &path)
 {
     // Opening any input, successfully or not, resets the whole route.
     source_path_ = path;
-    data_.reset();
-    repeat_summary_.reset();
+    analysis_.reset();
     selected_group_names_.clear();
     prepared_rows_.clear();
     processed_rows_.clear();
     checked_processed_names_.clear();
-    analysis_.reset();
-
-    // TODO: read the file with load_demo_input and show the selection page. Until the readers
-    // are in place every open ends on the error page.
-    const Error unavailable(QStringLiteral("Opening files is not available in this build."));
-    error_file_label->setText(path);
-    set_status(tf(QStringLiteral("read_failed"),
-        QStringLiteral("Norvessa could not read this file: {detail}"),
-        { { QStringLiteral("detail"), display_error(unavailable) } }));
-    set_page(ERROR);
+    try {
+        data_ = load_demo_input(path);
+        repeat_summary_ = summarize_demo_repeats(data_->sample_names);
+        // The selection page fills its header and group list here once it is built.
+        set_page(SELECT);
+    } catch (const std::exception &error) {
+        data_.reset();
+        repeat_summary_.reset();
+        const QString name = QFileInfo(path).fileName();
+        error_file_label->setText(
+            name.isEmpty() ? t(QStringLiteral("selected_file"), QStringLiteral("Selected file")) : name);
+        set_status(tf(QStringLiteral("read_failed"),
+            QStringLiteral("Norvessa could not read this file: {detail}"),
+            { { QStringLiteral("detail"), display_error(error) } }));
+        set_page(ERROR);
+    }
     refresh_state();
 }
 
