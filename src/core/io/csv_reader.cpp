@@ -11,6 +11,9 @@
 #include <emmintrin.h>
 #endif
 #include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace norvessa {
 
@@ -232,19 +235,33 @@ CellGrid parse_csv_text(QString text, const CsvDialect &dialect)
     return grid;
 }
 
+// Where one record's cells lie: an offset from the record's start in the text, or, for quoted
+// fields that had to be rewritten, -(1 + offset) into `extra`.
+struct RecordCells
+{
+    std::vector<std::pair<qsizetype, qsizetype>> cells;
+    QString extra;
+    qsizetype start = 0;
+    qsizetype span_end = 0;
+};
+
 namespace {
 
 enum class Step { Done, NeedMore };
 
-// One record from `pos` on, its cells copied into `row`. NeedMore when the record (or its
-// line end) may go on past the text at hand and the stream has more to come.
+// One record from `pos` on. NeedMore when the record (or its line end) may go on past the
+// text at hand and the stream has more to come.
 Step parse_one_record(const char16_t *p, qsizetype n, qsizetype &pos_io, bool at_eof,
-                      const CsvDialect &dialect, CellGrid &row, QString &scratch)
+                      const CsvDialect &dialect, RecordCells &out)
 {
     const char16_t delim = dialect.delimiter;
     const char16_t quote = dialect.quote;
     qsizetype pos = pos_io;
+    out.cells.clear();
+    out.extra.clear();
+    out.start = pos;
     auto end_line = [&]() -> Step {
+        out.span_end = pos;
         if (pos < n) {
             if (p[pos] == u'\r') {
                 if (pos + 1 >= n && !at_eof)
@@ -254,7 +271,6 @@ Step parse_one_record(const char16_t *p, qsizetype n, qsizetype &pos_io, bool at
                 ++pos;
             }
         }
-        row.end_row();
         pos_io = pos;
         return Step::Done;
     };
@@ -268,7 +284,7 @@ Step parse_one_record(const char16_t *p, qsizetype n, qsizetype &pos_io, bool at
             return Step::NeedMore;
         if (pos < n && p[pos] == quote) {
             ++pos;
-            scratch.clear();
+            const qsizetype extra_start = out.extra.size();
             qsizetype segment = pos;
             for (;;) {
                 if (pos >= n) {
@@ -281,7 +297,7 @@ Step parse_one_record(const char16_t *p, qsizetype n, qsizetype &pos_io, bool at
                     if (pos + 1 >= n && !at_eof)
                         return Step::NeedMore; // a doubled quote may follow
                     if (pos + 1 < n && p[pos + 1] == quote) {
-                        scratch.append(QStringView(p + segment, pos + 1 - segment));
+                        out.extra.append(QStringView(p + segment, pos + 1 - segment));
                         pos += 2;
                         segment = pos;
                         continue;
@@ -291,29 +307,29 @@ Step parse_one_record(const char16_t *p, qsizetype n, qsizetype &pos_io, bool at
                 if (ch == u'\r') {
                     if (pos + 1 >= n && !at_eof)
                         return Step::NeedMore;
-                    scratch.append(QStringView(p + segment, pos - segment));
-                    scratch.append(u'\n');
+                    out.extra.append(QStringView(p + segment, pos - segment));
+                    out.extra.append(u'\n');
                     pos += (pos + 1 < n && p[pos + 1] == u'\n') ? 2 : 1;
                     segment = pos;
                     continue;
                 }
                 ++pos;
             }
-            scratch.append(QStringView(p + segment, pos - segment));
+            out.extra.append(QStringView(p + segment, pos - segment));
             if (pos < n)
                 ++pos; // the closing quote
             const qsizetype tail = pos;
             pos = find_field_end(p, pos, n, delim);
             if (pos >= n && !at_eof)
                 return Step::NeedMore;
-            scratch.append(QStringView(p + tail, pos - tail));
-            row.add_cell(scratch);
+            out.extra.append(QStringView(p + tail, pos - tail));
+            out.cells.push_back({-(1 + extra_start), out.extra.size() - extra_start});
         } else {
             const qsizetype start = pos;
             pos = find_field_end(p, pos, n, delim);
             if (pos >= n && !at_eof)
                 return Step::NeedMore;
-            row.add_cell(QStringView(p + start, pos - start));
+            out.cells.push_back({start - out.start, pos - start});
         }
         if (pos < n && p[pos] == delim) {
             ++pos;
@@ -334,6 +350,8 @@ CsvRecordStream::CsvRecordStream(QIODevice &device)
     dialect_ = detect_csv_dialect(csv_sample(window_));
 }
 
+CsvRecordStream::~CsvRecordStream() = default;
+
 bool CsvRecordStream::fill()
 {
     if (eof_)
@@ -349,16 +367,25 @@ bool CsvRecordStream::fill()
 
 bool CsvRecordStream::next(CellGrid &row)
 {
+    if (!record_)
+        record_ = std::make_unique<RecordCells>();
+    RecordCells &out = *record_;
     for (;;) {
         if (pos_ >= window_.size() && !fill())
             return false;
         const auto *p = reinterpret_cast<const char16_t *>(window_.constData());
-        CellGrid attempt;
         qsizetype pos = pos_;
-        if (parse_one_record(p, window_.size(), pos, eof_, dialect_, attempt, scratch_)
-            == Step::Done) {
+        if (parse_one_record(p, window_.size(), pos, eof_, dialect_, out) == Step::Done) {
             pos_ = pos;
-            row = std::move(attempt);
+            const qsizetype span = out.span_end - out.start;
+            CellGrid grid;
+            grid.reserve(qsizetype(out.cells.size()), span + out.extra.size());
+            grid.buffer().append(QStringView(p + out.start, span));
+            grid.buffer().append(out.extra);
+            for (const auto &[offset, length] : out.cells)
+                grid.add_cell_at(offset >= 0 ? offset : span - offset - 1, length);
+            grid.end_row();
+            row = std::move(grid);
             return true;
         }
         fill();

@@ -7,6 +7,7 @@
 #include <QIODevice>
 #include <QStringDecoder>
 #include <QString>
+#include <memory>
 
 namespace norvessa {
 
@@ -33,10 +34,13 @@ private:
 // Reads a CSV device record by record without holding the whole text: decodes block by
 // block, detects the dialect from the first CSV_SAMPLE_LENGTH characters, and splits the
 // records exactly as parse_csv_text does.
+struct RecordCells;
+
 class CsvRecordStream
 {
 public:
     explicit CsvRecordStream(QIODevice &device);
+    ~CsvRecordStream();
     const CsvDialect &dialect() const { return dialect_; }
     // The next record as one row of `row` (a fresh grid); false after the last record.
     bool next(CellGrid &row);
@@ -48,7 +52,7 @@ private:
     qsizetype pos_ = 0;
     bool eof_ = false;
     CsvDialect dialect_;
-    QString scratch_;
+    std::unique_ptr<RecordCells> record_;
 };
 
 // Splits CSV text into records with the given dialect: quoted fields (a doubled quote stands
