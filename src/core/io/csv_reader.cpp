@@ -76,8 +76,7 @@ Utf8BlockDecoder::Utf8BlockDecoder(QIODevice &device)
     : device_(device)
     , block_(BLOCK, Qt::Uninitialized)
     , decoder_(QStringDecoder::Utf8)
-{
-}
+{ }
 
 bool Utf8BlockDecoder::decode_next(QString &text)
 {
@@ -130,8 +129,7 @@ QString decode_utf8(QIODevice &device, qint64 size_hint)
     QString text;
     text.reserve(qsizetype(std::max<qint64>(size_hint, 0)) + 1);
     Utf8BlockDecoder decoder(device);
-    while (decoder.decode_next(text)) {
-    }
+    while (decoder.decode_next(text)) { }
     return text;
 }
 
@@ -252,7 +250,7 @@ enum class Step { Done, NeedMore };
 // One record from `pos` on. NeedMore when the record (or its line end) may go on past the
 // text at hand and the stream has more to come.
 Step parse_one_record(const char16_t *p, qsizetype n, qsizetype &pos_io, bool at_eof,
-                      const CsvDialect &dialect, RecordCells &out)
+    const CsvDialect &dialect, RecordCells &out)
 {
     const char16_t delim = dialect.delimiter;
     const char16_t quote = dialect.quote;
@@ -323,13 +321,13 @@ Step parse_one_record(const char16_t *p, qsizetype n, qsizetype &pos_io, bool at
             if (pos >= n && !at_eof)
                 return Step::NeedMore;
             out.extra.append(QStringView(p + tail, pos - tail));
-            out.cells.push_back({-(1 + extra_start), out.extra.size() - extra_start});
+            out.cells.push_back({ -(1 + extra_start), out.extra.size() - extra_start });
         } else {
             const qsizetype start = pos;
             pos = find_field_end(p, pos, n, delim);
             if (pos >= n && !at_eof)
                 return Step::NeedMore;
-            out.cells.push_back({start - out.start, pos - start});
+            out.cells.push_back({ start - out.start, pos - start });
         }
         if (pos < n && p[pos] == delim) {
             ++pos;
@@ -345,8 +343,7 @@ CsvRecordStream::CsvRecordStream(QIODevice &device)
     : decoder_(device)
 {
     // Enough text for the sample and the character after it.
-    while (window_.size() <= 2 * CSV_SAMPLE_LENGTH + 2 && fill()) {
-    }
+    while (window_.size() <= 2 * CSV_SAMPLE_LENGTH + 2 && fill()) { }
     dialect_ = detect_csv_dialect(csv_sample(window_));
 }
 

@@ -5,8 +5,8 @@
 
 #include <QByteArray>
 #include <QIODevice>
-#include <QStringDecoder>
 #include <QString>
+#include <QStringDecoder>
 #include <memory>
 
 namespace norvessa {

@@ -110,8 +110,7 @@ class TableBuilder
 public:
     explicit TableBuilder(const QString &source_name)
         : source_name_(source_name)
-    {
-    }
+    { }
     void expect_rows(qsizetype rows) { expected_rows_ = rows; }
 
     void add(const CellGrid &rows, qsizetype r)
@@ -217,23 +216,23 @@ private:
         if (row.all_blank())
             return;
         const QString name = trimmed_view(row.text(0)).toString();
-        names_.push_back(name.isEmpty() ? QStringLiteral("Sample_%1").arg(names_.size() + 1)
-                                        : name);
+        names_.push_back(
+            name.isEmpty() ? QStringLiteral("Sample_%1").arg(names_.size() + 1) : name);
         const qsizetype present = std::min(k_, row.size());
         for (qsizetype c = 1; c < present; ++c) {
             const CellGrid::Cell &cell = rows.cell(r, c);
             double value;
             if (cell.kind == Kind::None || !read_number(rows.view(cell), value))
                 throw Error(QStringLiteral("Non-numeric spectral value at row ")
-                            + at_row_column(row_number, c + 1));
+                    + at_row_column(row_number, c + 1));
             if (!std::isfinite(value))
                 throw Error(QStringLiteral("Non-finite spectral value at row ")
-                            + at_row_column(row_number, c + 1));
+                    + at_row_column(row_number, c + 1));
             values_.push_back(value);
         }
         if (present < k_)
             throw Error(QStringLiteral("Non-numeric spectral value at row ")
-                        + at_row_column(row_number, present + 1));
+                + at_row_column(row_number, present + 1));
         for (qsizetype m = 0; m < metadata_names_.size(); ++m)
             metadata_values_[size_t(m)].push_back(row.text(k_ + m));
     }
@@ -257,8 +256,8 @@ SpectralData load_csv_table(const QString &path, const QString &name)
     require_regular_file(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("The file %1 could not be opened: %2.")
-                        .arg(name, file.errorString()));
+        throw Error(
+            QStringLiteral("The file %1 could not be opened: %2.").arg(name, file.errorString()));
     CsvRecordStream stream(file);
     TableBuilder builder(name);
     CellGrid record;
@@ -270,7 +269,8 @@ SpectralData load_csv_table(const QString &path, const QString &name)
             header_length = std::max<qsizetype>(1, record.buffer().size() + record.cell_count(0));
             const qsizetype guess = qsizetype(file.size()) / header_length + 16;
             const qsizetype cap
-                = qsizetype(file.size()) / 4 / std::max<qsizetype>(1, record.cell_count(0) - 1) + 16;
+                = qsizetype(file.size()) / 4 / std::max<qsizetype>(1, record.cell_count(0) - 1)
+                + 16;
             builder.expect_rows(std::min(guess, cap));
         }
         builder.add(record, 0);
