@@ -143,7 +143,9 @@ public:
         const qsizetype width = k_ - 1;
         SpectralData data;
         data.x_vars = Eigen::Map<const Vector>(wavelengths_.data(), width);
-        data.y_data = Eigen::Map<const Matrix>(values_.data(), n, width);
+        // Shrinking a row-major matrix's rows keeps its storage in place.
+        values_.conservativeResize(n, width);
+        data.y_data = std::move(values_);
         data.sample_names = std::move(names_);
         data.variable_names.reserve(width);
         for (double wl : wavelengths_)
@@ -206,7 +208,7 @@ private:
         }
         metadata_values_.resize(size_t(metadata_names_.size()));
         const qsizetype rows = std::max<qsizetype>(expected_rows_, 1);
-        values_.reserve(size_t(rows * (k_ - 1)));
+        values_.resize(rows, k_ - 1);
         names_.reserve(rows);
     }
 
@@ -218,6 +220,10 @@ private:
         const QString name = trimmed_view(row.text(0)).toString();
         names_.push_back(
             name.isEmpty() ? QStringLiteral("Sample_%1").arg(names_.size() + 1) : name);
+        const qsizetype out = names_.size() - 1;
+        if (out == values_.rows())
+            values_.conservativeResize(std::max<Eigen::Index>(16, 2 * values_.rows()), k_ - 1);
+        double *values = values_.row(out).data();
         const qsizetype present = std::min(k_, row.size());
         for (qsizetype c = 1; c < present; ++c) {
             const CellGrid::Cell &cell = rows.cell(r, c);
@@ -228,7 +234,7 @@ private:
             if (!std::isfinite(value))
                 throw Error(QStringLiteral("Non-finite spectral value at row ")
                     + at_row_column(row_number, c + 1));
-            values_.push_back(value);
+            values[c - 1] = value;
         }
         if (present < k_)
             throw Error(QStringLiteral("Non-numeric spectral value at row ")
@@ -246,7 +252,7 @@ private:
     QStringList metadata_names_;
     std::vector<QStringList> metadata_values_;
     QStringList names_;
-    std::vector<double> values_;
+    Matrix values_;
 };
 
 // A CSV file read record by record: the decoded text and the cells of only one record are
