@@ -135,7 +135,7 @@ double out_of_range_value(const char *begin, const char *end)
 constexpr double EXACT_POWERS[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
 
-#if defined(__SSE2__) && defined(__GNUC__)
+#if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__)
 // Eight UTF-16 characters that are all ASCII digits, as their value; false otherwise.
 inline bool eight_digits(const char16_t *p, quint32 &value)
 {
@@ -162,7 +162,7 @@ inline bool read_digit_run(const char16_t *&p, const char16_t *end, quint64 &man
     if (digits == 0)
         while (p < end && *p == u'0')
             ++p;
-#if defined(__SSE2__) && defined(__GNUC__)
+#if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__)
     quint32 eight;
     while (end - p >= 8 && digits + 8 <= 19 && eight_digits(p, eight)) {
         mantissa = mantissa * 100000000ULL + eight;
