@@ -2,6 +2,7 @@
 
 #include "io/file_bytes.h"
 #include "util/error.h"
+#include "util/number_parse.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -26,12 +27,13 @@ inline bool is_line_end(char16_t c)
 
 // The end of an unquoted field: the next delimiter or line end at or after `pos`. Spectral
 // tables are millions of short fields, so eight characters are compared at a time.
-inline qsizetype find_field_end(const char16_t *p, qsizetype pos, qsizetype n, char16_t delim)
+inline qsizetype find_any(
+    const char16_t *p, qsizetype pos, qsizetype n, char16_t a, char16_t b, char16_t c)
 {
 #if defined(__SSE2__) && defined(__GNUC__)
-    const __m128i d = _mm_set1_epi16(short(delim));
-    const __m128i lf = _mm_set1_epi16('\n');
-    const __m128i cr = _mm_set1_epi16('\r');
+    const __m128i d = _mm_set1_epi16(short(a));
+    const __m128i lf = _mm_set1_epi16(short(b));
+    const __m128i cr = _mm_set1_epi16(short(c));
     while (pos + 8 <= n) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + pos));
         const __m128i hit = _mm_or_si128(
@@ -42,9 +44,14 @@ inline qsizetype find_field_end(const char16_t *p, qsizetype pos, qsizetype n, c
         pos += 8;
     }
 #endif
-    while (pos < n && p[pos] != delim && !is_line_end(p[pos]))
+    while (pos < n && p[pos] != a && p[pos] != b && p[pos] != c)
         ++pos;
     return pos;
+}
+
+inline qsizetype find_field_end(const char16_t *p, qsizetype pos, qsizetype n, char16_t delim)
+{
+    return find_any(p, pos, n, delim, u'\n', u'\r');
 }
 
 [[noreturn]] void fail_not_utf8()
@@ -387,6 +394,43 @@ bool CsvRecordStream::next(CellGrid &row)
         }
         fill();
     }
+}
+
+bool CsvRecordStream::next_plain(QString &name, double *values, qsizetype count)
+{
+    if (dialect_.skip_initial_space || count < 1)
+        return false;
+    // The whole record, with the character after a CR, must be at hand.
+    qsizetype end;
+    for (;;) {
+        const auto *p = reinterpret_cast<const char16_t *>(window_.constData());
+        end = find_any(p, pos_, window_.size(), u'\n', u'\r', dialect_.quote);
+        if (end < window_.size() && p[end] == dialect_.quote)
+            return false;
+        if ((end < window_.size() - 1 || eof_) && end > pos_)
+            break;
+        if (end == pos_ || !fill())
+            return false;
+    }
+    const auto *p = reinterpret_cast<const char16_t *>(window_.constData());
+    const char16_t delim = dialect_.delimiter;
+    qsizetype field_end = find_field_end(p, pos_, end, delim);
+    if (field_end == end)
+        return false;
+    const qsizetype name_end = field_end;
+    for (qsizetype i = 0; i < count; ++i) {
+        const qsizetype start = field_end + 1;
+        field_end = find_field_end(p, start, end, delim);
+        if ((field_end == end) != (i == count - 1))
+            return false; // too few or too many fields
+        if (!read_plain_decimal(QStringView(p + start, field_end - start), values[i]))
+            return false;
+    }
+    name = QStringView(p + pos_, name_end - pos_).toString();
+    pos_ = end;
+    if (pos_ < window_.size())
+        pos_ += (p[pos_] == u'\r' && pos_ + 1 < window_.size() && p[pos_ + 1] == u'\n') ? 2 : 1;
+    return true;
 }
 
 CellGrid parse_csv_bytes(const QByteArray &bytes)

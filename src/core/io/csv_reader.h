@@ -44,6 +44,11 @@ public:
     const CsvDialect &dialect() const { return dialect_; }
     // The next record as one row of `row` (a fresh grid); false after the last record.
     bool next(CellGrid &row);
+    // The quick way through a table of numbers: when the next record is an unquoted name and
+    // exactly `count` plain decimals (see read_plain_decimal), reads them into `values`, the
+    // name (untrimmed) into `name`, and moves past it. Otherwise changes nothing and returns
+    // false; next() then reads the record the ordinary way.
+    bool next_plain(QString &name, double *values, qsizetype count);
 
 private:
     bool fill();

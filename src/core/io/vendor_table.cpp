@@ -243,6 +243,34 @@ private:
             metadata_values_[size_t(m)].push_back(row.text(k_ + m));
     }
 
+    // The storage of the next sample row's values.
+    double *row_storage()
+    {
+        const qsizetype out = names_.size();
+        if (out == values_.rows())
+            values_.conservativeResize(std::max<Eigen::Index>(16, 2 * values_.rows()), k_ - 1);
+        return values_.row(out).data();
+    }
+    void push_name(const QString &cell)
+    {
+        const QString name = trimmed_view(cell).toString();
+        names_.push_back(
+            name.isEmpty() ? QStringLiteral("Sample_%1").arg(names_.size() + 1) : name);
+    }
+
+public:
+    // A table without metadata columns whose header is read can take plain rows directly.
+    bool takes_plain_rows() const { return row_count_ >= 2 && metadata_names_.isEmpty(); }
+    qsizetype width() const { return k_ - 1; }
+    double *plain_row_storage() { return row_storage(); }
+    // Commits a row whose values were written to plain_row_storage().
+    void add_plain_row(const QString &name)
+    {
+        ++row_count_;
+        push_name(name);
+    }
+
+private:
     QString source_name_;
     qsizetype expected_rows_ = 0;
     qsizetype row_count_ = 0;
@@ -268,7 +296,15 @@ SpectralData load_csv_table(const QString &path, const QString &name)
     TableBuilder builder(name);
     CellGrid record;
     qsizetype header_length = 0;
-    while (stream.next(record)) {
+    QString sample_name;
+    for (;;) {
+        if (builder.takes_plain_rows()
+            && stream.next_plain(sample_name, builder.plain_row_storage(), builder.width())) {
+            builder.add_plain_row(sample_name);
+            continue;
+        }
+        if (!stream.next(record))
+            break;
         if (header_length == 0) {
             // Rows are about as long as the header, which sizes the matrix once; the cap keeps
             // the reservation within twice the file's size whatever the header claims.

@@ -189,7 +189,7 @@ using u128 = unsigned __int128;
 struct PowersOfFive
 {
     std::array<u128, 55> table {};
-    PowersOfFive()
+    constexpr PowersOfFive()
     {
         for (int q = -27; q <= 27; ++q) {
             quint64 p = 1;
@@ -220,12 +220,13 @@ struct PowersOfFive
     }
 };
 
+constexpr PowersOfFive POWERS_OF_FIVE {};
+
 // Decimal mantissa w (not zero) times 10^q as the nearest double, after Eisel and Lemire;
 // false when the product is too close to a rounding boundary to decide.
 bool eisel_lemire(quint64 w, int q, double &out)
 {
-    static const PowersOfFive powers;
-    const u128 power = powers.table[size_t(q + 27)];
+    const u128 power = POWERS_OF_FIVE.table[size_t(q + 27)];
     const int lz = __builtin_clzll(w);
     w <<= lz;
     const u128 first = u128(w) * quint64(power >> 64);
@@ -319,12 +320,8 @@ bool parse_plain_decimal(QStringView text, double &value)
         value = negative ? -0.0 : 0.0;
         return true;
     }
-    if (mantissa <= (quint64(1) << 53) && exponent >= -22 && exponent <= 22) {
-        const double m = double(mantissa);
-        value = exponent < 0 ? m / EXACT_POWERS[-exponent] : m * EXACT_POWERS[exponent];
-        value = negative ? -value : value;
-        return true;
-    }
+    // Multiplications only, so it goes first; Clinger's division and the extended-precision
+    // quotient catch the rare products it cannot decide.
 #if defined(__SIZEOF_INT128__)
     if (exponent >= -27 && exponent <= 27) {
         double lemire;
@@ -334,6 +331,12 @@ bool parse_plain_decimal(QStringView text, double &value)
         }
     }
 #endif
+    if (mantissa <= (quint64(1) << 53) && exponent >= -22 && exponent <= 22) {
+        const double m = double(mantissa);
+        value = exponent < 0 ? m / EXACT_POWERS[-exponent] : m * EXACT_POWERS[exponent];
+        value = negative ? -value : value;
+        return true;
+    }
 #if defined(__x86_64__) || defined(__i386__)
     if constexpr (std::numeric_limits<long double>::digits == 64) {
         // x87 extended precision: powers of ten up to 10^27 are exact, and so is the mantissa.
@@ -366,6 +369,11 @@ bool parse_plain_decimal(QStringView text, double &value)
 }
 
 } // namespace
+
+bool read_plain_decimal(QStringView text, double &value)
+{
+    return parse_plain_decimal(text, value);
+}
 
 std::optional<double> parse_number(QStringView text)
 {
