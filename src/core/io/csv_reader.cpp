@@ -369,6 +369,17 @@ bool CsvRecordStream::fill()
     return !eof_;
 }
 
+bool CsvRecordStream::fill_more()
+{
+    // At least double the unread text, so a record that spans much of the file (an open
+    // quote) is parsed again only a logarithmic number of times.
+    const qsizetype target = 2 * (window_.size() - pos_) + 1;
+    bool any = false;
+    while (window_.size() - pos_ < target && fill())
+        any = true;
+    return any;
+}
+
 bool CsvRecordStream::next(CellGrid &row)
 {
     if (!record_)
@@ -392,7 +403,7 @@ bool CsvRecordStream::next(CellGrid &row)
             row = std::move(grid);
             return true;
         }
-        fill();
+        fill_more();
     }
 }
 
@@ -409,7 +420,7 @@ bool CsvRecordStream::next_plain(QString &name, double *values, qsizetype count)
             return false;
         if ((end < window_.size() - 1 || eof_) && end > pos_)
             break;
-        if (end == pos_ || !fill())
+        if (end == pos_ || !fill_more())
             return false;
     }
     const auto *p = reinterpret_cast<const char16_t *>(window_.constData());

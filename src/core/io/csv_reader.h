@@ -52,6 +52,7 @@ public:
 
 private:
     bool fill();
+    bool fill_more();
     Utf8BlockDecoder decoder_;
     QString window_;
     qsizetype pos_ = 0;
