@@ -265,21 +265,33 @@ Rows stream_rows(const QByteArray &bytes)
 TEST(CsvRecordStream, GivesTheSameRecordsAsTheWholeText)
 {
     const QByteArray small[] = {
-        "a,b,c\n1,2,3\n", "a,b,c\n1,2,3", "a,b,c\r\n1,2,3\r4,5,6\n", "\xEF\xBB\xBFS,1,2\nx,3,4\n",
-        "a,b,c\n\n1,2,3\n\r\n", "a,b,c\n,,\n1,,3,\n", "a,b,c\n\"x,y\",\"say \"\"hi\"\"\",\"\"\n",
-        "a,b,c\n\"two\r\nlines\",\"cr\rin\",3\n", "a,b,c\n\"ab\"cd,e\"f\",g\n", "a,b,c\n1,\"2,3\n4\n",
-        "", "\n", "'S'\t'1'\n'a\tb'\t'it''s'\n", "S, 1, 2\nA,  3, 4\n",
+        "a,b,c\n1,2,3\n",
+        "a,b,c\n1,2,3",
+        "a,b,c\r\n1,2,3\r4,5,6\n",
+        "\xEF\xBB\xBFS,1,2\nx,3,4\n",
+        "a,b,c\n\n1,2,3\n\r\n",
+        "a,b,c\n,,\n1,,3,\n",
+        "a,b,c\n\"x,y\",\"say \"\"hi\"\"\",\"\"\n",
+        "a,b,c\n\"two\r\nlines\",\"cr\rin\",3\n",
+        "a,b,c\n\"ab\"cd,e\"f\",g\n",
+        "a,b,c\n1,\"2,3\n4\n",
+        "",
+        "\n",
+        "'S'\t'1'\n'a\tb'\t'it''s'\n",
+        "S, 1, 2\nA,  3, 4\n",
     };
     for (const QByteArray &bytes : small)
         EXPECT_EQ(stream_rows(bytes), parse(bytes)) << bytes.toStdString();
 
     const qsizetype block = qsizetype(1) << 20;
-    for (const QByteArray &straddle : {QByteArray("\"q\"\"uo\r\nted\",1,2\r\n"), QByteArray("x,1,2\r\n")}) {
+    for (const QByteArray &straddle :
+        { QByteArray("\"q\"\"uo\r\nted\",1,2\r\n"), QByteArray("x,1,2\r\n") }) {
         for (qsizetype shift = 0; shift < straddle.size(); ++shift) {
             QByteArray bytes = "Sample,1342,1512\n";
             while (bytes.size() < block - shift - 40)
                 bytes += "Basalt-1,0.123456789,0.987654321\n";
-            bytes += QByteArray(block - shift - bytes.size() - 1, 'y') + "\n" + straddle + "last,3,4";
+            bytes
+                += QByteArray(block - shift - bytes.size() - 1, 'y') + "\n" + straddle + "last,3,4";
             const Rows whole = parse(bytes);
             ASSERT_EQ(stream_rows(bytes), whole) << shift;
         }

@@ -1,4 +1,6 @@
+#include "io/csv_reader.h"
 #include "io/input.h"
+#include "io/vendor_table.h"
 #include "io/xlsx_reader.h"
 #include "util/error.h"
 
@@ -323,6 +325,62 @@ TEST(BundledDemos, WorkbooksOpenWithRepeatGroups)
     EXPECT_EQ(xlsx.sample_names, csv.sample_names);
     // Sites match as text; temperatures may differ in form (22 in the sheet, 22.0 in the CSV).
     EXPECT_EQ(xlsx.t_meta.metadata->at(0), csv.t_meta.metadata->at(0));
+}
+
+} // namespace
+
+namespace {
+
+// Large CSV tables take a quick path for rows of plain numbers; it must give what the
+// cell-by-cell path gives, row for row, message for message.
+TEST(CsvInputPaths, QuickRowsMatchTheCellPath)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("mixed.csv");
+    const qsizetype block = qsizetype(1) << 20;
+    const std::vector<QByteArray> tails = {
+        "",
+        "\"Quoted,name\";1,5;2;3\r\n",
+        "   ;1;2;3\n",
+        "\n\r\n",
+        " spaced ; 1;2;3\n",
+        "extra;1;2;3;4\n",
+        "x;1;2\n",
+        "y;1e400;2;3\n",
+        "z;1_0;2;-inf\n",
+        "w;0.1;0,2;3e-5\r",
+    };
+    for (size_t variant = 0; variant < tails.size(); ++variant) {
+        QByteArray bytes = "Sample;1342;1400;1512\n";
+        int i = 0;
+        while (bytes.size() < block + 5000) {
+            bytes += "Basalt-" + QByteArray::number(i % 7 + 1) + ";"
+                + QByteArray::number(0.1 + i * 1e-6, 'g', 17) + ";" + QByteArray::number(-i)
+                + ";0,25\r\n";
+            if (i++ % 997 == 0)
+                bytes += tails[variant];
+        }
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        QString quick_error, cell_error;
+        SpectralData quick, cells;
+        try {
+            quick = load_vendor_spectral_table(path);
+        } catch (const Error &e) {
+            quick_error = e.message();
+        }
+        try {
+            cells = parse_vendor_spectral_table(read_csv_table(path), QStringLiteral("mixed.csv"));
+        } catch (const Error &e) {
+            cell_error = e.message();
+        }
+        EXPECT_EQ(quick_error, cell_error) << variant;
+        EXPECT_EQ(quick.sample_names, cells.sample_names) << variant;
+        EXPECT_EQ(quick.y_data, cells.y_data) << variant;
+        EXPECT_EQ(quick.x_vars, cells.x_vars) << variant;
+    }
 }
 
 } // namespace

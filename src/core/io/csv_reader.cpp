@@ -2,6 +2,7 @@
 
 #include "io/file_bytes.h"
 #include "util/error.h"
+#include "util/number_parse.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -11,6 +12,9 @@
 #include <emmintrin.h>
 #endif
 #include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace norvessa {
 
@@ -23,12 +27,13 @@ inline bool is_line_end(char16_t c)
 
 // The end of an unquoted field: the next delimiter or line end at or after `pos`. Spectral
 // tables are millions of short fields, so eight characters are compared at a time.
-inline qsizetype find_field_end(const char16_t *p, qsizetype pos, qsizetype n, char16_t delim)
+inline qsizetype find_any(
+    const char16_t *p, qsizetype pos, qsizetype n, char16_t a, char16_t b, char16_t c)
 {
 #if defined(__SSE2__) && defined(__GNUC__)
-    const __m128i d = _mm_set1_epi16(short(delim));
-    const __m128i lf = _mm_set1_epi16('\n');
-    const __m128i cr = _mm_set1_epi16('\r');
+    const __m128i d = _mm_set1_epi16(short(a));
+    const __m128i lf = _mm_set1_epi16(short(b));
+    const __m128i cr = _mm_set1_epi16(short(c));
     while (pos + 8 <= n) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + pos));
         const __m128i hit = _mm_or_si128(
@@ -39,9 +44,14 @@ inline qsizetype find_field_end(const char16_t *p, qsizetype pos, qsizetype n, c
         pos += 8;
     }
 #endif
-    while (pos < n && p[pos] != delim && !is_line_end(p[pos]))
+    while (pos < n && p[pos] != a && p[pos] != b && p[pos] != c)
         ++pos;
     return pos;
+}
+
+inline qsizetype find_field_end(const char16_t *p, qsizetype pos, qsizetype n, char16_t delim)
+{
+    return find_any(p, pos, n, delim, u'\n', u'\r');
 }
 
 [[noreturn]] void fail_not_utf8()
@@ -73,8 +83,7 @@ Utf8BlockDecoder::Utf8BlockDecoder(QIODevice &device)
     : device_(device)
     , block_(BLOCK, Qt::Uninitialized)
     , decoder_(QStringDecoder::Utf8)
-{
-}
+{ }
 
 bool Utf8BlockDecoder::decode_next(QString &text)
 {
@@ -127,8 +136,7 @@ QString decode_utf8(QIODevice &device, qint64 size_hint)
     QString text;
     text.reserve(qsizetype(std::max<qint64>(size_hint, 0)) + 1);
     Utf8BlockDecoder decoder(device);
-    while (decoder.decode_next(text)) {
-    }
+    while (decoder.decode_next(text)) { }
     return text;
 }
 
@@ -232,19 +240,33 @@ CellGrid parse_csv_text(QString text, const CsvDialect &dialect)
     return grid;
 }
 
+// Where one record's cells lie: an offset from the record's start in the text, or, for quoted
+// fields that had to be rewritten, -(1 + offset) into `extra`.
+struct RecordCells
+{
+    std::vector<std::pair<qsizetype, qsizetype>> cells;
+    QString extra;
+    qsizetype start = 0;
+    qsizetype span_end = 0;
+};
+
 namespace {
 
 enum class Step { Done, NeedMore };
 
-// One record from `pos` on, its cells copied into `row`. NeedMore when the record (or its
-// line end) may go on past the text at hand and the stream has more to come.
+// One record from `pos` on. NeedMore when the record (or its line end) may go on past the
+// text at hand and the stream has more to come.
 Step parse_one_record(const char16_t *p, qsizetype n, qsizetype &pos_io, bool at_eof,
-                      const CsvDialect &dialect, CellGrid &row, QString &scratch)
+    const CsvDialect &dialect, RecordCells &out)
 {
     const char16_t delim = dialect.delimiter;
     const char16_t quote = dialect.quote;
     qsizetype pos = pos_io;
+    out.cells.clear();
+    out.extra.clear();
+    out.start = pos;
     auto end_line = [&]() -> Step {
+        out.span_end = pos;
         if (pos < n) {
             if (p[pos] == u'\r') {
                 if (pos + 1 >= n && !at_eof)
@@ -254,7 +276,6 @@ Step parse_one_record(const char16_t *p, qsizetype n, qsizetype &pos_io, bool at
                 ++pos;
             }
         }
-        row.end_row();
         pos_io = pos;
         return Step::Done;
     };
@@ -268,7 +289,7 @@ Step parse_one_record(const char16_t *p, qsizetype n, qsizetype &pos_io, bool at
             return Step::NeedMore;
         if (pos < n && p[pos] == quote) {
             ++pos;
-            scratch.clear();
+            const qsizetype extra_start = out.extra.size();
             qsizetype segment = pos;
             for (;;) {
                 if (pos >= n) {
@@ -281,7 +302,7 @@ Step parse_one_record(const char16_t *p, qsizetype n, qsizetype &pos_io, bool at
                     if (pos + 1 >= n && !at_eof)
                         return Step::NeedMore; // a doubled quote may follow
                     if (pos + 1 < n && p[pos + 1] == quote) {
-                        scratch.append(QStringView(p + segment, pos + 1 - segment));
+                        out.extra.append(QStringView(p + segment, pos + 1 - segment));
                         pos += 2;
                         segment = pos;
                         continue;
@@ -291,29 +312,29 @@ Step parse_one_record(const char16_t *p, qsizetype n, qsizetype &pos_io, bool at
                 if (ch == u'\r') {
                     if (pos + 1 >= n && !at_eof)
                         return Step::NeedMore;
-                    scratch.append(QStringView(p + segment, pos - segment));
-                    scratch.append(u'\n');
+                    out.extra.append(QStringView(p + segment, pos - segment));
+                    out.extra.append(u'\n');
                     pos += (pos + 1 < n && p[pos + 1] == u'\n') ? 2 : 1;
                     segment = pos;
                     continue;
                 }
                 ++pos;
             }
-            scratch.append(QStringView(p + segment, pos - segment));
+            out.extra.append(QStringView(p + segment, pos - segment));
             if (pos < n)
                 ++pos; // the closing quote
             const qsizetype tail = pos;
             pos = find_field_end(p, pos, n, delim);
             if (pos >= n && !at_eof)
                 return Step::NeedMore;
-            scratch.append(QStringView(p + tail, pos - tail));
-            row.add_cell(scratch);
+            out.extra.append(QStringView(p + tail, pos - tail));
+            out.cells.push_back({ -(1 + extra_start), out.extra.size() - extra_start });
         } else {
             const qsizetype start = pos;
             pos = find_field_end(p, pos, n, delim);
             if (pos >= n && !at_eof)
                 return Step::NeedMore;
-            row.add_cell(QStringView(p + start, pos - start));
+            out.cells.push_back({ start - out.start, pos - start });
         }
         if (pos < n && p[pos] == delim) {
             ++pos;
@@ -329,10 +350,11 @@ CsvRecordStream::CsvRecordStream(QIODevice &device)
     : decoder_(device)
 {
     // Enough text for the sample and the character after it.
-    while (window_.size() <= 2 * CSV_SAMPLE_LENGTH + 2 && fill()) {
-    }
+    while (window_.size() <= 2 * CSV_SAMPLE_LENGTH + 2 && fill()) { }
     dialect_ = detect_csv_dialect(csv_sample(window_));
 }
+
+CsvRecordStream::~CsvRecordStream() = default;
 
 bool CsvRecordStream::fill()
 {
@@ -347,22 +369,79 @@ bool CsvRecordStream::fill()
     return !eof_;
 }
 
+bool CsvRecordStream::fill_more()
+{
+    // At least double the unread text, so a record that spans much of the file (an open
+    // quote) is parsed again only a logarithmic number of times.
+    const qsizetype target = 2 * (window_.size() - pos_) + 1;
+    bool any = false;
+    while (window_.size() - pos_ < target && fill())
+        any = true;
+    return any;
+}
+
 bool CsvRecordStream::next(CellGrid &row)
 {
+    if (!record_)
+        record_ = std::make_unique<RecordCells>();
+    RecordCells &out = *record_;
     for (;;) {
         if (pos_ >= window_.size() && !fill())
             return false;
         const auto *p = reinterpret_cast<const char16_t *>(window_.constData());
-        CellGrid attempt;
         qsizetype pos = pos_;
-        if (parse_one_record(p, window_.size(), pos, eof_, dialect_, attempt, scratch_)
-            == Step::Done) {
+        if (parse_one_record(p, window_.size(), pos, eof_, dialect_, out) == Step::Done) {
             pos_ = pos;
-            row = std::move(attempt);
+            const qsizetype span = out.span_end - out.start;
+            CellGrid grid;
+            grid.reserve(qsizetype(out.cells.size()), span + out.extra.size());
+            grid.buffer().append(QStringView(p + out.start, span));
+            grid.buffer().append(out.extra);
+            for (const auto &[offset, length] : out.cells)
+                grid.add_cell_at(offset >= 0 ? offset : span - offset - 1, length);
+            grid.end_row();
+            row = std::move(grid);
             return true;
         }
-        fill();
+        fill_more();
     }
+}
+
+bool CsvRecordStream::next_plain(QString &name, double *values, qsizetype count)
+{
+    if (dialect_.skip_initial_space || count < 1)
+        return false;
+    // The whole record, with the character after a CR, must be at hand.
+    qsizetype end;
+    for (;;) {
+        const auto *p = reinterpret_cast<const char16_t *>(window_.constData());
+        end = find_any(p, pos_, window_.size(), u'\n', u'\r', dialect_.quote);
+        if (end < window_.size() && p[end] == dialect_.quote)
+            return false;
+        if ((end < window_.size() - 1 || eof_) && end > pos_)
+            break;
+        if (end == pos_ || !fill_more())
+            return false;
+    }
+    const auto *p = reinterpret_cast<const char16_t *>(window_.constData());
+    const char16_t delim = dialect_.delimiter;
+    qsizetype field_end = find_field_end(p, pos_, end, delim);
+    if (field_end == end)
+        return false;
+    const qsizetype name_end = field_end;
+    for (qsizetype i = 0; i < count; ++i) {
+        const qsizetype start = field_end + 1;
+        field_end = find_field_end(p, start, end, delim);
+        if ((field_end == end) != (i == count - 1))
+            return false; // too few or too many fields
+        if (!read_plain_decimal(QStringView(p + start, field_end - start), values[i]))
+            return false;
+    }
+    name = QStringView(p + pos_, name_end - pos_).toString();
+    pos_ = end;
+    if (pos_ < window_.size())
+        pos_ += (p[pos_] == u'\r' && pos_ + 1 < window_.size() && p[pos_ + 1] == u'\n') ? 2 : 1;
+    return true;
 }
 
 CellGrid parse_csv_bytes(const QByteArray &bytes)

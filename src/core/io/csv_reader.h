@@ -5,8 +5,9 @@
 
 #include <QByteArray>
 #include <QIODevice>
-#include <QStringDecoder>
 #include <QString>
+#include <QStringDecoder>
+#include <memory>
 
 namespace norvessa {
 
@@ -33,22 +34,31 @@ private:
 // Reads a CSV device record by record without holding the whole text: decodes block by
 // block, detects the dialect from the first CSV_SAMPLE_LENGTH characters, and splits the
 // records exactly as parse_csv_text does.
+struct RecordCells;
+
 class CsvRecordStream
 {
 public:
     explicit CsvRecordStream(QIODevice &device);
+    ~CsvRecordStream();
     const CsvDialect &dialect() const { return dialect_; }
     // The next record as one row of `row` (a fresh grid); false after the last record.
     bool next(CellGrid &row);
+    // The quick way through a table of numbers: when the next record is an unquoted name and
+    // exactly `count` plain decimals (see read_plain_decimal), reads them into `values`, the
+    // name (untrimmed) into `name`, and moves past it. Otherwise changes nothing and returns
+    // false; next() then reads the record the ordinary way.
+    bool next_plain(QString &name, double *values, qsizetype count);
 
 private:
     bool fill();
+    bool fill_more();
     Utf8BlockDecoder decoder_;
     QString window_;
     qsizetype pos_ = 0;
     bool eof_ = false;
     CsvDialect dialect_;
-    QString scratch_;
+    std::unique_ptr<RecordCells> record_;
 };
 
 // Splits CSV text into records with the given dialect: quoted fields (a doubled quote stands

@@ -110,8 +110,7 @@ class TableBuilder
 public:
     explicit TableBuilder(const QString &source_name)
         : source_name_(source_name)
-    {
-    }
+    { }
     void expect_rows(qsizetype rows) { expected_rows_ = rows; }
 
     void add(const CellGrid &rows, qsizetype r)
@@ -144,7 +143,9 @@ public:
         const qsizetype width = k_ - 1;
         SpectralData data;
         data.x_vars = Eigen::Map<const Vector>(wavelengths_.data(), width);
-        data.y_data = Eigen::Map<const Matrix>(values_.data(), n, width);
+        // Shrinking a row-major matrix's rows keeps its storage in place.
+        values_.conservativeResize(n, width);
+        data.y_data = std::move(values_);
         data.sample_names = std::move(names_);
         data.variable_names.reserve(width);
         for (double wl : wavelengths_)
@@ -207,7 +208,7 @@ private:
         }
         metadata_values_.resize(size_t(metadata_names_.size()));
         const qsizetype rows = std::max<qsizetype>(expected_rows_, 1);
-        values_.reserve(size_t(rows * (k_ - 1)));
+        values_.resize(rows, k_ - 1);
         names_.reserve(rows);
     }
 
@@ -217,27 +218,59 @@ private:
         if (row.all_blank())
             return;
         const QString name = trimmed_view(row.text(0)).toString();
-        names_.push_back(name.isEmpty() ? QStringLiteral("Sample_%1").arg(names_.size() + 1)
-                                        : name);
+        names_.push_back(
+            name.isEmpty() ? QStringLiteral("Sample_%1").arg(names_.size() + 1) : name);
+        const qsizetype out = names_.size() - 1;
+        if (out == values_.rows())
+            values_.conservativeResize(std::max<Eigen::Index>(16, 2 * values_.rows()), k_ - 1);
+        double *values = values_.row(out).data();
         const qsizetype present = std::min(k_, row.size());
         for (qsizetype c = 1; c < present; ++c) {
             const CellGrid::Cell &cell = rows.cell(r, c);
             double value;
             if (cell.kind == Kind::None || !read_number(rows.view(cell), value))
                 throw Error(QStringLiteral("Non-numeric spectral value at row ")
-                            + at_row_column(row_number, c + 1));
+                    + at_row_column(row_number, c + 1));
             if (!std::isfinite(value))
                 throw Error(QStringLiteral("Non-finite spectral value at row ")
-                            + at_row_column(row_number, c + 1));
-            values_.push_back(value);
+                    + at_row_column(row_number, c + 1));
+            values[c - 1] = value;
         }
         if (present < k_)
             throw Error(QStringLiteral("Non-numeric spectral value at row ")
-                        + at_row_column(row_number, present + 1));
+                + at_row_column(row_number, present + 1));
         for (qsizetype m = 0; m < metadata_names_.size(); ++m)
             metadata_values_[size_t(m)].push_back(row.text(k_ + m));
     }
 
+    // The storage of the next sample row's values.
+    double *row_storage()
+    {
+        const qsizetype out = names_.size();
+        if (out == values_.rows())
+            values_.conservativeResize(std::max<Eigen::Index>(16, 2 * values_.rows()), k_ - 1);
+        return values_.row(out).data();
+    }
+    void push_name(const QString &cell)
+    {
+        const QString name = trimmed_view(cell).toString();
+        names_.push_back(
+            name.isEmpty() ? QStringLiteral("Sample_%1").arg(names_.size() + 1) : name);
+    }
+
+public:
+    // A table without metadata columns whose header is read can take plain rows directly.
+    bool takes_plain_rows() const { return row_count_ >= 2 && metadata_names_.isEmpty(); }
+    qsizetype width() const { return k_ - 1; }
+    double *plain_row_storage() { return row_storage(); }
+    // Commits a row whose values were written to plain_row_storage().
+    void add_plain_row(const QString &name)
+    {
+        ++row_count_;
+        push_name(name);
+    }
+
+private:
     QString source_name_;
     qsizetype expected_rows_ = 0;
     qsizetype row_count_ = 0;
@@ -247,7 +280,7 @@ private:
     QStringList metadata_names_;
     std::vector<QStringList> metadata_values_;
     QStringList names_;
-    std::vector<double> values_;
+    Matrix values_;
 };
 
 // A CSV file read record by record: the decoded text and the cells of only one record are
@@ -257,20 +290,29 @@ SpectralData load_csv_table(const QString &path, const QString &name)
     require_regular_file(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("The file %1 could not be opened: %2.")
-                        .arg(name, file.errorString()));
+        throw Error(
+            QStringLiteral("The file %1 could not be opened: %2.").arg(name, file.errorString()));
     CsvRecordStream stream(file);
     TableBuilder builder(name);
     CellGrid record;
     qsizetype header_length = 0;
-    while (stream.next(record)) {
+    QString sample_name;
+    for (;;) {
+        if (builder.takes_plain_rows()
+            && stream.next_plain(sample_name, builder.plain_row_storage(), builder.width())) {
+            builder.add_plain_row(sample_name);
+            continue;
+        }
+        if (!stream.next(record))
+            break;
         if (header_length == 0) {
             // Rows are about as long as the header, which sizes the matrix once; the cap keeps
             // the reservation within twice the file's size whatever the header claims.
             header_length = std::max<qsizetype>(1, record.buffer().size() + record.cell_count(0));
             const qsizetype guess = qsizetype(file.size()) / header_length + 16;
             const qsizetype cap
-                = qsizetype(file.size()) / 4 / std::max<qsizetype>(1, record.cell_count(0) - 1) + 16;
+                = qsizetype(file.size()) / 4 / std::max<qsizetype>(1, record.cell_count(0) - 1)
+                + 16;
             builder.expect_rows(std::min(guess, cap));
         }
         builder.add(record, 0);

@@ -135,7 +135,7 @@ double out_of_range_value(const char *begin, const char *end)
 constexpr double EXACT_POWERS[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
 
-#if defined(__SSE2__) && defined(__GNUC__)
+#if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__)
 // Eight UTF-16 characters that are all ASCII digits, as their value; false otherwise.
 inline bool eight_digits(const char16_t *p, quint32 &value)
 {
@@ -162,7 +162,7 @@ inline bool read_digit_run(const char16_t *&p, const char16_t *end, quint64 &man
     if (digits == 0)
         while (p < end && *p == u'0')
             ++p;
-#if defined(__SSE2__) && defined(__GNUC__)
+#if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__)
     quint32 eight;
     while (end - p >= 8 && digits + 8 <= 19 && eight_digits(p, eight)) {
         mantissa = mantissa * 100000000ULL + eight;
@@ -180,6 +180,89 @@ inline bool read_digit_run(const char16_t *&p, const char16_t *end, quint64 &man
     }
     return true;
 }
+
+#if defined(__SIZEOF_INT128__)
+using u128 = unsigned __int128;
+
+// 5^q as a 128-bit significand with its top bit set, for q in [-27, 27]; negative powers
+// rounded up, as the Eisel-Lemire method needs.
+struct PowersOfFive
+{
+    std::array<u128, 55> table {};
+    constexpr PowersOfFive()
+    {
+        for (int q = -27; q <= 27; ++q) {
+            quint64 p = 1;
+            for (int i = 0; i < (q < 0 ? -q : q); ++i)
+                p *= 5;
+            u128 entry;
+            if (q >= 0) {
+                entry = u128(p << __builtin_clzll(p)) << 64;
+            } else {
+                int z = 0;
+                while ((u128(1) << z) < p)
+                    ++z;
+                // floor(2^(z+127) / p) + 1 by long division in base 2^64.
+                const int b = z + 127;
+                quint64 digits[3] = { 0, 0, 0 }; // most significant first
+                digits[2 - b / 64] = quint64(1) << (b % 64);
+                u128 remainder = 0;
+                u128 quotient = 0;
+                for (quint64 digit : digits) {
+                    const u128 current = (remainder << 64) | digit;
+                    quotient = (quotient << 64) | (current / p);
+                    remainder = current % p;
+                }
+                entry = quotient + 1;
+            }
+            table[size_t(q + 27)] = entry;
+        }
+    }
+};
+
+constexpr PowersOfFive POWERS_OF_FIVE {};
+
+// Decimal mantissa w (not zero) times 10^q as the nearest double, after Eisel and Lemire;
+// false when the product is too close to a rounding boundary to decide.
+bool eisel_lemire(quint64 w, int q, double &out)
+{
+    const u128 power = POWERS_OF_FIVE.table[size_t(q + 27)];
+    const int lz = __builtin_clzll(w);
+    w <<= lz;
+    const u128 first = u128(w) * quint64(power >> 64);
+    quint64 high = quint64(first >> 64);
+    quint64 low = quint64(first);
+    if ((high & 0x1FF) == 0x1FF) {
+        const u128 second = u128(w) * quint64(power);
+        const quint64 carry_in = quint64(second >> 64);
+        low += carry_in;
+        if (carry_in > low)
+            ++high;
+        if (low == ~quint64(0))
+            return false;
+    }
+    const int upper = int(high >> 63);
+    const int shift = upper + 64 - 52 - 3;
+    quint64 mantissa = high >> shift;
+    int power2 = (((152170 + 65536) * q) >> 16) + 63 + upper - lz + 1023;
+    if (power2 <= 0)
+        return false;
+    if (low <= 1 && q >= -4 && q <= 23 && (mantissa & 3) == 1 && (mantissa << shift) == high)
+        mantissa &= ~quint64(1);
+    mantissa += mantissa & 1;
+    mantissa >>= 1;
+    if (mantissa >= (quint64(2) << 52)) {
+        mantissa = quint64(1) << 52;
+        ++power2;
+    }
+    mantissa &= ~(quint64(1) << 52);
+    if (power2 >= 0x7FF)
+        return false;
+    const quint64 bits = mantissa | (quint64(power2) << 52);
+    std::memcpy(&out, &bits, sizeof out);
+    return true;
+}
+#endif
 
 // The common cell, plain ASCII such as "0.12345678901234567", "-1,5" or "1342", read without
 // copying. Exact: Clinger's fast path when the digits fit a double, else one rounding in
@@ -237,6 +320,17 @@ bool parse_plain_decimal(QStringView text, double &value)
         value = negative ? -0.0 : 0.0;
         return true;
     }
+    // Multiplications only, so it goes first; Clinger's division and the extended-precision
+    // quotient catch the rare products it cannot decide.
+#if defined(__SIZEOF_INT128__)
+    if (exponent >= -27 && exponent <= 27) {
+        double lemire;
+        if (eisel_lemire(mantissa, exponent, lemire)) {
+            value = negative ? -lemire : lemire;
+            return true;
+        }
+    }
+#endif
     if (mantissa <= (quint64(1) << 53) && exponent >= -22 && exponent <= 22) {
         const double m = double(mantissa);
         value = exponent < 0 ? m / EXACT_POWERS[-exponent] : m * EXACT_POWERS[exponent];
@@ -275,6 +369,11 @@ bool parse_plain_decimal(QStringView text, double &value)
 }
 
 } // namespace
+
+bool read_plain_decimal(QStringView text, double &value)
+{
+    return parse_plain_decimal(text, value);
+}
 
 std::optional<double> parse_number(QStringView text)
 {

@@ -21,7 +21,11 @@ bool is_blank(QStringView text);
 // digits. The words nan, inf and infinity (any case, optional sign) give non-finite values.
 // Returns nothing when the text is not such a number.
 std::optional<double> parse_number(QStringView text);
-// The same, for hot loops: true and the value, or false.
+// Only the plain form: ASCII digits, one point or comma, an exponent, no blanks, words or
+// underscores. False for anything else (which read_number may still accept).
+bool read_plain_decimal(QStringView text, double &value);
+
+// The same as parse_number, for hot loops: true and the value, or false.
 bool read_number(QStringView text, double &value);
 
 } // namespace norvessa
