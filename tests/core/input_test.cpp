@@ -295,21 +295,9 @@ TEST(BundledDemos, CsvTwinOfTheFirstWorkbookOpens)
 }
 
 // The workbook reader arrives separately; until then its stub refuses every file.
-bool xlsx_reader_pending(const QString &path)
-{
-    try {
-        read_xlsx_active_sheet(path);
-    } catch (const Error &e) {
-        return e.message().contains(QStringLiteral("cannot be read yet"));
-    }
-    return false;
-}
-
 TEST(BundledDemos, WorkbooksOpenWithRepeatGroups)
 {
     const QString first = bundled_demo_path(QStringLiteral("demo_1"));
-    if (xlsx_reader_pending(first))
-        GTEST_SKIP() << "the XLSX reader is not built yet";
     for (const char *key : { "demo_1", "demo_2" }) {
         const SpectralData d = load_demo_input(bundled_demo_path(QString::fromLatin1(key)));
         EXPECT_EQ(d.t_meta.demo_source_type, QStringLiteral("MicroNIR vendor XLSX"));

@@ -19,20 +19,6 @@ namespace {
 
 using Kind = CellGrid::Kind;
 
-// The text of a workbook number cell when it names a sample or fills a metadata value: an
-// integer keeps its digits, a real number becomes the shortest text that reads back.
-QString local_number_cell_text(QStringView raw)
-{
-    const QStringView text = trimmed_view(raw);
-    bool integer = !text.isEmpty();
-    for (qsizetype i = 0; i < text.size() && integer; ++i)
-        integer = text[i].isDigit() || (i == 0 && text[i] == u'-');
-    if (integer)
-        return text.toString();
-    const std::optional<double> value = parse_number(text);
-    return value ? format_shortest(*value) : text.toString();
-}
-
 class Row
 {
 public:
@@ -50,7 +36,7 @@ public:
             return QString();
         const CellGrid::Cell &c = grid_.cell(row_, column);
         if (c.kind == Kind::Number)
-            return local_number_cell_text(grid_.view(c));
+            return number_cell_text(grid_.view(c));
         if (c.kind == Kind::None)
             return QString();
         return grid_.view(c).toString();
