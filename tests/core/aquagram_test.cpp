@@ -5,6 +5,7 @@
 #include "analysis/preprocessing.h"
 #include "analysis/wamacs.h"
 #include "analysis_fixtures.h"
+#include "error_of.h"
 #include "qt_printers.h"
 #include "util/error.h"
 
@@ -24,15 +25,6 @@ Vector grid(double first, double step, double last)
 const DemoRecipe DELIVERED { "preview-test", { "snv_full_range", "standardize_columns" },
     { QJsonObject(), QJsonObject() } };
 
-QString error_of(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const Error &error) {
-        return error.message();
-    }
-    return QStringLiteral("(no error)");
-}
 
 TEST(AquagramEngine, NearestChannelWithoutInterpolation)
 {

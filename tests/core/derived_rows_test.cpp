@@ -2,6 +2,7 @@
 
 #include "analysis/preprocessing.h"
 #include "analysis_fixtures.h"
+#include "error_of.h"
 #include "qt_printers.h"
 #include "util/error.h"
 
@@ -24,15 +25,6 @@ PreviewProcessedRow row(
     return r;
 }
 
-QString error_of(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const Error &error) {
-        return error.message();
-    }
-    return QStringLiteral("(no error)");
-}
 
 const PreviewProcessedRow A = row("A", { 1.0, 2.0, 4.0 }, { "A" });
 const PreviewProcessedRow B = row("B", { 3.0, -2.0, 0.5 }, { "B" });

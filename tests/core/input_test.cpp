@@ -4,6 +4,7 @@
 #include "io/xlsx_reader.h"
 #include "util/error.h"
 
+#include "error_of.h"
 #include "qt_printers.h"
 #include "sam_builder.h"
 
@@ -20,15 +21,6 @@ using namespace norvessa;
 
 namespace {
 
-QString error_of(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const Error &e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 class InputTest : public ::testing::Test
 {
@@ -214,11 +206,11 @@ TEST(ValidateDemoSpectrum, ChecksInOrder)
     EXPECT_EQ(error_of([] {
         validate_demo_spectrum(grid({ 1342.0, 1512.0 }, 1));
     }),
-        QStringLiteral("<no error>"));
+        QStringLiteral("(no error)"));
     EXPECT_EQ(error_of([] {
         validate_demo_spectrum(grid({ 900.0, 1342.0, 1700.0 }, 3));
     }),
-        QStringLiteral("<no error>"));
+        QStringLiteral("(no error)"));
     EXPECT_EQ(error_of([] { validate_demo_spectrum(grid({ 1342.5, 1600.0 }, 1)); }), coverage);
     EXPECT_EQ(error_of([] { validate_demo_spectrum(grid({ 1300.0, 1511.9 }, 1)); }), coverage);
     EXPECT_EQ(error_of([] { validate_demo_spectrum(grid({}, 1)); }), coverage);

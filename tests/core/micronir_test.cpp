@@ -1,6 +1,7 @@
 #include "io/micronir_reader.h"
 #include "util/error.h"
 
+#include "error_of.h"
 #include "qt_printers.h"
 #include "sam_builder.h"
 
@@ -15,15 +16,6 @@ using namespace norvessa;
 
 namespace {
 
-QString error_of(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const Error &e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 const QString TRUNCATED
     = QStringLiteral("The MicroNIR file is cut short: it ends inside its header.");

@@ -1,6 +1,7 @@
 #include "analysis/preprocessing.h"
 
 #include "analysis_fixtures.h"
+#include "error_of.h"
 #include "qt_printers.h"
 #include "util/error.h"
 
@@ -23,15 +24,6 @@ DemoRecipe recipe_of(const QStringList &steps)
 
 const DemoRecipe DELIVERED = recipe_of({ "snv_full_range", "standardize_columns" });
 
-QString error_of(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const Error &error) {
-        return error.message();
-    }
-    return QStringLiteral("(no error)");
-}
 
 Matrix rows_matrix(const std::vector<PreviewProcessedRow> &rows)
 {

@@ -3,6 +3,7 @@
 #include "analysis/wamacs.h"
 #include "io/csv_writer.h"
 #include "io/xlsx_writer.h"
+#include "error_of.h"
 #include "qt_printers.h"
 #include "util/error.h"
 #include "util/number_format.h"
@@ -45,15 +46,6 @@ QByteArray file_bytes(const QString &path)
     return file.readAll();
 }
 
-QString error_of(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const Error &error) {
-        return error.message();
-    }
-    return QStringLiteral("(no error)");
-}
 
 // Ten lines: tricky names for both formats, and values that need all 17 digits.
 DemoAnalysis sample_analysis()
