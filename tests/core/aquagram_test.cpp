@@ -6,6 +6,7 @@
 #include "analysis/wamacs.h"
 #include "analysis_fixtures.h"
 #include "error_of.h"
+#include "io/input.h"
 #include "qt_printers.h"
 #include "util/error.h"
 
@@ -94,6 +95,28 @@ TEST(AquagramEngine, MatchesNumpyOnBothFixtures)
         EXPECT_TRUE(agrees(result.data, json_matrix(c["aquagram"]["data"])))
             << c.value("range").toString().toStdString();
     }
+}
+
+TEST(AquagramGeneration, BundledDemoWorkbookAgreesWithNumpy)
+{
+    // The whole route on the shipped DEMO_1.xlsx, against numpy on the same doubles.
+    const QJsonObject expected = load_json_fixture("demo_1_expected.json");
+    const SpectralData data = load_demo_input(bundled_demo_path(QStringLiteral("demo_1")));
+    const auto rows = prepare_preview_groups(
+        data, DELIVERED, json_strings(expected.value("groups")), QStringLiteral("first_overtone"));
+    const QJsonArray expected_rows = expected.value("rows").toArray();
+    ASSERT_EQ(rows.size(), size_t(expected_rows.size()));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const QJsonObject want = expected_rows.at(qsizetype(i)).toObject();
+        EXPECT_EQ(rows[i].name, want.value("name").toString());
+        EXPECT_EQ(rows[i].formula, want.value("formula").toString());
+        EXPECT_EQ(rows[i].repeat_count, want.value("repeat_count").toInt());
+        EXPECT_TRUE(agrees(rows[i].values.transpose(), json_vector(want["values"]).transpose()))
+            << rows[i].name.toStdString();
+    }
+    const DemoAnalysis analysis = generate_preview_aquagram(data, DELIVERED, rows, {});
+    EXPECT_EQ(analysis.coordinates_nm, json_vector(expected["aquagram"]["measured_nm"]));
+    EXPECT_TRUE(agrees(analysis.data, json_matrix(expected["aquagram"]["data"])));
 }
 
 TEST(AquagramGeneration, BuildsTheResultRecord)
