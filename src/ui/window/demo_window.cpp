@@ -198,8 +198,13 @@ QFrame *DemoWindow::build_rail()
         button->setProperty("demoLanguage", language);
         button->setText(label); // "EN" and "JA" read the same in both languages
         button->setCheckable(true);
-        connect(
-            button, &QToolButton::clicked, this, [this, language] { apply_language(language); });
+        // A screen reader toggles a checkable button without clicking it, so the switch
+        // follows the check state: a button whose state disagrees with the active language
+        // applies its language (a click on the active one applies it again and re-checks it).
+        connect(button, &QToolButton::toggled, this, [this, language](bool checked) {
+            if (checked != (language_ == language))
+                apply_language(language);
+        });
         switcher_layout->addWidget(button);
         return button;
     };
