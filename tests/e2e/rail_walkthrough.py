@@ -141,6 +141,7 @@ class Session:
         self.env = {}
         for sub in ("home", "config", "state", "runtime"):
             os.makedirs(os.path.join(self.folder, sub), mode=0o700)
+        self.guardian_pid, self.guardian_pipe = start_guardian(self.folder)
 
     def path(self, *parts):
         return os.path.join(self.folder, *parts)
@@ -173,6 +174,7 @@ class Session:
         finally:
             logfile.close()
         self.children.append((name, process))
+        os.write(self.guardian_pipe, f"{process.pid}\n".encode())
         return process
 
     def spawn_with_line(self, name, argv, env):
@@ -293,8 +295,45 @@ class Session:
                 os.killpg(process.pid, signal.SIGKILL)
             except (ProcessLookupError, PermissionError):
                 pass
+        # Everything is down: release the guardian without letting it kill anything.
+        os.write(self.guardian_pipe, b"done\n")
+        os.close(self.guardian_pipe)
+        os.waitpid(self.guardian_pid, 0)
         reap_orphans()
         shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def start_guardian(folder):
+    """Forks a small guardian that outlives this driver if it is killed outright (say, by a
+    test timeout): it is told the process group of every child, and when the driver's end of
+    the pipe closes without "done" it kills those groups, which hold the helpers that the
+    children started themselves, and removes the temporary folder."""
+    read_end, write_end = os.pipe()
+    pid = os.fork()
+    if pid:
+        os.close(read_end)
+        return pid, write_end
+    try:
+        os.close(write_end)
+        signal.alarm(0)
+        for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGALRM):
+            signal.signal(number, signal.SIG_IGN)
+        data = b""
+        while True:
+            chunk = os.read(read_end, 4096)
+            if not chunk:
+                break
+            data += chunk
+        lines = data.decode().split()
+        if "done" not in lines:
+            for group in lines:
+                try:
+                    os.killpg(int(group), signal.SIGKILL)
+                except (ProcessLookupError, PermissionError, ValueError):
+                    pass
+            shutil.rmtree(folder, ignore_errors=True)
+    finally:
+        os._exit(0)
 
 
 def reap_orphans():
@@ -607,6 +646,10 @@ def walk(session, tree):
         check([label.get_name() for label in labels] == [mark, title, detail],
               f"step {stage + 1} reads {mark} {title!r} {detail!r}")
         steps.append(step)
+    boxes = [step.queryComponent().getExtents(tree.pyatspi.DESKTOP_COORDS) for step in steps]
+    check(all(box.width > 0 and box.height > 0 for box in boxes)
+          and all(a.y + a.height <= b.y for a, b in zip(boxes, boxes[1:])),
+          "the steps lie on screen in stage order, top to bottom")
     check(not [node for node in tree.named(window, "Back") if tree.has(node, "SHOWING")],
           "no Back button shows: the start page is up, not the error page")
 
@@ -687,7 +730,7 @@ def main(argv):
         walk(session, tree)
         log("walkthrough passed")
         return 0
-    except (WalkthroughFailure, OutOfTime) as failure:
+    except (WalkthroughFailure, OutOfTime, OSError) as failure:
         print(f"FAILED: {failure}", flush=True)
         if tree is not None and tree.app is not None and session.preview.poll() is None:
             try:
