@@ -15,4 +15,8 @@ SpectralData parse_vendor_spectral_table(const CellGrid &rows, const QString &so
 // Reads a .csv or .xlsx file's cells and parses them as above.
 SpectralData load_vendor_spectral_table(const QString &path);
 
+// A .csv file read as above, but only through the record stream of decoded text (the route
+// for files that are not clean UTF-8), so the quick route can be held to it.
+SpectralData load_vendor_csv_by_stream(const QString &path);
+
 } // namespace norvessa

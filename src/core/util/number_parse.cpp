@@ -264,58 +264,12 @@ bool eisel_lemire(quint64 w, int q, double &out)
 }
 #endif
 
-// The common cell, plain ASCII such as "0.12345678901234567", "-1,5" or "1342", read without
-// copying. Exact: Clinger's fast path when the digits fit a double, else one rounding in
-// 64-bit extended precision, accepted only when its second rounding to double cannot differ
-// from the correct one. Gives up (returns false) on everything else.
-bool parse_plain_decimal(QStringView text, double &value)
+// mantissa x 10^exponent as the nearest double, for a mantissa of at most 19 digits. Exact:
+// Clinger's fast path when the digits fit a double, else one rounding in 64-bit extended
+// precision, accepted only when its second rounding to double cannot differ from the correct
+// one. False when none of them decides.
+inline bool decimal_to_double(quint64 mantissa, int exponent, bool negative, double &value)
 {
-    const char16_t *p = text.utf16();
-    const char16_t *end = p + text.size();
-    if (p == end)
-        return false;
-    bool negative = false;
-    if (*p == u'-' || *p == u'+') {
-        negative = *p == u'-';
-        ++p;
-    }
-    quint64 mantissa = 0;
-    int digits = 0; // significant digits in the mantissa
-    const char16_t *integer_start = p;
-    if (!read_digit_run(p, end, mantissa, digits))
-        return false;
-    bool any_digit = p != integer_start;
-    int exponent = 0; // decimal exponent applied to the mantissa
-    if (p < end && (*p == u'.' || *p == u',')) {
-        ++p;
-        const char16_t *fraction_start = p;
-        if (!read_digit_run(p, end, mantissa, digits))
-            return false;
-        exponent = -int(p - fraction_start);
-        any_digit = any_digit || p != fraction_start;
-    }
-    if (!any_digit)
-        return false;
-    if (p < end && (*p == u'e' || *p == u'E')) {
-        ++p;
-        bool exp_negative = false;
-        if (p < end && (*p == u'-' || *p == u'+')) {
-            exp_negative = *p == u'-';
-            ++p;
-        }
-        if (p == end)
-            return false;
-        int e = 0;
-        while (p < end && *p >= u'0' && *p <= u'9') {
-            if (e > 10000)
-                return false;
-            e = e * 10 + (*p - u'0');
-            ++p;
-        }
-        exponent += exp_negative ? -e : e;
-    }
-    if (p != end)
-        return false;
     if (mantissa == 0) {
         value = negative ? -0.0 : 0.0;
         return true;
@@ -368,11 +322,160 @@ bool parse_plain_decimal(QStringView text, double &value)
     return false;
 }
 
+// The common cell, plain ASCII such as "0.12345678901234567", "-1,5" or "1342", read without
+// copying. Exact: Clinger's fast path when the digits fit a double, else one rounding in
+// 64-bit extended precision, accepted only when its second rounding to double cannot differ
+// from the correct one. Gives up (returns false) on everything else.
+bool parse_plain_decimal(QStringView text, double &value)
+{
+    const char16_t *p = text.utf16();
+    const char16_t *end = p + text.size();
+    if (p == end)
+        return false;
+    bool negative = false;
+    if (*p == u'-' || *p == u'+') {
+        negative = *p == u'-';
+        ++p;
+    }
+    quint64 mantissa = 0;
+    int digits = 0; // significant digits in the mantissa
+    const char16_t *integer_start = p;
+    if (!read_digit_run(p, end, mantissa, digits))
+        return false;
+    bool any_digit = p != integer_start;
+    int exponent = 0; // decimal exponent applied to the mantissa
+    if (p < end && (*p == u'.' || *p == u',')) {
+        ++p;
+        const char16_t *fraction_start = p;
+        if (!read_digit_run(p, end, mantissa, digits))
+            return false;
+        exponent = -int(p - fraction_start);
+        any_digit = any_digit || p != fraction_start;
+    }
+    if (!any_digit)
+        return false;
+    if (p < end && (*p == u'e' || *p == u'E')) {
+        ++p;
+        bool exp_negative = false;
+        if (p < end && (*p == u'-' || *p == u'+')) {
+            exp_negative = *p == u'-';
+            ++p;
+        }
+        if (p == end)
+            return false;
+        int e = 0;
+        while (p < end && *p >= u'0' && *p <= u'9') {
+            if (e > 10000)
+                return false;
+            e = e * 10 + (*p - u'0');
+            ++p;
+        }
+        exponent += exp_negative ? -e : e;
+    }
+    if (p != end)
+        return false;
+    return decimal_to_double(mantissa, exponent, negative, value);
+}
+
+// Eight bytes that are all ASCII digits, as their value; false otherwise (SWAR on one word).
+inline bool eight_digit_bytes(const char *p, quint32 &value)
+{
+    quint64 word;
+    std::memcpy(&word, p, sizeof word);
+    if (((word & 0xF0F0F0F0F0F0F0F0ULL) | (((word + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL) >> 4))
+        != 0x3333333333333333ULL)
+        return false;
+    // Little-endian: the first digit is the lowest byte; combine pairs, fours, eights.
+    word -= 0x3030303030303030ULL;
+    word = word * 10 + (word >> 8);
+    word = (((word & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32)))
+               + (((word >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32))))
+        >> 32;
+    value = quint32(word);
+    return true;
+}
+
+// read_digit_run on UTF-8 bytes.
+inline bool read_digit_run_bytes(const char *&p, const char *end, quint64 &mantissa, int &digits)
+{
+    if (digits == 0)
+        while (p < end && *p == '0')
+            ++p;
+    if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+        quint32 eight;
+        while (end - p >= 8 && digits + 8 <= 19 && eight_digit_bytes(p, eight)) {
+            mantissa = mantissa * 100000000ULL + eight;
+            digits += mantissa != 0 ? 8 : 0;
+            p += 8;
+        }
+    }
+    while (p < end && *p >= '0' && *p <= '9') {
+        if (digits > 0 || *p != '0') {
+            if (++digits > 19)
+                return false;
+            mantissa = mantissa * 10 + quint64(*p - '0');
+        }
+        ++p;
+    }
+    return true;
+}
+
 } // namespace
 
 bool read_plain_decimal(QStringView text, double &value)
 {
     return parse_plain_decimal(text, value);
+}
+
+bool scan_plain_decimal(const char *&begin, const char *end, bool comma_is_point, double &value)
+{
+    const char *p = begin;
+    if (p == end)
+        return false;
+    bool negative = false;
+    if (*p == '-' || *p == '+') {
+        negative = *p == '-';
+        ++p;
+    }
+    quint64 mantissa = 0;
+    int digits = 0;
+    const char *integer_start = p;
+    if (!read_digit_run_bytes(p, end, mantissa, digits))
+        return false;
+    bool any_digit = p != integer_start;
+    int exponent = 0;
+    if (p < end && (*p == '.' || (*p == ',' && comma_is_point))) {
+        ++p;
+        const char *fraction_start = p;
+        if (!read_digit_run_bytes(p, end, mantissa, digits))
+            return false;
+        exponent = -int(p - fraction_start);
+        any_digit = any_digit || p != fraction_start;
+    }
+    if (!any_digit)
+        return false;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        bool exp_negative = false;
+        if (p < end && (*p == '-' || *p == '+')) {
+            exp_negative = *p == '-';
+            ++p;
+        }
+        if (p == end || *p < '0' || *p > '9')
+            return false;
+        int e = 0;
+        while (p < end && *p >= '0' && *p <= '9') {
+            if (e > 10000)
+                return false;
+            e = e * 10 + (*p - '0');
+            ++p;
+        }
+        exponent += exp_negative ? -e : e;
+    }
+    if (!decimal_to_double(mantissa, exponent, negative, value))
+        return false;
+    begin = p;
+    return true;
 }
 
 std::optional<double> parse_number(QStringView text)
