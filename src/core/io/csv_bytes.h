@@ -23,7 +23,8 @@ class CsvByteRecords
 {
 public:
     struct NotCleanUtf8
-    { };
+    {
+    };
 
     // Nothing when the first window of the device already is not clean UTF-8.
     static std::optional<CsvByteRecords> open(QIODevice &device);

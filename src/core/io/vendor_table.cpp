@@ -273,7 +273,7 @@ private:
 
 // Feeds a table's records to the builder, plain rows of numbers straight into its matrix.
 // `record_size` gives the size of the record just read, which sizes the matrix once.
-template<typename Records, typename RecordSize>
+template <typename Records, typename RecordSize>
 SpectralData build_table(
     Records &records, RecordSize record_size, qint64 file_size, const QString &name)
 {
@@ -295,8 +295,7 @@ SpectralData build_table(
             header_length = std::max<qsizetype>(1, record_size(record) + record.cell_count(0));
             const qsizetype guess = qsizetype(file_size) / header_length + 16;
             const qsizetype cap
-                = qsizetype(file_size) / 4 / std::max<qsizetype>(1, record.cell_count(0) - 1)
-                + 16;
+                = qsizetype(file_size) / 4 / std::max<qsizetype>(1, record.cell_count(0) - 1) + 16;
             builder.expect_rows(std::min(guess, cap));
         }
         builder.add(record, 0);
@@ -335,8 +334,7 @@ SpectralData load_csv_table(const QString &path, const QString &name)
                 throw;
             }
         }
-    } catch (const CsvByteRecords::NotCleanUtf8 &) {
-    }
+    } catch (const CsvByteRecords::NotCleanUtf8 &) { }
     if (!file.seek(0))
         throw Error(QStringLiteral("The CSV file could not be read: %1.").arg(file.errorString()));
     return build_table_by_stream(file, file_size, name);
@@ -363,6 +361,17 @@ SpectralData load_vendor_spectral_table(const QString &path)
         return parse_vendor_spectral_table(read_xlsx_active_sheet(path), name);
     throw Error(
         QStringLiteral("Demo accepts only MicroNIR .sam, vendor CSV, or vendor XLSX files."));
+}
+
+SpectralData load_vendor_csv_by_stream(const QString &path)
+{
+    const QString name = path_file_name(path);
+    require_regular_file(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(
+            QStringLiteral("The file %1 could not be opened: %2.").arg(name, file.errorString()));
+    return build_table_by_stream(file, file.size(), name);
 }
 
 } // namespace norvessa

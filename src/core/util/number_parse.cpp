@@ -382,7 +382,8 @@ inline bool eight_digit_bytes(const char *p, quint32 &value)
 {
     quint64 word;
     std::memcpy(&word, p, sizeof word);
-    if (((word & 0xF0F0F0F0F0F0F0F0ULL) | (((word + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL) >> 4))
+    if (((word & 0xF0F0F0F0F0F0F0F0ULL)
+            | (((word + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL) >> 4))
         != 0x3333333333333333ULL)
         return false;
     // Little-endian: the first digit is the lowest byte; combine pairs, fours, eights.
