@@ -219,21 +219,40 @@ TEST(CsvRoutes, AgreeOnGeneratedTables)
     }
 }
 
-// The scan that reads a number where its field is split gives read_plain_decimal's answer.
+// The scan that reads a number where its field is split gives read_plain_decimal's answer,
+// also for long digit runs, leading zeros and whatever follows the field.
 TEST(CsvRoutes, ScannedNumbersMatchTheFieldReading)
 {
     std::mt19937 random(7);
     auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    auto digit_run = [&] {
+        std::string run(size_t(pick(3) == 0 ? pick(4) : 0), '0');
+        const int length = pick(26);
+        for (int k = 0; k < length; ++k)
+            run += char('0' + pick(10));
+        return run;
+    };
     const std::string alphabet = "0123456789000.,eE+-x ";
     for (int i = 0; i < 200000; ++i) {
         std::string field;
-        const int length = 1 + pick(26);
-        for (int k = 0; k < length; ++k)
-            field += alphabet[size_t(pick(int(alphabet.size())))];
+        if (i % 2 == 0) {
+            const int length = 1 + pick(26);
+            for (int k = 0; k < length; ++k)
+                field += alphabet[size_t(pick(int(alphabet.size())))];
+        } else {
+            field = std::string(pick(6) == 0 ? "-" : "") + digit_run();
+            if (pick(4) != 0)
+                field += (pick(2) == 0 ? "." : ",") + digit_run();
+            if (pick(5) == 0)
+                field += "e" + std::to_string(pick(80) - 40);
+        }
+        // What follows may be short or long, and digits (after the delimiter) or not.
+        const std::string after
+            = std::string(";") + (pick(2) == 0 ? "x" : "12345678901234567890123456789012345678");
         for (const bool comma_is_point : { true, false }) {
             if (!comma_is_point && field.find(',') != std::string::npos)
                 continue; // a comma would end the field there
-            const std::string bytes = field + ";tail";
+            const std::string bytes = field + after;
             const char *p = bytes.data();
             double scanned = 0.0;
             const bool ok
