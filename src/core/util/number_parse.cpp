@@ -1,7 +1,6 @@
 #include "util/number_parse.h"
 
 #include <QChar>
-#include <algorithm>
 #include <array>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -275,8 +274,15 @@ inline bool decimal_to_double(quint64 mantissa, int exponent, bool negative, dou
         value = negative ? -0.0 : 0.0;
         return true;
     }
-    // Multiplications only, so it goes first; Clinger's division and the extended-precision
-    // quotient catch the rare products it cannot decide.
+    // Clinger's single exact operation first, then the Eisel-Lemire products, then the
+    // extended-precision quotient for the rare products those cannot decide. Each answer is
+    // correctly rounded, so the order changes only the time.
+    if (mantissa <= (quint64(1) << 53) && exponent >= -22 && exponent <= 22) {
+        const double m = double(mantissa);
+        value = exponent < 0 ? m / EXACT_POWERS[-exponent] : m * EXACT_POWERS[exponent];
+        value = negative ? -value : value;
+        return true;
+    }
 #if defined(__SIZEOF_INT128__)
     if (exponent >= -27 && exponent <= 27) {
         double lemire;
@@ -286,12 +292,6 @@ inline bool decimal_to_double(quint64 mantissa, int exponent, bool negative, dou
         }
     }
 #endif
-    if (mantissa <= (quint64(1) << 53) && exponent >= -22 && exponent <= 22) {
-        const double m = double(mantissa);
-        value = exponent < 0 ? m / EXACT_POWERS[-exponent] : m * EXACT_POWERS[exponent];
-        value = negative ? -value : value;
-        return true;
-    }
 #if defined(__x86_64__) || defined(__i386__)
     if constexpr (std::numeric_limits<long double>::digits == 64) {
         // x87 extended precision: powers of ten up to 10^27 are exact, and so is the mantissa.
@@ -397,76 +397,9 @@ inline bool eight_digit_bytes(const char *p, quint32 &value)
     return true;
 }
 
-#if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__)
-// Up to eight digit values, one a byte with the first lowest, as their number.
-inline quint64 combine_eight(quint64 word)
-{
-    word = word * 10 + (word >> 8);
-    return (((word & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32)))
-               + (((word >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32))))
-        >> 32;
-}
-
-constexpr quint64 POWERS_OF_TEN[] = { 1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL,
-    10000000ULL, 100000000ULL, 1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL,
-    10000000000000ULL, 100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL,
-    100000000000000000ULL, 1000000000000000000ULL, 10000000000000000000ULL };
-
-// read_digit_run for a run of at most 24 digits with 32 bytes at hand, without a branch per
-// digit: the run's length from one comparison of 32 bytes, its value from three words. -1
-// when it cannot tell (a longer run, too little at hand); otherwise what read_digit_run
-// returns, with the same mantissa, count and position.
-inline int read_short_digit_run(const char *&p, const char *end, quint64 &mantissa, int &digits)
-{
-    if (end - p < 32)
-        return -1;
-    const __m128i zero_char = _mm_set1_epi8('0');
-    const __m128i nine = _mm_set1_epi8(9);
-    const __m128i low
-        = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), zero_char);
-    const __m128i high
-        = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16)), zero_char);
-    const __m128i low_digit = _mm_cmpeq_epi8(_mm_min_epu8(low, nine), low);
-    const __m128i high_digit = _mm_cmpeq_epi8(_mm_min_epu8(high, nine), high);
-    const quint32 digit_mask
-        = quint32(_mm_movemask_epi8(low_digit)) | (quint32(_mm_movemask_epi8(high_digit)) << 16);
-    const quint32 nonzero_mask = digit_mask
-        & ~(quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(low, _mm_setzero_si128())))
-            | (quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(high, _mm_setzero_si128()))) << 16));
-    if (digit_mask == 0xFFFFFFFFU)
-        return -1;
-    const int length = __builtin_ctz(~digit_mask);
-    if (length > 24)
-        return -1;
-    // Significant digits: leading zeros count only after a digit that is not one.
-    const int leading_zeros = digits > 0 ? 0 : __builtin_ctz(nonzero_mask | (1U << length));
-    const int total = digits + length - leading_zeros;
-    if (total > 19)
-        return 0;
-    auto part = [&](int k) -> quint64 {
-        const int count = std::clamp(length - 8 * k, 0, 8);
-        quint64 word;
-        std::memcpy(&word, p + 8 * k, sizeof word);
-        word &= 0x0F0F0F0F0F0F0F0FULL;
-        return count == 0 ? 0 : combine_eight(word << (8 * (8 - count)));
-    };
-    const quint64 value = part(0) * POWERS_OF_TEN[std::max(length - 8, 0)]
-        + part(1) * POWERS_OF_TEN[std::max(length - 16, 0)] + part(2);
-    mantissa = mantissa * POWERS_OF_TEN[std::min(length, 19)] + value;
-    digits = total;
-    p += length;
-    return 1;
-}
-#endif
-
 // read_digit_run on UTF-8 bytes.
 inline bool read_digit_run_bytes(const char *&p, const char *end, quint64 &mantissa, int &digits)
 {
-#if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__)
-    const int short_run = read_short_digit_run(p, end, mantissa, digits);
-    if (short_run >= 0)
-        return short_run == 1;
-#endif
     if (digits == 0)
         while (p < end && *p == '0')
             ++p;
