@@ -1,6 +1,7 @@
 // The quick way through a vendor CSV file (its bytes split and its numbers read in one
 // scan) must give exactly what the record stream of decoded text gives: the same doubles to
 // the bit, names, metadata and error sentences, whatever the file holds.
+#include "io/csv_bytes.h"
 #include "io/vendor_table.h"
 #include "util/error.h"
 #include "util/number_parse.h"
@@ -151,7 +152,7 @@ TEST(CsvRoutes, AgreeOnAwkwardTables)
 // quoted field cut by the window's end must come out whole.
 TEST(CsvRoutes, AgreeWhereARecordStraddlesTheReadWindow)
 {
-    const qsizetype window = qsizetype(1) << 20;
+    const qsizetype window = CsvByteRecords::READ;
     const QByteArray straddles[] = {
         "Basalt-9,0.12345678901234567,-1.5e-7,42\r\n",
         "\"q\"\"uo\r\nted\",0.5,0.25,1e1\r\n",
@@ -167,6 +168,24 @@ TEST(CsvRoutes, AgreeWhereARecordStraddlesTheReadWindow)
             expect_same_routes(bytes, "shift " + std::to_string(shift));
         }
     }
+}
+
+// Records longer than a window: a wide table of plain rows, a quoted field that runs on for
+// several windows, and one that never closes.
+TEST(CsvRoutes, AgreeOnRecordsLongerThanTheReadWindow)
+{
+    const int columns = int(CsvByteRecords::READ / 6);
+    QByteArray header = "Sample";
+    QByteArray row = "Wide";
+    for (int c = 0; c < columns; ++c) {
+        header += ',' + QByteArray::number(900 + c);
+        row += ",0." + QByteArray::number(c % 1000);
+    }
+    expect_same_routes(header + "\r\n" + row + "\r\n" + row + "\r\n", "wide rows");
+    const QByteArray quoted = "\"" + QByteArray(3 * CsvByteRecords::READ, 'q') + "\"";
+    expect_same_routes("Sample,1300,1400\n" + quoted + ",1,2\nB,3,4\n", "long quoted name");
+    expect_same_routes("Sample,1300,1400\nA,1,2\n\"" + QByteArray(3 * CsvByteRecords::READ, 'q'),
+        "quote that never closes");
 }
 
 // Random rows mixing every form of cell over several windows.

@@ -55,8 +55,6 @@ inline bool is_line_end(char c)
     return c == '\n' || c == '\r';
 }
 
-constexpr qsizetype CHUNK = 1 << 20;
-
 } // namespace
 
 CsvByteRecords::CsvByteRecords(QIODevice &device)
@@ -72,7 +70,7 @@ bool CsvByteRecords::fill()
         size_ -= pos_;
         pos_ = 0;
     }
-    const qsizetype target = std::max(size_ + CHUNK, 2 * size_ + 1);
+    const qsizetype target = std::max(size_ + READ, 2 * size_ + 1);
     if (window_.size() < target)
         window_.resize(target);
     const qsizetype from = size_;
@@ -126,10 +124,10 @@ std::optional<CsvByteRecords> CsvByteRecords::open(QIODevice &device)
     CsvByteRecords records(device);
     // The stream reads its first block whole before anything else; so does this.
     const qsizetype first = 0;
-    records.window_.resize(CHUNK);
-    while (records.size_ < CHUNK) {
+    records.window_.resize(READ);
+    while (records.size_ < READ) {
         const qint64 got
-            = device.read(records.window_.data() + records.size_, CHUNK - records.size_);
+            = device.read(records.window_.data() + records.size_, READ - records.size_);
         if (got < 0)
             throw Error(
                 QStringLiteral("The CSV file could not be read: %1.").arg(device.errorString()));

@@ -25,6 +25,9 @@ public:
     struct NotCleanUtf8
     {
     };
+    // Bytes taken in by the first read and by each later one at least: few enough that the
+    // window stays in the processor's cache.
+    static constexpr qsizetype READ = 1 << 18;
 
     // Nothing when the first window of the device already is not clean UTF-8.
     static std::optional<CsvByteRecords> open(QIODevice &device);
