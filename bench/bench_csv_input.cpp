@@ -1,6 +1,6 @@
-// Opening the scale CSV tables through the input dispatch (read, validate; then with the group
-// summary, the whole of opening), and the stages
-// apart: decoding and splitting the cells, and parsing the vendor layout.
+// Opening the scale CSV tables through the input dispatch (read, validate; then also the group
+// summary, the whole of opening), and the stages apart: decoding and splitting the cells, and
+// parsing the vendor layout.
 // Needs NORVESSA_SCALE_DIR with the files of tools/make_scale_inputs.py.
 #include "analysis/repeat_groups.h"
 #include "io/csv_reader.h"
