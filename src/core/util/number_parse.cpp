@@ -442,8 +442,15 @@ bool scan_plain_decimal(const char *&begin, const char *end, bool comma_is_point
     quint64 mantissa = 0;
     int digits = 0;
     const char *integer_start = p;
-    if (!read_digit_run_bytes(p, end, mantissa, digits))
+    // One digit before the point is the usual form; the run reading costs more than it.
+    if (end - p >= 2 && unsigned(p[0] - '0') <= 9u
+        && (p[1] == '.' || (p[1] == ',' && comma_is_point))) {
+        mantissa = quint64(p[0] - '0');
+        digits = mantissa != 0;
+        ++p;
+    } else if (!read_digit_run_bytes(p, end, mantissa, digits)) {
         return false;
+    }
     bool any_digit = p != integer_start;
     int exponent = 0;
     if (p < end && (*p == '.' || (*p == ',' && comma_is_point))) {
