@@ -280,8 +280,9 @@ TEST(CsvRoutes, ScannedNumbersMatchTheFieldReading)
             double read = 0.0;
             const bool expected = read_plain_decimal(QString::fromStdString(field), read);
             ASSERT_EQ(ok, expected) << field;
-            if (ok)
+            if (ok) {
                 ASSERT_EQ(std::memcmp(&scanned, &read, sizeof read), 0) << field;
+            }
         }
     }
 }
