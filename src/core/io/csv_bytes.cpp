@@ -308,15 +308,25 @@ CsvByteRecords::Step CsvByteRecords::parse_record(CellGrid &row)
     }
 
     CellGrid grid;
-    grid.reserve(qsizetype(cells_.size()), record_end - record_start + extra_.size());
+    const qsizetype span = record_end - record_start;
+    grid.reserve(qsizetype(cells_.size()), span + extra_.size());
     QString &text = grid.buffer();
-    for (const auto &[offset, length] : cells_) {
-        const qsizetype at = text.size();
-        if (offset >= 0)
-            append_utf8(text, p + offset, length);
-        else
-            append_utf8(text, extra_.constData() - offset - 1, length);
-        grid.add_cell_at(at, text.size() - at);
+    if (is_ascii(p + record_start, span) && is_ascii(extra_.constData(), extra_.size())) {
+        // One character a byte: the record and the rewritten fields in two conversions, the
+        // cells where their bytes were.
+        text.append(QLatin1StringView(p + record_start, span));
+        text.append(QLatin1StringView(extra_));
+        for (const auto &[offset, length] : cells_)
+            grid.add_cell_at(offset >= 0 ? offset - record_start : span - offset - 1, length);
+    } else {
+        for (const auto &[offset, length] : cells_) {
+            const qsizetype at = text.size();
+            if (offset >= 0)
+                append_utf8(text, p + offset, length);
+            else
+                append_utf8(text, extra_.constData() - offset - 1, length);
+            grid.add_cell_at(at, text.size() - at);
+        }
     }
     grid.end_row();
     row = std::move(grid);
