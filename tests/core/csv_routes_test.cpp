@@ -254,10 +254,18 @@ TEST(CsvRoutes, ScannedNumbersMatchTheFieldReading)
     const std::string alphabet = "0123456789000.,eE+-x ";
     for (int i = 0; i < 200000; ++i) {
         std::string field;
-        if (i % 2 == 0) {
+        if (i % 3 == 0) {
             const int length = 1 + pick(26);
             for (int k = 0; k < length; ++k)
                 field += alphabet[size_t(pick(int(alphabet.size())))];
+        } else if (i % 3 == 1) {
+            // The form repr() writes for values near one: a digit, a point, 14 to 20 more.
+            field = std::string(pick(6) == 0 ? "-" : "") + char('0' + pick(10)) + '.';
+            const int length = 14 + pick(7);
+            for (int k = 0; k < length; ++k)
+                field += char('0' + pick(10));
+            if (pick(8) == 0)
+                field += pick(2) == 0 ? "e-3" : "x";
         } else {
             field = std::string(pick(6) == 0 ? "-" : "") + digit_run();
             if (pick(4) != 0)

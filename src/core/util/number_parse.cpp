@@ -439,6 +439,27 @@ bool scan_plain_decimal(const char *&begin, const char *end, bool comma_is_point
         negative = *p == '-';
         ++p;
     }
+    // The usual field of a spectral table, one digit, a point and 16 to 18 more, read in one
+    // straight line; the 19 digits at most cannot pass the significant-digit limit.
+    if (end - p >= 21 && unsigned(p[0] - '0') <= 9u
+        && (p[1] == '.' || (p[1] == ',' && comma_is_point))) {
+        quint32 high;
+        quint32 low;
+        if (eight_digit_bytes(p + 2, high) && eight_digit_bytes(p + 10, low)) {
+            quint64 mantissa
+                = quint64(p[0] - '0') * 10000000000000000ULL + quint64(high) * 100000000ULL + low;
+            const char *q = p + 18;
+            int exponent = -16;
+            for (int extra = 0; extra < 2 && unsigned(*q - '0') <= 9u; ++extra, ++q, --exponent)
+                mantissa = mantissa * 10 + quint64(*q - '0');
+            if (unsigned(*q - '0') > 9u && *q != 'e' && *q != 'E') {
+                if (!decimal_to_double(mantissa, exponent, negative, value))
+                    return false;
+                begin = q;
+                return true;
+            }
+        }
+    }
     quint64 mantissa = 0;
     int digits = 0;
     const char *integer_start = p;
