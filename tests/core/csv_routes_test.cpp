@@ -188,6 +188,22 @@ TEST(CsvRoutes, AgreeOnRecordsLongerThanTheReadWindow)
         "quote that never closes");
 }
 
+// An error in the table before bytes that are not UTF-8: which the stream meets first depends
+// on how far apart they lie, and the quick route must answer the same at every distance.
+TEST(CsvRoutes, AgreeOnATableErrorBeforeBadBytes)
+{
+    for (const qsizetype distance :
+        { CsvByteRecords::READ / 2, 2 * CsvByteRecords::READ, qsizetype(3) << 20 }) {
+        QByteArray bytes = "Sample,1300,1400,1500\nA,1,2,3\nB,1,x,3\n";
+        while (bytes.size() < distance)
+            bytes += "C,0.123456789,0.987654321,1\n";
+        bytes += "D,\xC3(,2,3\nE,1,2,3\n";
+        expect_same_routes(bytes, "distance " + std::to_string(distance));
+        bytes[bytes.size() - 5] = '\0';
+        expect_same_routes(bytes, "NUL at distance " + std::to_string(distance));
+    }
+}
+
 // Random rows mixing every form of cell over several windows.
 TEST(CsvRoutes, AgreeOnGeneratedTables)
 {

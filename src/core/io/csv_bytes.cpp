@@ -4,7 +4,6 @@
 #include "util/error.h"
 #include "util/number_parse.h"
 
-#include <QBuffer>
 #include <QStringDecoder>
 #include <algorithm>
 #if defined(__SSE2__)
@@ -122,8 +121,7 @@ void CsvByteRecords::check_rest()
 std::optional<CsvByteRecords> CsvByteRecords::open(QIODevice &device)
 {
     CsvByteRecords records(device);
-    // The stream reads its first block whole before anything else; so does this.
-    const qsizetype first = 0;
+    // The first window is read and checked whole before anything else.
     records.window_.resize(READ);
     while (records.size_ < READ) {
         const qint64 got
@@ -142,7 +140,7 @@ std::optional<CsvByteRecords> CsvByteRecords::open(QIODevice &device)
     if (size >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF)))
         return std::nullopt;
     // The stream drops a byte-order mark, and its decoder drops one more right behind it.
-    qsizetype start = first;
+    qsizetype start = 0;
     for (int mark = 0; mark < 2; ++mark)
         if (size - start >= 3 && std::memcmp(data + start, "\xEF\xBB\xBF", 3) == 0)
             start += 3;
@@ -153,7 +151,8 @@ std::optional<CsvByteRecords> CsvByteRecords::open(QIODevice &device)
     }
 
     // The dialect from the same leading text the stream looks at: CSV_SAMPLE_LENGTH code
-    // points and the character after them, which 4 bytes a point surely hold.
+    // points and the character after them, which this prefix holds twice over even at four
+    // bytes a point.
     const qsizetype prefix = std::min<qsizetype>(size - start, 8 * (CSV_SAMPLE_LENGTH + 2));
     QString head;
     append_utf8(head, records.window_.constData() + start, prefix);
