@@ -1,6 +1,8 @@
-// Opening the scale CSV tables through the input dispatch (read, validate), and the stages
-// apart: decoding and splitting the cells, and parsing the vendor layout.
+// Opening the scale CSV tables through the input dispatch (read, validate; then also the group
+// summary, the whole of opening), and the stages apart: decoding and splitting the cells, and
+// parsing the vendor layout.
 // Needs NORVESSA_SCALE_DIR with the files of tools/make_scale_inputs.py.
+#include "analysis/repeat_groups.h"
 #include "io/csv_reader.h"
 #include "io/input.h"
 #include "io/vendor_table.h"
@@ -34,6 +36,21 @@ void open_csv(benchmark::State &state, const char *name)
     state.SetBytesProcessed(state.iterations() * QFile(path).size());
 }
 
+// What opening a table costs before the window shows it: read, validate, group summary.
+void open_csv_and_group(benchmark::State &state, const char *name)
+{
+    const QString path = scale_file(name);
+    if (!QFile::exists(path)) {
+        state.SkipWithError("scale file missing: set NORVESSA_SCALE_DIR");
+        return;
+    }
+    for (auto _ : state) {
+        SpectralData data = load_demo_input(path);
+        DemoRepeatSummary summary = summarize_demo_repeats(data.sample_names);
+        benchmark::DoNotOptimize(summary.groups.data());
+    }
+}
+
 void split_csv(benchmark::State &state, const char *name)
 {
     const QString path = scale_file(name);
@@ -65,6 +82,10 @@ void parse_table(benchmark::State &state, const char *name)
 
 BENCHMARK_CAPTURE(open_csv, scale_5000x400, "scale_5000x400.csv")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(open_csv, scale_20000x125, "scale_20000x125.csv")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(open_csv_and_group, scale_5000x400, "scale_5000x400.csv")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(open_csv_and_group, scale_20000x125, "scale_20000x125.csv")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(split_csv, scale_5000x400, "scale_5000x400.csv")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(parse_table, scale_5000x400, "scale_5000x400.csv")->Unit(benchmark::kMillisecond);
 

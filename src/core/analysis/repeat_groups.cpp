@@ -37,25 +37,33 @@ std::optional<RepeatSuffix> split_repeat_suffix(const QString &name)
 {
     if (name.contains(QLatin1Char('\n')))
         return std::nullopt;
-    // Walk back over the digit run, collecting digit values from the last one.
+    // Walk back over the digit run, then read it forwards (no list of digits to allocate for
+    // each of many thousand names).
     qsizetype pos = name.size();
-    std::vector<int> reversed_digits;
+    size_t digits = 0;
     while (pos > 0) {
         qsizetype start = 0;
         const char32_t cp = code_point_before(name, pos, &start);
         if (QChar::category(cp) != QChar::Number_DecimalDigit || QChar::digitValue(cp) < 0)
             break;
-        reversed_digits.push_back(QChar::digitValue(cp));
+        ++digits;
         pos = start;
     }
-    const size_t digits = reversed_digits.size();
     quint64 value = 0;
     bool overflow = false;
-    for (auto it = reversed_digits.rbegin(); it != reversed_digits.rend() && !overflow; ++it) {
-        if (value > (UINT64_MAX - quint64(*it)) / 10)
+    for (qsizetype i = pos; i < name.size() && !overflow;) {
+        char32_t cp = name.at(i).unicode();
+        qsizetype width = 1;
+        if (QChar::isHighSurrogate(cp) && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(name.at(i), name.at(i + 1));
+            width = 2;
+        }
+        const auto digit = quint64(QChar::digitValue(cp));
+        if (value > (UINT64_MAX - digit) / 10)
             overflow = true;
         else
-            value = value * 10 + quint64(*it);
+            value = value * 10 + digit;
+        i += width;
     }
     if (digits == 0 || pos < 2)
         return std::nullopt;

@@ -60,9 +60,11 @@ inline qsizetype find_field_end(const char16_t *p, qsizetype pos, qsizetype n, c
         QStringLiteral("The CSV file is not valid UTF-8 text; only UTF-8 CSV files can be read."));
 }
 
+} // namespace
+
 // True when the bytes end inside a multi-byte UTF-8 sequence, which a decoder that carries
 // its state across blocks only keeps waiting for.
-bool ends_inside_sequence(QByteArrayView tail)
+bool utf8_ends_inside_sequence(QByteArrayView tail)
 {
     qsizetype i = tail.size();
     int continuation = 0;
@@ -76,8 +78,6 @@ bool ends_inside_sequence(QByteArrayView tail)
     const int length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 4;
     return continuation + 1 < length;
 }
-
-} // namespace
 
 Utf8BlockDecoder::Utf8BlockDecoder(QIODevice &device)
     : device_(device)
@@ -95,7 +95,7 @@ bool Utf8BlockDecoder::decode_next(QString &text)
             QStringLiteral("The CSV file could not be read: %1.").arg(device_.errorString()));
     if (got == 0) {
         done_ = true;
-        if (ends_inside_sequence(tail_))
+        if (utf8_ends_inside_sequence(tail_))
             fail_not_utf8();
         return false;
     }

@@ -11,6 +11,10 @@
 
 namespace norvessa {
 
+// True when the bytes end inside a multi-byte UTF-8 sequence, which a decoder that carries
+// its state across blocks only keeps waiting for.
+bool utf8_ends_inside_sequence(QByteArrayView tail);
+
 // Decodes a device's bytes as UTF-8, one block at a time, appending to a text: drops a
 // leading byte-order mark and fails on UTF-16, NUL bytes and anything that is not UTF-8
 // (also a sequence cut by the end of the file).

@@ -23,6 +23,28 @@ bool all_finite(const double *values, Eigen::Index count)
     return accumulated == 0.0;
 }
 
+// `finite_by_construction`: the reader already refused every value that is not finite (the
+// vendor tables do), which spares a sweep over the whole matrix.
+void validate_spectrum(const SpectralData &data, bool finite_by_construction)
+{
+    const Eigen::Index width = data.x_vars.size();
+    if (data.y_data.rows() < 1 || data.y_data.cols() != width)
+        throw Error(QStringLiteral("Input is not a rectangular spectral matrix."));
+    if (!finite_by_construction
+        && (!all_finite(data.x_vars.data(), data.x_vars.size())
+            || !all_finite(data.y_data.data(), data.y_data.size())))
+        throw Error(QStringLiteral("Input contains non-numeric wavelength or spectral values."));
+    for (Eigen::Index i = 1; i < width; ++i)
+        if (!(data.x_vars[i] > data.x_vars[i - 1]))
+            throw Error(QStringLiteral("Input wavelengths must be strictly increasing."));
+    const auto [low, high] = std::minmax_element(CLASSIC_12.begin(), CLASSIC_12.end(),
+        [](const WamacsCoordinate &a, const WamacsCoordinate &b) {
+            return a.target_nm < b.target_nm;
+        });
+    if (width == 0 || data.x_vars[0] > low->target_nm || data.x_vars[width - 1] < high->target_nm)
+        throw Error(QStringLiteral("Input does not cover the Classic 12 WAMACS wavelength range."));
+}
+
 } // namespace
 
 QString recipe_path()
@@ -55,6 +77,7 @@ SpectralData load_demo_input(const QString &path)
     require_regular_file(path);
 
     SpectralData data;
+    bool finite_by_construction = false;
     if (suffix == QLatin1String(".sam")) {
         const MicroNIRSample sample = parse_micronir_file(path);
         const auto m = Eigen::Index(sample.absorbance.size());
@@ -68,30 +91,17 @@ SpectralData load_demo_input(const QString &path)
         data.t_meta.serial = sample.serial;
     } else {
         data = load_vendor_spectral_table(path);
+        finite_by_construction = true;
         data.t_meta.demo_source_type = QStringLiteral("MicroNIR vendor ") + suffix.mid(1).toUpper();
         data.t_meta.source_name = file_name;
     }
-    validate_demo_spectrum(data);
+    validate_spectrum(data, finite_by_construction);
     return data;
 }
 
 void validate_demo_spectrum(const SpectralData &data)
 {
-    const Eigen::Index width = data.x_vars.size();
-    if (data.y_data.rows() < 1 || data.y_data.cols() != width)
-        throw Error(QStringLiteral("Input is not a rectangular spectral matrix."));
-    if (!all_finite(data.x_vars.data(), data.x_vars.size())
-        || !all_finite(data.y_data.data(), data.y_data.size()))
-        throw Error(QStringLiteral("Input contains non-numeric wavelength or spectral values."));
-    for (Eigen::Index i = 1; i < width; ++i)
-        if (!(data.x_vars[i] > data.x_vars[i - 1]))
-            throw Error(QStringLiteral("Input wavelengths must be strictly increasing."));
-    const auto [low, high] = std::minmax_element(CLASSIC_12.begin(), CLASSIC_12.end(),
-        [](const WamacsCoordinate &a, const WamacsCoordinate &b) {
-            return a.target_nm < b.target_nm;
-        });
-    if (width == 0 || data.x_vars[0] > low->target_nm || data.x_vars[width - 1] < high->target_nm)
-        throw Error(QStringLiteral("Input does not cover the Classic 12 WAMACS wavelength range."));
+    validate_spectrum(data, false);
 }
 
 } // namespace norvessa

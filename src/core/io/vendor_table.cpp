@@ -1,5 +1,6 @@
 #include "io/vendor_table.h"
 
+#include "io/csv_bytes.h"
 #include "io/csv_reader.h"
 #include "io/file_bytes.h"
 #include "io/xlsx_reader.h"
@@ -8,6 +9,7 @@
 #include "util/number_parse.h"
 #include "util/quoted_literal.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QSet>
 #include <algorithm>
@@ -269,8 +271,50 @@ private:
     Matrix values_;
 };
 
-// A CSV file read record by record: the decoded text and the cells of only one record are
-// held at a time, which spares a large table most of its memory traffic.
+// Feeds a table's records to the builder, plain rows of numbers straight into its matrix.
+// `record_size` gives the size of the record just read, which sizes the matrix once.
+template <typename Records, typename RecordSize>
+SpectralData build_table(
+    Records &records, RecordSize record_size, qint64 file_size, const QString &name)
+{
+    TableBuilder builder(name);
+    CellGrid record;
+    qsizetype header_length = 0;
+    QString sample_name;
+    for (;;) {
+        if (builder.takes_plain_rows()
+            && records.next_plain(sample_name, builder.plain_row_storage(), builder.width())) {
+            builder.add_plain_row(sample_name);
+            continue;
+        }
+        if (!records.next(record))
+            break;
+        if (header_length == 0) {
+            // Rows are about as long as the header, which sizes the matrix once; the cap keeps
+            // the reservation within twice the file's size whatever the header claims.
+            header_length = std::max<qsizetype>(1, record_size(record) + record.cell_count(0));
+            const qsizetype guess = qsizetype(file_size) / header_length + 16;
+            const qsizetype cap
+                = qsizetype(file_size) / 4 / std::max<qsizetype>(1, record.cell_count(0) - 1) + 16;
+            builder.expect_rows(std::min(guess, cap));
+        }
+        builder.add(record, 0);
+    }
+    return builder.finish();
+}
+
+// The decoded text and the cells of only one record at a time: the route for files whose
+// bytes the quick one does not take.
+SpectralData build_table_by_stream(QIODevice &device, qint64 file_size, const QString &name)
+{
+    CsvRecordStream stream(device);
+    return build_table(
+        stream, [](CellGrid &record) { return record.buffer().size(); }, file_size, name);
+}
+
+// Straight from the bytes, a window at a time; a file with anything the stream would refuse
+// is read again through the stream, for its messages (also when an error in the table came
+// first: the stream may have met the bytes first).
 SpectralData load_csv_table(const QString &path, const QString &name)
 {
     require_regular_file(path);
@@ -278,32 +322,22 @@ SpectralData load_csv_table(const QString &path, const QString &name)
     if (!file.open(QIODevice::ReadOnly))
         throw Error(
             QStringLiteral("The file %1 could not be opened: %2.").arg(name, file.errorString()));
-    CsvRecordStream stream(file);
-    TableBuilder builder(name);
-    CellGrid record;
-    qsizetype header_length = 0;
-    QString sample_name;
-    for (;;) {
-        if (builder.takes_plain_rows()
-            && stream.next_plain(sample_name, builder.plain_row_storage(), builder.width())) {
-            builder.add_plain_row(sample_name);
-            continue;
+    const qint64 file_size = file.size();
+    try {
+        if (std::optional<CsvByteRecords> records = CsvByteRecords::open(file)) {
+            try {
+                return build_table(
+                    *records, [&](const CellGrid &) { return records->last_record_size(); },
+                    file_size, name);
+            } catch (const Error &) {
+                records->check_rest();
+                throw;
+            }
         }
-        if (!stream.next(record))
-            break;
-        if (header_length == 0) {
-            // Rows are about as long as the header, which sizes the matrix once; the cap keeps
-            // the reservation within twice the file's size whatever the header claims.
-            header_length = std::max<qsizetype>(1, record.buffer().size() + record.cell_count(0));
-            const qsizetype guess = qsizetype(file.size()) / header_length + 16;
-            const qsizetype cap
-                = qsizetype(file.size()) / 4 / std::max<qsizetype>(1, record.cell_count(0) - 1)
-                + 16;
-            builder.expect_rows(std::min(guess, cap));
-        }
-        builder.add(record, 0);
-    }
-    return builder.finish();
+    } catch (const CsvByteRecords::NotCleanUtf8 &) { }
+    if (!file.seek(0))
+        throw Error(QStringLiteral("The CSV file could not be read: %1.").arg(file.errorString()));
+    return build_table_by_stream(file, file_size, name);
 }
 
 } // namespace
@@ -327,6 +361,17 @@ SpectralData load_vendor_spectral_table(const QString &path)
         return parse_vendor_spectral_table(read_xlsx_active_sheet(path), name);
     throw Error(
         QStringLiteral("Demo accepts only MicroNIR .sam, vendor CSV, or vendor XLSX files."));
+}
+
+SpectralData load_vendor_csv_by_stream(const QString &path)
+{
+    const QString name = path_file_name(path);
+    require_regular_file(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(
+            QStringLiteral("The file %1 could not be opened: %2.").arg(name, file.errorString()));
+    return build_table_by_stream(file, file.size(), name);
 }
 
 } // namespace norvessa

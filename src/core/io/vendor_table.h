@@ -9,10 +9,15 @@ namespace norvessa {
 
 // Reads the strict vendor layout: row 1 holds a sample-name header, a run of strictly
 // increasing numeric wavelengths and optional metadata column names; every further row that
-// is not blank is one sample. `source_name` names the file in messages.
+// is not blank is one sample. `source_name` names the file in messages. Every wavelength and
+// value it returns is finite (any other fails the read).
 SpectralData parse_vendor_spectral_table(const CellGrid &rows, const QString &source_name);
 
 // Reads a .csv or .xlsx file's cells and parses them as above.
 SpectralData load_vendor_spectral_table(const QString &path);
+
+// A .csv file read as above, but only through the record stream of decoded text (the route
+// for files that are not clean UTF-8), so the quick route can be held to it.
+SpectralData load_vendor_csv_by_stream(const QString &path);
 
 } // namespace norvessa

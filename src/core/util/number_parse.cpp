@@ -264,6 +264,65 @@ bool eisel_lemire(quint64 w, int q, double &out)
 }
 #endif
 
+// mantissa x 10^exponent as the nearest double, for a mantissa of at most 19 digits. Exact:
+// Clinger's fast path when the digits fit a double, else one rounding in 64-bit extended
+// precision, accepted only when its second rounding to double cannot differ from the correct
+// one. False when none of them decides.
+inline bool decimal_to_double(quint64 mantissa, int exponent, bool negative, double &value)
+{
+    if (mantissa == 0) {
+        value = negative ? -0.0 : 0.0;
+        return true;
+    }
+    // Clinger's single exact operation first, then the Eisel-Lemire products, then the
+    // extended-precision quotient for the rare products those cannot decide. Each answer is
+    // correctly rounded, so the order changes only the time.
+    if (mantissa <= (quint64(1) << 53) && exponent >= -22 && exponent <= 22) {
+        const double m = double(mantissa);
+        value = exponent < 0 ? m / EXACT_POWERS[-exponent] : m * EXACT_POWERS[exponent];
+        value = negative ? -value : value;
+        return true;
+    }
+#if defined(__SIZEOF_INT128__)
+    if (exponent >= -27 && exponent <= 27) {
+        double lemire;
+        if (eisel_lemire(mantissa, exponent, lemire)) {
+            value = negative ? -lemire : lemire;
+            return true;
+        }
+    }
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+    if constexpr (std::numeric_limits<long double>::digits == 64) {
+        // x87 extended precision: powers of ten up to 10^27 are exact, and so is the mantissa.
+        static constexpr auto powers = [] {
+            std::array<long double, 28> table {};
+            long double power = 1.0L;
+            for (long double &entry : table) {
+                entry = power;
+                power *= 10.0L;
+            }
+            return table;
+        }();
+        if (exponent < -27 || exponent > 27)
+            return false;
+        const long double wide = exponent < 0 ? (long double)mantissa / powers[size_t(-exponent)]
+                                              : (long double)mantissa * powers[size_t(exponent)];
+        // The 11 bits below a double's precision (the low bits of the explicit 64-bit
+        // significand): next to the halfway pattern the second rounding could go wrong.
+        quint64 significand;
+        std::memcpy(&significand, &wide, sizeof significand);
+        const unsigned low = unsigned(significand & 0x7FF);
+        if (low >= 0x3FF && low <= 0x401)
+            return false;
+        const double narrow = double(wide);
+        value = negative ? -narrow : narrow;
+        return true;
+    }
+#endif
+    return false;
+}
+
 // The common cell, plain ASCII such as "0.12345678901234567", "-1,5" or "1342", read without
 // copying. Exact: Clinger's fast path when the digits fit a double, else one rounding in
 // 64-bit extended precision, accepted only when its second rounding to double cannot differ
@@ -316,56 +375,51 @@ bool parse_plain_decimal(QStringView text, double &value)
     }
     if (p != end)
         return false;
-    if (mantissa == 0) {
-        value = negative ? -0.0 : 0.0;
-        return true;
-    }
-    // Multiplications only, so it goes first; Clinger's division and the extended-precision
-    // quotient catch the rare products it cannot decide.
-#if defined(__SIZEOF_INT128__)
-    if (exponent >= -27 && exponent <= 27) {
-        double lemire;
-        if (eisel_lemire(mantissa, exponent, lemire)) {
-            value = negative ? -lemire : lemire;
-            return true;
+    return decimal_to_double(mantissa, exponent, negative, value);
+}
+
+// Eight bytes that are all ASCII digits, as their value; false otherwise (SWAR on one word).
+inline bool eight_digit_bytes(const char *p, quint32 &value)
+{
+    quint64 word;
+    std::memcpy(&word, p, sizeof word);
+    if (((word & 0xF0F0F0F0F0F0F0F0ULL)
+            | (((word + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL) >> 4))
+        != 0x3333333333333333ULL)
+        return false;
+    // Little-endian: the first digit is the lowest byte; combine pairs, fours, eights.
+    word -= 0x3030303030303030ULL;
+    word = word * 10 + (word >> 8);
+    word = (((word & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32)))
+               + (((word >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32))))
+        >> 32;
+    value = quint32(word);
+    return true;
+}
+
+// read_digit_run on UTF-8 bytes.
+inline bool read_digit_run_bytes(const char *&p, const char *end, quint64 &mantissa, int &digits)
+{
+    if (digits == 0)
+        while (p < end && *p == '0')
+            ++p;
+    if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+        quint32 eight;
+        while (end - p >= 8 && digits + 8 <= 19 && eight_digit_bytes(p, eight)) {
+            mantissa = mantissa * 100000000ULL + eight;
+            digits += mantissa != 0 ? 8 : 0;
+            p += 8;
         }
     }
-#endif
-    if (mantissa <= (quint64(1) << 53) && exponent >= -22 && exponent <= 22) {
-        const double m = double(mantissa);
-        value = exponent < 0 ? m / EXACT_POWERS[-exponent] : m * EXACT_POWERS[exponent];
-        value = negative ? -value : value;
-        return true;
+    while (p < end && *p >= '0' && *p <= '9') {
+        if (digits > 0 || *p != '0') {
+            if (++digits > 19)
+                return false;
+            mantissa = mantissa * 10 + quint64(*p - '0');
+        }
+        ++p;
     }
-#if defined(__x86_64__) || defined(__i386__)
-    if constexpr (std::numeric_limits<long double>::digits == 64) {
-        // x87 extended precision: powers of ten up to 10^27 are exact, and so is the mantissa.
-        static constexpr auto powers = [] {
-            std::array<long double, 28> table {};
-            long double power = 1.0L;
-            for (long double &entry : table) {
-                entry = power;
-                power *= 10.0L;
-            }
-            return table;
-        }();
-        if (exponent < -27 || exponent > 27)
-            return false;
-        const long double wide = exponent < 0 ? (long double)mantissa / powers[size_t(-exponent)]
-                                              : (long double)mantissa * powers[size_t(exponent)];
-        // The 11 bits below a double's precision (the low bits of the explicit 64-bit
-        // significand): next to the halfway pattern the second rounding could go wrong.
-        quint64 significand;
-        std::memcpy(&significand, &wide, sizeof significand);
-        const unsigned low = unsigned(significand & 0x7FF);
-        if (low >= 0x3FF && low <= 0x401)
-            return false;
-        const double narrow = double(wide);
-        value = negative ? -narrow : narrow;
-        return true;
-    }
-#endif
-    return false;
+    return true;
 }
 
 } // namespace
@@ -373,6 +427,85 @@ bool parse_plain_decimal(QStringView text, double &value)
 bool read_plain_decimal(QStringView text, double &value)
 {
     return parse_plain_decimal(text, value);
+}
+
+bool scan_plain_decimal(const char *&begin, const char *end, bool comma_is_point, double &value)
+{
+    const char *p = begin;
+    if (p == end)
+        return false;
+    bool negative = false;
+    if (*p == '-' || *p == '+') {
+        negative = *p == '-';
+        ++p;
+    }
+    // The usual field of a spectral table, one digit, a point and 16 to 18 more, read in one
+    // straight line; the 19 digits at most cannot pass the significant-digit limit.
+    if (end - p >= 21 && unsigned(p[0] - '0') <= 9u
+        && (p[1] == '.' || (p[1] == ',' && comma_is_point))) {
+        quint32 high;
+        quint32 low;
+        if (eight_digit_bytes(p + 2, high) && eight_digit_bytes(p + 10, low)) {
+            quint64 mantissa
+                = quint64(p[0] - '0') * 10000000000000000ULL + quint64(high) * 100000000ULL + low;
+            const char *q = p + 18;
+            int exponent = -16;
+            for (int extra = 0; extra < 2 && unsigned(*q - '0') <= 9u; ++extra, ++q, --exponent)
+                mantissa = mantissa * 10 + quint64(*q - '0');
+            if (unsigned(*q - '0') > 9u && *q != 'e' && *q != 'E') {
+                if (!decimal_to_double(mantissa, exponent, negative, value))
+                    return false;
+                begin = q;
+                return true;
+            }
+        }
+    }
+    quint64 mantissa = 0;
+    int digits = 0;
+    const char *integer_start = p;
+    // One digit before the point is the usual form; the run reading costs more than it.
+    if (end - p >= 2 && unsigned(p[0] - '0') <= 9u
+        && (p[1] == '.' || (p[1] == ',' && comma_is_point))) {
+        mantissa = quint64(p[0] - '0');
+        digits = mantissa != 0;
+        ++p;
+    } else if (!read_digit_run_bytes(p, end, mantissa, digits)) {
+        return false;
+    }
+    bool any_digit = p != integer_start;
+    int exponent = 0;
+    if (p < end && (*p == '.' || (*p == ',' && comma_is_point))) {
+        ++p;
+        const char *fraction_start = p;
+        if (!read_digit_run_bytes(p, end, mantissa, digits))
+            return false;
+        exponent = -int(p - fraction_start);
+        any_digit = any_digit || p != fraction_start;
+    }
+    if (!any_digit)
+        return false;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        bool exp_negative = false;
+        if (p < end && (*p == '-' || *p == '+')) {
+            exp_negative = *p == '-';
+            ++p;
+        }
+        if (p == end || *p < '0' || *p > '9')
+            return false;
+        int e = 0;
+        while (p < end && *p >= '0' && *p <= '9') {
+            if (e > 10000)
+                return false;
+            e = e * 10 + (*p - '0');
+            ++p;
+        }
+        exponent += exp_negative ? -e : e;
+    }
+    if (!decimal_to_double(mantissa, exponent, negative, value))
+        return false;
+    begin = p;
+    return true;
 }
 
 std::optional<double> parse_number(QStringView text)

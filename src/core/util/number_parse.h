@@ -24,6 +24,12 @@ std::optional<double> parse_number(QStringView text);
 // Only the plain form: ASCII digits, one point or comma, an exponent, no blanks, words or
 // underscores. False for anything else (which read_number may still accept).
 bool read_plain_decimal(QStringView text, double &value);
+// The same plain form read from ASCII bytes up to the first byte that cannot continue it,
+// where `begin` is then left: a field that ends there (at its delimiter or line end) has
+// exactly the value read_plain_decimal gives it. A comma continues the number only when
+// `comma_is_point`. False, with `begin` unchanged, when the bytes there do not start a plain
+// decimal that read_plain_decimal would accept.
+bool scan_plain_decimal(const char *&begin, const char *end, bool comma_is_point, double &value);
 
 // The same as parse_number, for hot loops: true and the value, or false.
 bool read_number(QStringView text, double &value);
