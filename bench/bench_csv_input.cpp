@@ -6,29 +6,20 @@
 #include "io/csv_reader.h"
 #include "io/input.h"
 #include "io/vendor_table.h"
+#include "bench_support.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 
 using namespace norvessa;
 
 namespace {
 
-QString scale_file(const char *name)
-{
-    const char *dir = std::getenv("NORVESSA_SCALE_DIR");
-    return QString::fromLocal8Bit(dir ? dir : ".") + u'/' + QString::fromLatin1(name);
-}
-
 void open_csv(benchmark::State &state, const char *name)
 {
-    const QString path = scale_file(name);
-    if (!QFile::exists(path)) {
-        state.SkipWithError("scale file missing: set NORVESSA_SCALE_DIR");
+    const QString path = bench::scale_file(state, name);
+    if (path.isEmpty())
         return;
-    }
     for (auto _ : state) {
         SpectralData data = load_demo_input(path);
         benchmark::DoNotOptimize(data.y_data.data());
@@ -39,11 +30,9 @@ void open_csv(benchmark::State &state, const char *name)
 // What opening a table costs before the window shows it: read, validate, group summary.
 void open_csv_and_group(benchmark::State &state, const char *name)
 {
-    const QString path = scale_file(name);
-    if (!QFile::exists(path)) {
-        state.SkipWithError("scale file missing: set NORVESSA_SCALE_DIR");
+    const QString path = bench::scale_file(state, name);
+    if (path.isEmpty())
         return;
-    }
     for (auto _ : state) {
         SpectralData data = load_demo_input(path);
         DemoRepeatSummary summary = summarize_demo_repeats(data.sample_names);
@@ -53,11 +42,9 @@ void open_csv_and_group(benchmark::State &state, const char *name)
 
 void split_csv(benchmark::State &state, const char *name)
 {
-    const QString path = scale_file(name);
-    if (!QFile::exists(path)) {
-        state.SkipWithError("scale file missing: set NORVESSA_SCALE_DIR");
+    const QString path = bench::scale_file(state, name);
+    if (path.isEmpty())
         return;
-    }
     for (auto _ : state) {
         CellGrid grid = read_csv_table(path);
         benchmark::DoNotOptimize(grid.row_count());
@@ -66,11 +53,9 @@ void split_csv(benchmark::State &state, const char *name)
 
 void parse_table(benchmark::State &state, const char *name)
 {
-    const QString path = scale_file(name);
-    if (!QFile::exists(path)) {
-        state.SkipWithError("scale file missing: set NORVESSA_SCALE_DIR");
+    const QString path = bench::scale_file(state, name);
+    if (path.isEmpty())
         return;
-    }
     const CellGrid grid = read_csv_table(path);
     for (auto _ : state) {
         SpectralData data = parse_vendor_spectral_table(grid, QStringLiteral("scale.csv"));
@@ -91,9 +76,5 @@ BENCHMARK_CAPTURE(parse_table, scale_5000x400, "scale_5000x400.csv")->Unit(bench
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::run_benchmarks(argc, argv);
 }

@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include "bench_support.h"
+
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <random>
@@ -122,9 +124,5 @@ BENCHMARK(BM_SummaryOnly)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return norvessa::bench::run_benchmarks(argc, argv);
 }

@@ -1,6 +1,7 @@
 // Reads the 5,000 x 400 scale workbook (tools/make_scale_inputs.py) into a cell grid.
 #include "io/xlsx_reader.h"
 #include "util/error.h"
+#include "bench_support.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,20 +12,11 @@
 
 namespace {
 
-QString scale_workbook()
-{
-    const char *dir = std::getenv("NORVESSA_SCALE_DIR");
-    return dir ? QString::fromLocal8Bit(dir) + QStringLiteral("/scale_5000x400.xlsx") : QString();
-}
-
 void BM_read_xlsx_active_sheet(benchmark::State &state)
 {
-    const QString path = scale_workbook();
-    if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        state.SkipWithError("scale_5000x400.xlsx not found: set NORVESSA_SCALE_DIR to the folder "
-                            "written by tools/make_scale_inputs.py");
+    const QString path = norvessa::bench::scale_file(state, "scale_5000x400.xlsx");
+    if (path.isEmpty())
         return;
-    }
     qsizetype cells = 0;
     for (auto _ : state) {
         try {
