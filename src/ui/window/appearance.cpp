@@ -2,9 +2,12 @@
 #include "window/demo_window.h"
 
 #include "config/settings.h"
+#include "resources.h"
 #include "widgets/rail_step_frame.h"
 
+#include <QAbstractButton>
 #include <QFrame>
+#include <QIcon>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QStyle>
@@ -40,6 +43,28 @@ void DemoWindow::apply_demo_theme(ThemeName theme)
         child->style()->polish(child);
     }
     update();
+}
+
+void DemoWindow::apply_table_dialog_theme(ThemeName) { }
+
+QIcon DemoWindow::themed_icon(const QString &glyph) const
+{
+    // Black glyphs on Light's pale surfaces, white ones on the dark and blue themes.
+    const QString variant = Settings().demo_theme() == ThemeName::LIGHT ? QStringLiteral("black")
+                                                                          : QStringLiteral("white");
+    return QIcon(resource_path(QStringLiteral("icons/%1_%2.svg").arg(glyph, variant)));
+}
+
+void DemoWindow::register_themed_icon(QWidget *widget, const QString &glyph, int size)
+{
+    themed_icon_widgets_.push_back({ widget, glyph, size });
+    const QIcon icon = themed_icon(glyph);
+    if (auto *label = qobject_cast<QLabel *>(widget)) {
+        label->setPixmap(icon.pixmap(size, size));
+    } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+        button->setIcon(icon);
+        button->setIconSize(QSize(size, size));
+    }
 }
 
 void DemoWindow::set_font_scale(int percent)

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QListWidgetItem>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
@@ -68,7 +69,7 @@ DemoWindow::DemoWindow(QWidget *parent)
     : QWidget(parent)
 {
     reload_recipe();
-    for (const QString key : { QStringLiteral("demo_1"), QStringLiteral("demo_2") })
+    for (const QString &key : { QStringLiteral("demo_1"), QStringLiteral("demo_2") })
         bundled_demo_group_counts_[key] = bundled_demo_group_count(key);
     font_scale_ = Settings().demo_font_scale();
     language_ = Settings().demo_language();
@@ -395,22 +396,32 @@ void DemoWindow::reload_recipe()
 void DemoWindow::refresh_state()
 {
     reload_recipe();
-    // The group counter and the enabling rules of the page buttons join here with their pages.
+    update_group_selection_counter();
+    refresh_selection_buttons();
+    refresh_processing_buttons();
+    refresh_results_buttons();
+    update_processed_counter();
+}
+
+DemoWindow::PendingToggle DemoWindow::remember_pending_toggle(QListWidgetItem *item)
+{
+    if (!item || !(item->flags() & Qt::ItemIsUserCheckable))
+        return std::nullopt;
+    return std::make_pair(item, item->checkState());
+}
+
+void DemoWindow::apply_pending_toggle(PendingToggle &pending, QListWidgetItem *item)
+{
+    // Qt flips the state itself only for a click on the indicator; a click elsewhere on the
+    // entry is completed here, so every click toggles exactly once.
+    if (pending && pending->first == item && item->checkState() == pending->second)
+        item->setCheckState(pending->second == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    pending.reset();
 }
 
 void DemoWindow::set_status(const QString &message)
 {
     status_label->setText(message);
-}
-
-void DemoWindow::open_settings_dialog()
-{
-    // The settings dialog comes with its own module; the button does nothing until then.
-}
-
-void DemoWindow::show_info_topic(const QString &)
-{
-    // The help topics come with their own module; the button does nothing until then.
 }
 
 } // namespace norvessa

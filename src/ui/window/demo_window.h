@@ -25,18 +25,26 @@
 #include <vector>
 
 class QDialog;
+class QDragEnterEvent;
+class QDropEvent;
 class QFrame;
+class QHBoxLayout;
+class QIcon;
 class QLabel;
+class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 class QStackedWidget;
+class QTableWidget;
 class QToolButton;
 class QVBoxLayout;
 
 namespace norvessa {
 
 class DemoAquagramChart;
+class GroupSelectionList;
 class RailStepFrame;
+class SegmentedControl;
 
 // The one main window. It owns every piece of workflow state; the pages only hold widgets.
 // Its behaviour is split by page over the window/*.cpp files.
@@ -135,8 +143,36 @@ public:
     // The "i" buttons of the pages, by help topic key.
     QMap<QString, QToolButton *> info_buttons;
 
+    // Widgets of each page, kept by the page's own file. Each page file owns its block here.
+
+    // -- Opening page (open_page.cpp) --
+    QLabel *empty_heading = nullptr;
+
+    // -- Selection page (selection_page.cpp) --
+    QPushButton *generate_button = nullptr; // "Continue to row processing"
+
+    // -- Processing page (processing_page.cpp) --
+    QPushButton *process_generate_button = nullptr;
+    QPushButton *create_row_button = nullptr;
+
+    // -- Results page and exports (results_page.cpp, export.cpp) --
+    QPushButton *show_table_button = nullptr;
+
+    // -- Dialogs, help and language (language.cpp, help.cpp, settings) --
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
 private:
+    // Each page's tests reach its state through their own access struct.
     friend struct DemoWindowTestAccess;
+    friend struct OpenPageTestAccess;
+    friend struct SelectionPageTestAccess;
+    friend struct ProcessingPageTestAccess;
+    friend struct ResultsPageTestAccess;
+    friend struct AppearanceTestAccess;
+    friend struct LanguageTestAccess;
 
     void build_ui();
     QFrame *build_rail();
@@ -153,13 +189,56 @@ private:
     QWidget *build_process_page();
     QWidget *build_results_page();
 
-    // Appearance.
+    // Click-to-toggle of checkable list entries, shared by the group and operands lists.
+    using PendingToggle = std::optional<std::pair<QListWidgetItem *, Qt::CheckState>>;
+    static PendingToggle remember_pending_toggle(QListWidgetItem *item);
+    static void apply_pending_toggle(PendingToggle &pending, QListWidgetItem *item);
+
+    // Hooks that the shell and the other pages call; each is defined in its page's file.
+    // Opening page (open_page.cpp).
+    void retranslate_open_page();
+    // Selection page (selection_page.cpp).
+    void populate_loaded_view();
+    void populate_group_selection();
+    void update_group_selection_counter();
+    void refresh_selection_buttons();
+    void retranslate_selection_page();
+    // Processing page (processing_page.cpp).
+    void populate_processing_lists();
+    void populate_processed_rows_list();
+    void update_processed_counter();
+    void refresh_processing_buttons();
+    void retranslate_processing_page();
+    std::vector<PreviewProcessedRow> checked_processed_rows() const;
+    // Results page (results_page.cpp).
+    void generate();
+    void clear_result_display();
+    void refresh_results_buttons();
+    void refresh_legend_icons();
+    void retranslate_results_page();
+    // Appearance (appearance.cpp).
     void connect_theme_control();
     void compose_base_stylesheet();
-
-    // Actions whose dialogs and help topics come with their own pages.
+    void apply_table_dialog_theme(ThemeName theme);
+    QIcon themed_icon(const QString &glyph) const;
+    void register_themed_icon(QWidget *widget, const QString &glyph, int size = 18);
+    // Help topics, info buttons and the settings dialog (help.cpp, settings).
+    QToolButton *info_button(const QString &topic_key);
     void open_settings_dialog();
     void show_info_topic(const QString &topic_key);
+    void retranslate_info_buttons();
+
+    // -- Private state and helpers of each page, owned by the page's file --
+
+    // Opening page.
+
+    // Selection page.
+
+    // Processing page.
+
+    // Results page and exports.
+
+    // Dialogs, help and language.
 
     void reload_recipe();
     static std::optional<int> bundled_demo_group_count(const QString &demo_key);
@@ -175,8 +254,8 @@ private:
     std::vector<PreviewProcessedRow> processed_rows_;
     QSet<QString> checked_processed_names_;
     QSet<QString> collapsed_input_sections_;
-    std::optional<std::pair<QListWidgetItem *, Qt::CheckState>> pending_group_toggle_;
-    std::optional<std::pair<QListWidgetItem *, Qt::CheckState>> pending_prepared_toggle_;
+    PendingToggle pending_group_toggle_;
+    PendingToggle pending_prepared_toggle_;
     DemoAquagramChart *chart_ = nullptr;
     QString chart_background_ = QStringLiteral("#FFFFFF");
     int font_scale_ = 100;
@@ -186,6 +265,7 @@ private:
     QPointer<QDialog> settings_dialog_;
     std::optional<QPoint> settings_pos_;
     QList<QPointer<QDialog>> info_dialogs_;
+    QPointer<QDialog> table_dialog_; // the overall-mean table dialog, once opened
 
     struct ThemedIconWidget
     {

@@ -40,7 +40,12 @@ void DemoWindow::retranslate_shell()
 {
     setWindowTitle(t(QStringLiteral("window_title"), QStringLiteral("Norvessa Preview")));
     set_rail_texts();
+    retranslate_open_page();
+    retranslate_selection_page();
+    retranslate_results_page();
+    retranslate_processing_page();
     set_error_page_texts();
+    retranslate_info_buttons();
 }
 
 } // namespace norvessa

@@ -5,6 +5,8 @@
 #include "io/input.h"
 #include "util/error.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -17,6 +19,18 @@ QWidget *DemoWindow::build_empty_page()
     auto *page = new QWidget;
     page->setLayout(page_layout());
     return page;
+}
+
+void DemoWindow::retranslate_open_page() { }
+
+void DemoWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    QWidget::dragEnterEvent(event);
+}
+
+void DemoWindow::dropEvent(QDropEvent *event)
+{
+    QWidget::dropEvent(event);
 }
 
 std::optional<int> DemoWindow::bundled_demo_group_count(const QString &demo_key)
@@ -42,7 +56,8 @@ void DemoWindow::open_input(const QString &path)
     try {
         data_ = load_demo_input(path);
         repeat_summary_ = summarize_demo_repeats(data_->sample_names);
-        // The selection page fills its header and group list here once it is built.
+        populate_loaded_view();
+        populate_group_selection();
         set_page(SELECT);
     } catch (const std::exception &error) {
         data_.reset();
@@ -55,6 +70,7 @@ void DemoWindow::open_input(const QString &path)
             { { QStringLiteral("detail"), display_error(error) } }));
         set_page(ERROR);
     }
+    clear_result_display();
     refresh_state();
 }
 

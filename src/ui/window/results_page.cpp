@@ -13,4 +13,14 @@ QWidget *DemoWindow::build_results_page()
     return page;
 }
 
+void DemoWindow::generate() { }
+
+void DemoWindow::clear_result_display() { }
+
+void DemoWindow::refresh_results_buttons() { }
+
+void DemoWindow::refresh_legend_icons() { }
+
+void DemoWindow::retranslate_results_page() { }
+
 } // namespace norvessa

@@ -13,4 +13,14 @@ QWidget *DemoWindow::build_loaded_page()
     return page;
 }
 
+void DemoWindow::populate_loaded_view() { }
+
+void DemoWindow::populate_group_selection() { }
+
+void DemoWindow::update_group_selection_counter() { }
+
+void DemoWindow::refresh_selection_buttons() { }
+
+void DemoWindow::retranslate_selection_page() { }
+
 } // namespace norvessa
