@@ -147,9 +147,38 @@ public:
 
     // -- Opening page (open_page.cpp) --
     QLabel *empty_heading = nullptr;
+    QLabel *empty_description = nullptr;
+    QLabel *open_card_title = nullptr;
+    QLabel *open_card_description = nullptr;
+    QPushButton *open_button = nullptr; // "Choose file"
+    QLabel *open_card_formats = nullptr;
+    struct DemoCard
+    {
+        QLabel *title = nullptr;
+        QLabel *description = nullptr;
+        QPushButton *button = nullptr;
+    };
+    std::map<QString, DemoCard> demo_cards; // by demonstration key
 
     // -- Selection page (selection_page.cpp) --
+    QLabel *loaded_heading = nullptr;
+    QLabel *loaded_source_label = nullptr;
+    QLabel *select_intro_label = nullptr;
+    QLabel *repeat_warning_label = nullptr;
+    QLabel *sort_label = nullptr;
+    SegmentedControl *sort_control = nullptr;
+    QLabel *group_selection_counter = nullptr;
+    SegmentedControl *view_control = nullptr;
+    GroupSelectionList *group_selection_list = nullptr;
+    QLabel *preprocessing_label = nullptr;
+    SegmentedControl *snv_range_control = nullptr;
+    QLabel *standardization_label = nullptr;
+    QLabel *snv_callout_label = nullptr;
+    QLabel *preparation_failure_label = nullptr;
+    QPushButton *change_file_button = nullptr; // "Back"
     QPushButton *generate_button = nullptr; // "Continue to row processing"
+    QPushButton *select_all_button = nullptr;
+    QPushButton *clear_selection_button = nullptr;
 
     // -- Processing page (processing_page.cpp) --
     QPushButton *process_generate_button = nullptr;
@@ -231,8 +260,22 @@ private:
     // -- Private state and helpers of each page, owned by the page's file --
 
     // Opening page.
+    QFrame *build_open_own_file_card();
+    QFrame *build_bundled_demo_card(const QString &demo_key, const QString &icon_name);
+    void choose_input();
+    void open_bundled_demo(const QString &demo_key);
+    QString source_display_name() const;
+    QStringList repeat_warnings(const DemoRepeatSummary &summary) const;
 
     // Selection page.
+    void apply_group_view_mode(const QString &mode);
+    void apply_group_item_size_hints(bool cards);
+    QStringList selected_group_items() const;
+    void remember_group_toggle(QListWidgetItem *item);
+    void click_toggle_group_item(QListWidgetItem *item);
+    void select_all_groups();
+    void clear_group_selection();
+    void continue_to_processing();
 
     // Processing page.
 
