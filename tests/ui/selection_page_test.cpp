@@ -640,3 +640,44 @@ TEST(SelectionPage, AFailedContinueShowsWhyAndLeavesTheRouteAsItWas)
     w.open_input(o.path);
     EXPECT_FALSE(w.preparation_failure_label->isVisible());
 }
+
+TEST(SelectionPage, SegmentedChoicesFollowAScreenReadersToggleAsTheyFollowAClick)
+{
+    Opened o(names_of(3));
+    SegmentedControl *view = o.w.view_control;
+    QStringList changes;
+    QObject::connect(view, &SegmentedControl::changed, [&](const QString &value) { changes << value; });
+    auto toggle = [](QToolButton *button) {
+        QAccessibleInterface *button_interface = QAccessible::queryAccessibleInterface(button);
+        ASSERT_NE(button_interface->actionInterface(), nullptr);
+        button_interface->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+    struct Step
+    {
+        const char *what;
+        const char *press; // the option whose button is used
+        bool by_mouse;
+        const char *current;
+        QListView::ViewMode mode;
+    };
+    const Step steps[] = {
+        { "toggle List", "list", false, "list", QListView::ListMode },
+        { "toggle the current List again", "list", false, "list", QListView::ListMode },
+        { "click Cards", "cards", true, "cards", QListView::IconMode },
+        { "click the current Cards again", "cards", true, "cards", QListView::IconMode },
+        { "toggle List once more", "list", false, "list", QListView::ListMode },
+    };
+    for (const Step &s : steps) {
+        QToolButton *button = view->button(QLatin1String(s.press));
+        if (s.by_mouse)
+            QTest::mouseClick(button, Qt::LeftButton);
+        else
+            toggle(button);
+        EXPECT_EQ(view->current(), QLatin1String(s.current)) << s.what;
+        EXPECT_EQ(o.list()->viewMode(), s.mode) << s.what;
+        for (const QString &value : view->values())
+            EXPECT_EQ(view->button(value)->isChecked(), value == QLatin1String(s.current))
+                << s.what << " " << value.toStdString();
+    }
+    EXPECT_EQ(changes, (QStringList { "list", "cards", "list" }));
+}
