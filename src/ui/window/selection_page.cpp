@@ -270,6 +270,9 @@ void DemoWindow::apply_group_view_mode(const QString &mode)
 void DemoWindow::apply_group_item_size_hints(bool cards)
 {
     GroupSelectionList *list = group_selection_list;
+    // Size and text are no check change: without the blocker every entry would report itself
+    // changed and refresh the whole window once per entry.
+    const QSignalBlocker blocker(list);
     for (int row = 0; row < list->count(); ++row) {
         QListWidgetItem *item = list->item(row);
         const QVariant name = item->data(Qt::UserRole);
