@@ -48,8 +48,8 @@ QString write_groups_table(const QTemporaryDir &dir)
             text += name + '-' + QByteArray::number(r);
             const int row = g * REPEATS + r;
             for (int nm = 1100, col = 0; nm <= 1700; nm += 5, ++col)
-                text += ',' + QByteArray::number(0.5 + 0.3 * std::sin(col * 0.05 + row * 0.7),
-                                  'g', 12);
+                text += ','
+                    + QByteArray::number(0.5 + 0.3 * std::sin(col * 0.05 + row * 0.7), 'g', 12);
             text += '\n';
         }
     }
@@ -185,8 +185,8 @@ void BM_BoxDrag(benchmark::State &state)
     DemoWindow &w = *fixture().window;
     reset_page(w);
     QWidget *viewport = w.group_selection_list->viewport();
-    const QPoint from = w.group_selection_list->visualItemRect(w.group_selection_list->item(0))
-                            .center();
+    const QPoint from
+        = w.group_selection_list->visualItemRect(w.group_selection_list->item(0)).center();
     const QPoint to(viewport->width() - 2, viewport->height() - 2);
     int checked = 0;
     for (auto _ : state) {

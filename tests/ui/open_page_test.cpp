@@ -11,8 +11,8 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -43,8 +43,7 @@ struct OpenPageTestAccess
     static bool route_is_empty(const DemoWindow &w)
     {
         return w.selected_group_names_.isEmpty() && w.prepared_rows_.empty()
-            && w.processed_rows_.empty() && w.checked_processed_names_.isEmpty()
-            && !w.analysis_;
+            && w.processed_rows_.empty() && w.checked_processed_names_.isEmpty() && !w.analysis_;
     }
     static size_t prepared_count(const DemoWindow &w) { return w.prepared_rows_.size(); }
     static QString source_path(const DemoWindow &w) { return w.source_path_.value_or(QString()); }
@@ -96,7 +95,8 @@ std::unique_ptr<QMimeData> urls_mime(const QList<QUrl> &urls)
 bool drag_accepted(DemoWindow &w, const QList<QUrl> &urls)
 {
     auto mime = urls_mime(urls);
-    QDragEnterEvent event(QPoint(50, 50), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent event(
+        QPoint(50, 50), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&w, &event);
     return event.isAccepted();
 }
@@ -106,7 +106,8 @@ bool drag_accepted(DemoWindow &w, const QList<QUrl> &urls)
 bool drop(DemoWindow &w, const QList<QUrl> &urls)
 {
     auto mime = urls_mime(urls);
-    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(
+        QPoint(50, 50), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&w, &enter);
     QDropEvent event(QPointF(50, 50), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&w, &event);
@@ -121,7 +122,8 @@ void answer_file_dialog(const std::function<void(QFileDialog *)> &answer)
     QObject::connect(timer, &QTimer::timeout, [timer, answer] {
         QFileDialog *dialog = nullptr;
         for (QWidget *top : QApplication::topLevelWidgets()) {
-            if (auto *candidate = qobject_cast<QFileDialog *>(top); candidate && candidate->isVisible())
+            if (auto *candidate = qobject_cast<QFileDialog *>(top);
+                candidate && candidate->isVisible())
                 dialog = candidate;
         }
         if (dialog) {
@@ -187,8 +189,8 @@ TEST(OpeningPage, LaidOutAsThreeCardsWithTheirTextsAndNames)
             "13 sample groups of rock and mineral scans.", "Open Demo 1",
             "Open bundled Demo 1 — Natural Systems", "demoSecondaryButton" },
         { demo_2.title, demo_2.description, demo_2.button, "Demo 2 — Water",
-            "12 sample groups of water source scans.", "Open Demo 2",
-            "Open bundled Demo 2 — Water", "demoSecondaryButton" },
+            "12 sample groups of water source scans.", "Open Demo 2", "Open bundled Demo 2 — Water",
+            "demoSecondaryButton" },
     };
     for (int i = 0; i < 3; ++i) {
         const Expected &e = expected[i];
@@ -229,9 +231,9 @@ TEST(OpeningPage, TabWalksTheInfoButtonAndTheCardsInReadingOrder)
     QToolButton *info = w.info_buttons.value(QStringLiteral("introduction"));
     info->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), info);
-    const std::vector<QWidget *> expected = { w.open_button,
-        w.demo_cards.at(QStringLiteral("demo_1")).button,
-        w.demo_cards.at(QStringLiteral("demo_2")).button };
+    const std::vector<QWidget *> expected
+        = { w.open_button, w.demo_cards.at(QStringLiteral("demo_1")).button,
+              w.demo_cards.at(QStringLiteral("demo_2")).button };
     for (QWidget *next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), next);
@@ -312,8 +314,9 @@ TEST(OpeningPage, ADroppedFileOpensFromAnyPageAndOnlyTheFirstLocalFileCounts)
     Access::leave_rows_and_result(w);
     w.set_page(DemoWindow::RESULTS);
 
-    EXPECT_TRUE(drop(w, { QUrl(QStringLiteral("https://example.org/x.csv")),
-        QUrl::fromLocalFile(first), QUrl::fromLocalFile(second) }));
+    EXPECT_TRUE(drop(w,
+        { QUrl(QStringLiteral("https://example.org/x.csv")), QUrl::fromLocalFile(first),
+            QUrl::fromLocalFile(second) }));
     EXPECT_EQ(w.current_page(), DemoWindow::SELECT);
     EXPECT_EQ(Access::source_path(w), first);
     EXPECT_EQ(w.loaded_source_label->text(), QStringLiteral("first.csv"));
@@ -395,8 +398,8 @@ TEST(OpeningPage, OpeningTheSameFileAgainKeepsTheChecksAndDropsRowsAndResult)
 
 TEST(OpeningPage, TheSelectionHeaderNamesTheFileTheGroupsAndTheRepeatWarnings)
 {
-    const QString intro_tail = QStringLiteral(
-        ". Not every group needs to be used — select the ones to carry forward.");
+    const QString intro_tail
+        = QStringLiteral(". Not every group needs to be used — select the ones to carry forward.");
     struct Case
     {
         const char *what;
@@ -418,8 +421,8 @@ TEST(OpeningPage, TheSelectionHeaderNamesTheFileTheGroupsAndTheRepeatWarnings)
             QStringLiteral("Repeat-count warning: expected 3; review G01 (2), G02 (2), G03 (2), "
                            "G04 (2), G05 (2), G06 (2), G07 (2), G08 (2), G09 (2), G10 (2), "
                            "G11 (2), G12 (2).") },
-        { "a gap and a duplicate",
-            { "P-2", "P-3", "P-5", "Q-1", "Q-2", "Q-2" }, QStringLiteral("2 groups found in "),
+        { "a gap and a duplicate", { "P-2", "P-3", "P-5", "Q-1", "Q-2", "Q-2" },
+            QStringLiteral("2 groups found in "),
             QStringLiteral("Repeat-label warning: P: missing 4, Q: duplicate 2.") },
         { "both kinds, count warning first",
             { "A-1", "A-1", "A-3", "B-1", "B-2", "C-1", "C-2", "C-3" },
@@ -432,9 +435,11 @@ TEST(OpeningPage, TheSelectionHeaderNamesTheFileTheGroupsAndTheRepeatWarnings)
     for (const Case &c : cases) {
         const QString path = write_scans_csv(dir, QStringLiteral("case.csv"), c.names);
         w.open_input(path);
-        ASSERT_EQ(w.current_page(), DemoWindow::SELECT) << c.what << w.status_label->text().toStdString();
+        ASSERT_EQ(w.current_page(), DemoWindow::SELECT)
+            << c.what << w.status_label->text().toStdString();
         EXPECT_EQ(w.loaded_source_label->text(), QStringLiteral("case.csv")) << c.what;
-        EXPECT_EQ(w.select_intro_label->text(), c.intro_head + QStringLiteral("case.csv") + intro_tail)
+        EXPECT_EQ(
+            w.select_intro_label->text(), c.intro_head + QStringLiteral("case.csv") + intro_tail)
             << c.what;
         EXPECT_EQ(w.repeat_warning_label->text(), c.warning) << c.what;
         EXPECT_EQ(w.repeat_warning_label->isVisibleTo(w.loaded_page), !c.warning.isEmpty())

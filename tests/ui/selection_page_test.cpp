@@ -129,10 +129,9 @@ struct Opened
         option.initFrom(list());
         option.rect = rect(row);
         const bool cards = list()->viewMode() == QListView::IconMode;
-        option.decorationPosition
-            = cards ? QStyleOptionViewItem::Top : QStyleOptionViewItem::Left;
-        option.displayAlignment = cards ? Qt::AlignHCenter | Qt::AlignBottom
-                                        : Qt::AlignLeft | Qt::AlignVCenter;
+        option.decorationPosition = cards ? QStyleOptionViewItem::Top : QStyleOptionViewItem::Left;
+        option.displayAlignment
+            = cards ? Qt::AlignHCenter | Qt::AlignBottom : Qt::AlignLeft | Qt::AlignVCenter;
         if (list()->wordWrap())
             option.features |= QStyleOptionViewItem::WrapText;
         Delegate().initStyleOption(&option, list()->model()->index(row, 0));
@@ -218,8 +217,7 @@ TEST(SelectionPage, LaidOutWithEveryLabelNameAndInitialChoice)
         { w.sort_control, { "name", "original" }, { "Name", "Original" }, "original" },
         { w.view_control, { "cards", "list" }, { "Cards", "List" }, "cards" },
         { w.snv_range_control, { "full", "first_overtone", "combination" },
-            { "Full range", "1st overtone 1300–1600", "Combination 1100–1300" },
-            "first_overtone" },
+            { "Full range", "1st overtone 1300–1600", "Combination 1100–1300" }, "first_overtone" },
     };
     for (const Control &c : controls) {
         EXPECT_EQ(c.control->objectName(), QStringLiteral("demoSegmented"));
@@ -290,8 +288,8 @@ TEST(SelectionPage, TheViewModesKeepEntriesOrderAndChecksAndChangeTheirForm)
     const Mode modes[] = {
         { "list", QListView::ListMode, QListView::TopToBottom, 2, false, { 220, 34 }, { 210, 30 },
             "false", "Quartz  (n=2)" },
-        { "cards", QListView::IconMode, QListView::LeftToRight, 10, true, { 178, 58 },
-            { 178, 58 }, "true", "Quartz\n(n=2)" },
+        { "cards", QListView::IconMode, QListView::LeftToRight, 10, true, { 178, 58 }, { 178, 58 },
+            "true", "Quartz\n(n=2)" },
     };
     EXPECT_EQ(o.item(0)->text(), QStringLiteral("Quartz\n(n=2)"));
     for (const Mode &m : modes) {
@@ -364,8 +362,8 @@ TEST(SelectionPage, AClickTogglesOnceWhetherItLandsOnTheTextOrOnTheIndicator)
         const QPoint start = o.text_point(3);
         QTest::mousePress(o.viewport(), Qt::LeftButton, {}, start);
         QTest::mouseMove(o.viewport(), start + QPoint(QApplication::startDragDistance() - 1, 0));
-        QTest::mouseRelease(
-            o.viewport(), Qt::LeftButton, {}, start + QPoint(QApplication::startDragDistance() - 1, 0));
+        QTest::mouseRelease(o.viewport(), Qt::LeftButton, {},
+            start + QPoint(QApplication::startDragDistance() - 1, 0));
         EXPECT_EQ(o.checked_rows(), QStringLiteral("...x")) << mode;
         EXPECT_EQ(o.w.group_selection_counter->text(), QStringLiteral("1 of 4 selected"));
         EXPECT_TRUE(o.w.generate_button->isEnabled());
@@ -567,8 +565,9 @@ TEST(SelectionPage, CounterAndContinueFollowTheChecksInputAndRecipe)
     qputenv("NORVESSA_ROOT", root.path().toUtf8());
     o.item(0)->setCheckState(Qt::Unchecked);
     EXPECT_FALSE(w.generate_button->isEnabled());
-    ASSERT_TRUE(QFile::copy(QStringLiteral(NORVESSA_BIN_DIR "/resources/demo_preprocessing_recipe.json"),
-        root.filePath(QStringLiteral("resources/demo_preprocessing_recipe.json"))));
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(NORVESSA_BIN_DIR "/resources/demo_preprocessing_recipe.json"),
+            root.filePath(QStringLiteral("resources/demo_preprocessing_recipe.json"))));
     o.item(0)->setCheckState(Qt::Checked);
     EXPECT_TRUE(w.generate_button->isEnabled());
     qunsetenv("NORVESSA_ROOT");
@@ -646,7 +645,8 @@ TEST(SelectionPage, SegmentedChoicesFollowAScreenReadersToggleAsTheyFollowAClick
     Opened o(names_of(3));
     SegmentedControl *view = o.w.view_control;
     QStringList changes;
-    QObject::connect(view, &SegmentedControl::changed, [&](const QString &value) { changes << value; });
+    QObject::connect(
+        view, &SegmentedControl::changed, [&](const QString &value) { changes << value; });
     auto toggle = [](QToolButton *button) {
         QAccessibleInterface *button_interface = QAccessible::queryAccessibleInterface(button);
         ASSERT_NE(button_interface->actionInterface(), nullptr);
