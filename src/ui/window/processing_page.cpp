@@ -4,6 +4,7 @@
 #include "analysis/derived_rows.h"
 #include "config/settings.h"
 #include "resources.h"
+#include "widgets/checkable_list_accessibility.h"
 #include "widgets/processed_row_widget.h"
 #include "widgets/segmented_control.h"
 
@@ -163,6 +164,7 @@ QWidget *DemoWindow::build_process_page()
     right->addWidget(operation_control, 0, Qt::AlignLeft);
     operation_note = page_label(QStringLiteral("demoMuted"), operation_panel, true);
     right->addWidget(operation_note);
+    enable_checkable_list_accessibility(QStringLiteral("demoPreparedRowsList"));
     prepared_rows_list = new QListWidget(operation_panel);
     prepared_rows_list->setObjectName(QStringLiteral("demoPreparedRowsList"));
     prepared_rows_list->setMinimumSize(290, 120);
