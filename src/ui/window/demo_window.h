@@ -181,7 +181,27 @@ public:
     QPushButton *clear_selection_button = nullptr;
 
     // -- Processing page (processing_page.cpp) --
+    QLabel *process_heading = nullptr;
+    QLabel *process_source_label = nullptr;
+    QFrame *processed_panel = nullptr; // "Inputs for Aquagram"
+    QLabel *processed_heading = nullptr;
+    QLabel *processed_counter_label = nullptr;
+    QLabel *processed_note = nullptr;
+    QListWidget *processed_rows_list = nullptr;
+    QLabel *process_error_label = nullptr;
+    QPushButton *process_back_button = nullptr;
     QPushButton *process_generate_button = nullptr;
+    QPushButton *select_all_processed_button = nullptr;
+    QPushButton *clear_processed_button = nullptr;
+    QFrame *operation_panel = nullptr; // "Operation"
+    QLabel *operation_heading = nullptr;
+    SegmentedControl *operation_control = nullptr;
+    QLabel *operation_note = nullptr;
+    QListWidget *prepared_rows_list = nullptr; // the operands
+    QWidget *baseline_controls = nullptr;
+    QLabel *baseline_label = nullptr;
+    QListWidget *baseline_list = nullptr;
+    QLabel *subtract_caption_label = nullptr;
     QPushButton *create_row_button = nullptr;
 
     // -- Results page and exports (results_page.cpp, export.cpp) --
@@ -278,6 +298,36 @@ private:
     void continue_to_processing();
 
     // Processing page.
+    QListWidgetItem *section_header_item(const QString &key, const QString &title);
+    void add_processed_row_item(const PreviewProcessedRow &row, int position, bool derived);
+    QWidget *build_processed_row_widget(
+        const PreviewProcessedRow &row, int position, bool derived, const QString &color);
+    void set_row_toggle_icon(QToolButton *checkbox, bool checked);
+    void on_row_checkbox_toggled(QToolButton *checkbox, const QString &name, bool checked);
+    void on_processed_item_clicked(QListWidgetItem *item);
+    void select_all_processed_rows();
+    void clear_processed_selection();
+    void populate_baseline_list();
+    void on_prepared_item_changed(QListWidgetItem *item);
+    void remember_prepared_toggle(QListWidgetItem *item);
+    void click_toggle_prepared_item(QListWidgetItem *item);
+    std::vector<PreviewProcessedRow> checked_prepared_rows() const;
+    int checked_operand_count() const;
+    std::optional<PreviewProcessedRow> chosen_baseline() const;
+    void on_baseline_selection_changed();
+    void operation_changed(const QString &operation);
+    QString create_row_button_label() const;
+    void update_subtract_caption();
+    void create_derived_row();
+    void rename_processed_row(int position, const QString &name);
+    void delete_processed_row(int position, const QString &name);
+    bool still_holds(int position, const QString &name) const;
+    void show_process_error(const QString &message);
+    QString process_source_name() const;
+    // The glyphs of the current fill of the inputs list, read once per fill in the stored theme.
+    std::unique_ptr<QIcon> row_check_glyph_;
+    std::unique_ptr<QIcon> row_rename_glyph_;
+    std::unique_ptr<QIcon> row_delete_glyph_;
 
     // Results page and exports.
 
