@@ -8,7 +8,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
@@ -115,7 +114,6 @@ OverallMeanDialog::OverallMeanDialog(QToolButton *info_button, QWidget *parent)
 
     // The platform's Copy key copies the whole table rule, wherever the focus is in the dialog
     // (the table's own handling would copy only its current cell).
-    table->installEventFilter(this);
     auto *shortcut = new QShortcut(QKeySequence::Copy, this);
     shortcut->setContext(Qt::WindowShortcut);
     connect(shortcut, &QShortcut::activated, this, [this] { copy_table(); });
@@ -128,17 +126,6 @@ OverallMeanDialog::OverallMeanDialog(QToolButton *info_button, QWidget *parent)
 
     show_empty();
     table->resizeColumnsToContents();
-}
-
-bool OverallMeanDialog::eventFilter(QObject *watched, QEvent *event)
-{
-    // The table claims the Copy key for its current cell; leave it to the dialog's shortcut.
-    if (watched == table && event->type() == QEvent::ShortcutOverride
-        && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
-        event->ignore();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void OverallMeanDialog::set_cell(int row, int column, const QString &text)

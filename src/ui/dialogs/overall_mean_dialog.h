@@ -51,9 +51,6 @@ public:
     QPushButton *copy_button = nullptr;
     QTimer *copy_feedback_timer = nullptr;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void fill_fixed_columns();
     void set_cell(int row, int column, const QString &text);
