@@ -34,6 +34,8 @@ class QLabel;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
+class QRect;
+class QScrollArea;
 class QStackedWidget;
 class QTableWidget;
 class QToolButton;
@@ -42,6 +44,7 @@ class QVBoxLayout;
 namespace norvessa {
 
 class DemoAquagramChart;
+class OverallMeanDialog;
 class GroupSelectionList;
 class RailStepFrame;
 class SegmentedControl;
@@ -206,6 +209,20 @@ public:
 
     // -- Results page and exports (results_page.cpp, export.cpp) --
     QPushButton *show_table_button = nullptr;
+    QLabel *results_heading = nullptr;
+    QLabel *provenance_label = nullptr;
+    QFrame *chart_panel = nullptr;
+    QLabel *chart_eyebrow = nullptr;
+    QFrame *zoom_pill = nullptr;
+    QToolButton *zoom_out_button = nullptr;
+    QLabel *zoom_percent_label = nullptr;
+    QToolButton *zoom_in_button = nullptr;
+    QLabel *chart_placeholder = nullptr;
+    QScrollArea *legend_row = nullptr;
+    QPushButton *results_back_button = nullptr;
+    QLabel *export_heading = nullptr;
+    std::map<QString, QPushButton *> export_buttons; // by extension
+    OverallMeanDialog *overall_mean_dialog = nullptr;
 
     // -- Dialogs, help and language (language.cpp, help.cpp, settings) --
 
@@ -330,6 +347,33 @@ private:
     std::unique_ptr<QIcon> row_delete_glyph_;
 
     // Results page and exports.
+    void show_analysis(const DemoAnalysis &analysis);
+    void clear_chart();
+    void fill_empty_table();
+    void populate_chart_legend();
+    void toggle_legend_line(int line, bool visible);
+    void set_chart_line_visible(int line, bool visible);
+    void update_legend_button_text(int line);
+    void change_chart_zoom(const QString &direction);
+    void update_chart_zoom_label();
+    void show_overall_mean_table();
+    void retranslate_table_dialog();
+    QString provenance_text(const DemoAnalysis &analysis) const;
+    // Export: the save dialog and the name fix-up, then the writing, which reports its own
+    // failure and returns whether the file was written.
+    void export_result(const QString &extension);
+    bool export_to_path(const QString &extension, const QString &path);
+    QString ask_export_path(const QString &title, const QString &proposed, const QString &filter);
+    static QString export_path_with_extension(const QString &chosen, const QString &extension);
+    QString export_filter(const QString &extension) const;
+    void export_xlsx(const QString &path) const;
+    void export_csv(const QString &path) const;
+    void export_chart_image(const QString &path, const QString &extension) const;
+    QRect chart_image_rect() const;
+    void report_export_failure(const std::exception &error);
+    QVBoxLayout *chart_area_ = nullptr;
+    QWidget *legend_strip_ = nullptr;
+    std::map<int, QPushButton *> legend_buttons_; // by line index
 
     // Dialogs, help and language.
 
