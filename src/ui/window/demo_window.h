@@ -44,6 +44,8 @@ class QVBoxLayout;
 namespace norvessa {
 
 class DemoAquagramChart;
+class DemoInfoDialog;
+class DemoSettingsDialog;
 class OverallMeanDialog;
 class GroupSelectionList;
 class RailStepFrame;
@@ -291,7 +293,7 @@ private:
     // Help topics, info buttons and the settings dialog (help.cpp, settings).
     QToolButton *info_button(const QString &topic_key);
     void open_settings_dialog();
-    void show_info_topic(const QString &topic_key);
+    DemoInfoDialog *show_info_topic(const QString &topic_key);
     void retranslate_info_buttons();
 
     // -- Private state and helpers of each page, owned by the page's file --
@@ -376,6 +378,10 @@ private:
     std::map<int, QPushButton *> legend_buttons_; // by line index
 
     // Dialogs, help and language.
+    void update_info_button(const QString &topic_key, QToolButton *button);
+    void settings_closed(DemoSettingsDialog *dialog);
+    QPoint default_settings_pos(const QWidget *dialog) const;
+    QPoint clamp_to_screen(const QWidget *dialog, const QPoint &point) const;
 
     void reload_recipe();
     static std::optional<int> bundled_demo_group_count(const QString &demo_key);
@@ -399,7 +405,7 @@ private:
     QString base_stylesheet_;
     QString language_ = QStringLiteral("English");
     std::optional<QString> source_path_;
-    QPointer<QDialog> settings_dialog_;
+    QPointer<DemoSettingsDialog> settings_dialog_;
     std::optional<QPoint> settings_pos_;
     QList<QPointer<QDialog>> info_dialogs_;
     QPointer<QDialog> table_dialog_; // the overall-mean table dialog, once opened
