@@ -290,6 +290,9 @@ private:
     void apply_table_dialog_theme(ThemeName theme);
     QIcon themed_icon(const QString &glyph) const;
     void register_themed_icon(QWidget *widget, const QString &glyph, int size = 18);
+    void paint_themed_icon(QWidget *widget, const QString &glyph, int size, ThemeName theme);
+    static QString themed_icon_path(const QString &glyph, ThemeName theme);
+    static QString settings_icon_path();
     // Help topics, info buttons and the settings dialog (help.cpp, settings).
     QToolButton *info_button(const QString &topic_key);
     void open_settings_dialog();
