@@ -3,6 +3,8 @@
 # user meet it: the data found from any working folder, the batch command's result equal to
 # the build tree's, the desktop entry and AppStream metadata valid, the manual pages clean.
 #
+# The installed window is started once too (command_line_open.py beside this script).
+#
 # usage: install_test.sh BUILD_DIR [CMAKE]
 set -euo pipefail
 
@@ -128,6 +130,16 @@ grep -q -- "--snv-range" "$work/norvessa-aquagram.txt" || fail "norvessa-aquagra
 for option in $("$prefix/bin/norvessa-aquagram" --help | grep -oE -- '--[a-z-]+' | sort -u); do
     grep -q -- "$option" "$work/norvessa-aquagram.txt" || fail "norvessa-aquagram.1 does not describe $option"
 done
+
+# The installed window opens its own bundled workbook named on the command line, as the
+# desktop entry starts it.
+if /usr/bin/python3 "$(dirname "$0")/command_line_open.py" "$prefix/bin/norvessa-preview" \
+    >"$work/window.log" 2>&1; then
+    ok "the installed norvessa-preview opens a file named on its command line"
+else
+    cat "$work/window.log" >&2
+    fail "the installed norvessa-preview did not open the file named on its command line"
+fi
 
 if [ "$failures" -gt 0 ]; then
     echo "$failures check(s) failed" >&2
