@@ -74,13 +74,16 @@ set(NORVESSA_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}" CACHE STRING
     "Maintainer field of the Debian package")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${NORVESSA_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "aquagrams of near-infrared water spectra")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Norvessa Preview turns near-infrared absorbance spectra of water-containing samples into "
-    "an aquagram: a radar chart of the spectra at the twelve Classic-12 water matrix "
-    "coordinates from 1342 nm to 1512 nm. It reads MicroNIR sample files and vendor spectral "
-    "tables saved as CSV or XLSX, groups the scans by their repeat suffix, SNV-corrects and "
-    "standardises them, and exports the result as XLSX, CSV, PNG or JPG.\n"
-    "The package holds the window, norvessa-preview, and the batch command "
+# One string, broken into the short lines Debian's tools show.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "Norvessa Preview turns near-infrared absorbance spectra of water-containing\n"
+    "samples into an aquagram: a radar chart of the spectra at the twelve\n"
+    "Classic-12 water matrix coordinates from 1342 nm to 1512 nm. It reads\n"
+    "MicroNIR sample files and vendor spectral tables saved as CSV or XLSX,\n"
+    "groups the scans by their repeat suffix, SNV-corrects and standardises them,\n"
+    "and exports the result as XLSX, CSV, PNG or JPG.\n"
+    ".\n"
+    "The package holds the window, norvessa-preview, and the batch command\n"
     "norvessa-aquagram, which runs the same route without a window.")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
