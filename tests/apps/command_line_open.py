@@ -19,6 +19,7 @@ from preview_session import (WAIT_S, WalkthroughFailure, check, log, run,  # noq
                              send_close_request, wait_for)
 
 WINDOW_TITLE = "Norvessa Preview"
+ERROR_PAGE_BUTTON = "View input guidance"
 
 
 def bundled_demo(program):
@@ -73,13 +74,16 @@ def expect_selection(tree, window):
     check(marks, "the rail reads ✓●○○: the workbook opened and the selection stage is current")
     step = tree.only(window, "Go to workflow step 2")
     check(tree.has(step, "ENABLED"), "the selection step is open")
-    check(not showing(tree, window, "Back"), "no error page: no Back button shows")
+    check(showing(tree, window, "DEMO_1.xlsx"), "the selection page names DEMO_1.xlsx")
+    check(showing(tree, window, "Continue to row processing"),
+          "the selection page offers Continue to row processing")
+    check(not showing(tree, window, ERROR_PAGE_BUTTON), "no error page shows")
 
 
 def expect_error(name):
     def expect(tree, window):
-        wait_for("the error page", lambda: showing(tree, window, "Back"))
-        check(True, "the error page shows its Back button")
+        wait_for("the error page", lambda: showing(tree, window, ERROR_PAGE_BUTTON))
+        check(showing(tree, window, "Back"), "the error page shows with its Back button")
         check(showing(tree, window, name), f"the error page names {name!r}")
         check(stage_marks(tree, window) == "●○○○", "the rail counts the error page as stage 1")
     return expect
