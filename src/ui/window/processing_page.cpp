@@ -289,6 +289,7 @@ void DemoWindow::populate_baseline_list()
     for (const PreviewProcessedRow &row : processed_rows_) {
         auto *item = new QListWidgetItem(row.name);
         item->setData(Qt::UserRole, QVariant::fromValue(row));
+        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled); // a choice, not a check
         baseline_list->addItem(item);
     }
 }
