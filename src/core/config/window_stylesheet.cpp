@@ -10,15 +10,19 @@ namespace {
 
 // In the texts below "@D" stands for the window selector, "@L" and "@A" for the window selector
 // with the Light or Aqua theme, and "@C" for the chart panel inside the window. Plain rules carry
-// the window selector too, so a theme's catch-all text colour (one id, one attribute) stays
-// below every named element's rule (two ids) while the app-wide sheet sits below them all.
+// the window selector too, so a theme's catch-all text colour for the pages (one id, one
+// attribute) stays below every named element's rule (two ids); the app-wide sheet lies beneath
+// the whole window sheet. The catch-all names the page stack by its place (window > frame >
+// stack), because Qt matches a descendant step against the nearest fitting ancestor only and a
+// plain "window > QFrame" step would fail below the stack, itself a QFrame; dialogs parented to
+// the window are not inside the stack and keep the app-wide colours.
 //
 // Where an override sets a property that a plain :hover, :checked or [property] rule also sets,
 // the override repeats that state as well: the two would otherwise be equally specific and the
 // later override would hide the state.
 const char *const DARK_RULES = R"QSS(
 QWidget#demoScreen { background: #1e1f24; color: #edeef2; }
-@D > QFrame QWidget { color: #edeef2; }
+@D > QFrame > QStackedWidget QWidget { color: #edeef2; }
 
 @D QFrame#demoRail { background: #25262d; border: none; border-right: 1px solid rgba(220,220,220,30); }
 @D QLabel#demoBrand { color: #88c8e4; font-size: 21px; font-weight: bold; }
@@ -42,7 +46,7 @@ QWidget#demoScreen { background: #1e1f24; color: #edeef2; }
 @D QToolButton#demoLanguageButton:checked { background: #1671ba; color: #ffffff; }
 @D QToolButton#demoSettingsButton {
     background: transparent; border: 1px solid #596273; border-radius: 8px; padding: 0px;
-    min-width: 44px; max-width: 44px; min-height: 28px; max-height: 28px;
+    min-width: 44px; max-width: 44px; min-height: 28px; max-height: 28px; /* 46 × 30 with the border */
 }
 @D QToolButton#demoSettingsButton:hover { background: rgba(136,200,228,15); border: 1px solid #88c8e4; }
 
@@ -91,12 +95,10 @@ QWidget#demoScreen { background: #1e1f24; color: #edeef2; }
 @D QToolButton#demoInfoButton {
     background: #30333c; border: 1px solid #58718d; border-radius: 9px; color: #88c8e4; padding: 0px;
     font-size: 11px; font-weight: bold; min-width: 16px; max-width: 16px; min-height: 16px; max-height: 16px;
+    /* 18 × 18 with the border, at every text scale */
 }
 @D QToolButton#demoInfoButton:hover { background: #3b5b78; }
-@D QToolButton#demoRowCheckbox {
-    background: #1e1f24; border: 1.5px solid #7a8699; border-radius: 4px; padding: 0px;
-    min-width: 13px; max-width: 13px; min-height: 13px; max-height: 13px;
-}
+@D QToolButton#demoRowCheckbox { background: #1e1f24; border: 1.5px solid #7a8699; border-radius: 4px; padding: 0px; }
 @D QToolButton#demoRowCheckbox:checked { background: #88c8e4; border: 1.5px solid #88c8e4; }
 @D QToolButton#demoRowActionButton, @D QToolButton#demoRowDeleteButton {
     background: transparent; border: 1px solid transparent; border-radius: 6px; padding: 0px;
@@ -143,7 +145,7 @@ QWidget#demoScreen { background: #1e1f24; color: #edeef2; }
 
 const char *const LIGHT_RULES = R"QSS(
 QWidget#demoScreen[demoTheme="Light"] { background: #e6e6e6; color: #1e1e1e; }
-@L > QFrame QWidget { color: #1e1e1e; }
+@L > QFrame > QStackedWidget QWidget { color: #1e1e1e; }
 
 @L QFrame#demoRail { background: #f5f7fa; border-right: 1px solid #c8d0da; }
 @L QLabel#demoBrand, @L QLabel#demoEyebrow, @L QLabel#demoStepMark { color: #0070c0; }
