@@ -86,8 +86,10 @@ TEST(SpectroApp, IdentityStyleAndStoredTheme)
 {
     EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("Norvessa"));
     EXPECT_EQ(QCoreApplication::organizationName(), QStringLiteral("Norvessa"));
-    auto *style = qobject_cast<NoDoubleHoverStyle *>(QApplication::style());
+    // The token sheet is installed over the proxy style, so ask the application for it.
+    NoDoubleHoverStyle *style = app().application_style();
     ASSERT_NE(style, nullptr);
+    EXPECT_EQ(QApplication::style()->metaObject()->className(), QByteArray("QStyleSheetStyle"));
     EXPECT_EQ(style->baseStyle()->name().toLower(), QStringLiteral("fusion"));
     EXPECT_DOUBLE_EQ(app().display_ratio(), 1.0);
     // The constructor wrote back the theme it read from the empty store.

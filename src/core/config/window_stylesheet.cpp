@@ -17,6 +17,10 @@ namespace {
 // plain "window > QFrame" step would fail below the stack, itself a QFrame; dialogs parented to
 // the window are not inside the stack and keep the app-wide colours.
 //
+// Body texts that would otherwise take the window font (secondary buttons, warnings, list
+// entries, table cells, legend entries) carry that font's size at 100 % (10 pt is 13.3 px), so
+// they grow with the text scale like everything else.
+//
 // Where an override sets a property that a plain :hover, :checked or [property] rule also sets,
 // the override repeats that state as well: the two would otherwise be equally specific and the
 // later override would hide the state.
@@ -58,7 +62,7 @@ QWidget#demoScreen { background: #1e1f24; color: #edeef2; }
 @D QLabel#demoCounter { color: #aab2c8; font-size: 12px; }
 @D QLabel#demoWarning {
     background: rgba(255,146,1,20); border: 1px solid rgba(255,146,1,105); border-radius: 7px;
-    color: #f9d294; padding: 9px;
+    color: #f9d294; padding: 9px; font-size: 13px;
 }
 @D QLabel#demoErrorText { color: #f9d294; font-size: 13px; }
 @D QLabel#demoCardIcon { background: transparent; }
@@ -81,6 +85,7 @@ QWidget#demoScreen { background: #1e1f24; color: #edeef2; }
 @D QPushButton#demoPrimaryButton:disabled { background: #34363f; border: 1px solid #474a55; color: #8d95a5; }
 @D QPushButton#demoSecondaryButton {
     background: transparent; border: 1px solid #596273; border-radius: 8px; color: #dce3ed; padding: 7px 16px;
+    font-size: 13px;
 }
 @D QPushButton#demoSecondaryButton:hover { background: rgba(136,200,228,15); border: 1px solid #88c8e4; }
 @D QPushButton#demoSecondaryButton:pressed { background: rgba(136,200,228,32); border: 1px solid #88c8e4; }
@@ -111,6 +116,7 @@ QWidget#demoScreen { background: #1e1f24; color: #edeef2; }
 @D QListWidget#demoGroupSelectionList, @D QListWidget#demoPreparedRowsList,
 @D QListWidget#demoProcessedRowsList, @D QListWidget#demoBaselineList {
     background: #24252b; border: 1px solid #596273; border-radius: 10px; color: #f4f7fb; padding: 4px;
+    font-size: 13px;
 }
 @D QListWidget#demoGroupSelectionList::item, @D QListWidget#demoPreparedRowsList::item,
 @D QListWidget#demoProcessedRowsList::item, @D QListWidget#demoBaselineList::item {
@@ -136,7 +142,7 @@ QWidget#demoScreen { background: #1e1f24; color: #edeef2; }
     background: rgba(136,200,228,20); border: 1.5px solid #88c8e4; color: #f4f7fb;
 }
 
-@D QTableView#demoResultsTable { border: none; }
+@D QTableView#demoResultsTable { border: none; font-size: 13px; }
 @D QTableView#demoResultsTable::item { padding: 5px; }
 @D QTableView#demoResultsTable QHeaderView::section {
     font-size: 10px; font-weight: bold; border: none; border-bottom: 1px solid rgba(220,220,220,35);
@@ -267,7 +273,7 @@ QWidget#demoScreen QFrame#demoChartPanel { background: #ffffff; border: 1px soli
 }
 @C #demoZoomButton:hover { background: rgba(0,112,192,15); }
 @C QLabel#demoZoomPercent { color: #1e1e1e; font-size: 11px; font-weight: bold; }
-@C #demoLegendButton { background: #ffffff; border: 1px solid #d7d9de; border-radius: 7px; padding: 4px 10px; }
+@C #demoLegendButton { background: #ffffff; border: 1px solid #d7d9de; border-radius: 7px; padding: 4px 10px; font-size: 12px; }
 @C #demoLegendButton:checked { background: #f3f5f8; }
 @C #demoLegendButton[hidden="true"] { background: #ffffff; border: 1px dashed #d7d9de; }
 )QSS";
