@@ -171,6 +171,9 @@ Specimens add_specimens(DemoWindow &window)
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(i == 0 ? Qt::Checked : Qt::Unchecked);
         }
+        // The check lists keep their selection equal to their checked entries.
+        list->setSelectionMode(QAbstractItemView::MultiSelection);
+        list->item(0)->setSelected(true);
         layout->addWidget(list);
         if (!s.group_list)
             s.group_list = list;
@@ -320,8 +323,12 @@ TEST_F(AppearanceTest, ThemeOverridesOutrankPlainRulesOnRealWidgets)
         { s.chart_eyebrow, "#0070c0", "#0070c0", "#0070c0" },
         { s.chart_plain, "#1e1e1e", "#1e1e1e", "#1e1e1e" },
     };
+    const QString shots = qEnvironmentVariable("NORVESSA_SCREENSHOT_DIR");
+    window.resize(1400, 1000);
     for (const ThemeName theme : ALL_THEMES) {
         apply(window, theme);
+        if (!shots.isEmpty())
+            window.grab().save(shots + QStringLiteral("/specimens-%1.png").arg(value_text(theme).toLower()));
         for (const Case &c : cases) {
             SCOPED_TRACE((c.widget->objectName() + QLatin1Char(' ') + value_text(theme)).toStdString());
             const char *expected = theme == ThemeName::LIGHT ? c.light
@@ -467,6 +474,9 @@ TEST_F(AppearanceTest, CheckedIndicatorsShowTheThemesFillAndMark)
         EXPECT_GT(checked_fill, 60);
         EXPECT_LT(pixels_near(unchecked, c.fill) * 2, checked_fill);
         EXPECT_GT(pixels_near(checked.copy(fill_bounds(checked, c.fill)), c.mark, 24), 4);
+        // The checked entry's own fill, in every theme.
+        EXPECT_GT(pixels_near(checked, QColor(0x34, 0x59, 0x7a), 2), 200);
+        EXPECT_EQ(pixels_near(unchecked, QColor(0x34, 0x59, 0x7a), 2), 0);
     }
 }
 

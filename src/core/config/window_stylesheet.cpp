@@ -21,6 +21,10 @@ namespace {
 // entries, table cells, legend entries) carry that font's size at 100 % (10 pt is 13.3 px), so
 // they grow with the text scale like everything else.
 //
+// Qt's sheets cannot see an item's check state (":checked" never matches a view item), so the
+// checked look of the group and operand lists is keyed to the selection: those lists keep their
+// selection equal to their checked entries.
+//
 // Where an override sets a property that a plain :hover, :checked or [property] rule also sets,
 // the override repeats that state as well: the two would otherwise be equally specific and the
 // later override would hide the state.
@@ -126,7 +130,7 @@ QWidget#demoScreen { background: #1e1f24; color: #edeef2; }
 @D QListWidget#demoProcessedRowsList::item:hover, @D QListWidget#demoBaselineList::item:hover {
     background: rgba(136,200,228,18);
 }
-@D QListWidget#demoGroupSelectionList::item:checked, @D QListWidget#demoPreparedRowsList::item:checked,
+@D QListWidget#demoGroupSelectionList::item:selected, @D QListWidget#demoPreparedRowsList::item:selected,
 @D QListWidget#demoBaselineList::item:selected { background: #34597a; color: #ffffff; }
 @D QListWidget#demoGroupSelectionList::indicator, @D QListWidget#demoPreparedRowsList::indicator,
 @D QListWidget#demoProcessedRowsList::indicator {
@@ -138,7 +142,7 @@ QWidget#demoScreen { background: #1e1f24; color: #edeef2; }
     background: #1e1f24; border: 1.5px solid #596273; border-radius: 10px; margin: 5px; padding: 10px;
 }
 @D QListWidget#demoGroupSelectionList[cardsMode="true"]::item:hover { border: 1.5px solid #7d93ad; }
-@D QListWidget#demoGroupSelectionList[cardsMode="true"]::item:checked {
+@D QListWidget#demoGroupSelectionList[cardsMode="true"]::item:selected {
     background: rgba(136,200,228,20); border: 1.5px solid #88c8e4; color: #f4f7fb;
 }
 
@@ -201,7 +205,7 @@ QWidget#demoScreen[demoTheme="Light"] { background: #e6e6e6; color: #1e1e1e; }
 @L QListWidget#demoProcessedRowsList::item:hover, @L QListWidget#demoBaselineList::item:hover {
     background: rgba(0,112,192,12);
 }
-@L QListWidget#demoGroupSelectionList::item:checked, @L QListWidget#demoPreparedRowsList::item:checked,
+@L QListWidget#demoGroupSelectionList::item:selected, @L QListWidget#demoPreparedRowsList::item:selected,
 @L QListWidget#demoBaselineList::item:selected { background: #34597a; color: #ffffff; }
 @L QListWidget#demoGroupSelectionList::indicator, @L QListWidget#demoPreparedRowsList::indicator,
 @L QListWidget#demoProcessedRowsList::indicator { border: 1.5px solid #8b99a8; background: #ffffff; }
@@ -209,7 +213,7 @@ QWidget#demoScreen[demoTheme="Light"] { background: #e6e6e6; color: #1e1e1e; }
 @L QListWidget#demoProcessedRowsList::indicator:checked { border: 1.5px solid #0070c0; background: #0070c0; }
 @L QListWidget#demoGroupSelectionList[cardsMode="true"]::item { background: #f6f9fc; border: 1.5px solid #c8d0da; }
 @L QListWidget#demoGroupSelectionList[cardsMode="true"]::item:hover { border: 1.5px solid #8fb3d1; }
-@L QListWidget#demoGroupSelectionList[cardsMode="true"]::item:checked {
+@L QListWidget#demoGroupSelectionList[cardsMode="true"]::item:selected {
     background: rgba(0,112,192,10); border: 1.5px solid #0070c0; color: #1e1e1e;
 }
 
@@ -247,7 +251,7 @@ QWidget#demoScreen[demoTheme="Aqua"] {
 @A QListWidget#demoProcessedRowsList::item:hover, @A QListWidget#demoBaselineList::item:hover {
     background: rgba(255,255,255,22);
 }
-@A QListWidget#demoGroupSelectionList::item:checked, @A QListWidget#demoPreparedRowsList::item:checked,
+@A QListWidget#demoGroupSelectionList::item:selected, @A QListWidget#demoPreparedRowsList::item:selected,
 @A QListWidget#demoBaselineList::item:selected { background: #34597a; color: #ffffff; }
 @A QListWidget#demoGroupSelectionList::indicator, @A QListWidget#demoPreparedRowsList::indicator,
 @A QListWidget#demoProcessedRowsList::indicator { border: 1.5px solid #9ed6ee; background: rgba(0,20,65,150); }
@@ -255,7 +259,7 @@ QWidget#demoScreen[demoTheme="Aqua"] {
 @A QListWidget#demoProcessedRowsList::indicator:checked { border: 1.5px solid #9ed6ee; background: #9ed6ee; }
 @A QListWidget#demoGroupSelectionList[cardsMode="true"]::item { background: rgba(0,20,65,120); border: 1.5px solid rgba(255,255,255,90); }
 @A QListWidget#demoGroupSelectionList[cardsMode="true"]::item:hover { border: 1.5px solid rgba(255,255,255,160); }
-@A QListWidget#demoGroupSelectionList[cardsMode="true"]::item:checked {
+@A QListWidget#demoGroupSelectionList[cardsMode="true"]::item:selected {
     background: rgba(0,112,192,55); border: 1.5px solid #9ed6ee; color: #ffffff;
 }
 )QSS";
