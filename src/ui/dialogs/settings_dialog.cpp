@@ -52,6 +52,9 @@ QDialog#demoSettingsDialog QComboBox {
     background: #202126; border: 1px solid #596273; border-radius: 7px; color: #ffffff;
     padding: 6px 8px;
 }
+QDialog#demoSettingsDialog QComboBox::drop-down {
+    subcontrol-origin: padding; subcontrol-position: center right; width: 20px; border: none;
+}
 
 QDialog#demoSettingsDialog[settingsTheme="Aqua"] { background: #073c78; border-color: #aaf2ff; }
 

@@ -21,7 +21,7 @@ constexpr Entry ENTRIES[] = {
     { "rail_open", "MicroNIR ファイルを開く" },
     { "rail_open_detail", ".sam、CSV、XLSX" },
     { "rail_select", "サンプル群を選択" },
-    { "rail_select_detail", "前処理するサンプル群を選ぶ" },
+    { "rail_select_detail", "前処理する群を選ぶ" },
     { "rail_process", "行を処理" },
     { "rail_process_detail", "平均・加算・減算" },
     { "rail_result", "Classic-12 WAMACS" },
