@@ -32,6 +32,9 @@ public:
     // text_size × ratio rounded half to even (12.5 gives 12, 11.5 gives 12).
     static int application_point_size(int text_size, double display_ratio);
 
+    // The sheet with every pixel length rescaled to a display ratio (never below 75 % or 1 px).
+    static QString scale_qss_pixels(const QString &sheet, double factor);
+
 Q_SIGNALS:
     void theme_changed();
 
