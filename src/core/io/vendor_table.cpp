@@ -424,7 +424,8 @@ public:
             blank_ = false;
         if (column >= 1 && column < builder_.k_) {
             double value = 0;
-            spectral(column, read_number(text, value), value);
+            const bool read = read_number(text, value);
+            spectral(column, read, value);
         } else if (column == 0) {
             name_index_ = index;
             name_ = shared(index, text);
@@ -445,7 +446,8 @@ public:
             blank_ = false;
         if (column >= 1 && column < builder_.k_) {
             double value = 0;
-            spectral(column, read_number(text, value), value);
+            const bool read = read_number(text, value);
+            spectral(column, read, value);
         } else if (column == 0) {
             name_ = text;
         } else {
