@@ -95,7 +95,6 @@ QWidget#demoScreen { background: #1e1f24; color: #edeef2; }
 @D QToolButton#demoInfoButton:hover { background: #3b5b78; }
 @D QToolButton#demoRowCheckbox {
     background: #1e1f24; border: 1.5px solid #7a8699; border-radius: 4px; padding: 0px;
-    min-width: 13px; max-width: 13px; min-height: 13px; max-height: 13px;
 }
 @D QToolButton#demoRowCheckbox:checked { background: #88c8e4; border: 1.5px solid #88c8e4; }
 @D QToolButton#demoRowActionButton, @D QToolButton#demoRowDeleteButton {
