@@ -97,11 +97,16 @@ struct Opened
         }
         return names;
     }
+    // The check marks as "x" and ".", row by row. Every reading also holds the list to its
+    // promise that the item selection (which carries the checked look) mirrors the marks.
     QString checked_rows() const
     {
-        QString marks;
-        for (int row = 0; row < list()->count(); ++row)
+        QString marks, selected;
+        for (int row = 0; row < list()->count(); ++row) {
             marks += item(row)->checkState() == Qt::Checked ? u'x' : u'.';
+            selected += item(row)->isSelected() ? u'x' : u'.';
+        }
+        EXPECT_EQ(selected, marks) << "the selection mirrors the check marks";
         return marks;
     }
     void set_checked(const QStringList &names)
@@ -324,6 +329,7 @@ TEST(SelectionPage, SortingByNameFoldsCaseFullyKeepsFileOrderAmongEqualsAndKeeps
     QTest::mouseClick(o.w.sort_control->button(QStringLiteral("name")), Qt::LeftButton);
     EXPECT_EQ(o.order(), (QStringList { "apple", "Banana", "cherry", "Straße", "STRASSE" }));
     EXPECT_EQ(o.checked(), (QStringList { "apple", "STRASSE" }));
+    EXPECT_EQ(o.checked_rows(), QStringLiteral("x...x"));
     EXPECT_EQ(o.list()->anchor_row(), -1);
     EXPECT_EQ(o.w.group_selection_counter->text(), QStringLiteral("2 of 5 selected"));
 
@@ -557,6 +563,7 @@ TEST(SelectionPage, CounterAndContinueFollowTheChecksInputAndRecipe)
             o.item(4)->setCheckState(Qt::Checked);
         EXPECT_EQ(w.group_selection_counter->text(), QString::fromLatin1(s.counter)) << s.what;
         EXPECT_EQ(w.generate_button->isEnabled(), s.enabled) << s.what;
+        EXPECT_EQ(o.checked_rows().count(u'x'), QString::fromLatin1(s.counter).split(u' ')[0].toInt());
     }
 
     // Without a recipe file Continue stays off; once one is in place the next check enables it.

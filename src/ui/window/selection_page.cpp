@@ -324,6 +324,7 @@ void DemoWindow::populate_group_selection()
             }
         }
     }
+    list->mirror_checks_into_selection();
     apply_group_item_size_hints(view_control->current() == u"cards");
     update_group_selection_counter();
 }
