@@ -563,7 +563,8 @@ TEST(SelectionPage, CounterAndContinueFollowTheChecksInputAndRecipe)
             o.item(4)->setCheckState(Qt::Checked);
         EXPECT_EQ(w.group_selection_counter->text(), QString::fromLatin1(s.counter)) << s.what;
         EXPECT_EQ(w.generate_button->isEnabled(), s.enabled) << s.what;
-        EXPECT_EQ(o.checked_rows().count(u'x'), QString::fromLatin1(s.counter).split(u' ')[0].toInt());
+        EXPECT_EQ(
+            o.checked_rows().count(u'x'), QString::fromLatin1(s.counter).split(u' ')[0].toInt());
     }
 
     // Without a recipe file Continue stays off; once one is in place the next check enables it.
