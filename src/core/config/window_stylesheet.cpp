@@ -139,7 +139,7 @@ QWidget#demoScreen { background: #1e1f24; color: #edeef2; }
 @D QListWidget#demoGroupSelectionList::indicator:checked, @D QListWidget#demoPreparedRowsList::indicator:checked,
 @D QListWidget#demoProcessedRowsList::indicator:checked { border: 1.5px solid #88c8e4; background: #88c8e4; }
 @D QListWidget#demoGroupSelectionList[cardsMode="true"]::item {
-    background: #1e1f24; border: 1.5px solid #596273; border-radius: 10px; margin: 5px; padding: 10px;
+    background: #1e1f24; border: 1.5px solid #596273; border-radius: 10px; margin: 5px; padding: 6px 10px;
 }
 @D QListWidget#demoGroupSelectionList[cardsMode="true"]::item:hover { border: 1.5px solid #7d93ad; }
 @D QListWidget#demoGroupSelectionList[cardsMode="true"]::item:selected {
