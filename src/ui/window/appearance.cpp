@@ -132,6 +132,8 @@ void DemoWindow::apply_font_scale(int percent)
         step.mark->setFixedWidth(RAIL_MARK_BASE_WIDTH * font_scale_ / 100);
     if (chart_)
         chart_->set_font_scale(font_scale_);
+    // The group entries' grid grows with the text (selection page).
+    rescale_group_entries();
 }
 
 } // namespace norvessa
