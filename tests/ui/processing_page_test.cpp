@@ -886,24 +886,37 @@ TEST_F(ProcessingPage, CheckGlyphFollowsTheStoredTheme)
     if (!QFileInfo::exists(light) || !QFileInfo::exists(dark))
         GTEST_SKIP() << "the check-mark glyphs are not drawn yet";
     const auto image_of = [](const QIcon &icon) { return icon.pixmap(11, 11).toImage(); };
+    const auto glyph = [](const char *name) { return resource_path(QStringLiteral("icons/") + name); };
+    ASSERT_NE(image_of(QIcon(light)), image_of(QIcon(dark)));
     start();
     create_average({ "Stone1", "Water" });
     QTest::mouseClick(w->select_all_processed_button, Qt::LeftButton);
     struct Case
     {
         ThemeName theme;
-        QString glyph;
+        QString check;
+        QString pencil;
+        QString cross;
     };
-    for (const Case &c : { Case { ThemeName::DARK, dark }, Case { ThemeName::AQUA, dark },
-             Case { ThemeName::LIGHT, light } }) {
-        Settings().set_demo_theme(c.theme);
-        Access::refill_inputs(*w);
+    const QString pencil_white = glyph("edit_pencil_white.svg"), cross_white = glyph("close_cross_white.svg");
+    for (const Case &c : { Case { ThemeName::DARK, dark, pencil_white, cross_white },
+             Case { ThemeName::AQUA, dark, pencil_white, cross_white },
+             Case { ThemeName::LIGHT, light, glyph("edit_pencil_black.svg"),
+                 glyph("close_cross_black.svg") } }) {
+        w->set_theme(c.theme); // stores the theme and rebuilds the inputs list
+        settle();
+        EXPECT_EQ(Access::collapsed(*w), QSet<QString>());
+        ASSERT_EQ(row_widgets().size(), 4u);
         for (ProcessedRowWidget *row : row_widgets()) {
             ASSERT_TRUE(row->checkbox()->isChecked());
             EXPECT_EQ(row->checkbox()->iconSize(), QSize(11, 11));
-            EXPECT_EQ(image_of(row->checkbox()->icon()), image_of(QIcon(c.glyph)))
+            EXPECT_EQ(image_of(row->checkbox()->icon()), image_of(QIcon(c.check)))
                 << value_text(c.theme).toStdString();
         }
+        ProcessedRowWidget *derived = row_widgets().back();
+        const auto glyph_image = [](const QIcon &icon) { return icon.pixmap(13, 13).toImage(); };
+        EXPECT_EQ(glyph_image(derived->rename_button()->icon()), glyph_image(QIcon(c.pencil)));
+        EXPECT_EQ(glyph_image(derived->delete_button()->icon()), glyph_image(QIcon(c.cross)));
     }
 }
 
