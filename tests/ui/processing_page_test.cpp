@@ -6,6 +6,7 @@
 #include "qt_printers.h"
 #include "report/palette.h"
 #include "resources.h"
+#include "widgets/group_selection_list.h"
 #include "widgets/processed_row_widget.h"
 #include "widgets/rail_step_frame.h"
 #include "widgets/segmented_control.h"
@@ -711,6 +712,47 @@ TEST_F(ProcessingPage, BackKeepsTheRowsAndANewContinueDropsDerivedOnes)
     EXPECT_EQ(Access::row_names(*w), groups3());
     EXPECT_TRUE(Access::chosen(*w).isEmpty());
     EXPECT_FALSE(header(QStringLiteral("processed")));
+}
+
+// The real route: groups checked on the selection page, Continue, a derived row, Back and a
+// second Continue.
+TEST_F(ProcessingPage, BackShowsTheSelectionChecksAndContinueStartsAfresh)
+{
+    w->open_input(norvessa::testing::analysis_fixture(QStringLiteral("workbook_twin.csv")));
+    ASSERT_EQ(w->current_page(), DemoWindow::SELECT);
+    QListWidget *groups = w->group_selection_list;
+    ASSERT_GE(groups->count(), 3);
+    QStringList picked;
+    for (int row : { 0, 2 }) {
+        click_entry(groups, groups->item(row));
+        picked.append(groups->item(row)->data(Qt::UserRole).toString());
+    }
+    QTest::mouseClick(w->generate_button, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(w->current_page(), DemoWindow::PROCESS);
+    EXPECT_EQ(Access::row_names(*w), picked);
+    EXPECT_EQ(w->process_source_label->text(), QStringLiteral("workbook_twin.csv"));
+    create_average(picked);
+    QTest::mouseClick(row_widget(picked[0])->checkbox(), Qt::LeftButton);
+    ASSERT_EQ(Access::row_names(*w).size(), 3);
+
+    QTest::mouseClick(w->process_back_button, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(w->current_page(), DemoWindow::SELECT);
+    QStringList still_checked;
+    for (int i = 0; i < groups->count(); ++i) {
+        if (groups->item(i)->checkState() == Qt::Checked)
+            still_checked.append(groups->item(i)->data(Qt::UserRole).toString());
+    }
+    EXPECT_EQ(still_checked, picked);
+
+    QTest::mouseClick(w->generate_button, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(w->current_page(), DemoWindow::PROCESS);
+    EXPECT_EQ(Access::row_names(*w), picked) << "a new Continue discards every derived row";
+    EXPECT_TRUE(Access::chosen(*w).isEmpty());
+    EXPECT_FALSE(header(QStringLiteral("processed")));
+    EXPECT_EQ(w->processed_counter_label->text(), QStringLiteral("0 selected"));
 }
 
 TEST_F(ProcessingPage, CreationFailuresShowInTheWarningLabel)
