@@ -118,9 +118,11 @@ void ProcessedRowsList::attach_row_widgets()
 {
     if (!factory_ || !isVisible())
         return;
-    // One page above and below the visible part keeps a short scroll free of new widgets.
+    // A quarter page above and below the visible part keeps a short scroll free of new widgets;
+    // each widget is polished under the window's sheet, so every extra one costs.
     const QRect shown = viewport()->rect();
-    const QRect window = shown.adjusted(0, -shown.height(), 0, shown.height());
+    const int margin = shown.height() / 4;
+    const QRect window = shown.adjusted(0, -margin, 0, margin);
     for (int i = 0; i < count(); ++i) {
         QListWidgetItem *entry = item(i);
         const bool near = visualItemRect(entry).intersects(window);

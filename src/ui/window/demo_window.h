@@ -346,7 +346,6 @@ private:
     void delete_processed_row(int position, const QString &name);
     bool still_holds(int position, const QString &name) const;
     void show_process_error(const QString &message);
-    QString process_source_name() const;
     // The glyphs of the current fill of the inputs list, read once per fill in the stored theme.
     std::unique_ptr<QIcon> row_check_glyph_;
     std::unique_ptr<QIcon> row_rename_glyph_;

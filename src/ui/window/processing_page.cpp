@@ -9,7 +9,6 @@
 #include "widgets/segmented_control.h"
 
 #include <QColor>
-#include <QFileInfo>
 #include <QFont>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -253,12 +252,6 @@ void DemoWindow::retranslate_processing_page()
     update_subtract_caption();
 }
 
-QString DemoWindow::process_source_name() const
-{
-    // Only the file name: the window never shows a full disk path.
-    return source_path_ ? QFileInfo(*source_path_).fileName() : QString();
-}
-
 // ---- Filling the page ----
 
 void DemoWindow::populate_processing_lists()
@@ -277,7 +270,7 @@ void DemoWindow::populate_processing_lists()
     }
     populate_baseline_list();
     populate_processed_rows_list();
-    process_source_label->setText(process_source_name());
+    process_source_label->setText(source_display_name());
     process_error_label->hide();
     operation_changed(operation_control->current());
 }
