@@ -96,7 +96,12 @@ TEST(ResultsPage, GenerateShowsTheChartLegendZoomAndProvenance)
         EXPECT_EQ(button->property("hidden").toString(), QStringLiteral("false"));
         EXPECT_TRUE(button->icon().isNull());
     }
-    EXPECT_EQ(legend.at(9)->styleSheet(), QStringLiteral("color: #0070c0;")) << "line 10 wraps";
+    // The text takes the line's colour, drawn over whatever the window sheet gives the panel.
+    for (const auto &[line, expected] : std::vector<std::pair<int, const char *>> {
+             { 0, "#0070c0" }, { 1, "#b06f00" }, { 8, "#007e86" }, { 9, "#0070c0" } }) {
+        EXPECT_EQ(legend.at(line)->palette().color(QPalette::ButtonText), QColor(expected))
+            << "line " << line;
+    }
 
     // The zoom pill follows the buttons and the wheel alike.
     EXPECT_EQ(w->zoom_percent_label->text(), QStringLiteral("100%"));

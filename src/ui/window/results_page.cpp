@@ -334,6 +334,7 @@ void DemoWindow::populate_chart_legend()
         button->setProperty("lineName", names[line]);
         button->setProperty("hidden", QStringLiteral("false"));
         button->setAccessibleName(QStringLiteral("Show or hide Aquagram line: ") + names[line]);
+        // A sheet of its own outranks the window sheet's text colour for the panel's controls.
         button->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(line_color(line))));
         button->setIconSize(QSize(LEGEND_ICON_PX, LEGEND_ICON_PX));
         connect(button, &QPushButton::toggled, this,
