@@ -282,6 +282,8 @@ QWidget#demoScreen QFrame#demoChartPanel { background: #ffffff; border: 1px soli
 @C #demoLegendButton[hidden="true"] { background: #ffffff; border: 1px dashed #d7d9de; }
 )QSS";
 
+// The application style leaves item rows and item backgrounds to the sheets (no doubled hover),
+// so the alternate rows and the selected cells are painted by item rules here.
 const char *const DIALOG_DARK = R"QSS(
 QDialog#demoOverallMeanDialog { background: #2a2b31; color: #f4f7fb; }
 QDialog#demoOverallMeanDialog QPushButton {
@@ -294,6 +296,8 @@ QDialog#demoOverallMeanDialog QTableView {
 }
 QDialog#demoOverallMeanDialog QHeaderView::section { background: #30323a; color: #e8ebf2; padding: 7px; }
 QDialog#demoOverallMeanDialog QTableCornerButton::section { background: #30323a; border: none; }
+QDialog#demoOverallMeanDialog QTableView::item:alternate { background: #292b32; }
+QDialog#demoOverallMeanDialog QTableView::item:selected { background: #34597a; color: #ffffff; }
 )QSS";
 
 const char *const DIALOG_LIGHT = R"QSS(
@@ -308,6 +312,8 @@ QDialog#demoOverallMeanDialog QTableView {
 }
 QDialog#demoOverallMeanDialog QHeaderView::section { background: #e8f1f8; color: #405064; padding: 7px; }
 QDialog#demoOverallMeanDialog QTableCornerButton::section { background: #e8f1f8; border: none; }
+QDialog#demoOverallMeanDialog QTableView::item:alternate { background: #f3f7fb; }
+QDialog#demoOverallMeanDialog QTableView::item:selected { background: #cfe3f3; color: #1e1e1e; }
 )QSS";
 
 const char *const DIALOG_AQUA = R"QSS(
@@ -322,6 +328,8 @@ QDialog#demoOverallMeanDialog QTableView {
 }
 QDialog#demoOverallMeanDialog QHeaderView::section { background: #0070c0; color: #ffffff; padding: 7px; }
 QDialog#demoOverallMeanDialog QTableCornerButton::section { background: #0070c0; border: none; }
+QDialog#demoOverallMeanDialog QTableView::item:alternate { background: #07549a; }
+QDialog#demoOverallMeanDialog QTableView::item:selected { background: #0070c0; color: #ffffff; }
 )QSS";
 
 const QString WINDOW = QStringLiteral("QWidget#demoScreen");
