@@ -547,7 +547,12 @@ TEST_F(AppearanceTest, ThemeChangeRepaintsGlyphsRestylesTheTableDialogAndKeepsSt
     dialog->setObjectName(QStringLiteral("demoOverallMeanDialog"));
     auto *table = new QTableWidget(12, 4, dialog);
     table->setObjectName(QStringLiteral("demoResultsTable"));
+    table->setAlternatingRowColors(true);
+    for (int row = 0; row < 12; ++row)
+        table->setItem(row, 0, new QTableWidgetItem(QString::number(row)));
     (new QVBoxLayout(dialog))->addWidget(table);
+    dialog->resize(500, 600);
+    dialog->show();
     Access::set_table_dialog(window, dialog);
     Access::set_route_state(window);
     const QStringList state = Access::route_state(window);
@@ -579,6 +584,12 @@ TEST_F(AppearanceTest, ThemeChangeRepaintsGlyphsRestylesTheTableDialogAndKeepsSt
         EXPECT_EQ(table->palette().color(QPalette::AlternateBase).name(),
             QLatin1String(c.table_alternate));
         EXPECT_EQ(table->palette().color(QPalette::Text).name(), QLatin1String(c.table_text));
+        // Rows alternate on screen, not only in the palette; the right-hand cells hold no text.
+        const QImage cells = table->viewport()->grab().toImage();
+        const QRect first = table->visualRect(table->model()->index(0, 3));
+        const QRect second = table->visualRect(table->model()->index(1, 3));
+        EXPECT_EQ(cells.pixelColor(first.center()).name(), QLatin1String(c.table_base));
+        EXPECT_EQ(cells.pixelColor(second.center()).name(), QLatin1String(c.table_alternate));
         EXPECT_EQ(Access::route_state(window), state);
     }
     // Light and the dark themes use different drawings of the same glyph.
