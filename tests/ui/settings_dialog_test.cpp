@@ -338,3 +338,28 @@ TEST(SettingsDialog, PlacedOverTheWindowInsideTheScreenAndRememberedWhenClosed)
         << inside->frameGeometry().x() << "," << inside->frameGeometry().y();
     inside->reject();
 }
+
+// Changes the window applies from elsewhere reach the open dialog without echoing back.
+TEST(SettingsDialog, OpenDialogFollowsTheWindowsThemeAndScale)
+{
+    reset_store();
+    DemoWindow w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    Access::open_settings(w);
+    DemoSettingsDialog *d = Access::settings_dialog(w);
+    ASSERT_NE(d, nullptr);
+    int echoes = 0;
+    QObject::connect(d, &DemoSettingsDialog::font_scale_selected, [&] { ++echoes; });
+    QObject::connect(d, &DemoSettingsDialog::theme_selected, [&] { ++echoes; });
+
+    w.set_font_scale(126);
+    EXPECT_EQ(d->font_value_label()->text(), u"130%");
+    EXPECT_EQ(d->font_slider()->value(), 13);
+    w.set_theme(ThemeName::AQUA);
+    EXPECT_EQ(d->property("settingsTheme").toString(), u"Aqua");
+    EXPECT_EQ(checked_theme(*d), u"Aqua");
+    EXPECT_EQ(echoes, 0);
+    d->reject();
+    reset_store();
+}
