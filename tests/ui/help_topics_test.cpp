@@ -6,6 +6,7 @@
 #include "qt_printers.h"
 #include "url_capture.h"
 
+#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -209,4 +210,20 @@ TEST(HelpTopics, InputGuidanceOnTheErrorPageOpensTheInputTopic)
     QTest::mouseClick(dialogs.front()->help_button(), Qt::LeftButton);
     EXPECT_EQ(browser.take(), QStringList { HELP_BASE_URL + QStringLiteral("getting-started/#open-a-file") });
     dialogs.front()->reject();
+}
+
+// The topic heading keeps its own 18 px whatever text scale the window applies.
+TEST(HelpTopics, TopicHeadingKeepsItsSizeAtEveryTextScale)
+{
+    DemoWindow w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    for (int scale : { 90, 200, 100 }) {
+        w.apply_font_scale(scale);
+        DemoInfoDialog *dialog = Access::show_info(w, QStringLiteral("aquagram"));
+        dialog->title_label()->ensurePolished();
+        EXPECT_EQ(QFontInfo(dialog->title_label()->font()).pixelSize(), 18) << scale;
+        EXPECT_TRUE(dialog->title_label()->font().bold()) << scale;
+        dialog->reject();
+    }
 }
