@@ -102,7 +102,8 @@ TEST(HelpTopics, DialogShowsItsTopicInTheLanguageItWasBuiltWith)
     EXPECT_TRUE(japanese.body_label()->wordWrap());
     EXPECT_EQ(japanese.help_button()->objectName(), u"demoInfoHelpButton");
     EXPECT_EQ(japanese.help_button()->text(), u"Norvessa Help で詳しく見る");
-    EXPECT_EQ(japanese.help_button()->accessibleName(), u"Norvessa Help を開く: プレビュー版ワークフロー");
+    EXPECT_EQ(japanese.help_button()->accessibleName(),
+        u"Norvessa Help を開く: プレビュー版ワークフロー");
     EXPECT_EQ(japanese.close_button()->text(), u"閉じる");
     EXPECT_GE(japanese.minimumWidth(), 440);
 
@@ -142,12 +143,14 @@ TEST(HelpTopics, InfoButtonsFollowTheLanguage)
                 const QString title = u8(c.english_title);
                 EXPECT_EQ(button->toolTip(), title);
                 EXPECT_EQ(button->accessibleName(), QStringLiteral("Information about ") + title);
-                EXPECT_EQ(button->accessibleDescription(), QStringLiteral("Open information about ") + title + u'.');
+                EXPECT_EQ(button->accessibleDescription(),
+                    QStringLiteral("Open information about ") + title + u'.');
             } else {
                 const QString title = u8(c.japanese_title);
                 EXPECT_EQ(button->toolTip(), QStringLiteral("説明: ") + title);
                 EXPECT_EQ(button->accessibleName(), QStringLiteral("説明を開く: ") + title);
-                EXPECT_EQ(button->accessibleDescription(), title + QStringLiteral(" の説明を開く。"));
+                EXPECT_EQ(
+                    button->accessibleDescription(), title + QStringLiteral(" の説明を開く。"));
             }
         }
     }
@@ -208,7 +211,8 @@ TEST(HelpTopics, InputGuidanceOnTheErrorPageOpensTheInputTopic)
 
     test::UrlCapture browser;
     QTest::mouseClick(dialogs.front()->help_button(), Qt::LeftButton);
-    EXPECT_EQ(browser.take(), QStringList { HELP_BASE_URL + QStringLiteral("getting-started/#open-a-file") });
+    EXPECT_EQ(browser.take(),
+        QStringList { HELP_BASE_URL + QStringLiteral("getting-started/#open-a-file") });
     dialogs.front()->reject();
 }
 

@@ -101,8 +101,8 @@ TEST(SettingsDialog, SliderStepsByTenAndStaysInsideItsRange)
     DemoSettingsDialog d(ThemeName::DARK, EN, 100);
     d.show();
     QList<int> emitted;
-    QObject::connect(&d, &DemoSettingsDialog::font_scale_selected,
-        [&](int percent) { emitted << percent; });
+    QObject::connect(
+        &d, &DemoSettingsDialog::font_scale_selected, [&](int percent) { emitted << percent; });
     d.font_slider()->setFocus();
 
     struct Step
@@ -300,8 +300,7 @@ TEST(SettingsDialog, PlacedOverTheWindowInsideTheScreenAndRememberedWhenClosed)
         { QPoint(right, bottom), QPoint(right, bottom) },
     };
     for (const auto &[given, expected] : clamps)
-        EXPECT_EQ(Access::clamp_to_screen(w, d, given), expected)
-            << given.x() << "," << given.y();
+        EXPECT_EQ(Access::clamp_to_screen(w, d, given), expected) << given.x() << "," << given.y();
 
     // First opening: centred across the window, a little above its middle, then clamped.
     const QPoint centred = w.mapToGlobal(QPoint(std::max(0, (w.width() - d->width()) / 2),

@@ -65,8 +65,10 @@ QPoint DemoWindow::clamp_to_screen(const QWidget *dialog, const QPoint &point) c
     const int h = std::max(dialog->frameGeometry().height(), dialog->height());
     // The whole frame ends inside the area; a dialog larger than the area keeps its left or
     // top edge on the area's edge.
-    const int x = std::min(std::max(point.x(), area.left()), std::max(area.left(), area.right() - w + 1));
-    const int y = std::min(std::max(point.y(), area.top()), std::max(area.top(), area.bottom() - h + 1));
+    const int x
+        = std::min(std::max(point.x(), area.left()), std::max(area.left(), area.right() - w + 1));
+    const int y
+        = std::min(std::max(point.y(), area.top()), std::max(area.top(), area.bottom() - h + 1));
     return { x, y };
 }
 
