@@ -3,7 +3,8 @@
 
 Presses JA on the rail, opens the bundled Demo 1 by its Japanese accessible name, selects every
 group, continues, chooses every prepared row, generates the aquagram and reads the results page,
-each step by the Japanese names and texts a screen reader meets. Then switches back to English
+each step by the Japanese names and texts a screen reader meets, and looks into the settings
+dialog. Then switches back to English
 on the rail, closes the window as a window manager would, and expects a clean exit with an
 empty fault log.
 
@@ -101,6 +102,17 @@ def walk(session, tree):
     check(label_showing(provenance), f"the provenance reads {provenance!r}")
     check(label_showing("エクスポート"), "the export row is labelled エクスポート")
     check(bool(showing("全体平均の結果表を表示")), "the table button is named 全体平均の結果表を表示")
+
+    # The settings dialog opens in Japanese and closes by its Japanese Close button.
+    tree.press(tree.only(window, "設定"))
+    dialog = wait_for("the settings dialog", lambda: alive() and tree.window("設定"))
+    names = [node.get_name() for node in tree.walk(dialog)]
+    for name in ("ライト 外観を使用", "ダーク 外観を使用", "Aqua 外観を使用",
+                 "100%の文字サイズを使用", "Norvessa Help を開く", "閉じる"):
+        check(name in names, f"the settings dialog offers {name!r}")
+    tree.press([node for node in tree.walk(dialog) if node.get_name() == "閉じる"][0])
+    check(wait_for("the dialog closed", lambda: alive() and not tree.window("設定")),
+          "the settings dialog closed")
 
     # Back to English from the rail, by the Japanese name the button now carries.
     tree.press(tree.only(window, TO_ENGLISH_JA))
