@@ -4,9 +4,8 @@
 Presses JA on the rail, opens the bundled Demo 1 by its Japanese accessible name, selects every
 group, continues, chooses every prepared row, generates the aquagram and reads the results page,
 each step by the Japanese names and texts a screen reader meets, and looks into the settings
-dialog. Then switches back to English
-on the rail, closes the window as a window manager would, and expects a clean exit with an
-empty fault log.
+dialog. Then switches back to English on the rail, closes the window as a window manager would,
+and expects a clean exit with an empty fault log.
 
 usage: japanese_walkthrough.py PATH_TO_NORVESSA_PREVIEW
 """
