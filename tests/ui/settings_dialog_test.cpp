@@ -100,16 +100,17 @@ TEST(SettingsDialog, SliderStepsByTenAndStaysInsideItsRange)
 {
     DemoSettingsDialog d(ThemeName::DARK, EN, 100);
     d.show();
-    QList<int> emitted;
-    QObject::connect(
-        &d, &DemoSettingsDialog::font_scale_selected, [&](int percent) { emitted << percent; });
+    // A std::vector: Qt 6.4 compares two empty QLists with a null memcmp.
+    std::vector<int> emitted;
+    QObject::connect(&d, &DemoSettingsDialog::font_scale_selected,
+        [&](int percent) { emitted.push_back(percent); });
     d.font_slider()->setFocus();
 
     struct Step
     {
         Qt::Key key;
         int presses;
-        QList<int> emitted;
+        std::vector<int> emitted;
         const char *label;
     };
     const Step steps[] = {
@@ -142,7 +143,7 @@ TEST(SettingsDialog, SliderStepsByTenAndStaysInsideItsRange)
         EXPECT_EQ(d.font_slider()->value() * 10, shown) << given;
         EXPECT_EQ(d.font_value_label()->text(), QString::number(shown) + u'%') << given;
     }
-    EXPECT_TRUE(emitted.isEmpty());
+    EXPECT_TRUE(emitted.empty());
 }
 
 TEST(SettingsDialog, ThemeButtonsLanguageListAndHelpSendTheirChoice)
