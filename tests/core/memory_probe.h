@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -53,6 +54,26 @@ inline std::int64_t status_kib(const char *field)
     return -1;
 }
 
+// The heap a child inherits holds the blocks its parent freed; a block could grow into them
+// without taking new address space, out of the limit's sight. This takes them up for good
+// (the child ends after its work), largest first, until a block needs the heap to grow.
+inline void fill_heap_holes()
+{
+    ::mallopt(M_MMAP_THRESHOLD, 256 << 20); // every block from the heap while filling
+    for (size_t piece = size_t(64) << 20; piece >= 1024; piece /= 2) {
+        for (;;) {
+            void *const top = ::sbrk(0);
+            void *block = std::malloc(piece);
+            if (block == nullptr)
+                break;
+            if (::sbrk(0) != top) {
+                std::free(block); // no hole that large is left
+                break;
+            }
+        }
+    }
+}
+
 // `work` runs in a fork whose address space may grow by `budget_mib` beyond what it holds at
 // the start. What it returns (or the what() of an exception it lets out) comes back as `said`.
 inline ChildOutcome run_in_child(std::int64_t budget_mib, const std::function<std::string()> &work)
@@ -65,8 +86,8 @@ inline ChildOutcome run_in_child(std::int64_t budget_mib, const std::function<st
         return { "no fork" };
     if (child == 0) {
         ::close(pipe_ends[0]);
-        // Heap space the parent freed goes back, so the work's blocks are counted as they
-        // are touched; blocks of any size come from fresh mappings, which the limit counts.
+        fill_heap_holes();
+        // Blocks of any size come from fresh mappings, which the limit counts.
         ::mallopt(M_MMAP_THRESHOLD, 64 << 10);
         ::malloc_trim(0);
         // The peak resident size starts from here.
