@@ -112,6 +112,7 @@ private:
     // Keeps the bytes from pos_ on and reads more behind them. False at the end of the part.
     bool fill();
     void decode_append(std::string &out, const char *p, const char *e) const;
+    const char *quick_cell(const char *p, const char *e);
     void start_element(std::string_view name, const char *attributes, const char *end, bool empty);
     void end_element(std::string_view name);
     void start_row(std::string_view r);
@@ -254,6 +255,12 @@ void SheetScanner::run()
             pos_ = size_t(lt - base);
             continue;
         }
+        if (in_row_ && !in_cell_ && e - p > 3 && p[1] == 'c' && p[2] == ' ') {
+            if (const char *after = quick_cell(p, e)) {
+                pos_ = size_t(after - base);
+                continue;
+            }
+        }
         // Markup: find where it ends, reading on when it runs past the buffer.
         const char *close = nullptr;
         const size_t available = size_t(e - p);
@@ -333,6 +340,54 @@ void SheetScanner::run()
     if (!done_)
         damaged(in_sheet_data_ ? QStringLiteral("ends before its XML is complete")
                                : QStringLiteral("holds no sheet data"));
+}
+
+// The usual shape of a cell, <c r="B2" s="1" t="n"><v>0.25</v></c> (attributes in any order,
+// each optional), read in one go; nullptr for any other shape or a cell cut by the end of the
+// buffer, which the general path then reads. Most of a large sheet is such cells.
+const char *SheetScanner::quick_cell(const char *p, const char *e)
+{
+    std::string_view r, s, t;
+    const char *q = p + 2;
+    for (;;) {
+        while (q < e && *q == ' ')
+            ++q;
+        if (q >= e)
+            return nullptr;
+        if (*q == '>')
+            break;
+        if (e - q < 4 || q[1] != '=' || q[2] != '"')
+            return nullptr;
+        const char key = *q;
+        const char *value = q + 3;
+        const char *quote = static_cast<const char *>(std::memchr(value, '"', size_t(e - value)));
+        if (quote == nullptr)
+            return nullptr;
+        const std::string_view v(value, size_t(quote - value));
+        if (key == 'r')
+            r = v;
+        else if (key == 's')
+            s = v;
+        else if (key == 't')
+            t = v;
+        else
+            return nullptr;
+        q = quote + 1;
+    }
+    ++q;
+    if (e - q < 3 || std::memcmp(q, "<v>", 3) != 0)
+        return nullptr;
+    q += 3;
+    const char *lt = static_cast<const char *>(std::memchr(q, '<', size_t(e - q)));
+    if (lt == nullptr || e - lt < 8 || std::memcmp(lt, "</v></c>", 8) != 0)
+        return nullptr;
+    for (const char *x = q; x < lt; ++x)
+        if (*x == '&' || *x == '\r')
+            return nullptr; // references and line ends take the general path
+    start_cell(r, s, t);
+    value_.assign(q, size_t(lt - q));
+    finish_cell();
+    return lt + 8;
 }
 
 // Finds an attribute's value in a start tag's attribute text. Values are taken raw: the
