@@ -72,6 +72,18 @@ struct ProcessingPageTestAccess
         return names;
     }
     static void refill_inputs(DemoWindow &w) { w.populate_processed_rows_list(); }
+    // Appends `count` derived rows named "Row 1" ... as creations would, and fills the page.
+    static void add_derived_rows(DemoWindow &w, int count)
+    {
+        for (int i = 1; i <= count; ++i) {
+            PreviewProcessedRow row = w.prepared_rows_.front();
+            row.name = QStringLiteral("Row %1").arg(i);
+            row.repeat_count.reset();
+            w.processed_rows_.push_back(row);
+        }
+        w.populate_processing_lists();
+        w.refresh_state();
+    }
     static void create(DemoWindow &w) { w.create_derived_row(); }
     static void set_language(DemoWindow &w, const QString &language) { w.apply_language(language); }
 };
@@ -747,6 +759,47 @@ TEST_F(ProcessingPage, CreationFailuresShowInTheWarningLabel)
     EXPECT_FALSE(w->process_error_label->isVisible());
 }
 
+// A long list shows every row as it scrolls into view, with its own colour and choice.
+TEST_F(ProcessingPage, FarRowsOfALongListWorkOnceScrolledTo)
+{
+    start();
+    Access::add_derived_rows(*w, 300);
+    QListWidget *list = w->processed_rows_list;
+    list->scrollToBottom();
+    settle();
+    ProcessedRowWidget *last = row_widget(QStringLiteral("Row 300"));
+    ASSERT_TRUE(last);
+    EXPECT_TRUE(last->isVisible());
+    EXPECT_EQ(dot_color(last), QString::fromLatin1(line_color(302)));
+    QTest::mouseClick(last->name_label(), Qt::LeftButton);
+    EXPECT_EQ(Access::chosen(*w), QSet<QString>({ "Row 300" }));
+    EXPECT_EQ(w->processed_counter_label->text(), QStringLiteral("1 selected"));
+
+    QTest::mouseClick(w->select_all_processed_button, Qt::LeftButton);
+    EXPECT_EQ(w->processed_counter_label->text(), QStringLiteral("303 selected"));
+    list->scrollToTop();
+    settle();
+    ProcessedRowWidget *first = row_widget(QStringLiteral("Stone1"));
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->checkbox()->isChecked());
+    list->scrollToItem(list->item(160));
+    settle();
+    ProcessedRowWidget *middle = row_widget(QStringLiteral("Row 157"));
+    ASSERT_TRUE(middle);
+    EXPECT_TRUE(middle->checkbox()->isChecked());
+    EXPECT_TRUE(middle->rename_button());
+
+    // A screen reader reaches a far row too.
+    list->scrollToTop();
+    settle();
+    QAccessibleInterface *inputs_list = QAccessible::queryAccessibleInterface(list);
+    ASSERT_EQ(inputs_list->childCount(), list->count());
+    QAccessibleInterface *far = inputs_list->child(list->count() - 1);
+    ASSERT_TRUE(far);
+    EXPECT_EQ(far->text(QAccessible::Name), QStringLiteral("Row 300"));
+    EXPECT_TRUE(far->state().checked);
+}
+
 TEST_F(ProcessingPage, KeyboardAndScreenReader)
 {
     start();
@@ -773,8 +826,13 @@ TEST_F(ProcessingPage, KeyboardAndScreenReader)
 
     // The baseline list is a plain single choice.
     EXPECT_EQ(w->baseline_list->selectionMode(), QAbstractItemView::SingleSelection);
-    for (int i = 0; i < w->baseline_list->count(); ++i)
+    for (int i = 0; i < w->baseline_list->count(); ++i) {
         EXPECT_FALSE(w->baseline_list->item(i)->data(Qt::CheckStateRole).isValid());
+        EXPECT_FALSE(w->baseline_list->item(i)->flags() & Qt::ItemIsUserCheckable);
+    }
+    QAccessibleInterface *baselines = QAccessible::queryAccessibleInterface(w->baseline_list);
+    ASSERT_TRUE(baselines && baselines->childCount() > 0);
+    EXPECT_FALSE(baselines->child(0)->state().checkable);
 
     // Row checkboxes: Space on the focused checkbox chooses the row.
     QToolButton *stone2 = row_widget(QStringLiteral("Stone2"))->checkbox();

@@ -322,6 +322,7 @@ private:
     // Processing page.
     QListWidgetItem *section_header_item(const QString &key, const QString &title);
     void add_processed_row_item(const PreviewProcessedRow &row, int position, bool derived);
+    QWidget *row_widget_for(QListWidgetItem *item);
     QWidget *build_processed_row_widget(
         const PreviewProcessedRow &row, int position, bool derived, const QString &color);
     void set_row_toggle_icon(QToolButton *checkbox, bool checked);
