@@ -226,12 +226,22 @@ protected:
         }
         return names;
     }
-    // Answers the next rename dialog with `text` (or cancels it), after checking what it asks.
-    void answer_rename(std::optional<QString> text, const QString &expected_initial)
+    // Answers the next rename dialog with `text` (or cancels it), after checking what it asks,
+    // and returns once it was answered.
+    void answer_rename(std::optional<QString> text, const QString &expected_initial,
+        const std::function<void()> &open)
     {
-        QTimer::singleShot(0, [text, expected_initial] {
+        bool answered = false;
+        bool returned = false;
+        QTimer poll;
+        poll.setInterval(0);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
             auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
-            ASSERT_TRUE(dialog);
+            if (!dialog)
+                return;
+            poll.stop();
+            answered = true;
+            dialog_after_press_returned = returned;
             EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Rename row"));
             EXPECT_EQ(dialog->labelText(), QStringLiteral("Name"));
             EXPECT_EQ(dialog->textValue(), expected_initial);
@@ -242,14 +252,19 @@ protected:
                 dialog->reject();
             }
         });
+        poll.start();
+        open();
+        returned = true;
+        for (int i = 0; i < 200 && !answered; ++i)
+            QTest::qWait(5);
+        EXPECT_TRUE(answered) << "no rename dialog";
+        settle();
     }
     void rename(const QString &name, std::optional<QString> text, int nth = 0)
     {
-        answer_rename(text, name);
         ProcessedRowWidget *row = row_widget(name, nth);
         ASSERT_TRUE(row && row->rename_button());
-        QTest::mouseClick(row->rename_button(), Qt::LeftButton);
-        settle();
+        answer_rename(text, name, [row] { QTest::mouseClick(row->rename_button(), Qt::LeftButton); });
     }
     void create_average(const QStringList &names)
     {
@@ -260,6 +275,7 @@ protected:
     }
 
     std::unique_ptr<DemoWindow> w;
+    bool dialog_after_press_returned = false;
 };
 
 TEST_F(ProcessingPage, AfterContinueWithThreeGroups)
@@ -553,8 +569,8 @@ TEST_F(ProcessingPage, RowWidgetClickRules)
             false },
         { "rename, cancelled",
             [this, name](ProcessedRowWidget *r) {
-                answer_rename(std::nullopt, name);
-                QTest::mouseClick(r->rename_button(), Qt::LeftButton);
+                answer_rename(std::nullopt, name,
+                    [r] { QTest::mouseClick(r->rename_button(), Qt::LeftButton); });
             },
             false },
     };
@@ -619,6 +635,15 @@ TEST_F(ProcessingPage, RenamingThroughTheDialog)
         QStringLiteral("Select Baseline corrected for the Aquagram"));
     EXPECT_EQ(w->prepared_rows_list->item(3)->text(), QStringLiteral("Baseline corrected"));
     EXPECT_EQ(w->baseline_list->item(3)->text(), QStringLiteral("Baseline corrected"));
+
+    // A screen reader's press on Rename returns at once; the dialog follows.
+    QAccessibleInterface *button = QAccessible::queryAccessibleInterface(
+        row_widget(QStringLiteral("Baseline corrected"))->rename_button());
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->text(QAccessible::Name), QStringLiteral("Rename Baseline corrected"));
+    answer_rename(QStringLiteral("Baseline corrected"), QStringLiteral("Baseline corrected"),
+        [button] { button->actionInterface()->doAction(QAccessibleActionInterface::pressAction()); });
+    EXPECT_TRUE(dialog_after_press_returned);
 
     // New rows are named from the operands' current names.
     create_average({ "Stone2", "Baseline corrected" });
@@ -865,6 +890,20 @@ TEST_F(ProcessingPage, KeyboardAndScreenReader)
     EXPECT_EQ(checked_operands(), QStringList({ "Stone1", "Water" }));
     EXPECT_TRUE(water->state().checked);
     EXPECT_TRUE(w->create_row_button->isEnabled());
+
+    // The operation control follows a screen reader's toggle of a segment.
+    QAccessibleInterface *subtract
+        = QAccessible::queryAccessibleInterface(w->operation_control->button("subtract"));
+    ASSERT_TRUE(subtract);
+    subtract->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(w->operation_control->current(), QStringLiteral("subtract"));
+    EXPECT_TRUE(w->baseline_controls->isVisible());
+    subtract->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(w->operation_control->button("subtract")->isChecked()) << "the choice stays";
+    EXPECT_FALSE(w->operation_control->button("average")->isChecked());
+    QTest::mouseClick(w->operation_control->button("average"), Qt::LeftButton);
+    EXPECT_EQ(w->operation_control->current(), QStringLiteral("average"));
+    EXPECT_FALSE(w->operation_control->button("subtract")->isChecked());
 
     // The baseline list is a plain single choice.
     EXPECT_EQ(w->baseline_list->selectionMode(), QAbstractItemView::SingleSelection);

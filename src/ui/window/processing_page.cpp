@@ -399,8 +399,12 @@ QWidget *DemoWindow::build_processed_row_widget(
     connect(widget, &ProcessedRowWidget::checked_changed, this,
         [this, checkbox, name](bool checked) { on_row_checkbox_toggled(checkbox, name, checked); });
     if (derived) {
-        connect(widget, &ProcessedRowWidget::rename_requested, this,
-            [this, position, name] { rename_processed_row(position, name); });
+        // The dialog opens once the press has returned: a screen reader's press action waits
+        // for its handler, and a modal dialog inside it would hold that press until closed.
+        connect(
+            widget, &ProcessedRowWidget::rename_requested, this,
+            [this, position, name] { rename_processed_row(position, name); },
+            Qt::QueuedConnection);
         connect(widget, &ProcessedRowWidget::delete_requested, this,
             [this, position, name] { delete_processed_row(position, name); });
     }
