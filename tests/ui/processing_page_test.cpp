@@ -867,6 +867,36 @@ TEST_F(ProcessingPage, FarRowsOfALongListWorkOnceScrolledTo)
     EXPECT_TRUE(far->state().checked);
 }
 
+// A language switch relabels the fixed texts, the counter and the caption at once; the inputs
+// list's headers and row names for screen readers follow at its next refill.
+TEST_F(ProcessingPage, LanguageSwitchAndTheNextRefill)
+{
+    start();
+    choose_operation(QStringLiteral("subtract"));
+    click_operand(QStringLiteral("Stone1"));
+    choose_baseline(QStringLiteral("Water"));
+    Access::set_language(*w, QStringLiteral("Japanese"));
+    EXPECT_EQ(w->process_heading->text(), QStringLiteral("選択したサンプル群を処理"));
+    EXPECT_EQ(w->create_row_button->text(), QStringLiteral("減算行を作成"));
+    EXPECT_EQ(w->processed_counter_label->text(), QStringLiteral("0 件選択"));
+    EXPECT_EQ(w->subtract_caption_label->text(),
+        QStringLiteral("1 件の結果を作成します: Stone1 ") + MINUS + " Water");
+    EXPECT_EQ(header(QStringLiteral("original"))->text(),
+        QStringLiteral("▾ Original groups · SNV applied"));
+    EXPECT_EQ(row_widget(QStringLiteral("Stone1"))->checkbox()->accessibleName(),
+        QStringLiteral("Select Stone1 for the Aquagram"));
+
+    Access::refill_inputs(*w);
+    EXPECT_EQ(header(QStringLiteral("original"))->text(),
+        QStringLiteral("▾ 元のサンプル群 · SNV 適用済み"));
+    EXPECT_EQ(header(QStringLiteral("original"))->toolTip(),
+        QStringLiteral("クリックするとこのセクションを展開または折りたたみます"));
+    EXPECT_EQ(row_widget(QStringLiteral("Stone1"))->checkbox()->accessibleName(),
+        QStringLiteral("Aquagram® 用に Stone1 を選択"));
+    Access::set_language(*w, QStringLiteral("English"));
+    EXPECT_EQ(w->create_row_button->text(), QStringLiteral("Create subtract row(s)"));
+}
+
 TEST_F(ProcessingPage, KeyboardAndScreenReader)
 {
     start();
