@@ -129,7 +129,8 @@ QWidget *DemoWindow::build_process_page()
     left->addWidget(processed_note);
     enable_processed_rows_accessibility(SECTION_ROLE);
     auto *rows_list = new ProcessedRowsList(processed_panel);
-    rows_list->set_row_widget_factory([this](QListWidgetItem *item) { return row_widget_for(item); });
+    rows_list->set_row_widget_factory(
+        [this](QListWidgetItem *item) { return row_widget_for(item); });
     processed_rows_list = rows_list;
     processed_rows_list->setObjectName(QStringLiteral("demoProcessedRowsList"));
     processed_rows_list->setMinimumWidth(360);
@@ -142,7 +143,8 @@ QWidget *DemoWindow::build_process_page()
     actions->setSpacing(12);
     process_back_button = page_button(QStringLiteral("demoSecondaryButton"), processed_panel);
     process_generate_button = page_button(QStringLiteral("demoPrimaryButton"), processed_panel);
-    select_all_processed_button = page_button(QStringLiteral("demoSecondaryButton"), processed_panel);
+    select_all_processed_button
+        = page_button(QStringLiteral("demoSecondaryButton"), processed_panel);
     clear_processed_button = page_button(QStringLiteral("demoSecondaryButton"), processed_panel);
     actions->addWidget(process_back_button);
     actions->addWidget(process_generate_button);
@@ -242,7 +244,8 @@ void DemoWindow::retranslate_processing_page()
     processed_note->setText(t(QStringLiteral("processed_note"),
         QStringLiteral("Choose one or more rows. Multiple selections create multiple Aquagram® "
                        "lines; the table and exports are their overall mean.")));
-    select_all_processed_button->setText(t(QStringLiteral("select_all"), QStringLiteral("Select all")));
+    select_all_processed_button->setText(
+        t(QStringLiteral("select_all"), QStringLiteral("Select all")));
     clear_processed_button->setText(
         t(QStringLiteral("clear_selection"), QStringLiteral("Clear selection")));
     process_back_button->setText(t(QStringLiteral("back"), QStringLiteral("Back")));
@@ -293,16 +296,17 @@ void DemoWindow::populate_processed_rows_list()
         return;
     // One glyph lookup per fill, in the stored theme, shared by every row.
     const bool light = Settings().demo_theme() == ThemeName::LIGHT;
-    row_check_glyph_ = std::make_unique<QIcon>(resource_path(light
-            ? QStringLiteral("icons/check_mark_light.svg")
-            : QStringLiteral("icons/check_mark_dark.svg")));
+    row_check_glyph_ = std::make_unique<QIcon>(
+        resource_path(light ? QStringLiteral("icons/check_mark_light.svg")
+                            : QStringLiteral("icons/check_mark_dark.svg")));
     row_rename_glyph_ = std::make_unique<QIcon>(themed_icon(QStringLiteral("edit_pencil")));
     row_delete_glyph_ = std::make_unique<QIcon>(themed_icon(QStringLiteral("close_cross")));
 
     {
         BulkFill fill(processed_rows_list);
         processed_rows_list->clear();
-        const int prepared = static_cast<int>(std::min(prepared_rows_.size(), processed_rows_.size()));
+        const int prepared
+            = static_cast<int>(std::min(prepared_rows_.size(), processed_rows_.size()));
         const int total = static_cast<int>(processed_rows_.size());
         const struct
         {
@@ -336,8 +340,8 @@ void DemoWindow::populate_processed_rows_list()
 QListWidgetItem *DemoWindow::section_header_item(const QString &key, const QString &title)
 {
     const bool collapsed = collapsed_input_sections_.contains(key);
-    auto *item = new QListWidgetItem(
-        (collapsed ? QStringLiteral("▸ ") : QStringLiteral("▾ ")) + title);
+    auto *item
+        = new QListWidgetItem((collapsed ? QStringLiteral("▸ ") : QStringLiteral("▾ ")) + title);
     item->setFlags(Qt::ItemIsEnabled);
     item->setData(SECTION_ROLE, key);
     item->setToolTip(t(QStringLiteral("section_toggle_tooltip"),
@@ -403,8 +407,7 @@ QWidget *DemoWindow::build_processed_row_widget(
         // for its handler, and a modal dialog inside it would hold that press until closed.
         connect(
             widget, &ProcessedRowWidget::rename_requested, this,
-            [this, position, name] { rename_processed_row(position, name); },
-            Qt::QueuedConnection);
+            [this, position, name] { rename_processed_row(position, name); }, Qt::QueuedConnection);
         connect(widget, &ProcessedRowWidget::delete_requested, this,
             [this, position, name] { delete_processed_row(position, name); });
     }
@@ -415,7 +418,8 @@ QWidget *DemoWindow::build_processed_row_widget(
 
 void DemoWindow::set_row_toggle_icon(QToolButton *checkbox, bool checked)
 {
-    ProcessedRowWidget::set_toggle_icon(checkbox, checked, row_check_glyph_ ? *row_check_glyph_ : QIcon());
+    ProcessedRowWidget::set_toggle_icon(
+        checkbox, checked, row_check_glyph_ ? *row_check_glyph_ : QIcon());
 }
 
 void DemoWindow::on_row_checkbox_toggled(QToolButton *checkbox, const QString &name, bool checked)
@@ -427,8 +431,8 @@ void DemoWindow::on_row_checkbox_toggled(QToolButton *checkbox, const QString &n
         checked_processed_names_.remove(name);
     // Rows are chosen by name, so a shown row of the same name follows at once.
     for (int i = 0; i < processed_rows_list->count(); ++i) {
-        auto *widget
-            = qobject_cast<ProcessedRowWidget *>(processed_rows_list->itemWidget(processed_rows_list->item(i)));
+        auto *widget = qobject_cast<ProcessedRowWidget *>(
+            processed_rows_list->itemWidget(processed_rows_list->item(i)));
         if (!widget || widget->checkbox() == checkbox || widget->name_label()->text() != name
             || widget->checkbox()->isChecked() == checked)
             continue;
@@ -475,8 +479,9 @@ void DemoWindow::update_processed_counter()
     qsizetype count = 0;
     for (const PreviewProcessedRow &row : processed_rows_)
         count += checked_processed_names_.contains(row.name) ? 1 : 0;
-    processed_counter_label->setText(tf(QStringLiteral("selected_count"),
-        QStringLiteral("{count} selected"), { { QStringLiteral("count"), QString::number(count) } }));
+    processed_counter_label->setText(
+        tf(QStringLiteral("selected_count"), QStringLiteral("{count} selected"),
+            { { QStringLiteral("count"), QString::number(count) } }));
 }
 
 std::vector<PreviewProcessedRow> DemoWindow::checked_processed_rows() const
@@ -580,10 +585,10 @@ void DemoWindow::update_subtract_caption()
         subtract_caption_label->hide();
         return;
     }
-    subtract_caption_label->setText(tf(QStringLiteral("subtract_caption"),
-        QStringLiteral("Creates {count} results: {outputs}"),
-        { { QStringLiteral("count"), QString::number(outputs.size()) },
-            { QStringLiteral("outputs"), outputs.join(QStringLiteral(", ")) } }));
+    subtract_caption_label->setText(
+        tf(QStringLiteral("subtract_caption"), QStringLiteral("Creates {count} results: {outputs}"),
+            { { QStringLiteral("count"), QString::number(outputs.size()) },
+                { QStringLiteral("outputs"), outputs.join(QStringLiteral(", ")) } }));
     subtract_caption_label->show();
 }
 
