@@ -138,6 +138,30 @@ TEST_F(ProcessingPage, OperandClicksToggleOnce)
     EXPECT_TRUE(checked_operands().isEmpty());
 }
 
+// Nested derived rows get long names; the rename and delete buttons stay in reach.
+TEST_F(ProcessingPage, ALongNameLeavesTheButtonsInView)
+{
+    start();
+    create_average({ "Stone1", "Water", "Stone2" });
+    const QString first = Access::row_names(*w).last();
+    create_average({ "Stone1", first });
+    create_average({ first, Access::row_names(*w).last() });
+    const QString longest = Access::row_names(*w).last() + u' ' + Access::row_names(*w).last();
+    rename(Access::row_names(*w).last(), longest);
+    ProcessedRowWidget *row = row_widget(longest);
+    ASSERT_TRUE(row);
+    settle();
+    const int width = w->processed_rows_list->viewport()->width();
+    ASSERT_GT(row->name_label()->fontMetrics().horizontalAdvance(longest), width);
+    EXPECT_LE(row->geometry().right(), width);
+    EXPECT_LE(row->mapTo(w->processed_rows_list->viewport(),
+                     row->delete_button()->geometry().bottomRight())
+                  .x(),
+        width);
+    EXPECT_TRUE(row->delete_button()->isVisible());
+    EXPECT_EQ(row->name_label()->toolTip(), Access::rows(*w).back().formula);
+}
+
 TEST_F(ProcessingPage, SubtractionAgainstABaseline)
 {
     start();
