@@ -22,16 +22,14 @@ SegmentedControl::SegmentedControl(const std::vector<Option> &options, QWidget *
         button->setCheckable(true);
         button->setAutoRaise(false);
         // The button's own toggling is overruled: the control alone decides which is checked,
-        // so a click on the current option leaves it checked.
-        connect(button, &QToolButton::clicked, this, [this, value = value] { set_current(value); });
-        // A screen reader toggles a checkable button without clicking it, so the choice also
-        // follows the check state: a newly checked option becomes current, and the current
-        // option cannot be unchecked.
-        connect(button, &QToolButton::toggled, this, [this, button, value = value](bool checked) {
+        // so a click on the current option leaves it checked. The check state is followed
+        // rather than the click, because a screen reader toggles a checkable button without
+        // clicking it.
+        connect(button, &QToolButton::toggled, this, [this, value = value](bool checked) {
             if (checked && value != current_)
                 set_current(value);
             else if (!checked && value == current_)
-                button->setChecked(true);
+                buttons_[value]->setChecked(true);
         });
         layout->addWidget(button);
         buttons_[value] = button;

@@ -359,6 +359,7 @@ private:
     void toggle_legend_line(int line, bool visible);
     void set_chart_line_visible(int line, bool visible);
     void update_legend_button_text(int line);
+    static QIcon legend_hidden_icon();
     void change_chart_zoom(const QString &direction);
     void update_chart_zoom_label();
     void show_overall_mean_table();
