@@ -1,28 +1,13 @@
-#!/usr/bin/python3
 """The processing stage of the real norvessa-preview window, walked through its accessibility
-tree as a screen reader meets it.
+tree as a screen reader meets it; route_walkthrough.py calls it once Continue was pressed.
 
-processing_steps(session, tree, window) goes on from the moment Continue was pressed on the
-selection page: it chooses Subtract, checks two operands, chooses a baseline, reads the caption,
-creates the two differences, renames one through the real rename dialog, chooses two rows for
-the aquagram by their entries' toggle action, reads the counter and the check states, and
-presses Generate, which must lead to the results stage.
-
-Run alone, this file opens a bundled workbook named on the program's command line, checks
-three groups on the selection page, presses Continue and then walks the processing steps:
-
-usage: processing_steps.py PATH_TO_NORVESSA_PREVIEW
+processing_steps(session, tree, window, shot) chooses Subtract, checks two operands, chooses a
+baseline, reads the caption, creates the two differences, renames one through the real rename
+dialog, chooses two rows for the aquagram by their entries' toggle action, reads the counter
+and the check states, and presses Generate, which must lead to the results stage.
 """
 
-import os
-import subprocess
-import sys
-
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from preview_session import (WAIT_S, WalkthroughFailure, check, log, run,  # noqa: E402
-                             send_close_request, wait_for)
-
-WINDOW_TITLE = "Norvessa Preview"
+from preview_session import WalkthroughFailure, check, log, wait_for
 MINUS = "\u2212"
 ORIGINAL_HEADER = "▾ Original groups · SNV applied"
 PROCESSED_HEADER = "▾ Processed results"
@@ -82,7 +67,8 @@ def entry(tree, listing, name):
     raise WalkthroughFailure(f"no entry {name!r} in the list")
 
 
-def processing_steps(session, tree, window):
+def processing_steps(session, tree, window, shot=lambda name: None):
+    """shot(name) takes a screenshot of the display, or does nothing."""
     preview = session.preview
 
     def alive():
@@ -147,57 +133,9 @@ def processing_steps(session, tree, window):
     check(tree.role(box) == "check box" and tree.has(box, "CHECKED"),
           "the row's checkbox reports its check")
     check(wait_for("Generate enabled", lambda: tree.has(generate, "ENABLED")), "Generate is enabled")
+    shot("processing_rows")
 
     tree.press(generate)
     step4 = only_showing(tree, window, "Go to workflow step 4")
     wait_for("the results stage", lambda: alive() and tree.children(step4)[0].get_name() == "●")
     log("Generate led to the results stage")
-
-
-def bundled_demo(program):
-    folder = os.path.dirname(os.path.abspath(program))
-    for root in (folder, os.path.join(folder, "..", "share", "norvessa")):
-        path = os.path.join(root, "resources", "demo-data", "DEMO_1.xlsx")
-        if os.path.isfile(path):
-            return os.path.normpath(path)
-    raise SystemExit(f"no bundled DEMO_1.xlsx beside {program}")
-
-
-def walk(session, tree):
-    preview = session.preview
-
-    def alive():
-        if preview.poll() is not None:
-            raise WalkthroughFailure(f"the program ended early with status {preview.returncode}:\n"
-                                     + session.program_output())
-        return True
-
-    wait_for("the program in the accessibility tree", lambda: alive() and tree.find_app())
-    window = wait_for("the window", lambda: alive() and tree.window(WINDOW_TITLE))
-    continue_button = wait_for("the selection page",
-                               lambda: showing(tree, window, "Continue to row processing"))[0]
-    groups = [node for listing in showing_lists(tree, window) for node in tree.children(listing)
-              if tree.role(node) == "list item"]
-    check(len(groups) >= 3, f"the selection page lists {len(groups)} groups")
-    for group in groups[:3]:
-        tree.press(group)
-    wait_for("Continue enabled", lambda: tree.has(continue_button, "ENABLED"))
-    tree.press(continue_button)
-    processing_steps(session, tree, window)
-
-    wait_for("the window on the display",
-             lambda: alive() and send_close_request(session.env["DISPLAY"], preview.pid,
-                                                    WINDOW_TITLE))
-    try:
-        status = preview.wait(timeout=WAIT_S)
-    except subprocess.TimeoutExpired:
-        raise WalkthroughFailure("the program did not end after its window was closed")
-    check(status == 0, f"the program exited with status {status}")
-    fault_log = session.path("state", "Norvessa", "fault.log")
-    check(os.path.exists(fault_log) and os.path.getsize(fault_log) == 0, "the fault log is empty")
-
-
-if __name__ == "__main__":
-    program = sys.argv[1] if len(sys.argv) == 2 else ""
-    sys.exit(run(sys.argv, walk, __doc__,
-                 program_args=(bundled_demo(program),) if program else ()))

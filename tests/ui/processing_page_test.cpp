@@ -138,6 +138,28 @@ TEST_F(ProcessingPage, OperandClicksToggleOnce)
     EXPECT_TRUE(checked_operands().isEmpty());
 }
 
+// The left panel's buttons show their whole text at the window's smallest width too: there
+// Select all and Clear selection take a line of their own.
+TEST_F(ProcessingPage, ActionButtonsKeepTheirTextAtEveryWidth)
+{
+    start();
+    for (const int width : { 1400, 1060 }) {
+        w->resize(width, 800);
+        settle();
+        QWidget *panel = w->processed_panel;
+        for (QPushButton *button : { w->process_back_button, w->process_generate_button,
+                 w->select_all_processed_button, w->clear_processed_button }) {
+            EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()))
+                << width << " " << button->text().toStdString();
+            const QRect in_panel(button->mapTo(panel, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(panel->rect().contains(in_panel))
+                << width << " " << button->text().toStdString();
+        }
+        const bool one_line = w->process_generate_button->y() == w->clear_processed_button->y();
+        EXPECT_EQ(one_line, width == 1400) << width;
+    }
+}
+
 // Nested derived rows get long names; the rename and delete buttons stay in reach.
 TEST_F(ProcessingPage, ALongNameLeavesTheButtonsInView)
 {

@@ -8,9 +8,11 @@
 #include "widgets/processed_row_widget.h"
 #include "widgets/segmented_control.h"
 
+#include <QAbstractButton>
 #include <QColor>
 #include <QFont>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QInputDialog>
@@ -19,11 +21,13 @@
 #include <QListWidget>
 #include <QListWidgetItem>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariant>
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace norvessa {
 
@@ -92,6 +96,77 @@ private:
     bool signals_;
 };
 
+// The left panel's action row: Back and Generate, a stretch, then Select all and Clear
+// selection. Where the panel is too narrow for one line (the window at its smallest width) the
+// last two move onto a line of their own, so that no button's text is cut.
+class ActionRow : public QWidget
+{
+public:
+    ActionRow(const QList<QWidget *> &leading, const QList<QWidget *> &trailing, QWidget *parent)
+        : QWidget(parent)
+        , grid_(new QGridLayout(this))
+        , leading_(new QHBoxLayout)
+        , trailing_(new QHBoxLayout)
+    {
+        grid_->setContentsMargins(0, 0, 0, 0);
+        grid_->setHorizontalSpacing(SPACING);
+        grid_->setVerticalSpacing(8);
+        grid_->setColumnStretch(0, 1);
+        for (auto [box, widgets] : { std::pair { leading_, leading }, { trailing_, trailing } }) {
+            box->setSpacing(SPACING);
+            for (QWidget *widget : widgets)
+                box->addWidget(widget);
+        }
+        // The panel's width decides the arrangement, not the other way round.
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        arrange(false);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        arrange(
+            event->size().width() < readable_width(leading_) + SPACING + readable_width(trailing_));
+    }
+
+private:
+    static constexpr int SPACING = 12;
+
+    // One line may squeeze the buttons into half their padding, never into their text.
+    static int readable_width(QHBoxLayout *box)
+    {
+        int width = SPACING * (box->count() - 1);
+        for (int i = 0; i < box->count(); ++i) {
+            QWidget *widget = box->itemAt(i)->widget();
+            const int hint = widget->sizeHint().width();
+            const auto *button = qobject_cast<QAbstractButton *>(widget);
+            const int text
+                = button ? button->fontMetrics().horizontalAdvance(button->text()) : hint;
+            width += hint - std::max(0, hint - text) / 2;
+        }
+        return width;
+    }
+
+    void arrange(bool two_lines)
+    {
+        if (arranged_ && two_lines == two_lines_)
+            return;
+        grid_->removeItem(leading_);
+        grid_->removeItem(trailing_);
+        grid_->addLayout(leading_, 0, 0, Qt::AlignLeft);
+        grid_->addLayout(trailing_, two_lines ? 1 : 0, two_lines ? 0 : 1, Qt::AlignRight);
+        two_lines_ = two_lines;
+        arranged_ = true;
+    }
+
+    QGridLayout *grid_;
+    QHBoxLayout *leading_;
+    QHBoxLayout *trailing_;
+    bool two_lines_ = false;
+    bool arranged_ = false;
+};
+
 } // namespace
 
 QWidget *DemoWindow::build_process_page()
@@ -139,19 +214,13 @@ QWidget *DemoWindow::build_process_page()
     process_error_label = page_label(QStringLiteral("demoWarning"), processed_panel, true);
     process_error_label->hide();
     left->addWidget(process_error_label);
-    auto *actions = new QHBoxLayout;
-    actions->setSpacing(12);
     process_back_button = page_button(QStringLiteral("demoSecondaryButton"), processed_panel);
     process_generate_button = page_button(QStringLiteral("demoPrimaryButton"), processed_panel);
     select_all_processed_button
         = page_button(QStringLiteral("demoSecondaryButton"), processed_panel);
     clear_processed_button = page_button(QStringLiteral("demoSecondaryButton"), processed_panel);
-    actions->addWidget(process_back_button);
-    actions->addWidget(process_generate_button);
-    actions->addStretch();
-    actions->addWidget(select_all_processed_button);
-    actions->addWidget(clear_processed_button);
-    left->addLayout(actions);
+    left->addWidget(new ActionRow({ process_back_button, process_generate_button },
+        { select_all_processed_button, clear_processed_button }, processed_panel));
     columns->addWidget(processed_panel, 1);
 
     // Right: the operation, its operands and the baseline of a subtraction.
