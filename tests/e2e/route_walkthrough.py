@@ -167,7 +167,10 @@ def walk(session, tree):
     shot("processing_page")
 
     # --- processing page ---
-    # The processing page's own steps follow here.
+    # Subtract two groups from a third, rename one difference in the real dialog, choose two
+    # rows and Generate (processing_steps.py).
+    from processing_steps import processing_steps
+    processing_steps(session, tree, window, shot)
 
     # Close the window as a window manager would, and expect a clean end.
     wait_for("the window on the display",
