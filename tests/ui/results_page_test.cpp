@@ -432,4 +432,15 @@ TEST(ResultsPage, ManyLinesWrapTheLegendWithoutWideningTheWindow)
     EXPECT_LE(w->minimumSizeHint().width(), 1400);
     EXPECT_LE(w->legend_row->height(), 200);
     EXPECT_GE(Access::chart(*w)->height(), 460);
+
+    // At the window's minimum size the chart gives way, so it never covers the legend, and at
+    // least a row of legend buttons stays in view.
+    w->resize(w->minimumSize());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w->size(), QSize(1060, 720));
+    const QRect chart = Access::chart(*w)->geometry();
+    const QRect legend = w->legend_row->geometry();
+    EXPECT_LE(chart.bottom(), legend.top());
+    EXPECT_GE(legend.height(), Access::legend(*w).at(0)->height());
+    EXPECT_LE(legend.bottom(), w->chart_panel->contentsRect().bottom());
 }

@@ -30,6 +30,10 @@ constexpr int LEGEND_ICON_PX = 12;
 constexpr int LEGEND_ICON_GAP = 4;
 // At most this many rows of legend buttons show at once; more lines scroll within the strip.
 constexpr int LEGEND_VISIBLE_ROWS = 3;
+// The chart's own minimum height (460 px) and the page around it already fill a window of the
+// minimum height, which would leave the legend no room at all: on this page the chart may
+// give way down to this height.
+constexpr int CHART_MIN_HEIGHT_ON_PAGE = 320;
 
 void repolish(QWidget *widget)
 {
@@ -68,20 +72,24 @@ protected:
     }
 };
 
-// The legend strip: as tall as its wrapped rows need, up to a few rows, then it scrolls.
+// The legend strip: as tall as its wrapped rows need, up to a few rows, and down to one row
+// when the window is short; the rest scrolls within the strip.
 class LegendScrollArea : public QScrollArea
 {
 public:
     using QScrollArea::QScrollArea;
 
-    QSize sizeHint() const override { return QSize(QScrollArea::sizeHint().width(), wanted_height()); }
-    QSize minimumSizeHint() const override { return QSize(0, wanted_height()); }
+    QSize sizeHint() const override
+    {
+        return QSize(QScrollArea::sizeHint().width(), wanted_height(LEGEND_VISIBLE_ROWS));
+    }
+    QSize minimumSizeHint() const override { return QSize(0, wanted_height(1)); }
 
 protected:
     void resizeEvent(QResizeEvent *event) override
     {
         QScrollArea::resizeEvent(event);
-        const int wanted = wanted_height();
+        const int wanted = wanted_height(LEGEND_VISIBLE_ROWS);
         if (wanted != last_wanted_) {
             last_wanted_ = wanted;
             updateGeometry();
@@ -89,19 +97,18 @@ protected:
     }
 
 private:
-    int wanted_height() const
+    int wanted_height(int rows) const
     {
         const QWidget *content = widget();
         if (!content || !content->layout())
             return 0;
-        const int full = content->layout()->heightForWidth(std::max(1, viewport()->width()));
+        const QLayout *layout = content->layout();
+        const int full = layout->heightForWidth(std::max(1, viewport()->width()));
         int row = 0;
-        for (int i = 0; i < content->layout()->count(); ++i)
-            row = std::max(row, content->layout()->itemAt(i)->sizeHint().height());
-        const QMargins m = content->layout()->contentsMargins();
-        const int spacing = std::max(0, content->layout()->spacing());
-        const int cap = m.top() + m.bottom() + LEGEND_VISIBLE_ROWS * row
-            + (LEGEND_VISIBLE_ROWS - 1) * spacing;
+        for (int i = 0; i < layout->count(); ++i)
+            row = std::max(row, layout->itemAt(i)->sizeHint().height());
+        const QMargins m = layout->contentsMargins();
+        const int cap = m.top() + m.bottom() + rows * row + (rows - 1) * std::max(0, layout->spacing());
         return std::min(full, cap);
     }
 
@@ -179,7 +186,7 @@ QWidget *DemoWindow::build_results_page()
     legend_row->setFrameShape(QFrame::NoFrame);
     legend_row->setWidgetResizable(true);
     legend_row->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    legend_row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    legend_row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     // The strip is part of the white chart panel in every theme.
     legend_row->setStyleSheet(QStringLiteral(
         "QScrollArea#demoLegendRow, QWidget#demoLegendStrip { background: transparent; }"));
@@ -277,6 +284,7 @@ void DemoWindow::show_analysis(const DemoAnalysis &analysis)
 {
     clear_chart();
     chart_ = new DemoAquagramChart(analysis, QColor(chart_background_), font_scale_, chart_panel);
+    chart_->setMinimumHeight(CHART_MIN_HEIGHT_ON_PAGE);
     chart_->set_text_lookup([this](const char *key, const QString &english) {
         return t(QString::fromLatin1(key), english);
     });
