@@ -124,6 +124,13 @@ TEST(ResultsPage, GenerateShowsTheChartLegendZoomAndProvenance)
     for (const auto &[line, button] : Access::legend(*w))
         EXPECT_TRUE(button->isChecked() && Access::chart(*w)->is_line_visible(line));
 
+    // The chart is made at the window's text scale.
+    w->set_font_scale(150);
+    Access::generate(*w);
+    EXPECT_EQ(Access::chart(*w)->font_scale(), 150);
+    w->set_font_scale(100);
+    EXPECT_EQ(Access::chart(*w)->font_scale(), 100);
+
     // Back leads to the processing page; the result stays.
     w->results_back_button->click();
     EXPECT_EQ(w->current_page(), DemoWindow::PROCESS);
