@@ -4,6 +4,7 @@
 #include "chart/aquagram_chart.h"
 #include "config/settings.h"
 #include "config/window_stylesheet.h"
+#include "dialogs/settings_dialog.h"
 #include "resources.h"
 #include "widgets/rail_step_frame.h"
 
@@ -49,13 +50,18 @@ void DemoWindow::apply_demo_theme(ThemeName theme)
 {
     setProperty("demoTheme", value_text(theme));
     apply_table_dialog_theme(theme);
-    // An open settings dialog recolours itself and moves its theme choice here, once it exists.
+    // An open settings dialog recolours itself and moves its theme choice.
+    if (settings_dialog_)
+        settings_dialog_->set_theme(theme);
     for (const ThemedIconWidget &entry : themed_icon_widgets_) {
         if (entry.widget)
             paint_themed_icon(entry.widget, entry.icon_name, entry.size, theme);
     }
     refresh_legend_icons();
-    populate_processed_rows_list();
+    // The rows' check, rename and delete glyphs are built in the stored theme; the rebuild keeps
+    // the check states and collapsed sections, which are window state.
+    if (processed_rows_list)
+        populate_processed_rows_list();
 
     // Property selectors are only evaluated when a widget is polished.
     style()->unpolish(this);
@@ -132,6 +138,9 @@ void DemoWindow::apply_font_scale(int percent)
         step.mark->setFixedWidth(RAIL_MARK_BASE_WIDTH * font_scale_ / 100);
     if (chart_)
         chart_->set_font_scale(font_scale_);
+    // An open settings dialog moves its slider without sending the change back.
+    if (settings_dialog_)
+        settings_dialog_->set_font_scale(font_scale_);
 }
 
 } // namespace norvessa
