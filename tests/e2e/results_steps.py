@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """The results page of the real window, as a screen reader meets it.
 
-walk_results(session, tree, window) expects the results page on show for the first bundled
-demonstration workbook with every group plotted (first overtone). It reads the heading, the
+walk_results(session, tree, window, groups) expects the results page on show for the first
+bundled demonstration workbook, with exactly the carried groups `groups` plotted as their
+prepared rows, in file order (first overtone; None for every group). It reads the heading, the
 provenance line and the zoom label, zooms in and out, hides and shows a line from the legend,
 opens the overall-mean table, reads a cell and copies the table (read back from the X
 clipboard), and exports CSV, XLSX and PNG by pressing the buttons and answering the real save
@@ -44,13 +45,15 @@ def showing(tree, root, name):
     return nodes[0]
 
 
-def batch_outputs(session, program):
-    """The batch command's CSV, XLSX and JSON for the demo workbook with its defaults (every
-    group, first overtone): the window's choices in this walk."""
+def batch_outputs(session, program, groups):
+    """The batch command's CSV, XLSX and JSON for the demo workbook with the window's choices:
+    the carried groups (every group when None), first overtone."""
     folder = session.path("batch")
     os.makedirs(folder, exist_ok=True)
     outputs = {kind: os.path.join(folder, "result." + kind) for kind in ("csv", "xlsx", "json")}
     command = [os.path.join(os.path.dirname(program), "norvessa-aquagram")]
+    for group in groups or []:
+        command += ["-g", group]
     for path in outputs.values():
         command += ["-o", path]
     result = subprocess.run(command + [demo_1_path(program)], capture_output=True, text=True,
@@ -108,9 +111,12 @@ def answer_save_dialog(tree, title, path, program_alive):
     wait_for(f"the dialog {title!r} to close", lambda: program_alive() and not tree.window(title))
 
 
-def walk_results(session, tree, window, program_alive=lambda: True):
+def walk_results(session, tree, window, groups=None, program_alive=lambda: True,
+                 shot=lambda name: None):
     program = session.program
-    expected_provenance = "DEMO_1.xlsx  ·  SNV applied  ·  13 inputs — 13 original, 0 processed"
+    count = len(groups) if groups else 13
+    expected_provenance = (f"DEMO_1.xlsx  ·  SNV applied  ·  {count} inputs — {count} original, "
+                           "0 processed")
     wait_for("the results page", lambda: program_alive() and [
         node for node in tree.named(window, "Classic-12 Aquagram®") if tree.has(node, "SHOWING")])
     log("results page on show")
@@ -139,7 +145,7 @@ def walk_results(session, tree, window, program_alive=lambda: True):
     wait_for("Granite shown", lambda: tree.has(granite, "CHECKED"))
     check(True, "a second press shows Granite again")
 
-    outputs = batch_outputs(session, program)
+    outputs = batch_outputs(session, program, groups)
     means = expected_means(outputs["json"])
 
     # The overall-mean table: open, read a cell, copy.
@@ -160,6 +166,7 @@ def walk_results(session, tree, window, program_alive=lambda: True):
     check(lines[0] == HEADER and len(lines) == 13 and not copied.endswith("\n"),
           "the clipboard holds the header and twelve rows, no line feed at the end")
     check([line.split("\t") for line in lines[1:]] == cells, "the copied rows are the table's")
+    shot("results_table_dialog")
     tree.press(showing(tree, dialog, "Close"))
     wait_for("the table dialog to close", lambda: not tree.window(TABLE_TITLE))
     log("table dialog closed")
@@ -208,7 +215,7 @@ def walk(session, tree):
     tree.press(showing(tree, window, "Select all"))
     wait_for("Generate enabled", lambda: tree.has(generate, "ENABLED"))
     tree.press(generate)
-    walk_results(session, tree, window, program_alive)
+    walk_results(session, tree, window, None, program_alive)
 
     wait_for("the window on the display", lambda: program_alive() and send_close_request(
         session.env["DISPLAY"], preview.pid, "Norvessa Preview"))
