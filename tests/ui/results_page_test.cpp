@@ -91,7 +91,8 @@ TEST(ResultsPage, GenerateShowsTheChartLegendZoomAndProvenance)
         EXPECT_EQ(button->objectName(), QStringLiteral("demoLegendButton"));
         EXPECT_TRUE(button->isCheckable() && button->isChecked());
         EXPECT_EQ(button->text(), QStringLiteral("● ") + names[line]);
-        EXPECT_EQ(button->accessibleName(), QStringLiteral("Show or hide Aquagram line: ") + names[line]);
+        EXPECT_EQ(
+            button->accessibleName(), QStringLiteral("Show or hide Aquagram line: ") + names[line]);
         EXPECT_EQ(button->toolTip(), QStringLiteral("Hide this Aquagram line"));
         EXPECT_EQ(button->property("hidden").toString(), QStringLiteral("false"));
         EXPECT_TRUE(button->icon().isNull());
@@ -146,7 +147,10 @@ TEST(ResultsPage, ProvenanceCountsPlottedLinesByName)
         const char *expected;
     };
     const std::vector<Case> cases = {
-        { "two prepared rows", [](DemoWindow &w) { Access::choose_only(w, { "Basalt", "Quartz" }); },
+        { "two prepared rows",
+            [](DemoWindow &w) {
+                Access::choose_only(w, { "Basalt", "Quartz" });
+            },
             "2 inputs — 2 original, 0 processed" },
         { "a prepared row and a derived one",
             [](DemoWindow &w) {
@@ -267,8 +271,7 @@ TEST(ResultsPage, TableDialogIsNonModalAndStaysOpenAcrossNewInputs)
     QStringList headers;
     for (int column = 0; column < 4; ++column)
         headers << table->horizontalHeaderItem(column)->text();
-    EXPECT_EQ(headers,
-        QStringList({ "WAMACS", "Target (nm)", "Measured (nm)", "Overall mean" }));
+    EXPECT_EQ(headers, QStringList({ "WAMACS", "Target (nm)", "Measured (nm)", "Overall mean" }));
     EXPECT_EQ(table->selectionMode(), QAbstractItemView::ExtendedSelection);
     EXPECT_TRUE(table->alternatingRowColors());
     EXPECT_TRUE(table->isCornerButtonEnabled());
@@ -348,7 +351,8 @@ TEST(ResultsPage, TableCopiesItsSelectionRectangleAsTabSeparatedText)
     QApplication::setActiveWindow(dialog);
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == dialog; }));
     table->clearSelection();
-    table->selectionModel()->setCurrentIndex(table->model()->index(3, 3), QItemSelectionModel::NoUpdate);
+    table->selectionModel()->setCurrentIndex(
+        table->model()->index(3, 3), QItemSelectionModel::NoUpdate);
     table->setFocus();
     QGuiApplication::clipboard()->clear();
     QTest::keySequence(table, QKeySequence::Copy);
@@ -432,7 +436,8 @@ TEST(ResultsPage, ManyLinesWrapTheLegendWithoutWideningTheWindow)
     auto w = window_with_demo_rows();
     // Thirteen rows plus derived ones: far more legend than one row holds.
     for (int i = 0; i < 40; ++i)
-        Access::derive(*w, "average", { "Granite", "Quartz" }, QStringLiteral("Average number %1").arg(i));
+        Access::derive(
+            *w, "average", { "Granite", "Quartz" }, QStringLiteral("Average number %1").arg(i));
     Access::generate(*w);
     QCoreApplication::processEvents();
     EXPECT_EQ(Access::legend(*w).size(), 53u);
