@@ -32,6 +32,10 @@ configure_file(${NORVESSA_PACKAGING_DIR}/org.norvessa.Preview.metainfo.xml.in
 install(FILES ${NORVESSA_STAGE_DIR}/org.norvessa.Preview.metainfo.xml
     DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
+# Whoever publishes the package puts a real address here; the default is a placeholder.
+set(NORVESSA_PACKAGE_MAINTAINER "Norvessa Preview developers <packaging@norvessa.invalid>"
+    CACHE STRING "Maintainer of the Debian package, as Name <address>")
+
 # Manual pages and the package's documents, compressed as Debian expects them.
 find_program(NORVESSA_GZIP gzip)
 set(NORVESSA_COMPRESSED)
@@ -69,9 +73,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME norvessa)
 set(CPACK_PACKAGE_VERSION ${NORVESSA_VERSION})
 set(CPACK_PACKAGE_VENDOR Norvessa)
-set(CPACK_PACKAGE_CONTACT "Norvessa Preview developers <preview@norvessa.org>")
-set(NORVESSA_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}" CACHE STRING
-    "Maintainer field of the Debian package")
+set(CPACK_PACKAGE_CONTACT "${NORVESSA_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${NORVESSA_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "aquagrams of near-infrared water spectra")
 # One string, broken into the short lines Debian's tools show.
@@ -93,6 +95,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # plugins, which Qt loads at run time for the icons, are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
+# BIZ UDPGothic and Noto Sans CJK JP are families the Japanese interface asks for; without any
+# Japanese font a plain Debian shows that interface as empty boxes.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-morisawa-bizud-gothic | fonts-noto-cjk")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

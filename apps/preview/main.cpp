@@ -51,7 +51,8 @@ int main(int argc, char **argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("norvessa-preview"));
 
     // QApplication has taken its own options out; what is left is ours.
-    const PreviewCommandLine command_line = parse_preview_command_line(QCoreApplication::arguments());
+    const PreviewCommandLine command_line
+        = parse_preview_command_line(QCoreApplication::arguments());
     if (command_line.action == PreviewCommandLine::Action::UsageError) {
         print(stderr, QStringLiteral("norvessa-preview: ") + command_line.error + u'\n');
         print(stderr, preview_usage());

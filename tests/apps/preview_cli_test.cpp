@@ -26,7 +26,8 @@ PreviewRun preview(const QStringList &args, bool display)
     env.insert(QStringLiteral("XDG_STATE_HOME"), home.path());
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
     // Without DISPLAY the X11 platform cannot start: anything that needs it would fail.
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), display ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+        display ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
     QProcess p;
     p.setProcessEnvironment(env);
     p.setProgram(QStringLiteral(NORVESSA_BIN_DIR "/norvessa-preview"));
@@ -50,8 +51,10 @@ TEST(PreviewCli, HelpAndVersionPrintAndEndWithoutADisplay)
         QString out_start;
     };
     const Case cases[] = {
-        { { QStringLiteral("--help") }, QStringLiteral("usage: norvessa-preview [options] [FILE]\n") },
-        { { QStringLiteral("-h"), QStringLiteral("DEMO_1.xlsx") }, QStringLiteral("usage: norvessa-preview") },
+        { { QStringLiteral("--help") },
+            QStringLiteral("usage: norvessa-preview [options] [FILE]\n") },
+        { { QStringLiteral("-h"), QStringLiteral("DEMO_1.xlsx") },
+            QStringLiteral("usage: norvessa-preview") },
         { { QStringLiteral("--version") }, QStringLiteral("norvessa-preview 1.02p\n") },
         { { QStringLiteral("-platform"), QStringLiteral("xcb"), QStringLiteral("--version") },
             QStringLiteral("norvessa-preview 1.02p\n") },
@@ -63,7 +66,8 @@ TEST(PreviewCli, HelpAndVersionPrintAndEndWithoutADisplay)
         EXPECT_TRUE(run.out.startsWith(c.out_start)) << run.out.toStdString();
         EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
     }
-    EXPECT_EQ(preview({ QStringLiteral("--version") }, false).out, QStringLiteral("norvessa-preview 1.02p\n"));
+    EXPECT_EQ(preview({ QStringLiteral("--version") }, false).out,
+        QStringLiteral("norvessa-preview 1.02p\n"));
 }
 
 TEST(PreviewCli, MisuseEndsWithStatus1BeforeAnyWindow)
@@ -71,14 +75,17 @@ TEST(PreviewCli, MisuseEndsWithStatus1BeforeAnyWindow)
     // Qt's own options are taken out first: "-platform offscreen" is neither unknown nor a file.
     const QStringList cases[] = {
         { QStringLiteral("--bogus") },
-        { QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("a.csv"), QStringLiteral("b.csv") },
+        { QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("a.csv"),
+            QStringLiteral("b.csv") },
     };
     for (const QStringList &args : cases) {
         SCOPED_TRACE(args.join(u' ').toStdString());
         const PreviewRun run = preview(args, true);
         EXPECT_EQ(run.exit_code, 1);
         EXPECT_TRUE(run.out.isEmpty());
-        EXPECT_TRUE(run.err.contains(QStringLiteral("norvessa-preview: "))) << run.err.toStdString();
-        EXPECT_TRUE(run.err.contains(QStringLiteral("usage: norvessa-preview"))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("norvessa-preview: ")))
+            << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("usage: norvessa-preview")))
+            << run.err.toStdString();
     }
 }

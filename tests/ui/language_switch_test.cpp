@@ -84,18 +84,18 @@ TEST(LanguageSwitch, ShellTextsChangeAtOnceAndDescriptionsAtTheNextPageChange)
     DemoWindow w;
     const QStringList english = rail_texts(w);
     EXPECT_EQ(english.mid(0, 5),
-        QStringList({ "Norvessa Preview", "PREVIEW EDITION",
-            "Reading the language of water\nin spectra.", "Open MicroNIR file",
-            ".sam, CSV, or XLSX" }));
+        QStringList(
+            { "Norvessa Preview", "PREVIEW EDITION", "Reading the language of water\nin spectra.",
+                "Open MicroNIR file", ".sam, CSV, or XLSX" }));
     EXPECT_EQ(w.settings_button->toolTip(), u"Settings");
     EXPECT_EQ(w.settings_button->accessibleName(), u"Open Preview settings");
 
     w.apply_language(JA);
     EXPECT_EQ(rail_texts(w),
-        QStringList({ "Norvessa プレビュー版", "プレビュー版", "スペクトルにある水の言葉を読み解く。",
-            "MicroNIR ファイルを開く", ".sam、CSV、XLSX", "サンプル群を選択",
-            "前処理するサンプル群を選ぶ", "行を処理", "平均・加算・減算", "Classic-12 WAMACS",
-            "Aquagram® と結果" }));
+        QStringList({ "Norvessa プレビュー版", "プレビュー版",
+            "スペクトルにある水の言葉を読み解く。", "MicroNIR ファイルを開く", ".sam、CSV、XLSX",
+            "サンプル群を選択", "前処理する群を選ぶ", "行を処理", "平均・加算・減算",
+            "Classic-12 WAMACS", "Aquagram® と結果" }));
     EXPECT_EQ(w.settings_button->toolTip(), u"設定");
     EXPECT_EQ(w.settings_button->accessibleName(), u"設定");
     EXPECT_EQ(w.japanese_button->toolTip(), u"言語を日本語に切り替える");
@@ -110,8 +110,10 @@ TEST(LanguageSwitch, ShellTextsChangeAtOnceAndDescriptionsAtTheNextPageChange)
     EXPECT_EQ(w.rail_steps[1].frame->accessibleDescription(),
         u"Complete the earlier workflow steps first.");
     w.navigate_rail(0);
-    EXPECT_EQ(w.rail_steps[1].frame->accessibleDescription(), u"先に前のワークフローの手順を完了してください。");
-    EXPECT_EQ(w.rail_steps[0].frame->accessibleDescription(), u"選択すると、このワークフローの手順に戻ります。");
+    EXPECT_EQ(w.rail_steps[1].frame->accessibleDescription(),
+        u"先に前のワークフローの手順を完了してください。");
+    EXPECT_EQ(w.rail_steps[0].frame->accessibleDescription(),
+        u"選択すると、このワークフローの手順に戻ります。");
 
     w.apply_language(EN);
     EXPECT_EQ(rail_texts(w), english);
@@ -138,8 +140,8 @@ TEST(LanguageSwitch, JapaneseDetailReplacesReaderAndFileSystemMessages)
         { "binary rubbish as .sam", write_file(dir, QStringLiteral("scan.sam"), "\x01\x02\x03"),
             QStringLiteral("scan.sam") },
     };
-    const QString japanese = QStringLiteral(
-        "Norvessa はこのファイルを読み取れませんでした: 入力データの形式または値を確認してください。");
+    const QString japanese = QStringLiteral("Norvessa はこのファイルを読み取れませんでした: "
+                                            "入力データの形式または値を確認してください。");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Settings().set_demo_language(EN);

@@ -3,6 +3,7 @@
 #include "i18n/localization.h"
 
 #include <QDialogButtonBox>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -51,6 +52,7 @@ DemoInfoDialog::DemoInfoDialog(const DemoInfoTopic &topic, const QString &langua
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     close_button_ = buttons->button(QDialogButtonBox::Close);
+    close_button_->setIcon(QIcon()); // the style's dark cross is lost on the dark themes
     close_button_->setText(
         demo_format(QStringLiteral("close"), language_, QStringLiteral("Close"), {}));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -2,6 +2,7 @@
 
 #include "dialogs/info_topics.h"
 #include "i18n/localization.h"
+#include "resources.h"
 
 #include <QAbstractItemView>
 #include <QButtonGroup>
@@ -48,9 +49,25 @@ QPushButton#demoSettingsHelp {
     padding: 8px 12px;
 }
 QPushButton#demoSettingsHelp:hover { border-color: #88c8e4; background: rgba(136, 200, 228, 15); }
+QPushButton#demoSettingsTheme:hover { border-color: #88c8e4; background: rgba(136, 200, 228, 15); }
+QPushButton#demoSettingsTheme:checked:hover { background: #355b84; }
+QDialog#demoSettingsDialog QDialogButtonBox { dialogbuttonbox-buttons-have-icons: 0; }
+QDialog#demoSettingsDialog QDialogButtonBox QPushButton {
+    background: transparent; border: 1px solid #596273; border-radius: 7px; color: #e8edf5;
+    padding: 6px 14px;
+}
+QDialog#demoSettingsDialog QDialogButtonBox QPushButton:hover {
+    border-color: #88c8e4; background: rgba(136, 200, 228, 15);
+}
 QDialog#demoSettingsDialog QComboBox {
     background: #202126; border: 1px solid #596273; border-radius: 7px; color: #ffffff;
     padding: 6px 8px;
+}
+QDialog#demoSettingsDialog QComboBox::drop-down {
+    subcontrol-origin: padding; subcontrol-position: center right; width: 20px; border: none;
+}
+QDialog#demoSettingsDialog QComboBox::down-arrow {
+    image: url("${arrow_white}"); width: 12px; height: 12px;
 }
 
 QDialog#demoSettingsDialog[settingsTheme="Aqua"] { background: #073c78; border-color: #aaf2ff; }
@@ -82,10 +99,22 @@ QDialog#demoSettingsDialog[settingsTheme="Light"] QPushButton#demoSettingsHelp {
 QDialog#demoSettingsDialog[settingsTheme="Light"] QComboBox {
     background: #ffffff; color: #1e1e1e; border-color: #8b99a8;
 }
+QDialog#demoSettingsDialog[settingsTheme="Light"] QComboBox::down-arrow {
+    image: url("${arrow_black}");
+}
+QDialog#demoSettingsDialog[settingsTheme="Light"] QPushButton#demoSettingsTheme:hover,
+QDialog#demoSettingsDialog[settingsTheme="Light"] QPushButton#demoSettingsHelp:hover,
+QDialog#demoSettingsDialog[settingsTheme="Light"] QDialogButtonBox QPushButton:hover {
+    background: #eef5fb; border-color: #0070c0;
+}
+QDialog#demoSettingsDialog[settingsTheme="Light"] QDialogButtonBox QPushButton {
+    background: #ffffff; color: #1e1e1e; border-color: #8b99a8;
+}
 )";
 
 // The language list's pop-up has a sheet of its own: the dark one serves Dark and Aqua alike.
 const char *const DARK_POPUP_SHEET = R"(
+QComboBoxPrivateContainer { background: #202126; border: none; }
 QAbstractItemView {
     background: #202126; color: #ffffff; border: 1px solid #596273; outline: 0;
     selection-background-color: #355b84; selection-color: #ffffff;
@@ -96,6 +125,7 @@ QAbstractItemView::item:hover { background: #303b4a; }
 )";
 
 const char *const LIGHT_POPUP_SHEET = R"(
+QComboBoxPrivateContainer { background: #ffffff; border: none; }
 QAbstractItemView {
     background: #ffffff; color: #1e1e1e; border: 1px solid #8b99a8; outline: 0;
     selection-background-color: #dceeff; selection-color: #004a80;
@@ -142,7 +172,11 @@ DemoSettingsDialog::DemoSettingsDialog(
     setObjectName(QStringLiteral("demoSettingsDialog"));
     setModal(false);
     setMinimumWidth(360);
-    setStyleSheet(QString::fromLatin1(DIALOG_SHEET));
+    setStyleSheet(QString::fromLatin1(DIALOG_SHEET)
+                      .replace(QLatin1String("${arrow_white}"),
+                          resource_path(QStringLiteral("icons/arrow_down_white.svg")))
+                      .replace(QLatin1String("${arrow_black}"),
+                          resource_path(QStringLiteral("icons/arrow_down_black.svg"))));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 18, 20, 16);
@@ -168,7 +202,8 @@ DemoSettingsDialog::DemoSettingsDialog(
         theme_buttons_[choice.theme] = button;
         const ThemeName chosen = choice.theme;
         // Also the button already checked: a click always tells the window.
-        connect(button, &QPushButton::clicked, this, [this, chosen] { Q_EMIT theme_selected(chosen); });
+        connect(
+            button, &QPushButton::clicked, this, [this, chosen] { Q_EMIT theme_selected(chosen); });
         theme_row->addWidget(button);
     }
     theme_row->addStretch();
@@ -238,8 +273,8 @@ void DemoSettingsDialog::set_theme(ThemeName theme)
     theme_applied_ = true;
     setProperty("settingsTheme", value_text(theme));
 
-    const QString popup = QString::fromLatin1(
-        theme == ThemeName::LIGHT ? LIGHT_POPUP_SHEET : DARK_POPUP_SHEET);
+    const QString popup
+        = QString::fromLatin1(theme == ThemeName::LIGHT ? LIGHT_POPUP_SHEET : DARK_POPUP_SHEET);
     QAbstractItemView *view = language_list_->view();
     view->setStyleSheet(popup);
     if (QWidget *popup_window = view->window(); popup_window != this && popup_window != window())

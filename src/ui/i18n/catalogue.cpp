@@ -12,7 +12,9 @@ struct Entry
 
 // Every Japanese text carries exactly the placeholders of the English source that its caller
 // passes, though not always in the same order. Terms kept alike throughout: サンプル群 (sample
-// group), 前処理, 標準化, 波長, エクスポート; a few fixed texts say 出力 for export.
+// group), 前処理, 標準化, 波長, エクスポート. The export buttons say 出力, as the export dialog's
+// title and failure do, because they stand right after the エクスポート label in a row that
+// must fit the narrowest window.
 constexpr Entry ENTRIES[] = {
     // Window and rail.
     { "window_title", "Norvessa プレビュー版" },
@@ -21,7 +23,7 @@ constexpr Entry ENTRIES[] = {
     { "rail_open", "MicroNIR ファイルを開く" },
     { "rail_open_detail", ".sam、CSV、XLSX" },
     { "rail_select", "サンプル群を選択" },
-    { "rail_select_detail", "前処理するサンプル群を選ぶ" },
+    { "rail_select_detail", "前処理する群を選ぶ" },
     { "rail_process", "行を処理" },
     { "rail_process_detail", "平均・加算・減算" },
     { "rail_result", "Classic-12 WAMACS" },
@@ -36,7 +38,7 @@ constexpr Entry ENTRIES[] = {
     { "empty_heading", "ファイルを開く" },
     { "empty_description",
         "お手持ちの MicroNIR ファイルを開くか、同梱の 2 つのサンプルデータから始めてください。" },
-    { "open_card_title", "お手持ちのファイルを開く" },
+    { "open_card_title", "自分のファイルを開く" },
     { "open_card_description",
         "MicroNIR ファイルをここにドラッグするか、コンピューターから選択してください。" },
     { "choose_file", "ファイルを選択" },
@@ -132,12 +134,13 @@ constexpr Entry ENTRIES[] = {
     { "zoom_in", "拡大" },
     { "zoom_out", "縮小" },
     { "provenance",
-        "{source}  ·  SNV 適用済み  ·  {count} 件の入力 — 元の群 {original} 件、処理済み {processed} 件" },
+        "{source}  ·  SNV 適用済み  ·  {count} 件の入力 — 元の群 {original} 件、処理済み "
+        "{processed} 件" },
     { "legend_hide", "この Aquagram の線を非表示にする" },
     { "legend_show", "この Aquagram の線を表示する" },
     { "table_heading", "全体平均の結果表" },
     { "table_note", "選択した処理済み行の全体平均" },
-    { "show_table", "全体平均の表を表示" },
+    { "show_table", "全体平均表を表示" },
     { "show_table_accessible", "全体平均の結果表を表示" },
     { "copy_table", "表をコピー" },
     { "copy_table_done", "コピーしました" },
@@ -145,10 +148,10 @@ constexpr Entry ENTRIES[] = {
     { "measured_nm", "測定波長 (nm)" },
     { "overall_mean", "全体平均" },
     { "export_heading", "エクスポート" },
-    { "export_xlsx", "XLSX をエクスポート" },
-    { "export_csv", "CSV をエクスポート" },
-    { "export_png", "PNG をエクスポート" },
-    { "export_jpg", "JPG をエクスポート" },
+    { "export_xlsx", "XLSX 出力" },
+    { "export_csv", "CSV 出力" },
+    { "export_png", "PNG 出力" },
+    { "export_jpg", "JPG 出力" },
     { "file_dialog_export", "{format} を出力" },
     { "export_failed", "出力に失敗しました: {detail}" },
     { "export_error_detail", "出力先とファイルへのアクセス権を確認してください。" },
@@ -158,7 +161,8 @@ constexpr Entry ENTRIES[] = {
     { "error_eyebrow", "ファイルの確認が必要です" },
     { "error_hint",
         "プレビュー版では、最初の列にサンプル名があり、その後に数値の波長見出しが昇順で途切れなく"
-        "並んでいることを想定しています。波長範囲より後の列には、名前付きの変数を置くことができます。" },
+        "並んでいることを想定しています。波長範囲より後の列には、名前付きの変数を置くことができます"
+        "。" },
     { "input_guidance", "入力ガイドを表示" },
 
     // Settings dialog.

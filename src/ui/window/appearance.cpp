@@ -54,6 +54,7 @@ void DemoWindow::apply_demo_theme(ThemeName theme)
 {
     setProperty("demoTheme", value_text(theme));
     apply_table_dialog_theme(theme);
+    // An open settings dialog recolours itself and moves its theme choice.
     if (settings_dialog_)
         settings_dialog_->set_theme(theme);
     for (const ThemedIconWidget &entry : themed_icon_widgets_) {
@@ -186,7 +187,7 @@ void DemoWindow::apply_font_scale(int percent)
         step.mark->setFixedWidth(RAIL_MARK_BASE_WIDTH * font_scale_ / 100);
     if (chart_)
         chart_->set_font_scale(font_scale_);
-    // Moves the open dialog's slider without a change signal.
+    // An open settings dialog moves its slider without sending the change back.
     if (settings_dialog_)
         settings_dialog_->set_font_scale(font_scale_);
 }

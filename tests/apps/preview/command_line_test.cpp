@@ -16,8 +16,7 @@ using Action = PreviewCommandLine::Action;
 namespace {
 
 // Runs the body with the working folder set to `folder`, and restores it.
-template <typename Body>
-void in_folder(const QString &folder, Body body)
+template <typename Body> void in_folder(const QString &folder, Body body)
 {
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(folder));
@@ -42,7 +41,8 @@ TEST(PreviewCommandLine, ReadsOneFileHelpVersionAndRefusesTheRest)
         { { QStringLiteral("DEMO_1.xlsx") }, Action::Run, here + QStringLiteral("/DEMO_1.xlsx") },
         { { QStringLiteral("sub/../scan.sam") }, Action::Run, here + QStringLiteral("/scan.sam") },
         { { QStringLiteral("/data/a b.csv") }, Action::Run, QStringLiteral("/data/a b.csv") },
-        { { QStringLiteral("file:///data/a%20b.csv") }, Action::Run, QStringLiteral("/data/a b.csv") },
+        { { QStringLiteral("file:///data/a%20b.csv") }, Action::Run,
+            QStringLiteral("/data/a b.csv") },
         { { QStringLiteral("--"), QStringLiteral("-odd.csv") }, Action::Run,
             here + QStringLiteral("/-odd.csv") },
         { { QStringLiteral("--"), QStringLiteral("--help") }, Action::Run,
@@ -63,8 +63,8 @@ TEST(PreviewCommandLine, ReadsOneFileHelpVersionAndRefusesTheRest)
     in_folder(here, [&] {
         for (const Case &c : cases) {
             SCOPED_TRACE(c.args.join(u' ').toStdString());
-            const PreviewCommandLine result
-                = parse_preview_command_line(QStringList { QStringLiteral("norvessa-preview") } + c.args);
+            const PreviewCommandLine result = parse_preview_command_line(
+                QStringList { QStringLiteral("norvessa-preview") } + c.args);
             EXPECT_EQ(result.action, c.action);
             if (c.action == Action::Run) {
                 EXPECT_EQ(result.file.value_or(QString()), c.file);
