@@ -365,10 +365,10 @@ QString checkbox_glyph_stylesheet(const QString &icons_dir)
     const QString light = theme_override_prefix(ThemeName::LIGHT);
     QString rules;
     for (const char *list : lists) {
-        const QString selector = QStringLiteral(" QListWidget#%1::indicator:checked").arg(
-            QLatin1String(list));
-        rules += WINDOW + selector + QStringLiteral(" { image: url(\"%1/check_mark_dark.svg\"); }\n")
-                                         .arg(icons_dir);
+        const QString selector
+            = QStringLiteral(" QListWidget#%1::indicator:checked").arg(QLatin1String(list));
+        rules += WINDOW + selector
+            + QStringLiteral(" { image: url(\"%1/check_mark_dark.svg\"); }\n").arg(icons_dir);
         rules += light + selector
             + QStringLiteral(" { image: url(\"%1/check_mark_light.svg\"); }\n").arg(icons_dir);
     }
@@ -391,8 +391,7 @@ QString table_dialog_stylesheet(ThemeName theme)
 namespace {
 
 // Rewrites every font size of the sheet; `rewrite` gets the size and returns its new text.
-template <typename Rewrite>
-QString rewrite_font_sizes(const QString &sheet, Rewrite rewrite)
+template <typename Rewrite> QString rewrite_font_sizes(const QString &sheet, Rewrite rewrite)
 {
     static const QRegularExpression font_size(QStringLiteral(R"(font-size:\s*([\d.]+)px)"),
         QRegularExpression::UseUnicodePropertiesOption);
