@@ -6,6 +6,7 @@
 #include "qt_printers.h"
 #include "report/palette.h"
 #include "resources.h"
+#include "widgets/group_selection_list.h"
 #include "widgets/processed_row_widget.h"
 #include "widgets/rail_step_frame.h"
 #include "widgets/segmented_control.h"
@@ -72,6 +73,18 @@ struct ProcessingPageTestAccess
         return names;
     }
     static void refill_inputs(DemoWindow &w) { w.populate_processed_rows_list(); }
+    // Appends `count` derived rows named "Row 1" ... as creations would, and fills the page.
+    static void add_derived_rows(DemoWindow &w, int count)
+    {
+        for (int i = 1; i <= count; ++i) {
+            PreviewProcessedRow row = w.prepared_rows_.front();
+            row.name = QStringLiteral("Row %1").arg(i);
+            row.repeat_count.reset();
+            w.processed_rows_.push_back(row);
+        }
+        w.populate_processing_lists();
+        w.refresh_state();
+    }
     static void create(DemoWindow &w) { w.create_derived_row(); }
     static void set_language(DemoWindow &w, const QString &language) { w.apply_language(language); }
 };
@@ -701,6 +714,47 @@ TEST_F(ProcessingPage, BackKeepsTheRowsAndANewContinueDropsDerivedOnes)
     EXPECT_FALSE(header(QStringLiteral("processed")));
 }
 
+// The real route: groups checked on the selection page, Continue, a derived row, Back and a
+// second Continue.
+TEST_F(ProcessingPage, BackShowsTheSelectionChecksAndContinueStartsAfresh)
+{
+    w->open_input(norvessa::testing::analysis_fixture(QStringLiteral("workbook_twin.csv")));
+    ASSERT_EQ(w->current_page(), DemoWindow::SELECT);
+    QListWidget *groups = w->group_selection_list;
+    ASSERT_GE(groups->count(), 3);
+    QStringList picked;
+    for (int row : { 0, 2 }) {
+        click_entry(groups, groups->item(row));
+        picked.append(groups->item(row)->data(Qt::UserRole).toString());
+    }
+    QTest::mouseClick(w->generate_button, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(w->current_page(), DemoWindow::PROCESS);
+    EXPECT_EQ(Access::row_names(*w), picked);
+    EXPECT_EQ(w->process_source_label->text(), QStringLiteral("workbook_twin.csv"));
+    create_average(picked);
+    QTest::mouseClick(row_widget(picked[0])->checkbox(), Qt::LeftButton);
+    ASSERT_EQ(Access::row_names(*w).size(), 3);
+
+    QTest::mouseClick(w->process_back_button, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(w->current_page(), DemoWindow::SELECT);
+    QStringList still_checked;
+    for (int i = 0; i < groups->count(); ++i) {
+        if (groups->item(i)->checkState() == Qt::Checked)
+            still_checked.append(groups->item(i)->data(Qt::UserRole).toString());
+    }
+    EXPECT_EQ(still_checked, picked);
+
+    QTest::mouseClick(w->generate_button, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(w->current_page(), DemoWindow::PROCESS);
+    EXPECT_EQ(Access::row_names(*w), picked) << "a new Continue discards every derived row";
+    EXPECT_TRUE(Access::chosen(*w).isEmpty());
+    EXPECT_FALSE(header(QStringLiteral("processed")));
+    EXPECT_EQ(w->processed_counter_label->text(), QStringLiteral("0 selected"));
+}
+
 TEST_F(ProcessingPage, CreationFailuresShowInTheWarningLabel)
 {
     start();
@@ -747,6 +801,47 @@ TEST_F(ProcessingPage, CreationFailuresShowInTheWarningLabel)
     EXPECT_FALSE(w->process_error_label->isVisible());
 }
 
+// A long list shows every row as it scrolls into view, with its own colour and choice.
+TEST_F(ProcessingPage, FarRowsOfALongListWorkOnceScrolledTo)
+{
+    start();
+    Access::add_derived_rows(*w, 300);
+    QListWidget *list = w->processed_rows_list;
+    list->scrollToBottom();
+    settle();
+    ProcessedRowWidget *last = row_widget(QStringLiteral("Row 300"));
+    ASSERT_TRUE(last);
+    EXPECT_TRUE(last->isVisible());
+    EXPECT_EQ(dot_color(last), QString::fromLatin1(line_color(302)));
+    QTest::mouseClick(last->name_label(), Qt::LeftButton);
+    EXPECT_EQ(Access::chosen(*w), QSet<QString>({ "Row 300" }));
+    EXPECT_EQ(w->processed_counter_label->text(), QStringLiteral("1 selected"));
+
+    QTest::mouseClick(w->select_all_processed_button, Qt::LeftButton);
+    EXPECT_EQ(w->processed_counter_label->text(), QStringLiteral("303 selected"));
+    list->scrollToTop();
+    settle();
+    ProcessedRowWidget *first = row_widget(QStringLiteral("Stone1"));
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->checkbox()->isChecked());
+    list->scrollToItem(list->item(160));
+    settle();
+    ProcessedRowWidget *middle = row_widget(QStringLiteral("Row 157"));
+    ASSERT_TRUE(middle);
+    EXPECT_TRUE(middle->checkbox()->isChecked());
+    EXPECT_TRUE(middle->rename_button());
+
+    // A screen reader reaches a far row too.
+    list->scrollToTop();
+    settle();
+    QAccessibleInterface *inputs_list = QAccessible::queryAccessibleInterface(list);
+    ASSERT_EQ(inputs_list->childCount(), list->count());
+    QAccessibleInterface *far = inputs_list->child(list->count() - 1);
+    ASSERT_TRUE(far);
+    EXPECT_EQ(far->text(QAccessible::Name), QStringLiteral("Row 300"));
+    EXPECT_TRUE(far->state().checked);
+}
+
 TEST_F(ProcessingPage, KeyboardAndScreenReader)
 {
     start();
@@ -773,8 +868,13 @@ TEST_F(ProcessingPage, KeyboardAndScreenReader)
 
     // The baseline list is a plain single choice.
     EXPECT_EQ(w->baseline_list->selectionMode(), QAbstractItemView::SingleSelection);
-    for (int i = 0; i < w->baseline_list->count(); ++i)
+    for (int i = 0; i < w->baseline_list->count(); ++i) {
         EXPECT_FALSE(w->baseline_list->item(i)->data(Qt::CheckStateRole).isValid());
+        EXPECT_FALSE(w->baseline_list->item(i)->flags() & Qt::ItemIsUserCheckable);
+    }
+    QAccessibleInterface *baselines = QAccessible::queryAccessibleInterface(w->baseline_list);
+    ASSERT_TRUE(baselines && baselines->childCount() > 0);
+    EXPECT_FALSE(baselines->child(0)->state().checkable);
 
     // Row checkboxes: Space on the focused checkbox chooses the row.
     QToolButton *stone2 = row_widget(QStringLiteral("Stone2"))->checkbox();
@@ -828,24 +928,37 @@ TEST_F(ProcessingPage, CheckGlyphFollowsTheStoredTheme)
     if (!QFileInfo::exists(light) || !QFileInfo::exists(dark))
         GTEST_SKIP() << "the check-mark glyphs are not drawn yet";
     const auto image_of = [](const QIcon &icon) { return icon.pixmap(11, 11).toImage(); };
+    const auto glyph = [](const char *name) { return resource_path(QStringLiteral("icons/") + name); };
+    ASSERT_NE(image_of(QIcon(light)), image_of(QIcon(dark)));
     start();
     create_average({ "Stone1", "Water" });
     QTest::mouseClick(w->select_all_processed_button, Qt::LeftButton);
     struct Case
     {
         ThemeName theme;
-        QString glyph;
+        QString check;
+        QString pencil;
+        QString cross;
     };
-    for (const Case &c : { Case { ThemeName::DARK, dark }, Case { ThemeName::AQUA, dark },
-             Case { ThemeName::LIGHT, light } }) {
-        Settings().set_demo_theme(c.theme);
-        Access::refill_inputs(*w);
+    const QString pencil_white = glyph("edit_pencil_white.svg"), cross_white = glyph("close_cross_white.svg");
+    for (const Case &c : { Case { ThemeName::DARK, dark, pencil_white, cross_white },
+             Case { ThemeName::AQUA, dark, pencil_white, cross_white },
+             Case { ThemeName::LIGHT, light, glyph("edit_pencil_black.svg"),
+                 glyph("close_cross_black.svg") } }) {
+        w->set_theme(c.theme); // stores the theme and rebuilds the inputs list
+        settle();
+        EXPECT_EQ(Access::collapsed(*w), QSet<QString>());
+        ASSERT_EQ(row_widgets().size(), 4u);
         for (ProcessedRowWidget *row : row_widgets()) {
             ASSERT_TRUE(row->checkbox()->isChecked());
             EXPECT_EQ(row->checkbox()->iconSize(), QSize(11, 11));
-            EXPECT_EQ(image_of(row->checkbox()->icon()), image_of(QIcon(c.glyph)))
+            EXPECT_EQ(image_of(row->checkbox()->icon()), image_of(QIcon(c.check)))
                 << value_text(c.theme).toStdString();
         }
+        ProcessedRowWidget *derived = row_widgets().back();
+        const auto glyph_image = [](const QIcon &icon) { return icon.pixmap(13, 13).toImage(); };
+        EXPECT_EQ(glyph_image(derived->rename_button()->icon()), glyph_image(QIcon(c.pencil)));
+        EXPECT_EQ(glyph_image(derived->delete_button()->icon()), glyph_image(QIcon(c.cross)));
     }
 }
 

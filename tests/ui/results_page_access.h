@@ -104,6 +104,7 @@ inline QString demo_path(const char *key)
 inline std::unique_ptr<DemoWindow> window_with_demo_rows()
 {
     auto w = std::make_unique<DemoWindow>();
+    w->apply_language(QStringLiteral("English")); // whatever an earlier test stored
     w->resize(1400, 900);
     w->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));

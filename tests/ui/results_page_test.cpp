@@ -96,7 +96,12 @@ TEST(ResultsPage, GenerateShowsTheChartLegendZoomAndProvenance)
         EXPECT_EQ(button->property("hidden").toString(), QStringLiteral("false"));
         EXPECT_TRUE(button->icon().isNull());
     }
-    EXPECT_EQ(legend.at(9)->styleSheet(), QStringLiteral("color: #0070c0;")) << "line 10 wraps";
+    // The text takes the line's colour, drawn over whatever the window sheet gives the panel.
+    for (const auto &[line, expected] : std::vector<std::pair<int, const char *>> {
+             { 0, "#0070c0" }, { 1, "#b06f00" }, { 8, "#007e86" }, { 9, "#0070c0" } }) {
+        EXPECT_EQ(legend.at(line)->palette().color(QPalette::ButtonText), QColor(expected))
+            << "line " << line;
+    }
 
     // The zoom pill follows the buttons and the wheel alike.
     EXPECT_EQ(w->zoom_percent_label->text(), QStringLiteral("100%"));
@@ -394,6 +399,20 @@ TEST(ResultsPage, HidingALegendLineHidesOnlyItsChartLine)
     EXPECT_EQ(granite->property("hidden").toString(), QStringLiteral("true"));
     EXPECT_EQ(granite->toolTip(), QStringLiteral("Show this Aquagram line"));
     EXPECT_EQ(granite->iconSize(), QSize(12, 12));
+    EXPECT_FALSE(granite->icon().isNull());
+    // The panel is light in every theme, so the glyph is the one drawn dark for light surfaces.
+    auto dark_pixels = [](const QIcon &icon) {
+        const QImage image = icon.pixmap(12, 12).toImage();
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                dark += qAlpha(image.pixel(x, y)) > 128 && qGray(image.pixel(x, y)) < 96;
+        return dark;
+    };
+    for (ThemeName theme : { ThemeName::DARK, ThemeName::AQUA, ThemeName::LIGHT }) {
+        w->set_theme(theme);
+        EXPECT_GT(dark_pixels(granite->icon()), 4) << value_text(theme).toStdString();
+    }
     granite->click();
     EXPECT_TRUE(chart->is_line_visible(1));
     EXPECT_EQ(granite->text(), QStringLiteral("● Granite"));

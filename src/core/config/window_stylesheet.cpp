@@ -10,15 +10,28 @@ namespace {
 
 // In the texts below "@D" stands for the window selector, "@L" and "@A" for the window selector
 // with the Light or Aqua theme, and "@C" for the chart panel inside the window. Plain rules carry
-// the window selector too, so a theme's catch-all text colour (one id, one attribute) stays
-// below every named element's rule (two ids) while the app-wide sheet sits below them all.
+// the window selector too, so a theme's catch-all text colour for the pages (one id, one
+// attribute) stays below every named element's rule (two ids); the app-wide sheet lies beneath
+// the whole window sheet. The catch-all names the page stack by its place (window > frame >
+// stack), because Qt matches a descendant step against the nearest fitting ancestor only and a
+// plain "window > QFrame" step would fail below the stack, itself a QFrame; dialogs parented to
+// the window are not inside the stack and keep the app-wide colours.
+//
+// Body texts that would otherwise take the window font (warnings, list entries, table cells,
+// legend entries) carry that font's size at 100 % (10 pt is 13.3 px), so they grow with the text
+// scale like everything else; all of them wrap or scroll. Secondary buttons keep the window
+// font: the results page's export row of six of them would not fit at 200 %.
+//
+// Qt's sheets cannot see an item's check state (":checked" never matches a view item), so the
+// checked look of the group and operand lists is keyed to the selection: those lists keep their
+// selection equal to their checked entries.
 //
 // Where an override sets a property that a plain :hover, :checked or [property] rule also sets,
 // the override repeats that state as well: the two would otherwise be equally specific and the
 // later override would hide the state.
 const char *const DARK_RULES = R"QSS(
 QWidget#demoScreen { background: #1e1f24; color: #edeef2; }
-@D > QFrame QWidget { color: #edeef2; }
+@D > QFrame > QStackedWidget QWidget { color: #edeef2; }
 
 @D QFrame#demoRail { background: #25262d; border: none; border-right: 1px solid rgba(220,220,220,30); }
 @D QLabel#demoBrand { color: #88c8e4; font-size: 21px; font-weight: bold; }
@@ -43,7 +56,7 @@ QWidget#demoScreen { background: #1e1f24; color: #edeef2; }
 @D QToolButton#demoLanguageButton:checked { background: #1671ba; color: #ffffff; }
 @D QToolButton#demoSettingsButton {
     background: transparent; border: 1px solid #596273; border-radius: 8px; padding: 0px;
-    min-width: 44px; max-width: 44px; min-height: 28px; max-height: 28px;
+    min-width: 44px; max-width: 44px; min-height: 28px; max-height: 28px; /* 46 × 30 with the border */
 }
 @D QToolButton#demoSettingsButton:hover { background: rgba(136,200,228,15); border: 1px solid #88c8e4; }
 
@@ -55,7 +68,7 @@ QWidget#demoScreen { background: #1e1f24; color: #edeef2; }
 @D QLabel#demoCounter { color: #aab2c8; font-size: 12px; }
 @D QLabel#demoWarning {
     background: rgba(255,146,1,20); border: 1px solid rgba(255,146,1,105); border-radius: 7px;
-    color: #f9d294; padding: 9px;
+    color: #f9d294; padding: 9px; font-size: 13px;
 }
 @D QLabel#demoErrorText { color: #f9d294; font-size: 13px; }
 @D QLabel#demoCardIcon { background: transparent; }
@@ -92,12 +105,10 @@ QWidget#demoScreen { background: #1e1f24; color: #edeef2; }
 @D QToolButton#demoInfoButton {
     background: #30333c; border: 1px solid #58718d; border-radius: 9px; color: #88c8e4; padding: 0px;
     font-size: 11px; font-weight: bold; min-width: 16px; max-width: 16px; min-height: 16px; max-height: 16px;
+    /* 18 × 18 with the border, at every text scale */
 }
 @D QToolButton#demoInfoButton:hover { background: #3b5b78; }
-@D QToolButton#demoRowCheckbox {
-    background: #1e1f24; border: 1.5px solid #7a8699; border-radius: 4px; padding: 0px;
-    min-width: 13px; max-width: 13px; min-height: 13px; max-height: 13px;
-}
+@D QToolButton#demoRowCheckbox { background: #1e1f24; border: 1.5px solid #7a8699; border-radius: 4px; padding: 0px; }
 @D QToolButton#demoRowCheckbox:checked { background: #88c8e4; border: 1.5px solid #88c8e4; }
 @D QToolButton#demoRowActionButton, @D QToolButton#demoRowDeleteButton {
     background: transparent; border: 1px solid transparent; border-radius: 6px; padding: 0px;
@@ -110,16 +121,17 @@ QWidget#demoScreen { background: #1e1f24; color: #edeef2; }
 @D QListWidget#demoGroupSelectionList, @D QListWidget#demoPreparedRowsList,
 @D QListWidget#demoProcessedRowsList, @D QListWidget#demoBaselineList {
     background: #24252b; border: 1px solid #596273; border-radius: 10px; color: #f4f7fb; padding: 4px;
+    font-size: 13px;
 }
 @D QListWidget#demoGroupSelectionList::item, @D QListWidget#demoPreparedRowsList::item,
 @D QListWidget#demoProcessedRowsList::item, @D QListWidget#demoBaselineList::item {
-    background: transparent; border: 1px solid transparent; border-radius: 6px; margin: 1px 2px; padding: 5px 6px;
+    background: transparent; border: 1px solid transparent; border-radius: 6px; margin: 1px 2px; padding: 3px 6px;
 }
 @D QListWidget#demoGroupSelectionList::item:hover, @D QListWidget#demoPreparedRowsList::item:hover,
 @D QListWidget#demoProcessedRowsList::item:hover, @D QListWidget#demoBaselineList::item:hover {
     background: rgba(136,200,228,18);
 }
-@D QListWidget#demoGroupSelectionList::item:checked, @D QListWidget#demoPreparedRowsList::item:checked,
+@D QListWidget#demoGroupSelectionList::item:selected, @D QListWidget#demoPreparedRowsList::item:selected,
 @D QListWidget#demoBaselineList::item:selected { background: #34597a; color: #ffffff; }
 @D QListWidget#demoGroupSelectionList::indicator, @D QListWidget#demoPreparedRowsList::indicator,
 @D QListWidget#demoProcessedRowsList::indicator {
@@ -128,14 +140,14 @@ QWidget#demoScreen { background: #1e1f24; color: #edeef2; }
 @D QListWidget#demoGroupSelectionList::indicator:checked, @D QListWidget#demoPreparedRowsList::indicator:checked,
 @D QListWidget#demoProcessedRowsList::indicator:checked { border: 1.5px solid #88c8e4; background: #88c8e4; }
 @D QListWidget#demoGroupSelectionList[cardsMode="true"]::item {
-    background: #1e1f24; border: 1.5px solid #596273; border-radius: 10px; margin: 5px; padding: 10px;
+    background: #1e1f24; border: 1.5px solid #596273; border-radius: 10px; margin: 3px; padding: 4px 8px;
 }
 @D QListWidget#demoGroupSelectionList[cardsMode="true"]::item:hover { border: 1.5px solid #7d93ad; }
-@D QListWidget#demoGroupSelectionList[cardsMode="true"]::item:checked {
+@D QListWidget#demoGroupSelectionList[cardsMode="true"]::item:selected {
     background: rgba(136,200,228,20); border: 1.5px solid #88c8e4; color: #f4f7fb;
 }
 
-@D QTableView#demoResultsTable { border: none; }
+@D QTableView#demoResultsTable { border: none; font-size: 13px; }
 @D QTableView#demoResultsTable::item { padding: 5px; }
 @D QTableView#demoResultsTable QHeaderView::section {
     font-size: 10px; font-weight: bold; border: none; border-bottom: 1px solid rgba(220,220,220,35);
@@ -144,7 +156,7 @@ QWidget#demoScreen { background: #1e1f24; color: #edeef2; }
 
 const char *const LIGHT_RULES = R"QSS(
 QWidget#demoScreen[demoTheme="Light"] { background: #e6e6e6; color: #1e1e1e; }
-@L > QFrame QWidget { color: #1e1e1e; }
+@L > QFrame > QStackedWidget QWidget { color: #1e1e1e; }
 
 @L QFrame#demoRail { background: #f5f7fa; border-right: 1px solid #c8d0da; }
 @L QLabel#demoBrand, @L QLabel#demoEyebrow, @L QLabel#demoStepMark { color: #0070c0; }
@@ -194,7 +206,7 @@ QWidget#demoScreen[demoTheme="Light"] { background: #e6e6e6; color: #1e1e1e; }
 @L QListWidget#demoProcessedRowsList::item:hover, @L QListWidget#demoBaselineList::item:hover {
     background: rgba(0,112,192,12);
 }
-@L QListWidget#demoGroupSelectionList::item:checked, @L QListWidget#demoPreparedRowsList::item:checked,
+@L QListWidget#demoGroupSelectionList::item:selected, @L QListWidget#demoPreparedRowsList::item:selected,
 @L QListWidget#demoBaselineList::item:selected { background: #34597a; color: #ffffff; }
 @L QListWidget#demoGroupSelectionList::indicator, @L QListWidget#demoPreparedRowsList::indicator,
 @L QListWidget#demoProcessedRowsList::indicator { border: 1.5px solid #8b99a8; background: #ffffff; }
@@ -202,7 +214,7 @@ QWidget#demoScreen[demoTheme="Light"] { background: #e6e6e6; color: #1e1e1e; }
 @L QListWidget#demoProcessedRowsList::indicator:checked { border: 1.5px solid #0070c0; background: #0070c0; }
 @L QListWidget#demoGroupSelectionList[cardsMode="true"]::item { background: #f6f9fc; border: 1.5px solid #c8d0da; }
 @L QListWidget#demoGroupSelectionList[cardsMode="true"]::item:hover { border: 1.5px solid #8fb3d1; }
-@L QListWidget#demoGroupSelectionList[cardsMode="true"]::item:checked {
+@L QListWidget#demoGroupSelectionList[cardsMode="true"]::item:selected {
     background: rgba(0,112,192,10); border: 1.5px solid #0070c0; color: #1e1e1e;
 }
 
@@ -240,7 +252,7 @@ QWidget#demoScreen[demoTheme="Aqua"] {
 @A QListWidget#demoProcessedRowsList::item:hover, @A QListWidget#demoBaselineList::item:hover {
     background: rgba(255,255,255,22);
 }
-@A QListWidget#demoGroupSelectionList::item:checked, @A QListWidget#demoPreparedRowsList::item:checked,
+@A QListWidget#demoGroupSelectionList::item:selected, @A QListWidget#demoPreparedRowsList::item:selected,
 @A QListWidget#demoBaselineList::item:selected { background: #34597a; color: #ffffff; }
 @A QListWidget#demoGroupSelectionList::indicator, @A QListWidget#demoPreparedRowsList::indicator,
 @A QListWidget#demoProcessedRowsList::indicator { border: 1.5px solid #9ed6ee; background: rgba(0,20,65,150); }
@@ -248,7 +260,7 @@ QWidget#demoScreen[demoTheme="Aqua"] {
 @A QListWidget#demoProcessedRowsList::indicator:checked { border: 1.5px solid #9ed6ee; background: #9ed6ee; }
 @A QListWidget#demoGroupSelectionList[cardsMode="true"]::item { background: rgba(0,20,65,120); border: 1.5px solid rgba(255,255,255,90); }
 @A QListWidget#demoGroupSelectionList[cardsMode="true"]::item:hover { border: 1.5px solid rgba(255,255,255,160); }
-@A QListWidget#demoGroupSelectionList[cardsMode="true"]::item:checked {
+@A QListWidget#demoGroupSelectionList[cardsMode="true"]::item:selected {
     background: rgba(0,112,192,55); border: 1.5px solid #9ed6ee; color: #ffffff;
 }
 )QSS";
@@ -266,11 +278,13 @@ QWidget#demoScreen QFrame#demoChartPanel { background: #ffffff; border: 1px soli
 }
 @C #demoZoomButton:hover { background: rgba(0,112,192,15); }
 @C QLabel#demoZoomPercent { color: #1e1e1e; font-size: 11px; font-weight: bold; }
-@C #demoLegendButton { background: #ffffff; border: 1px solid #d7d9de; border-radius: 7px; padding: 4px 10px; }
+@C #demoLegendButton { background: #ffffff; border: 1px solid #d7d9de; border-radius: 7px; padding: 4px 10px; font-size: 12px; }
 @C #demoLegendButton:checked { background: #f3f5f8; }
 @C #demoLegendButton[hidden="true"] { background: #ffffff; border: 1px dashed #d7d9de; }
 )QSS";
 
+// The application style leaves item rows and item backgrounds to the sheets (no doubled hover),
+// so the alternate rows and the selected cells are painted by item rules here.
 const char *const DIALOG_DARK = R"QSS(
 QDialog#demoOverallMeanDialog { background: #2a2b31; color: #f4f7fb; }
 QDialog#demoOverallMeanDialog QPushButton {
@@ -283,6 +297,8 @@ QDialog#demoOverallMeanDialog QTableView {
 }
 QDialog#demoOverallMeanDialog QHeaderView::section { background: #30323a; color: #e8ebf2; padding: 7px; }
 QDialog#demoOverallMeanDialog QTableCornerButton::section { background: #30323a; border: none; }
+QDialog#demoOverallMeanDialog QTableView::item:alternate { background: #292b32; }
+QDialog#demoOverallMeanDialog QTableView::item:selected { background: #34597a; color: #ffffff; }
 )QSS";
 
 const char *const DIALOG_LIGHT = R"QSS(
@@ -297,6 +313,8 @@ QDialog#demoOverallMeanDialog QTableView {
 }
 QDialog#demoOverallMeanDialog QHeaderView::section { background: #e8f1f8; color: #405064; padding: 7px; }
 QDialog#demoOverallMeanDialog QTableCornerButton::section { background: #e8f1f8; border: none; }
+QDialog#demoOverallMeanDialog QTableView::item:alternate { background: #f3f7fb; }
+QDialog#demoOverallMeanDialog QTableView::item:selected { background: #cfe3f3; color: #1e1e1e; }
 )QSS";
 
 const char *const DIALOG_AQUA = R"QSS(
@@ -311,6 +329,8 @@ QDialog#demoOverallMeanDialog QTableView {
 }
 QDialog#demoOverallMeanDialog QHeaderView::section { background: #0070c0; color: #ffffff; padding: 7px; }
 QDialog#demoOverallMeanDialog QTableCornerButton::section { background: #0070c0; border: none; }
+QDialog#demoOverallMeanDialog QTableView::item:alternate { background: #07549a; }
+QDialog#demoOverallMeanDialog QTableView::item:selected { background: #0070c0; color: #ffffff; }
 )QSS";
 
 const QString WINDOW = QStringLiteral("QWidget#demoScreen");

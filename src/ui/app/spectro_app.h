@@ -23,6 +23,9 @@ public:
     void apply_theme(ThemeName theme);
 
     double display_ratio() const { return display_ratio_; }
+    // The installed proxy style; once a sheet is set, QApplication::style() is Qt's sheet style
+    // wrapped around it.
+    NoDoubleHoverStyle *proxy_style() const { return style_; }
     Settings &settings() { return settings_; }
 
     // Keeps the main window alive until the event loop has ended.

@@ -70,6 +70,7 @@ OverallMeanDialog::OverallMeanDialog(QToolButton *info_button, QWidget *parent)
 {
     setObjectName(QStringLiteral("demoOverallMeanDialog"));
     setMinimumSize(700, 520);
+    resize(720, 600); // room for all twelve rows at the usual text size
     setModal(false);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(22, 20, 22, 18);

@@ -23,15 +23,11 @@ public:
     GroupEntryAccessible(GroupSelectionList *list, QListWidgetItem *item)
         : list_(list)
         , item_(item)
-    {
-    }
+    { }
 
     bool isValid() const override { return list_ && list_->row(item_) >= 0; }
     QObject *object() const override { return nullptr; }
-    QWindow *window() const override
-    {
-        return list_ ? list_->window()->windowHandle() : nullptr;
-    }
+    QWindow *window() const override { return list_ ? list_->window()->windowHandle() : nullptr; }
     QAccessibleInterface *focusChild() const override { return nullptr; }
     QAccessibleInterface *childAt(int, int) const override { return nullptr; }
     QAccessibleInterface *parent() const override
@@ -83,8 +79,8 @@ public:
         st.selected = item_->isSelected();
         st.disabled = !(flags & Qt::ItemIsEnabled) || !list_->isEnabled();
         st.invisible = item_->isHidden() || !list_->isVisible();
-        st.offscreen = st.invisible
-            || !list_->viewport()->rect().intersects(list_->visualItemRect(item_));
+        st.offscreen
+            = st.invisible || !list_->viewport()->rect().intersects(list_->visualItemRect(item_));
         return st;
     }
 
@@ -114,8 +110,7 @@ class GroupListAccessible : public QAccessibleWidget
 public:
     explicit GroupListAccessible(GroupSelectionList *list)
         : QAccessibleWidget(list, QAccessible::List)
-    {
-    }
+    { }
 
     GroupSelectionList *list() const { return static_cast<GroupSelectionList *>(widget()); }
 
@@ -168,8 +163,10 @@ GroupSelectionList::GroupSelectionList(QWidget *parent)
     setObjectName(QStringLiteral("demoGroupSelectionList"));
 
     // Entry objects live until their entry goes, however it goes.
-    connect(model(), &QAbstractItemModel::modelAboutToBeReset, this,
-        [this] { forget_entry_interfaces(); });
+    connect(model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        forget_entry_interfaces();
+        anchor_row_ = -1;
+    });
     connect(model(), &QAbstractItemModel::rowsAboutToBeRemoved, this,
         [this](const QModelIndex &, int first, int last) {
             for (int row = first; row <= last; ++row) {
@@ -180,8 +177,8 @@ GroupSelectionList::GroupSelectionList(QWidget *parent)
             }
         });
     connect(model(), &QAbstractItemModel::dataChanged, this,
-        [this](const QModelIndex &top_left, const QModelIndex &bottom_right,
-            const QList<int> &roles) {
+        [this](
+            const QModelIndex &top_left, const QModelIndex &bottom_right, const QList<int> &roles) {
             if (roles.isEmpty() || roles.contains(Qt::CheckStateRole))
                 announce_check_change(top_left, bottom_right);
         });

@@ -105,13 +105,73 @@ void ProcessedRowWidget::mousePressEvent(QMouseEvent *event)
 
 } // namespace norvessa
 
+// ---- The inputs list ----
+
+namespace norvessa {
+
+ProcessedRowsList::ProcessedRowsList(QWidget *parent)
+    : QListWidget(parent)
+{
+}
+
+void ProcessedRowsList::attach_row_widgets()
+{
+    if (!factory_ || !isVisible())
+        return;
+    // A quarter page above and below the visible part keeps a short scroll free of new widgets;
+    // each widget is polished under the window's sheet, so every extra one costs.
+    const QRect shown = viewport()->rect();
+    const int margin = shown.height() / 4;
+    const QRect window = shown.adjusted(0, -margin, 0, margin);
+    for (int i = 0; i < count(); ++i) {
+        QListWidgetItem *entry = item(i);
+        const bool near = visualItemRect(entry).intersects(window);
+        QWidget *widget = itemWidget(entry);
+        if (near && !widget) {
+            if (QWidget *made = factory_(entry))
+                setItemWidget(entry, made);
+        } else if (!near && widget) {
+            removeItemWidget(entry);
+        }
+    }
+}
+
+QWidget *ProcessedRowsList::ensure_row_widget(QListWidgetItem *entry)
+{
+    if (QWidget *widget = itemWidget(entry))
+        return widget;
+    QWidget *made = factory_ ? factory_(entry) : nullptr;
+    if (made)
+        setItemWidget(entry, made);
+    return made;
+}
+
+void ProcessedRowsList::scrollContentsBy(int dx, int dy)
+{
+    QListWidget::scrollContentsBy(dx, dy);
+    attach_row_widgets();
+}
+
+void ProcessedRowsList::resizeEvent(QResizeEvent *event)
+{
+    QListWidget::resizeEvent(event);
+    attach_row_widgets();
+}
+
+void ProcessedRowsList::showEvent(QShowEvent *event)
+{
+    QListWidget::showEvent(event);
+    attach_row_widgets();
+}
+
+} // namespace norvessa
+
 // ---- Accessibility of the inputs list ----
 
 namespace norvessa {
 
 namespace {
 
-const QString ROWS_LIST_NAME = QStringLiteral("demoProcessedRowsList");
 int section_role_ = Qt::UserRole + 1;
 
 QListWidget *rows_list_of(QWidget *widget)
@@ -269,7 +329,7 @@ private:
 class ProcessedRowsListAccessible : public QAccessibleWidget
 {
 public:
-    explicit ProcessedRowsListAccessible(QListWidget *list)
+    explicit ProcessedRowsListAccessible(ProcessedRowsList *list)
         : QAccessibleWidget(list, QAccessible::List)
     {
     }
@@ -286,9 +346,11 @@ public:
         QListWidgetItem *item = list()->item(index);
         if (!item)
             return nullptr;
-        if (QWidget *row = list()->itemWidget(item))
-            return QAccessible::queryAccessibleInterface(row);
         const QString key = item->data(section_role_).toString();
+        if (key.isEmpty()) {
+            QWidget *row = list()->ensure_row_widget(item);
+            return row ? QAccessible::queryAccessibleInterface(row) : nullptr;
+        }
         auto found = headers_.constFind(key);
         if (found == headers_.constEnd()) {
             auto *header = new SectionHeaderAccessible(list(), key);
@@ -317,7 +379,7 @@ public:
     }
 
 private:
-    QListWidget *list() const { return static_cast<QListWidget *>(widget()); }
+    ProcessedRowsList *list() const { return static_cast<ProcessedRowsList *>(widget()); }
     mutable QHash<QString, QAccessible::Id> headers_;
 };
 
@@ -325,7 +387,7 @@ QAccessibleInterface *processed_rows_factory(const QString &, QObject *object)
 {
     if (auto *row = qobject_cast<ProcessedRowWidget *>(object))
         return new ProcessedRowAccessible(row);
-    if (auto *list = qobject_cast<QListWidget *>(object); list && list->objectName() == ROWS_LIST_NAME)
+    if (auto *list = qobject_cast<ProcessedRowsList *>(object))
         return new ProcessedRowsListAccessible(list);
     return nullptr;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QIcon>
+#include <QListWidget>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 class QLabel;
 class QMouseEvent;
@@ -67,6 +69,34 @@ private:
     QToolButton *rename_ = nullptr;
     QToolButton *delete_ = nullptr;
     QIcon check_glyph_;
+};
+
+// The inputs list. Its row entries get their row widgets only while they lie within a page of
+// the visible part, so that a list of a thousand rows costs as little to fill, scroll and rebuild
+// as a short one: sibling widgets by the thousand make every show, move and delete of one of them
+// walk all the others. What a user sees and does is the same as with a widget on every row.
+class ProcessedRowsList : public QListWidget
+{
+    Q_OBJECT
+public:
+    // Builds the widget of a row entry; returns null for entries without one (section headers).
+    using RowWidgetFactory = std::function<QWidget *(QListWidgetItem *)>;
+
+    explicit ProcessedRowsList(QWidget *parent = nullptr);
+
+    void set_row_widget_factory(RowWidgetFactory factory) { factory_ = std::move(factory); }
+    // Gives the entries near the visible part their widgets and drops those of entries far away.
+    void attach_row_widgets();
+    // The entry's widget, built now if it has none (for a screen reader reaching a far row).
+    QWidget *ensure_row_widget(QListWidgetItem *item);
+
+protected:
+    void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    RowWidgetFactory factory_;
 };
 
 // Screen readers meet the inputs list (object name demoProcessedRowsList) as a list whose

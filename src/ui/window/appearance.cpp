@@ -3,8 +3,8 @@
 
 #include "chart/aquagram_chart.h"
 #include "config/settings.h"
-#include "dialogs/settings_dialog.h"
 #include "config/window_stylesheet.h"
+#include "dialogs/settings_dialog.h"
 #include "resources.h"
 #include "widgets/rail_step_frame.h"
 
@@ -58,7 +58,10 @@ void DemoWindow::apply_demo_theme(ThemeName theme)
             paint_themed_icon(entry.widget, entry.icon_name, entry.size, theme);
     }
     refresh_legend_icons();
-    populate_processed_rows_list();
+    // The rows' check, rename and delete glyphs are built in the stored theme; the rebuild keeps
+    // the check states and collapsed sections, which are window state.
+    if (processed_rows_list)
+        populate_processed_rows_list();
 
     // Property selectors are only evaluated when a widget is polished.
     style()->unpolish(this);

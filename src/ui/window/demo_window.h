@@ -322,6 +322,7 @@ private:
     // Processing page.
     QListWidgetItem *section_header_item(const QString &key, const QString &title);
     void add_processed_row_item(const PreviewProcessedRow &row, int position, bool derived);
+    QWidget *row_widget_for(QListWidgetItem *item);
     QWidget *build_processed_row_widget(
         const PreviewProcessedRow &row, int position, bool derived, const QString &color);
     void set_row_toggle_icon(QToolButton *checkbox, bool checked);
@@ -345,7 +346,6 @@ private:
     void delete_processed_row(int position, const QString &name);
     bool still_holds(int position, const QString &name) const;
     void show_process_error(const QString &message);
-    QString process_source_name() const;
     // The glyphs of the current fill of the inputs list, read once per fill in the stored theme.
     std::unique_ptr<QIcon> row_check_glyph_;
     std::unique_ptr<QIcon> row_rename_glyph_;
@@ -359,6 +359,7 @@ private:
     void toggle_legend_line(int line, bool visible);
     void set_chart_line_visible(int line, bool visible);
     void update_legend_button_text(int line);
+    static QIcon legend_hidden_icon();
     void change_chart_zoom(const QString &direction);
     void update_chart_zoom_label();
     void show_overall_mean_table();

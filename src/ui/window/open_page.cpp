@@ -102,8 +102,8 @@ QWidget *DemoWindow::build_empty_page()
     layout->addLayout(cards, 3);
     cards->addWidget(build_open_own_file_card(), 1);
     for (const BundledDemoText &demo : BUNDLED_DEMO_TEXTS)
-        cards->addWidget(build_bundled_demo_card(
-                             QString::fromLatin1(demo.key), QString::fromLatin1(demo.icon)),
+        cards->addWidget(
+            build_bundled_demo_card(QString::fromLatin1(demo.key), QString::fromLatin1(demo.icon)),
             1);
     layout->addStretch(1);
 
@@ -130,8 +130,8 @@ QFrame *DemoWindow::build_open_own_file_card()
     open_button->setObjectName(QStringLiteral("demoPrimaryButton"));
     connect(open_button, &QPushButton::clicked, this, [this] { choose_input(); });
     open_card_formats = card_label(QStringLiteral("demoMuted"), card);
-    lay_out_card(card, { icon, open_card_title, open_card_description, open_button,
-                           open_card_formats });
+    lay_out_card(
+        card, { icon, open_card_title, open_card_description, open_button, open_card_formats });
     return card;
 }
 
@@ -181,8 +181,7 @@ void DemoWindow::retranslate_open_page()
                     { { QStringLiteral("count"), QString::number(*count) } })
                 : t(key + QStringLiteral("_description_unknown"),
                     QStringLiteral("Bundled sample data.")));
-        card.button->setText(
-            t(QStringLiteral("open_") + key, QString::fromLatin1(demo.button)));
+        card.button->setText(t(QStringLiteral("open_") + key, QString::fromLatin1(demo.button)));
         card.button->setAccessibleName(tf(QStringLiteral("open_demo_accessible"),
             QStringLiteral("Open bundled {title}"), { { QStringLiteral("title"), title } }));
     }
@@ -284,8 +283,9 @@ void DemoWindow::open_input(const QString &path)
         data_.reset();
         repeat_summary_.reset();
         const QString name = QFileInfo(path).fileName();
-        error_file_label->setText(
-            name.isEmpty() ? t(QStringLiteral("selected_file"), QStringLiteral("Selected file")) : name);
+        error_file_label->setText(name.isEmpty()
+                ? t(QStringLiteral("selected_file"), QStringLiteral("Selected file"))
+                : name);
         set_status(tf(QStringLiteral("read_failed"),
             QStringLiteral("Norvessa could not read this file: {detail}"),
             { { QStringLiteral("detail"), display_error(error) } }));

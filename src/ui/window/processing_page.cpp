@@ -9,7 +9,6 @@
 #include "widgets/segmented_control.h"
 
 #include <QColor>
-#include <QFileInfo>
 #include <QFont>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -36,6 +35,8 @@ const QString OPERATION_AVERAGE = QStringLiteral("average");
 const QString OPERATION_ADD = QStringLiteral("add");
 const QString OPERATION_SUBTRACT = QStringLiteral("subtract");
 const QChar MINUS_SIGN = QChar(0x2212);
+// Item-data role of a row entry's position in processed_rows_ (inputs list only).
+constexpr int ROW_POSITION_ROLE = Qt::UserRole + 3;
 
 QLabel *page_label(const QString &object_name, QWidget *parent, bool wrap = false)
 {
@@ -127,7 +128,9 @@ QWidget *DemoWindow::build_process_page()
     processed_note = page_label(QStringLiteral("demoMuted"), processed_panel, true);
     left->addWidget(processed_note);
     enable_processed_rows_accessibility(SECTION_ROLE);
-    processed_rows_list = new QListWidget(processed_panel);
+    auto *rows_list = new ProcessedRowsList(processed_panel);
+    rows_list->set_row_widget_factory([this](QListWidgetItem *item) { return row_widget_for(item); });
+    processed_rows_list = rows_list;
     processed_rows_list->setObjectName(QStringLiteral("demoProcessedRowsList"));
     processed_rows_list->setMinimumWidth(360);
     processed_rows_list->setSelectionMode(QAbstractItemView::NoSelection);
@@ -249,12 +252,6 @@ void DemoWindow::retranslate_processing_page()
     update_subtract_caption();
 }
 
-QString DemoWindow::process_source_name() const
-{
-    // Only the file name: the window never shows a full disk path.
-    return source_path_ ? QFileInfo(*source_path_).fileName() : QString();
-}
-
 // ---- Filling the page ----
 
 void DemoWindow::populate_processing_lists()
@@ -273,7 +270,7 @@ void DemoWindow::populate_processing_lists()
     }
     populate_baseline_list();
     populate_processed_rows_list();
-    process_source_label->setText(process_source_name());
+    process_source_label->setText(source_display_name());
     process_error_label->hide();
     operation_changed(operation_control->current());
 }
@@ -285,6 +282,7 @@ void DemoWindow::populate_baseline_list()
     for (const PreviewProcessedRow &row : processed_rows_) {
         auto *item = new QListWidgetItem(row.name);
         item->setData(Qt::UserRole, QVariant::fromValue(row));
+        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled); // a choice, not a check
         baseline_list->addItem(item);
     }
 }
@@ -331,6 +329,7 @@ void DemoWindow::populate_processed_rows_list()
                 add_processed_row_item(processed_rows_[position], position, section.derived);
         }
     }
+    static_cast<ProcessedRowsList *>(processed_rows_list)->attach_row_widgets();
     update_processed_counter();
 }
 
@@ -352,15 +351,28 @@ QListWidgetItem *DemoWindow::section_header_item(const QString &key, const QStri
     return item;
 }
 
-void DemoWindow::add_processed_row_item(const PreviewProcessedRow &row, int position, bool derived)
+void DemoWindow::add_processed_row_item(const PreviewProcessedRow &row, int position, bool)
 {
+    // The entry's widget is built by row_widget_for once the entry comes near the visible part.
     auto *item = new QListWidgetItem;
     item->setData(Qt::UserRole, QVariant::fromValue(row));
+    item->setData(ROW_POSITION_ROLE, position);
     item->setFlags(Qt::ItemIsEnabled);
     item->setSizeHint(QSize(0, ProcessedRowWidget::HEIGHT));
     processed_rows_list->addItem(item);
-    processed_rows_list->setItemWidget(item,
-        build_processed_row_widget(row, position, derived, QString::fromLatin1(line_color(position))));
+}
+
+QWidget *DemoWindow::row_widget_for(QListWidgetItem *item)
+{
+    if (!item->data(SECTION_ROLE).toString().isEmpty())
+        return nullptr;
+    bool ok = false;
+    const int position = item->data(ROW_POSITION_ROLE).toInt(&ok);
+    if (!ok || position < 0 || position >= static_cast<int>(processed_rows_.size()))
+        return nullptr;
+    const bool derived = position >= static_cast<int>(prepared_rows_.size());
+    return build_processed_row_widget(
+        processed_rows_[position], position, derived, QString::fromLatin1(line_color(position)));
 }
 
 QWidget *DemoWindow::build_processed_row_widget(

@@ -334,6 +334,7 @@ void DemoWindow::populate_chart_legend()
         button->setProperty("lineName", names[line]);
         button->setProperty("hidden", QStringLiteral("false"));
         button->setAccessibleName(QStringLiteral("Show or hide Aquagram line: ") + names[line]);
+        // A sheet of its own outranks the window sheet's text colour for the panel's controls.
         button->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(line_color(line))));
         button->setIconSize(QSize(LEGEND_ICON_PX, LEGEND_ICON_PX));
         connect(button, &QPushButton::toggled, this,
@@ -374,16 +375,23 @@ void DemoWindow::update_legend_button_text(int line)
         button->setToolTip(t(QStringLiteral("legend_hide"), QStringLiteral("Hide this Aquagram line")));
     } else {
         button->setText(QStringLiteral("\u25cb ") + name);
-        button->setIcon(themed_icon(QStringLiteral("eye_slash")));
+        button->setIcon(legend_hidden_icon());
         button->setToolTip(t(QStringLiteral("legend_show"), QStringLiteral("Show this Aquagram line")));
     }
+}
+
+QIcon DemoWindow::legend_hidden_icon()
+{
+    // The legend sits on the chart panel, which keeps its light look in every theme, so it
+    // takes the glyph drawn for light surfaces: the white one would vanish on its buttons.
+    return QIcon(themed_icon_path(QStringLiteral("eye_slash"), ThemeName::LIGHT));
 }
 
 void DemoWindow::refresh_legend_icons()
 {
     for (auto &[line, button] : legend_buttons_) {
         if (!button->isChecked())
-            button->setIcon(themed_icon(QStringLiteral("eye_slash")));
+            button->setIcon(legend_hidden_icon());
     }
 }
 

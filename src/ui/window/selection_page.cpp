@@ -47,12 +47,136 @@ QPushButton *page_button(const QString &object_name, QWidget *parent)
     return button;
 }
 
+// The characters whose full case folding is more than one character (Unicode 14
+// CaseFolding.txt, status F), by code point. QString::toCaseFolded applies the simple folding
+// only, which keeps "ß" apart from "ss".
+struct FullFolding
+{
+    char32_t code;
+    const char32_t *folded;
+};
+constexpr FullFolding FULL_FOLDINGS[] = {
+    { 0x00DF, U"\u0073\u0073" },
+    { 0x0130, U"\u0069\u0307" },
+    { 0x0149, U"\u02BC\u006E" },
+    { 0x01F0, U"\u006A\u030C" },
+    { 0x0390, U"\u03B9\u0308\u0301" },
+    { 0x03B0, U"\u03C5\u0308\u0301" },
+    { 0x0587, U"\u0565\u0582" },
+    { 0x1E96, U"\u0068\u0331" },
+    { 0x1E97, U"\u0074\u0308" },
+    { 0x1E98, U"\u0077\u030A" },
+    { 0x1E99, U"\u0079\u030A" },
+    { 0x1E9A, U"\u0061\u02BE" },
+    { 0x1E9E, U"\u0073\u0073" },
+    { 0x1F50, U"\u03C5\u0313" },
+    { 0x1F52, U"\u03C5\u0313\u0300" },
+    { 0x1F54, U"\u03C5\u0313\u0301" },
+    { 0x1F56, U"\u03C5\u0313\u0342" },
+    { 0x1F80, U"\u1F00\u03B9" },
+    { 0x1F81, U"\u1F01\u03B9" },
+    { 0x1F82, U"\u1F02\u03B9" },
+    { 0x1F83, U"\u1F03\u03B9" },
+    { 0x1F84, U"\u1F04\u03B9" },
+    { 0x1F85, U"\u1F05\u03B9" },
+    { 0x1F86, U"\u1F06\u03B9" },
+    { 0x1F87, U"\u1F07\u03B9" },
+    { 0x1F88, U"\u1F00\u03B9" },
+    { 0x1F89, U"\u1F01\u03B9" },
+    { 0x1F8A, U"\u1F02\u03B9" },
+    { 0x1F8B, U"\u1F03\u03B9" },
+    { 0x1F8C, U"\u1F04\u03B9" },
+    { 0x1F8D, U"\u1F05\u03B9" },
+    { 0x1F8E, U"\u1F06\u03B9" },
+    { 0x1F8F, U"\u1F07\u03B9" },
+    { 0x1F90, U"\u1F20\u03B9" },
+    { 0x1F91, U"\u1F21\u03B9" },
+    { 0x1F92, U"\u1F22\u03B9" },
+    { 0x1F93, U"\u1F23\u03B9" },
+    { 0x1F94, U"\u1F24\u03B9" },
+    { 0x1F95, U"\u1F25\u03B9" },
+    { 0x1F96, U"\u1F26\u03B9" },
+    { 0x1F97, U"\u1F27\u03B9" },
+    { 0x1F98, U"\u1F20\u03B9" },
+    { 0x1F99, U"\u1F21\u03B9" },
+    { 0x1F9A, U"\u1F22\u03B9" },
+    { 0x1F9B, U"\u1F23\u03B9" },
+    { 0x1F9C, U"\u1F24\u03B9" },
+    { 0x1F9D, U"\u1F25\u03B9" },
+    { 0x1F9E, U"\u1F26\u03B9" },
+    { 0x1F9F, U"\u1F27\u03B9" },
+    { 0x1FA0, U"\u1F60\u03B9" },
+    { 0x1FA1, U"\u1F61\u03B9" },
+    { 0x1FA2, U"\u1F62\u03B9" },
+    { 0x1FA3, U"\u1F63\u03B9" },
+    { 0x1FA4, U"\u1F64\u03B9" },
+    { 0x1FA5, U"\u1F65\u03B9" },
+    { 0x1FA6, U"\u1F66\u03B9" },
+    { 0x1FA7, U"\u1F67\u03B9" },
+    { 0x1FA8, U"\u1F60\u03B9" },
+    { 0x1FA9, U"\u1F61\u03B9" },
+    { 0x1FAA, U"\u1F62\u03B9" },
+    { 0x1FAB, U"\u1F63\u03B9" },
+    { 0x1FAC, U"\u1F64\u03B9" },
+    { 0x1FAD, U"\u1F65\u03B9" },
+    { 0x1FAE, U"\u1F66\u03B9" },
+    { 0x1FAF, U"\u1F67\u03B9" },
+    { 0x1FB2, U"\u1F70\u03B9" },
+    { 0x1FB3, U"\u03B1\u03B9" },
+    { 0x1FB4, U"\u03AC\u03B9" },
+    { 0x1FB6, U"\u03B1\u0342" },
+    { 0x1FB7, U"\u03B1\u0342\u03B9" },
+    { 0x1FBC, U"\u03B1\u03B9" },
+    { 0x1FC2, U"\u1F74\u03B9" },
+    { 0x1FC3, U"\u03B7\u03B9" },
+    { 0x1FC4, U"\u03AE\u03B9" },
+    { 0x1FC6, U"\u03B7\u0342" },
+    { 0x1FC7, U"\u03B7\u0342\u03B9" },
+    { 0x1FCC, U"\u03B7\u03B9" },
+    { 0x1FD2, U"\u03B9\u0308\u0300" },
+    { 0x1FD3, U"\u03B9\u0308\u0301" },
+    { 0x1FD6, U"\u03B9\u0342" },
+    { 0x1FD7, U"\u03B9\u0308\u0342" },
+    { 0x1FE2, U"\u03C5\u0308\u0300" },
+    { 0x1FE3, U"\u03C5\u0308\u0301" },
+    { 0x1FE4, U"\u03C1\u0313" },
+    { 0x1FE6, U"\u03C5\u0342" },
+    { 0x1FE7, U"\u03C5\u0308\u0342" },
+    { 0x1FF2, U"\u1F7C\u03B9" },
+    { 0x1FF3, U"\u03C9\u03B9" },
+    { 0x1FF4, U"\u03CE\u03B9" },
+    { 0x1FF6, U"\u03C9\u0342" },
+    { 0x1FF7, U"\u03C9\u0342\u03B9" },
+    { 0x1FFC, U"\u03C9\u03B9" },
+    { 0xFB00, U"\u0066\u0066" },
+    { 0xFB01, U"\u0066\u0069" },
+    { 0xFB02, U"\u0066\u006C" },
+    { 0xFB03, U"\u0066\u0066\u0069" },
+    { 0xFB04, U"\u0066\u0066\u006C" },
+    { 0xFB05, U"\u0073\u0074" },
+    { 0xFB06, U"\u0073\u0074" },
+    { 0xFB13, U"\u0574\u0576" },
+    { 0xFB14, U"\u0574\u0565" },
+    { 0xFB15, U"\u0574\u056B" },
+    { 0xFB16, U"\u057E\u0576" },
+    { 0xFB17, U"\u0574\u056D" },
+};
+
 // The sort key of a group name: its full Unicode case folding as code points, so that names
 // compare as their folded texts do, character by character.
 std::u32string folded_key(const QString &name)
 {
-    const QList<uint> ucs4 = name.toCaseFolded().toUcs4();
-    return std::u32string(ucs4.begin(), ucs4.end());
+    std::u32string key;
+    key.reserve(name.size());
+    for (const char32_t code : name.toUcs4()) {
+        const auto found = std::lower_bound(std::begin(FULL_FOLDINGS), std::end(FULL_FOLDINGS),
+            code, [](const FullFolding &entry, char32_t c) { return entry.code < c; });
+        if (found != std::end(FULL_FOLDINGS) && found->code == code)
+            key += found->folded;
+        else
+            key += QChar::toCaseFolded(code);
+    }
+    return key;
 }
 
 } // namespace
@@ -88,10 +212,10 @@ QWidget *DemoWindow::build_loaded_page()
     controls->setSpacing(12);
     layout->addLayout(controls);
     sort_label = page_label(QStringLiteral("demoMuted"), page);
-    sort_control = new SegmentedControl(
-        { { QStringLiteral("name"), QStringLiteral("Name") },
-            { QStringLiteral("original"), QStringLiteral("Original") } },
-        page);
+    sort_control
+        = new SegmentedControl({ { QStringLiteral("name"), QStringLiteral("Name") },
+                                   { QStringLiteral("original"), QStringLiteral("Original") } },
+            page);
     group_selection_counter = page_label(QStringLiteral("demoCounter"), page);
     view_control = new SegmentedControl({ { QStringLiteral("cards"), QStringLiteral("Cards") },
                                             { QStringLiteral("list"), QStringLiteral("List") } },
@@ -165,11 +289,11 @@ QWidget *DemoWindow::build_loaded_page()
     connect(change_file_button, &QPushButton::clicked, this, [this] { navigate_rail(0); });
     connect(generate_button, &QPushButton::clicked, this, [this] { continue_to_processing(); });
     connect(select_all_button, &QPushButton::clicked, this, [this] { select_all_groups(); });
-    connect(clear_selection_button, &QPushButton::clicked, this,
-        [this] { clear_group_selection(); });
+    connect(
+        clear_selection_button, &QPushButton::clicked, this, [this] { clear_group_selection(); });
     connect(group_selection_list, &QListWidget::itemChanged, this, [this] { refresh_state(); });
-    connect(group_selection_list, &GroupSelectionList::checks_added, this,
-        [this] { refresh_state(); });
+    connect(
+        group_selection_list, &GroupSelectionList::checks_added, this, [this] { refresh_state(); });
     connect(group_selection_list, &QListWidget::itemPressed, this,
         [this](QListWidgetItem *item) { remember_group_toggle(item); });
     connect(group_selection_list, &QListWidget::itemClicked, this,
@@ -184,8 +308,8 @@ QWidget *DemoWindow::build_loaded_page()
     order.push_back(group_selection_list);
     for (const QString &value : snv_range_control->values())
         order.push_back(snv_range_control->button(value));
-    for (QWidget *button : { change_file_button, generate_button, select_all_button,
-             clear_selection_button })
+    for (QWidget *button :
+        { change_file_button, generate_button, select_all_button, clear_selection_button })
         order.push_back(button);
     for (size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
@@ -213,6 +337,9 @@ void DemoWindow::apply_group_view_mode(const QString &mode)
 void DemoWindow::apply_group_item_size_hints(bool cards)
 {
     GroupSelectionList *list = group_selection_list;
+    // Size and text are no check change: without the blocker every entry would report itself
+    // changed and refresh the whole window once per entry.
+    const QSignalBlocker blocker(list);
     for (int row = 0; row < list->count(); ++row) {
         QListWidgetItem *item = list->item(row);
         const QVariant name = item->data(Qt::UserRole);
@@ -251,7 +378,8 @@ void DemoWindow::populate_group_selection()
             }
             for (const size_t index : order) {
                 const DemoSampleGroup &group = groups[index];
-                auto *item = new QListWidgetItem(entry_text(group.name, group.repeat_count(), true));
+                auto *item
+                    = new QListWidgetItem(entry_text(group.name, group.repeat_count(), true));
                 item->setData(Qt::UserRole, group.name);
                 item->setData(COUNT_ROLE, group.repeat_count());
                 item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -380,8 +508,8 @@ QStringList DemoWindow::repeat_warnings(const DemoRepeatSummary &summary) const
 
 void DemoWindow::retranslate_selection_page()
 {
-    loaded_heading->setText(
-        t(QStringLiteral("select_groups_heading"), QStringLiteral("Select sample groups to process")));
+    loaded_heading->setText(t(QStringLiteral("select_groups_heading"),
+        QStringLiteral("Select sample groups to process")));
     select_all_button->setText(t(QStringLiteral("select_all"), QStringLiteral("Select all")));
     clear_selection_button->setText(
         t(QStringLiteral("clear_selection"), QStringLiteral("Clear selection")));
@@ -394,8 +522,8 @@ void DemoWindow::retranslate_selection_page()
         QStringLiteral("cards"), t(QStringLiteral("view_cards"), QStringLiteral("Cards")));
     view_control->set_option_text(
         QStringLiteral("list"), t(QStringLiteral("view_list"), QStringLiteral("List")));
-    snv_range_control->set_option_text(QStringLiteral("full"),
-        t(QStringLiteral("snv_full_range"), QStringLiteral("Full range")));
+    snv_range_control->set_option_text(
+        QStringLiteral("full"), t(QStringLiteral("snv_full_range"), QStringLiteral("Full range")));
     snv_range_control->set_option_text(QStringLiteral("first_overtone"),
         t(QStringLiteral("snv_first_overtone"), QStringLiteral("1st overtone 1300–1600")));
     snv_range_control->set_option_text(QStringLiteral("combination"),
