@@ -2,11 +2,13 @@
 // at a time (the quick route), through the record stream of decoded text, and from the whole
 // decoded text split at once. Same doubles to the bit, names, metadata and error sentence.
 //
-// The first input byte chooses the layout by its low three bits: 6 and 7 pad, the others keep
-// the input as it is, so most runs stay small. Padding cuts the rest after a line end and
-// fills in blank lines there, so that the bytes after the cut straddle the quick route's
-// first read window (6) or the stream's decoding block (7), the second and third input bytes
-// choosing how far in and where the cut lies.
+// Two harnesses come from this file. csv_fuzzer reads the input as the file. With
+// NORVESSA_FUZZ_STRADDLE (csv_windows_fuzzer) the first three input bytes choose a layout
+// instead: the rest is cut after a line end and padded there with blank lines, so that the
+// bytes after the cut straddle the quick route's first read window (first byte even) or the
+// stream's decoding block (odd), the second byte choosing how far in and the third where the
+// cut lies. Those files are a quarter or a whole megabyte, read three times, so they get a
+// corpus of their own rather than slowing down the small inputs.
 #include "fuzz_support.h"
 
 #include "io/csv_bytes.h"
@@ -81,6 +83,7 @@ void expect_same(
         fuzz::disagree(routes, QStringLiteral("metadata"), QStringLiteral("content"));
 }
 
+#if defined(NORVESSA_FUZZ_STRADDLE)
 // Pads `rest` after the first line end at or past `cut` so that the bytes after it begin
 // `distance` bytes before `boundary`. The padding is lines of blanks, which the table skips
 // and which cost one record per kilobyte.
@@ -100,26 +103,21 @@ QByteArray straddle(const QByteArray &rest, qsizetype cut, qsizetype boundary, q
     out += rest.sliced(at);
     return out;
 }
+#endif
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+#if defined(NORVESSA_FUZZ_STRADDLE)
     if (size < 3)
         return 0;
-    const uint8_t mode = data[0];
     const QByteArray rest = fuzz::bytes_of(data + 3, size - 3);
-    QByteArray bytes;
-    switch (mode & 7) {
-    case 6:
-        bytes = straddle(rest, rest.size() * data[2] / 256, CsvByteRecords::READ, data[1]);
-        break;
-    case 7:
-        bytes = straddle(rest, rest.size() * data[2] / 256, qsizetype(1) << 20, data[1]);
-        break;
-    default:
-        bytes = rest;
-    }
+    const qsizetype boundary = data[0] % 2 == 0 ? CsvByteRecords::READ : qsizetype(1) << 20;
+    const QByteArray bytes = straddle(rest, rest.size() * data[2] / 256, boundary, data[1]);
+#else
+    const QByteArray bytes = fuzz::bytes_of(data, size);
+#endif
     const QString path = fuzz::scratch_file("table.csv", bytes);
     const Outcome quick = outcome_of([&] { return load_vendor_spectral_table(path); });
     const Outcome stream = outcome_of([&] { return load_vendor_csv_by_stream(path); });
