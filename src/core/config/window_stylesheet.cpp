@@ -37,6 +37,7 @@ QWidget#demoScreen { background: #1e1f24; color: #edeef2; }
 @D QLabel#demoBrand { color: #88c8e4; font-size: 21px; font-weight: bold; }
 @D QLabel#demoEdition { color: #aab2c8; font-size: 10px; font-weight: bold; letter-spacing: 1px; }
 @D QLabel#demoTagline { color: #a8afbf; font-size: 11px; }
+@D[demoLanguage="Japanese"] QLabel#demoTagline { font-size: 10px; }
 @D QFrame#demoStep { background: transparent; border: none; border-left: 2px solid #3a3c46; }
 @D QFrame#demoStep[stage="current"] { border-left: 2px solid #88c8e4; }
 @D QFrame#demoStep[stage="complete"] { border-left: 2px solid #6b9ed0; }
