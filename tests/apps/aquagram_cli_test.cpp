@@ -8,12 +8,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonParseError>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -47,7 +49,11 @@ QJsonObject read_json(const QString &path)
 {
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-    return QJsonDocument::fromJson(f.readAll()).object();
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(f.readAll(), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError)
+        << path.toStdString() << ": " << error.errorString().toStdString();
+    return document.object();
 }
 
 // Expected aquagram of the workbook twin for a range, computed by numpy (make_expected.py).
@@ -337,19 +343,81 @@ TEST(AquagramCli, CommandLineMistakesAreUsageErrors)
     EXPECT_EQ(version.out, QStringLiteral("norvessa-aquagram 1.02p\n"));
 }
 
-TEST(AquagramCli, AFailedOutputKeepsTheOnesAlreadyWritten)
+// Every file of a folder, hidden ones included, with its bytes.
+std::map<QString, QByteArray> folder_files(const QString &path)
+{
+    std::map<QString, QByteArray> files;
+    const QDir dir(path);
+    for (const QString &name :
+        dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+        files[name] = f.readAll();
+    }
+    return files;
+}
+
+// A run whose outputs cannot all be written writes none of them: files that were there keep
+// their bytes, no new file appears, nothing staged is left behind, wherever the bad one lies.
+TEST(AquagramCli, AFailedRunChangesNoFile)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList outputs; // below the run's folder
+    };
+    const Case cases[] = {
+        { "the last output's folder is missing",
+            { "old.csv", "new.json", "old.xlsx", "no/such/folder/bad.xlsx" } },
+        { "the first output's folder is missing", { "no/such/folder/bad.csv", "old.csv", "new.png" } },
+        { "an output is a folder", { "old.csv", "taken.json", "new.xlsx" } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        write_text(dir.filePath("old.csv"), "earlier result\n");
+        write_text(dir.filePath("old.xlsx"), "earlier workbook");
+        ASSERT_TRUE(QDir(dir.path()).mkdir("taken.json"));
+        const auto before = folder_files(dir.path());
+        QStringList args { fixture("analysis/workbook_twin.csv") };
+        for (const QString &output : c.outputs)
+            args << QStringLiteral("-o") << dir.filePath(output);
+        const CliRun run = aquagram(args);
+        EXPECT_EQ(run.exit_code, 2);
+        EXPECT_EQ(run.err.count(u'\n'), 1) << run.err.toStdString();
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("Could not write "))) << run.err.toStdString();
+        EXPECT_EQ(folder_files(dir.path()), before);
+        EXPECT_TRUE(QFileInfo(dir.filePath("taken.json")).isDir());
+    }
+}
+
+// A run that succeeds replaces what was there as a save would: the result in place, the
+// replaced file's permissions kept, a link still a link to the file it names, nothing beside.
+TEST(AquagramCli, ASuccessfulRunReplacesItsOutputsInPlace)
 {
     QTemporaryDir dir;
-    const QString good = dir.filePath(QStringLiteral("good.csv"));
-    const QString bad = dir.filePath(QStringLiteral("no/such/folder/bad.xlsx"));
-    const CliRun run = aquagram({fixture("analysis/workbook_twin.csv"), QStringLiteral("-o"), good,
-                              QStringLiteral("-o"), bad});
-    EXPECT_EQ(run.exit_code, 2);
-    EXPECT_EQ(run.err.count(u'\n'), 1);
-    EXPECT_TRUE(run.err.startsWith(QStringLiteral("Could not write ")));
-    EXPECT_TRUE(QFileInfo(good).size() > 0);
-    EXPECT_FALSE(QFileInfo::exists(bad));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("good.csv")});
+    const QString old_csv = dir.filePath("old.csv");
+    write_text(old_csv, "earlier result\n");
+    ASSERT_TRUE(QFile::setPermissions(old_csv, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    write_text(dir.filePath("real.json"), "{}");
+    ASSERT_TRUE(QFile::link(dir.filePath("real.json"), dir.filePath("link.json")));
+
+    const CliRun run = aquagram({ fixture("analysis/workbook_twin.csv"), "-o", old_csv, "-o",
+        dir.filePath("link.json"), "-o", dir.filePath("new.xlsx"), "-o", old_csv });
+    ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
+
+    const auto files = folder_files(dir.path());
+    QStringList names;
+    for (const auto &[name, bytes] : files)
+        names << name;
+    EXPECT_EQ(names, (QStringList { "link.json", "new.xlsx", "old.csv", "real.json" }));
+    EXPECT_TRUE(files.at("old.csv").startsWith("WAMACS,"))
+        << files.at("old.csv").left(40).toStdString();
+    EXPECT_EQ(QFileInfo(old_csv).permissions() & 0x0777,
+        QFileDevice::ReadUser | QFileDevice::WriteUser);
+    EXPECT_TRUE(QFileInfo(dir.filePath("link.json")).isSymLink());
+    EXPECT_EQ(read_json(dir.filePath("real.json"))[QStringLiteral("rows")].toArray().size(), 12);
+    EXPECT_TRUE(files.at("new.xlsx").startsWith("PK"));
 }
 
 } // namespace

@@ -70,8 +70,13 @@ public:
     }
     QString error_output() const { return read_text(home.path() + QStringLiteral("/stderr.txt")); }
 
-    // `overrides`: NAME=value to set, or NAME alone to leave the variable out.
-    void start(const QStringList &overrides = {})
+    // The folder the program sees as /tmp when started with a private /tmp.
+    QString private_tmp() const { return home.path() + QStringLiteral("/tmp"); }
+
+    // `overrides`: NAME=value to set, or NAME alone to leave the variable out. With
+    // `own_tmp`, the program runs in a mount namespace of its own whose /tmp is private_tmp(),
+    // so what it writes to /tmp stays out of the machine's /tmp, which others share.
+    void start(const QStringList &overrides = {}, bool own_tmp = false)
     {
         QMap<QString, QString> env = {
             { "PATH", qEnvironmentVariable("PATH") },
@@ -105,8 +110,31 @@ public:
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(
             &actions, 2, output.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        char *argv[] = { const_cast<char *>(program.constData()), nullptr };
-        ASSERT_EQ(posix_spawn(&pid_, program.constData(), &actions, nullptr, argv, envp.data()), 0);
+        std::vector<QByteArray> args { program };
+        if (own_tmp) {
+            // unshare(1) and a shell that mounts the folder on /tmp, then becomes the program
+            // (same process, so pid() is the program's). The run's home usually lies in /tmp
+            // itself, so it is mounted again at its own path inside the new /tmp. Without
+            // root, a user namespace grants the mounts.
+            ASSERT_TRUE(QDir().mkpath(private_tmp()));
+            const QString home_path = QFileInfo(home.path()).canonicalFilePath();
+            args = { "/usr/bin/unshare" };
+            if (::geteuid() != 0)
+                args.push_back("--map-root-user");
+            args.insert(args.end(),
+                { "--mount", "/bin/sh", "-c",
+                    "set -e; if [ -n \"$1\" ]; then mkdir -p \"$0$1\"; mount --bind \"/tmp$1\" "
+                    "\"$0$1\"; fi; mount --rbind \"$0\" /tmp; exec \"$2\"",
+                    private_tmp().toLocal8Bit(),
+                    home_path.startsWith(QStringLiteral("/tmp/")) ? home_path.mid(4).toLocal8Bit()
+                                                                  : QByteArray(),
+                    program });
+        }
+        std::vector<char *> argv;
+        for (QByteArray &arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        ASSERT_EQ(posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
     }
 
@@ -183,19 +211,22 @@ TEST(Startup, FaultLogIsEmptyWhileRunningAndHoldsEveryThreadAfterSegv)
 
 TEST(Startup, FaultLogFallsBackToTmpWhenTheStateFolderCannotBeMade)
 {
-    const QString fallback = QStringLiteral("/tmp/norvessa_fault.log");
+    // The fallback is a fixed name in /tmp; the program gets a /tmp of its own, so the test
+    // never truncates or removes a log that someone else on the machine may be writing.
+    ProgramRun run;
+    const QString fallback = run.private_tmp() + QStringLiteral("/norvessa_fault.log");
+    ASSERT_TRUE(QDir().mkpath(run.private_tmp()));
     {
         QFile stale(fallback);
         ASSERT_TRUE(stale.open(QIODevice::WriteOnly | QIODevice::Truncate));
         stale.write("left from an earlier run\n");
     }
-    ProgramRun run;
     const QString blocker = run.home.path() + QStringLiteral("/plain-file");
     {
         QFile file(blocker);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    run.start({ QStringLiteral("XDG_STATE_HOME=") + blocker });
+    run.start({ QStringLiteral("XDG_STATE_HOME=") + blocker }, true);
     ASSERT_TRUE(run.wait_until_up(run.store_file())) << run.error_output().toStdString();
     EXPECT_EQ(QFileInfo(fallback).size(), 0); // truncated at start
 
@@ -205,7 +236,6 @@ TEST(Startup, FaultLogFallsBackToTmpWhenTheStateFolderCannotBeMade)
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGSEGV);
     expect_stacks_of_every_thread(read_text(fallback), threads);
-    QFile::remove(fallback);
 }
 
 TEST(Startup, EmptyStateHomeMeansLocalStateInTheHomeFolder)

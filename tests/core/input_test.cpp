@@ -7,6 +7,7 @@
 #include "error_of.h"
 #include "qt_printers.h"
 #include "sam_builder.h"
+#include "unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -177,11 +178,11 @@ TEST_F(InputTest, RefusesHostileFiles)
 
 TEST_F(InputTest, RefusesAFileWithoutReadPermission)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
     const QString path = write("locked.csv", SMALL_CSV);
     QFile::setPermissions(path, QFileDevice::WriteOwner);
-    EXPECT_EQ(error_of([&] { load_demo_input(path); }),
+    ASSERT_TRUE(norvessa::testing::let_others_traverse(dir_.path()));
+    EXPECT_EQ(norvessa::testing::as_unprivileged_user(
+                  [&] { return error_of([&] { load_demo_input(path); }); }),
         QStringLiteral("The file locked.csv could not be opened: Permission denied."));
 }
 

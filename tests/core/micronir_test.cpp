@@ -4,6 +4,7 @@
 #include "error_of.h"
 #include "qt_printers.h"
 #include "sam_builder.h"
+#include "unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -228,12 +229,12 @@ TEST(MicroNIR, ChecksTheExtensionAndTheFile)
 
 TEST(MicroNIR, ReportsAnUnreadableFile)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
     QTemporaryDir dir;
     const QString path = write_file(dir, "locked.sam", SamBuilder().bytes());
     QFile::setPermissions(path, QFileDevice::WriteOwner);
-    EXPECT_EQ(error_of([&] { parse_micronir_file(path); }),
+    ASSERT_TRUE(norvessa::testing::let_others_traverse(dir.path()));
+    EXPECT_EQ(norvessa::testing::as_unprivileged_user(
+                  [&] { return error_of([&] { parse_micronir_file(path); }); }),
         QStringLiteral("The file locked.sam could not be opened: Permission denied."));
 }
 

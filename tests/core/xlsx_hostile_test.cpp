@@ -3,6 +3,7 @@
 #include "io/xlsx_reader.h"
 #include "qt_printers.h"
 #include "util/error.h"
+#include "unprivileged.h"
 #include "xlsx_test_zip.h"
 
 #include <QDir>
@@ -359,13 +360,12 @@ TEST(XlsxHostile, EveryCutOfARealWorkbookPartFailsCleanly)
 
 TEST(XlsxHostile, UnreadableFileFailsWithAClearSentence)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "running as root, which reads files whatever their permissions";
     QTemporaryDir dir;
     const QString path = dir.filePath("locked.xlsx");
     ASSERT_TRUE(QFile::copy(fixture("libreoffice.xlsx"), path));
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions()));
-    EXPECT_EQ(read_error(path),
+    ASSERT_TRUE(testing::let_others_traverse(dir.path()));
+    EXPECT_EQ(testing::as_unprivileged_user([&] { return read_error(path); }),
         QStringLiteral("The workbook could not be opened: permission to read it was denied."));
 }
 

@@ -168,14 +168,14 @@ std::optional<std::pair<char16_t, bool>> guess_from_consistency(
             }
             modes[k] = std::pair { mode.first, mode.second - (total - mode.second) };
         }
-        const double lines_seen = static_cast<double>(std::min<qsizetype>(chunk * iteration, n));
-        double consistency = 1.0;
-        while (delims.empty() && consistency >= 0.9) {
+        const qsizetype lines_seen = std::min<qsizetype>(chunk * iteration, n);
+        // The required consistency falls from 1.00 to 0.90 in whole hundredths, compared in
+        // integers: repeated subtraction of 0.01 would stop just above 0.90.
+        for (int hundredths = 100; delims.empty() && hundredths >= 90; --hundredths) {
             for (size_t k = 0; k < 3; ++k)
                 if (modes[k] && modes[k]->first > 0 && modes[k]->second > 0
-                    && static_cast<double>(modes[k]->second) / lines_seen >= consistency)
+                    && modes[k]->second * 100 >= hundredths * lines_seen)
                     delims.push_back(CANDIDATES[k]);
-            consistency -= 0.01;
         }
         if (delims.size() == 1)
             return std::pair { delims[0], skip_after(lines[0], delims[0]) };
