@@ -113,8 +113,9 @@ SESSION_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bu
 class Session:
     """The private display, buses and the program, all children of this process."""
 
-    def __init__(self, program):
+    def __init__(self, program, program_args=()):
         self.program = program
+        self.program_args = list(program_args)
         self.folder = tempfile.mkdtemp(prefix="norvessa-walk-", dir="/tmp")
         self.children = []  # (name, Popen), in start order
         self.env = {}
@@ -240,7 +241,7 @@ class Session:
         for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if name in os.environ:
                 env[name] = os.environ[name]
-        self.preview = self.spawn("preview", [self.program], env)
+        self.preview = self.spawn("preview", [self.program, *self.program_args], env)
         log(f"program started, pid {self.preview.pid}")
         return self.preview
 
@@ -589,8 +590,9 @@ def _on_alarm(signum, frame):
     raise OutOfTime(f"the walkthrough ran past its budget of {TIME_BUDGET_S} s")
 
 
-def run(argv, walk, usage):
-    """Runs walk(session, tree) against the program named in argv[1]; returns the exit code."""
+def run(argv, walk, usage, program_args=()):
+    """Runs walk(session, tree) against the program named in argv[1], started with
+    program_args; returns the exit code."""
     if len(argv) != 2:
         print(usage, file=sys.stderr)
         return 2
@@ -603,7 +605,7 @@ def run(argv, walk, usage):
     signal.signal(signal.SIGALRM, _on_alarm)
     signal.signal(signal.SIGTERM, lambda signum, frame: sys.exit(1))
     signal.alarm(TIME_BUDGET_S)
-    session = Session(program)
+    session = Session(program, program_args)
     tree = None
     try:
         session.start_display()

@@ -86,8 +86,11 @@ TEST(SpectroApp, IdentityStyleAndStoredTheme)
 {
     EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("Norvessa"));
     EXPECT_EQ(QCoreApplication::organizationName(), QStringLiteral("Norvessa"));
-    auto *style = qobject_cast<NoDoubleHoverStyle *>(QApplication::style());
+    NoDoubleHoverStyle *style = app().proxy_style();
     ASSERT_NE(style, nullptr);
+    // With the application sheet installed, Qt's sheet style draws through the proxy.
+    EXPECT_TRUE(QApplication::style() == style
+        || QApplication::style()->inherits("QStyleSheetStyle"));
     EXPECT_EQ(style->baseStyle()->name().toLower(), QStringLiteral("fusion"));
     EXPECT_DOUBLE_EQ(app().display_ratio(), 1.0);
     // The constructor wrote back the theme it read from the empty store.

@@ -9,6 +9,8 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <new>
+#include <stdexcept>
 
 namespace norvessa {
 
@@ -66,7 +68,9 @@ QString bundled_demo_path(const QString &demo_key)
     throw Error(QStringLiteral("Unknown bundled Preview sample: ") + demo_key);
 }
 
-SpectralData load_demo_input(const QString &path)
+namespace {
+
+SpectralData load_input(const QString &path)
 {
     const QString suffix = path_suffix(path).toLower();
     if (!DEMO_SUFFIXES.contains(suffix))
@@ -97,6 +101,20 @@ SpectralData load_demo_input(const QString &path)
     }
     validate_spectrum(data, finite_by_construction);
     return data;
+}
+
+} // namespace
+
+SpectralData load_demo_input(const QString &path)
+{
+    // Whatever a reader runs out of memory on, the user reads a sentence, not "std::bad_alloc";
+    // everything a failed read held is released on the way out.
+    try {
+        return load_input(path);
+    } catch (const std::bad_alloc &) {
+    } catch (const std::length_error &) {
+    }
+    throw Error(QStringLiteral("The file is too large to open: ") + path_file_name(path));
 }
 
 void validate_demo_spectrum(const SpectralData &data)

@@ -4,6 +4,7 @@
 #include "io/csv_reader.h"
 #include "io/file_bytes.h"
 #include "io/xlsx_reader.h"
+#include "io/zip_archive.h"
 #include "util/error.h"
 #include "util/number_format.h"
 #include "util/number_parse.h"
@@ -11,9 +12,11 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace norvessa {
 
@@ -88,6 +91,21 @@ QString at_row_column(qsizetype row, qsizetype column)
     return QStringLiteral("%1, column %2.").arg(row).arg(column);
 }
 
+// About what a text costs the record: its place in a list, and unless it is empty a block of
+// its own (a header, the characters, the allocator's rounding).
+constexpr std::int64_t SLOT_BYTES = 24;
+std::int64_t own_bytes(qsizetype length)
+{
+    return length == 0 ? 0 : 32 + 2 * std::int64_t(length);
+}
+
+// The text without surrounding white space, sharing the original when there is none.
+QString trimmed_text(const QString &text)
+{
+    const QStringView trimmed = trimmed_view(text);
+    return trimmed.size() == text.size() ? text : trimmed.toString();
+}
+
 } // namespace
 
 namespace {
@@ -96,10 +114,21 @@ namespace {
 class TableBuilder
 {
 public:
-    explicit TableBuilder(const QString &source_name)
+    TableBuilder(const QString &source_name, const TableLimits &limits)
         : source_name_(source_name)
+        , limits_(limits)
     { }
     void expect_rows(qsizetype rows) { expected_rows_ = rows; }
+
+    // Counts `bytes` more of names and metadata against the table's bound.
+    void hold(std::int64_t bytes)
+    {
+        held_bytes_ += bytes;
+        if (held_bytes_ > limits_.text_bytes)
+            throw Error(QStringLiteral("The sample names and metadata of this table take more "
+                                       "than %1 of memory, more than Norvessa opens.")
+                            .arg(describe_byte_count(limits_.text_bytes)));
+    }
 
     void add(const CellGrid &rows, qsizetype r)
     {
@@ -191,6 +220,7 @@ private:
                     ++suffix;
                 name += u'_' + QString::number(suffix);
             }
+            hold(4 * SLOT_BYTES + 2 * own_bytes(name.size())); // the list, the set, the column
             taken.insert(name);
             metadata_names_.push_back(name);
         }
@@ -227,8 +257,13 @@ private:
         if (present < k_)
             throw Error(QStringLiteral("Non-numeric spectral value at row ")
                 + at_row_column(row_number, present + 1));
-        for (qsizetype m = 0; m < metadata_names_.size(); ++m)
-            metadata_values_[size_t(m)].push_back(row.text(k_ + m));
+        std::int64_t bytes = SLOT_BYTES + own_bytes(names_.back().size());
+        for (qsizetype m = 0; m < metadata_names_.size(); ++m) {
+            QStringList &values = metadata_values_[size_t(m)];
+            values.push_back(row.text(k_ + m));
+            bytes += SLOT_BYTES + own_bytes(values.back().size());
+        }
+        hold(bytes);
     }
 
     // The storage of the next sample row's values.
@@ -239,9 +274,9 @@ private:
             values_.conservativeResize(std::max<Eigen::Index>(16, 2 * values_.rows()), k_ - 1);
         return values_.row(out).data();
     }
-    void push_name(const QString &cell)
+    // A sample name already trimmed; an empty one names the row by its place.
+    void push_name(const QString &name)
     {
-        const QString name = trimmed_view(cell).toString();
         names_.push_back(
             name.isEmpty() ? QStringLiteral("Sample_%1").arg(names_.size() + 1) : name);
     }
@@ -255,11 +290,16 @@ public:
     void add_plain_row(const QString &name)
     {
         ++row_count_;
-        push_name(name);
+        push_name(trimmed_view(name).toString());
+        hold(SLOT_BYTES + own_bytes(names_.back().size()));
     }
 
 private:
+    friend class XlsxTable;
+
     QString source_name_;
+    TableLimits limits_;
+    std::int64_t held_bytes_ = 0;
     qsizetype expected_rows_ = 0;
     qsizetype row_count_ = 0;
     CellGrid header_;
@@ -271,13 +311,290 @@ private:
     Matrix values_;
 };
 
+// The active worksheet of a workbook, cell by cell as the sheet streams: spectral values go
+// straight into the matrix, names and metadata keep the shared strings they show (copies of
+// one QString, so a string many cells show is held once), and nothing else is kept. Errors
+// of the layout wait for the end of the sheet, so a damaged sheet is reported as damaged
+// whatever row the layout first failed in; the bound on held text fails at once.
+class XlsxTable final : public XlsxCellSink
+{
+public:
+    XlsxTable(const QString &source_name, const TableLimits &limits)
+        : builder_(source_name, limits)
+    { }
+
+    SpectralData finish()
+    {
+        if (error_)
+            throw *error_;
+        return builder_.finish();
+    }
+
+    void start_row(std::int64_t number) override
+    {
+        last_row_ = number;
+        if (error_ || number == 1)
+            return;
+        reach_row(number);
+        if (error_)
+            return;
+        sample_ = true;
+        blank_ = true;
+        name_ = QString();
+        name_index_ = -1;
+        bad_column_ = -1;
+        next_spectral_ = 1;
+        values_ = builder_.row_storage();
+    }
+
+    void end_row() override
+    {
+        if (error_)
+            return;
+        if (!sample_) {
+            builder_.header_.end_row();
+            header_done_ = true;
+            return;
+        }
+        sample_ = false;
+        if (!blank_)
+            commit_row();
+        for (const qsizetype m : set_metadata_)
+            metadata_[size_t(m)] = QString();
+        set_metadata_.clear();
+        own_metadata_ = 0;
+    }
+
+    void no_value(std::int64_t column) override
+    {
+        if (error_)
+            return;
+        if (!sample_) {
+            header_cell(column).add_empty_cell();
+        } else if (column >= 1 && column < builder_.k_) {
+            spectral(column, false, 0.0);
+        }
+    }
+
+    void number(std::int64_t column, std::string_view raw) override
+    {
+        if (error_)
+            return;
+        if (!sample_) {
+            header_cell(column).add_cell(QString::fromUtf8(raw.data(), qsizetype(raw.size())),
+                CellGrid::Kind::Number);
+            return;
+        }
+        blank_ = false;
+        if (column >= 1 && column < builder_.k_) {
+            double value = 0;
+            const char *begin = raw.data();
+            const char *const end = begin + raw.size();
+            const bool plain = scan_plain_decimal(begin, end, true, value) && begin == end;
+            const bool read = plain
+                || read_number(QString::fromUtf8(raw.data(), qsizetype(raw.size())), value);
+            spectral(column, read, value);
+        } else {
+            const QString text
+                = number_cell_text(QString::fromUtf8(raw.data(), qsizetype(raw.size())));
+            if (column == 0)
+                name_ = text;
+            else
+                metadata(column, text, true);
+        }
+    }
+
+    void shared_string(std::int64_t column, qsizetype index, QStringView text) override
+    {
+        if (error_)
+            return;
+        if (!sample_) {
+            // The header holds each shared string once, however many of its cells show it.
+            CellGrid &header = header_cell(column);
+            const auto at = header_strings_.constFind(index);
+            if (at != header_strings_.cend()) {
+                header.add_cell_at(*at, text.size());
+            } else {
+                header_strings_.insert(index, header.buffer().size());
+                header.add_cell(text);
+            }
+            return;
+        }
+        if (!is_blank(text))
+            blank_ = false;
+        if (column >= 1 && column < builder_.k_) {
+            double value = 0;
+            const bool read = read_number(text, value);
+            spectral(column, read, value);
+        } else if (column == 0) {
+            name_index_ = index;
+            name_ = shared(index, text);
+        } else if (column < builder_.k_ + builder_.metadata_names_.size()) {
+            metadata(column, shared(index, text), false);
+        }
+    }
+
+    void text(std::int64_t column, const QString &text) override
+    {
+        if (error_)
+            return;
+        if (!sample_) {
+            header_cell(column).add_cell(text);
+            return;
+        }
+        if (!is_blank(text))
+            blank_ = false;
+        if (column >= 1 && column < builder_.k_) {
+            double value = 0;
+            const bool read = read_number(text, value);
+            spectral(column, read, value);
+        } else if (column == 0) {
+            name_ = text;
+        } else {
+            metadata(column, text, true);
+        }
+    }
+
+private:
+    // Rows up to `number` have come; the header is judged once a second row shows the table
+    // is not too short.
+    void reach_row(std::int64_t number)
+    {
+        if (number < 2 || builder_.row_count_ >= 2) {
+            builder_.row_count_ = qsizetype(std::max<std::int64_t>(number, builder_.row_count_));
+            return;
+        }
+        if (!header_done_) {
+            builder_.header_.end_row(); // a header row the sheet leaves out, or cut short
+            header_done_ = true;
+        }
+        builder_.row_count_ = qsizetype(number);
+        try {
+            builder_.read_header();
+        } catch (const Error &e) {
+            error_ = e;
+            return;
+        }
+        metadata_.resize(size_t(builder_.metadata_names_.size()));
+    }
+
+    // The header grid, with the cells before `column` that the sheet leaves out filled in.
+    CellGrid &header_cell(std::int64_t column)
+    {
+        CellGrid &header = builder_.header_;
+        for (; header_columns_ < column; ++header_columns_)
+            header.add_empty_cell();
+        header_columns_ = column + 1;
+        return header;
+    }
+
+    // A spectral cell, read or not; cells the row leaves out before it are not numbers.
+    void spectral(std::int64_t column, bool read, double value)
+    {
+        if (bad_column_ < 0) {
+            if (column > next_spectral_ || !read) {
+                bad_column_ = column > next_spectral_ ? next_spectral_ : column;
+                bad_finite_ = false;
+            } else if (!std::isfinite(value)) {
+                bad_column_ = column;
+                bad_finite_ = true;
+            }
+        }
+        next_spectral_ = column + 1;
+        values_[column - 1] = value;
+    }
+
+    void metadata(std::int64_t column, const QString &text, bool own)
+    {
+        const qsizetype m = qsizetype(column) - builder_.k_;
+        if (m >= builder_.metadata_names_.size())
+            return;
+        metadata_[size_t(m)] = text;
+        set_metadata_.push_back(m);
+        own_metadata_ += own ? own_bytes(text.size()) : 0;
+    }
+
+    // One QString per shared string, made the first time a name or metadata cell shows it.
+    QString shared(qsizetype index, QStringView text)
+    {
+        const auto at = shared_.constFind(index);
+        if (at != shared_.cend())
+            return *at;
+        builder_.hold(own_bytes(text.size()));
+        return *shared_.insert(index, text.toString());
+    }
+
+    void commit_row()
+    {
+        TableBuilder &b = builder_;
+        const qsizetype row_number = qsizetype(last_row_);
+        if (bad_column_ < 0 && next_spectral_ < b.k_) {
+            bad_column_ = next_spectral_;
+            bad_finite_ = false;
+        }
+        if (bad_column_ >= 0) {
+            error_ = Error((bad_finite_ ? QStringLiteral("Non-finite spectral value at row ")
+                                        : QStringLiteral("Non-numeric spectral value at row "))
+                + at_row_column(row_number, bad_column_ + 1));
+            return;
+        }
+        std::int64_t bytes = own_metadata_;
+        own_metadata_ = 0;
+        if (name_index_ >= 0) {
+            // A shared name keeps the shared text unless it has blanks to trim.
+            const auto at = trimmed_shared_.constFind(name_index_);
+            if (at != trimmed_shared_.cend()) {
+                name_ = *at;
+            } else {
+                const qsizetype whole = name_.size();
+                name_ = trimmed_text(name_);
+                if (name_.size() != whole)
+                    bytes += own_bytes(name_.size());
+                trimmed_shared_.insert(name_index_, name_);
+            }
+        } else {
+            name_ = trimmed_text(name_);
+            bytes += own_bytes(name_.size());
+        }
+        b.push_name(name_);
+        if (name_.isEmpty())
+            bytes += own_bytes(b.names_.back().size());
+        bytes += SLOT_BYTES * (1 + b.metadata_names_.size());
+        for (size_t m = 0; m < metadata_.size(); ++m)
+            b.metadata_values_[m].push_back(metadata_[m]);
+        b.hold(bytes);
+    }
+
+    TableBuilder builder_;
+    std::optional<Error> error_;
+    std::int64_t last_row_ = 0;
+    bool header_done_ = false;
+    std::int64_t header_columns_ = 0;
+    QHash<qsizetype, qsizetype> header_strings_; // shared string -> its place in the header text
+    QHash<qsizetype, QString> shared_;
+    QHash<qsizetype, QString> trimmed_shared_;
+
+    // The sample row being read.
+    bool sample_ = false;
+    bool blank_ = true;
+    QString name_;
+    qsizetype name_index_ = -1; // the shared string the name cell shows, if it shows one
+    std::int64_t bad_column_ = -1; // the first spectral cell that fails, zero-based
+    bool bad_finite_ = false; // ... because it is not finite (rather than not a number)
+    std::int64_t next_spectral_ = 1;
+    double *values_ = nullptr;
+    std::vector<QString> metadata_;
+    std::vector<qsizetype> set_metadata_;
+    std::int64_t own_metadata_ = 0;
+};
+
 // Feeds a table's records to the builder, plain rows of numbers straight into its matrix.
 // `record_size` gives the size of the record just read, which sizes the matrix once.
 template <typename Records, typename RecordSize>
-SpectralData build_table(
-    Records &records, RecordSize record_size, qint64 file_size, const QString &name)
+SpectralData build_table(Records &records, RecordSize record_size, qint64 file_size,
+    const QString &name, const TableLimits &limits)
 {
-    TableBuilder builder(name);
+    TableBuilder builder(name, limits);
     CellGrid record;
     qsizetype header_length = 0;
     QString sample_name;
@@ -305,17 +622,18 @@ SpectralData build_table(
 
 // The decoded text and the cells of only one record at a time: the route for files whose
 // bytes the quick one does not take.
-SpectralData build_table_by_stream(QIODevice &device, qint64 file_size, const QString &name)
+SpectralData build_table_by_stream(
+    QIODevice &device, qint64 file_size, const QString &name, const TableLimits &limits)
 {
     CsvRecordStream stream(device);
     return build_table(
-        stream, [](CellGrid &record) { return record.buffer().size(); }, file_size, name);
+        stream, [](CellGrid &record) { return record.buffer().size(); }, file_size, name, limits);
 }
 
 // Straight from the bytes, a window at a time; a file with anything the stream would refuse
 // is read again through the stream, for its messages (also when an error in the table came
 // first: the stream may have met the bytes first).
-SpectralData load_csv_table(const QString &path, const QString &name)
+SpectralData load_csv_table(const QString &path, const QString &name, const TableLimits &limits)
 {
     require_regular_file(path);
     QFile file(path);
@@ -328,7 +646,7 @@ SpectralData load_csv_table(const QString &path, const QString &name)
             try {
                 return build_table(
                     *records, [&](const CellGrid &) { return records->last_record_size(); },
-                    file_size, name);
+                    file_size, name, limits);
             } catch (const Error &) {
                 records->check_rest();
                 throw;
@@ -337,15 +655,26 @@ SpectralData load_csv_table(const QString &path, const QString &name)
     } catch (const CsvByteRecords::NotCleanUtf8 &) { }
     if (!file.seek(0))
         throw Error(QStringLiteral("The CSV file could not be read: %1.").arg(file.errorString()));
-    return build_table_by_stream(file, file_size, name);
+    return build_table_by_stream(file, file_size, name, limits);
+}
+
+SpectralData load_xlsx_table(const QString &path, const QString &name, const TableLimits &limits)
+{
+    XlsxTable table(name, limits);
+    read_xlsx_active_sheet(path, table);
+    return table.finish();
 }
 
 } // namespace
 
 SpectralData parse_vendor_spectral_table(const CellGrid &rows, const QString &source_name)
 {
-    TableBuilder builder(source_name);
-    builder.expect_rows(rows.row_count());
+    TableBuilder builder(source_name, TableLimits());
+    // Rows that hold cells size the matrix; empty ones cost it nothing.
+    qsizetype filled = 0;
+    for (qsizetype r = 0; r < rows.row_count(); ++r)
+        filled += rows.cell_count(r) > 0;
+    builder.expect_rows(filled);
     for (qsizetype r = 0; r < rows.row_count(); ++r)
         builder.add(rows, r);
     return builder.finish();
@@ -353,12 +682,17 @@ SpectralData parse_vendor_spectral_table(const CellGrid &rows, const QString &so
 
 SpectralData load_vendor_spectral_table(const QString &path)
 {
+    return read_vendor_spectral_table(path, TableLimits());
+}
+
+SpectralData read_vendor_spectral_table(const QString &path, const TableLimits &limits)
+{
     const QString suffix = path_suffix(path).toLower();
     const QString name = path_file_name(path);
     if (suffix == QLatin1String(".csv"))
-        return load_csv_table(path, name);
+        return load_csv_table(path, name, limits);
     if (suffix == QLatin1String(".xlsx"))
-        return parse_vendor_spectral_table(read_xlsx_active_sheet(path), name);
+        return load_xlsx_table(path, name, limits);
     throw Error(
         QStringLiteral("Demo accepts only MicroNIR .sam, vendor CSV, or vendor XLSX files."));
 }
@@ -371,7 +705,7 @@ SpectralData load_vendor_csv_by_stream(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         throw Error(
             QStringLiteral("The file %1 could not be opened: %2.").arg(name, file.errorString()));
-    return build_table_by_stream(file, file.size(), name);
+    return build_table_by_stream(file, file.size(), name, TableLimits());
 }
 
 } // namespace norvessa

@@ -5,7 +5,17 @@
 
 #include <QString>
 
+#include <cstdint>
+
 namespace norvessa {
+
+// What one table may make us hold beside its matrix of values.
+struct TableLimits
+{
+    // The sample names and metadata, their texts and the lists that hold them. Far beyond any
+    // real table; a shared string shown by many cells counts once.
+    std::int64_t text_bytes = std::int64_t(256) << 20;
+};
 
 // Reads the strict vendor layout: row 1 holds a sample-name header, a run of strictly
 // increasing numeric wavelengths and optional metadata column names; every further row that
@@ -13,8 +23,11 @@ namespace norvessa {
 // value it returns is finite (any other fails the read).
 SpectralData parse_vendor_spectral_table(const CellGrid &rows, const QString &source_name);
 
-// Reads a .csv or .xlsx file's cells and parses them as above.
+// Reads a .csv or .xlsx file's cells and parses them as above: a CSV file record by record,
+// a workbook's active sheet cell by cell as it streams, the values straight into the matrix.
 SpectralData load_vendor_spectral_table(const QString &path);
+// The same within other limits.
+SpectralData read_vendor_spectral_table(const QString &path, const TableLimits &limits);
 
 // A .csv file read as above, but only through the record stream of decoded text (the route
 // for files that are not clean UTF-8), so the quick route can be held to it.

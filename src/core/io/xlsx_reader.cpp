@@ -16,9 +16,11 @@ CellGrid read_xlsx_active_sheet(const QString &path)
 
 namespace {
 
-CellGrid read_active_sheet(const QString &path, const XlsxLimits &limits)
+// Opens the workbook, finds its active sheet and hands it with the shared strings and styles
+// to `read`. The archive closes when this function leaves, on success or failure alike.
+template <typename Read>
+auto with_active_sheet(const QString &path, const XlsxLimits &limits, Read read)
 {
-    // The archive closes when this function leaves, on success or failure alike.
     const ZipArchive archive(path);
     const XlsxWorkbookParts parts = read_xlsx_workbook_parts(archive, limits);
     const XlsxSharedStrings strings = parts.shared_strings_part.isEmpty()
@@ -31,7 +33,7 @@ CellGrid read_active_sheet(const QString &path, const XlsxLimits &limits)
     if (!sheet)
         throw Error(QStringLiteral("The workbook is damaged: its worksheet part %1 is missing.")
                         .arg(parts.sheet_part));
-    return read_xlsx_sheet(archive, *sheet, { strings, date_styles, parts.date1904, limits });
+    return read(archive, *sheet, XlsxSheetInputs { strings, date_styles, parts.date1904, limits });
 }
 
 } // namespace
@@ -39,10 +41,21 @@ CellGrid read_active_sheet(const QString &path, const XlsxLimits &limits)
 CellGrid read_xlsx_active_sheet(const QString &path, const XlsxLimits &limits)
 {
     try {
-        return read_active_sheet(path, limits);
+        return with_active_sheet(path, limits,
+            [](const ZipArchive &archive, std::uint64_t sheet, const XlsxSheetInputs &inputs) {
+                return read_xlsx_sheet(archive, sheet, inputs);
+            });
     } catch (const std::bad_alloc &) {
         throw Error(QStringLiteral("The workbook could not be read: there is not enough memory."));
     }
+}
+
+void read_xlsx_active_sheet(const QString &path, XlsxCellSink &sink, const XlsxLimits &limits)
+{
+    with_active_sheet(path, limits,
+        [&](const ZipArchive &archive, std::uint64_t sheet, const XlsxSheetInputs &inputs) {
+            read_xlsx_sheet(archive, sheet, inputs, sink);
+        });
 }
 
 } // namespace norvessa

@@ -6,6 +6,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <string_view>
 
 namespace norvessa {
 
@@ -23,12 +24,39 @@ struct XlsxLimits
     std::int64_t shared_strings_bytes = std::int64_t(512) << 20; // the shared-string XML
     std::int64_t small_part_bytes = std::int64_t(64) << 20; // workbook, relations, styles
     std::int64_t shared_string_count = 16'000'000;
-    std::int64_t shared_string_characters = std::int64_t(256) << 20;
-    std::int64_t cells = 32'000'000; // cells of the grid, gaps filled in included
-    std::int64_t cell_characters = std::int64_t(512) << 20; // text held by the grid
+    std::int64_t shared_string_characters = std::int64_t(64) << 20;
+    std::int64_t cells = 32'000'000; // cells of the sheet, gaps within a row included
+    std::int64_t cell_characters = std::int64_t(512) << 20; // text held by a grid of the sheet
 };
 
 CellGrid read_xlsx_active_sheet(const QString &path, const XlsxLimits &limits);
+
+// Takes a worksheet's cells as the scanner meets them: rows in increasing order of their
+// numbers, the cells of a row in increasing column order (columns zero-based). Rows and cells
+// the sheet leaves out are simply not mentioned.
+class XlsxCellSink
+{
+public:
+    virtual ~XlsxCellSink() = default;
+    // A row element with this 1-based number begins.
+    virtual void start_row(std::int64_t number) = 0;
+    virtual void end_row() = 0;
+    // A cell without a value: an empty cell, or a formula saved without its result.
+    virtual void no_value(std::int64_t column) = 0;
+    // A number cell that is not styled as a date: the number as the sheet writes it.
+    virtual void number(std::int64_t column, std::string_view raw) = 0;
+    // A cell that shows shared string number `index` (zero-based), whose text is `text`: the
+    // same index always comes with the same text, so a sink may keep one copy of it.
+    virtual void shared_string(std::int64_t column, qsizetype index, QStringView text) = 0;
+    // Every other cell with a value, as the text the program shows for it: inline and formula
+    // strings, booleans ("True"/"False"), errors, date-time texts.
+    virtual void text(std::int64_t column, const QString &text) = 0;
+};
+
+// Streams the active worksheet's cells into a sink without keeping them: the route for a
+// table that holds only what it needs of them.
+void read_xlsx_active_sheet(
+    const QString &path, XlsxCellSink &sink, const XlsxLimits &limits = XlsxLimits());
 
 // The text of a Number cell as the program shows it (names, metadata): a number written
 // without '.', 'e' or 'E' is an integer and gives its digits ("1342", "-7"); any other gives

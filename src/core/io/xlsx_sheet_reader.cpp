@@ -84,23 +84,18 @@ bool parse_count(std::string_view text, std::int64_t &value)
 class SheetScanner
 {
 public:
-    SheetScanner(const ZipArchive &archive, std::uint64_t index, const XlsxSheetInputs &inputs)
+    SheetScanner(const ZipArchive &archive, std::uint64_t index, const XlsxSheetInputs &inputs,
+        XlsxCellSink &sink)
         : inputs_(inputs)
+        , sink_(sink)
         , name_(archive.entry_name(index))
         , reader_(archive, index, inputs.limits.sheet_bytes)
         , capacity_(INITIAL_BUFFER)
         , buffer_(new char[INITIAL_BUFFER])
     {
-        // Reserving costs address space, not memory, until the grid fills it; it saves the
-        // copies of a growing vector, which would double the peak for a large sheet.
-        const std::int64_t declared = std::int64_t(archive.declared_size(index));
-        grid_.reserve(std::min<std::int64_t>({ declared / 40, inputs.limits.cells, 8'000'000 }),
-            std::min<std::int64_t>(
-                { declared / 2, inputs.limits.cell_characters, std::int64_t(160) << 20 }));
-        string_offsets_.assign(size_t(inputs.strings.size()), -1);
     }
 
-    CellGrid run();
+    void run();
 
 private:
     [[noreturn]] void damaged(const QString &what) const
@@ -117,17 +112,17 @@ private:
     // Keeps the bytes from pos_ on and reads more behind them. False at the end of the part.
     bool fill();
     void decode_append(std::string &out, const char *p, const char *e) const;
+    const char *quick_cell(const char *p, const char *e);
     void start_element(std::string_view name, const char *attributes, const char *end, bool empty);
     void end_element(std::string_view name);
     void start_row(std::string_view r);
     void start_cell(std::string_view r, std::string_view s, std::string_view t);
     void finish_cell();
-    void count_cell();
-    void add_text(const std::string &utf8, CellGrid::Kind kind);
+    void count_cells(std::int64_t n);
     void add_shared(std::string_view index);
-    void check_characters();
 
     const XlsxSheetInputs &inputs_;
+    XlsxCellSink &sink_;
     QString name_;
     ZipArchive::Reader reader_;
     size_t capacity_;
@@ -136,9 +131,9 @@ private:
     size_t end_ = 0;
     bool eof_ = false;
 
-    CellGrid grid_;
-    std::vector<qsizetype> string_offsets_; // where each shared string sits in the grid text
     std::int64_t cells_ = 0;
+    std::int64_t last_row_ = 0; // number of the last row element so far
+    std::int64_t column_ = 0; // zero-based column of the cell being read
     bool in_sheet_data_ = false;
     bool done_ = false;
     bool in_row_ = false;
@@ -226,7 +221,7 @@ void SheetScanner::decode_append(std::string &out, const char *p, const char *e)
     }
 }
 
-CellGrid SheetScanner::run()
+void SheetScanner::run()
 {
     fill();
     if (end_ >= 2
@@ -259,6 +254,12 @@ CellGrid SheetScanner::run()
                 decode_append(inline_, p, lt);
             pos_ = size_t(lt - base);
             continue;
+        }
+        if (in_row_ && !in_cell_ && e - p > 3 && p[1] == 'c' && p[2] == ' ') {
+            if (const char *after = quick_cell(p, e)) {
+                pos_ = size_t(after - base);
+                continue;
+            }
         }
         // Markup: find where it ends, reading on when it runs past the buffer.
         const char *close = nullptr;
@@ -339,7 +340,54 @@ CellGrid SheetScanner::run()
     if (!done_)
         damaged(in_sheet_data_ ? QStringLiteral("ends before its XML is complete")
                                : QStringLiteral("holds no sheet data"));
-    return std::move(grid_);
+}
+
+// The usual shape of a cell, <c r="B2" s="1" t="n"><v>0.25</v></c> (attributes in any order,
+// each optional), read in one go; nullptr for any other shape or a cell cut by the end of the
+// buffer, which the general path then reads. Most of a large sheet is such cells.
+const char *SheetScanner::quick_cell(const char *p, const char *e)
+{
+    std::string_view r, s, t;
+    const char *q = p + 2;
+    for (;;) {
+        while (q < e && *q == ' ')
+            ++q;
+        if (q >= e)
+            return nullptr;
+        if (*q == '>')
+            break;
+        if (e - q < 4 || q[1] != '=' || q[2] != '"')
+            return nullptr;
+        const char key = *q;
+        const char *value = q + 3;
+        const char *quote = static_cast<const char *>(std::memchr(value, '"', size_t(e - value)));
+        if (quote == nullptr)
+            return nullptr;
+        const std::string_view v(value, size_t(quote - value));
+        if (key == 'r')
+            r = v;
+        else if (key == 's')
+            s = v;
+        else if (key == 't')
+            t = v;
+        else
+            return nullptr;
+        q = quote + 1;
+    }
+    ++q;
+    if (e - q < 3 || std::memcmp(q, "<v>", 3) != 0)
+        return nullptr;
+    q += 3;
+    const char *lt = static_cast<const char *>(std::memchr(q, '<', size_t(e - q)));
+    if (lt == nullptr || e - lt < 8 || std::memcmp(lt, "</v></c>", 8) != 0)
+        return nullptr;
+    for (const char *x = q; x < lt; ++x)
+        if (*x == '&' || *x == '\r')
+            return nullptr; // references and line ends take the general path
+    start_cell(r, s, t);
+    value_.assign(q, size_t(lt - q));
+    finish_cell();
+    return lt + 8;
 }
 
 // Finds an attribute's value in a start tag's attribute text. Values are taken raw: the
@@ -458,7 +506,7 @@ void SheetScanner::end_element(std::string_view name)
     }
     if (name == "row") {
         if (in_row_)
-            grid_.end_row();
+            sink_.end_row();
         in_row_ = false;
     } else if (name == "sheetData") {
         done_ = true; // nothing after the cells matters
@@ -469,7 +517,7 @@ void SheetScanner::start_row(std::string_view r)
 {
     if (in_row_)
         damaged(QStringLiteral("has a row inside another row"));
-    const std::int64_t rows = grid_.row_count();
+    const std::int64_t rows = last_row_;
     std::int64_t number = rows + 1;
     if (!r.empty() && !parse_count(r, number))
         damaged(QStringLiteral("has a row with an unreadable number"));
@@ -482,16 +530,17 @@ void SheetScanner::start_row(std::string_view r)
                                    "of order.")
                         .arg(number)
                         .arg(rows));
-    // Empty rows cost one index each, and the row bound above caps them.
-    while (grid_.row_count() < number - 1)
-        grid_.end_row();
+    last_row_ = number;
     in_row_ = true;
+    sink_.start_row(number);
     next_column_ = 0;
 }
 
-void SheetScanner::count_cell()
+// Gaps in a row count as cells too, as a grid of the sheet would hold them.
+void SheetScanner::count_cells(std::int64_t n)
 {
-    if (++cells_ > inputs_.limits.cells)
+    cells_ += n;
+    if (cells_ > inputs_.limits.cells)
         throw Error(QStringLiteral("The worksheet has more than %L1 cells, more than Norvessa "
                                    "reads.")
                         .arg(inputs_.limits.cells));
@@ -522,12 +571,10 @@ void SheetScanner::start_cell(std::string_view r, std::string_view s, std::strin
                         .arg(MAX_COLUMNS));
     if (column < next_column_)
         throw Error(QStringLiteral("The worksheet lists the cells of row %L1 out of order.")
-                        .arg(grid_.row_count() + 1));
-    for (; next_column_ < column; ++next_column_) {
-        count_cell();
-        grid_.add_empty_cell();
-    }
+                        .arg(last_row_));
+    count_cells(column - next_column_);
     next_column_ = column + 1;
+    column_ = column;
 
     style_ = 0;
     if (!s.empty() && !parse_count(s, style_))
@@ -557,33 +604,6 @@ void SheetScanner::start_cell(std::string_view r, std::string_view s, std::strin
     in_cell_ = true;
 }
 
-void SheetScanner::check_characters()
-{
-    if (grid_.buffer().size() > inputs_.limits.cell_characters)
-        throw Error(QStringLiteral("The worksheet holds more than %L1 characters of cell text, "
-                                   "more than Norvessa reads.")
-                        .arg(inputs_.limits.cell_characters));
-}
-
-void SheetScanner::add_text(const std::string &utf8, CellGrid::Kind kind)
-{
-    QString &text = grid_.buffer();
-    const qsizetype offset = text.size();
-    const size_t n = utf8.size();
-    bool ascii = true;
-    for (size_t i = 0; i < n; ++i)
-        ascii &= uchar(utf8[i]) < 0x80;
-    if (ascii) {
-        text.resize(offset + qsizetype(n));
-        QChar *out = text.data() + offset;
-        for (size_t i = 0; i < n; ++i)
-            out[i] = QChar(char16_t(uchar(utf8[i])));
-    } else {
-        text.append(QString::fromUtf8(utf8.data(), qsizetype(n)));
-    }
-    grid_.add_cell_at(offset, text.size() - offset, kind);
-}
-
 void SheetScanner::add_shared(std::string_view index_text)
 {
     std::int64_t index = 0;
@@ -595,37 +615,28 @@ void SheetScanner::add_shared(std::string_view index_text)
                                    "workbook holds only %L2.")
                         .arg(index + 1)
                         .arg(strings.size()));
-    // A string used by many cells is held once.
-    qsizetype &offset = string_offsets_[size_t(index)];
-    const QStringView s = strings.at(index);
-    if (offset < 0) {
-        offset = grid_.buffer().size();
-        grid_.buffer().append(s);
-    }
-    grid_.add_cell_at(offset, s.size(), CellGrid::Kind::Text);
+    sink_.shared_string(column_, qsizetype(index), strings.at(qsizetype(index)));
+}
+
+QString utf8_text(const std::string &utf8)
+{
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
 void SheetScanner::finish_cell()
 {
     in_cell_ = false;
     capture_ = Capture::None;
-    count_cell();
-    using Kind = CellGrid::Kind;
-    const auto text_cell = [this](const std::string &utf8) {
-        const QString text
-            = unescape_office_text(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
-        grid_.add_cell(text, Kind::Text);
-    };
+    count_cells(1);
     if (type_ == CellType::Inline) {
         if (had_inline_)
-            text_cell(inline_);
+            sink_.text(column_, unescape_office_text(utf8_text(inline_)));
         else
-            grid_.add_empty_cell();
-        check_characters();
+            sink_.no_value(column_);
         return;
     }
     if (value_.empty()) {
-        grid_.add_empty_cell(); // a formula without a cached result, or an empty cell
+        sink_.no_value(column_); // a formula without a cached result, or an empty cell
         return;
     }
     switch (type_) {
@@ -638,12 +649,12 @@ void SheetScanner::finish_cell()
             const auto [end, error] = std::from_chars(b, b + value_.size(), serial);
             if (error == std::errc() && end == b + value_.size()) {
                 if (const auto text = excel_serial_text(serial, inputs_.date1904)) {
-                    grid_.add_cell(*text, Kind::Text);
+                    sink_.text(column_, *text);
                     break;
                 }
             }
         }
-        add_text(value_, Kind::Number);
+        sink_.number(column_, value_);
         break;
     }
     case CellType::Shared:
@@ -652,36 +663,124 @@ void SheetScanner::finish_cell()
     case CellType::Boolean: {
         // Any number but zero is true, as a spreadsheet reads it.
         const bool truth = !(value_ == "0" || value_ == "false");
-        grid_.add_cell(truth ? u"True" : u"False", Kind::Text);
+        sink_.text(column_, truth ? QStringLiteral("True") : QStringLiteral("False"));
         break;
     }
     case CellType::Date: {
-        const auto text
-            = iso_date_cell_text(QString::fromUtf8(value_.data(), qsizetype(value_.size())));
-        if (text)
-            grid_.add_cell(*text, Kind::Text);
-        else
-            add_text(value_, Kind::Text);
+        const auto text = iso_date_cell_text(utf8_text(value_));
+        sink_.text(column_, text ? *text : utf8_text(value_));
         break;
     }
     case CellType::FormulaText:
-        text_cell(value_);
+        sink_.text(column_, unescape_office_text(utf8_text(value_)));
         break;
     case CellType::Error:
     case CellType::Inline:
-        add_text(value_, Kind::Text);
+        sink_.text(column_, utf8_text(value_));
         break;
     }
-    check_characters();
 }
 
+// The whole sheet as a grid: rows left out become empty rows, gaps cells without a value.
+class GridSink final : public XlsxCellSink
+{
+public:
+    explicit GridSink(const XlsxSheetInputs &inputs)
+        : inputs_(inputs)
+    {
+        string_offsets_.assign(size_t(inputs.strings.size()), -1);
+    }
+
+    void start_row(std::int64_t number) override
+    {
+        // Empty rows cost one index each, and the scanner's row bound caps them.
+        while (grid_.row_count() < number - 1)
+            grid_.end_row();
+        next_column_ = 0;
+    }
+    void end_row() override { grid_.end_row(); }
+    void no_value(std::int64_t column) override
+    {
+        fill_to(column);
+        grid_.add_empty_cell();
+    }
+    void number(std::int64_t column, std::string_view raw) override
+    {
+        fill_to(column);
+        QString &text = grid_.buffer();
+        const qsizetype offset = text.size();
+        const size_t n = raw.size();
+        bool ascii = true;
+        for (size_t i = 0; i < n; ++i)
+            ascii &= uchar(raw[i]) < 0x80;
+        if (ascii) {
+            text.resize(offset + qsizetype(n));
+            QChar *out = text.data() + offset;
+            for (size_t i = 0; i < n; ++i)
+                out[i] = QChar(char16_t(uchar(raw[i])));
+        } else {
+            text.append(QString::fromUtf8(raw.data(), qsizetype(n)));
+        }
+        grid_.add_cell_at(offset, text.size() - offset, CellGrid::Kind::Number);
+        check_characters();
+    }
+    void shared_string(std::int64_t column, qsizetype index, QStringView s) override
+    {
+        fill_to(column);
+        // A string used by many cells is held once.
+        qsizetype &offset = string_offsets_[size_t(index)];
+        if (offset < 0) {
+            offset = grid_.buffer().size();
+            grid_.buffer().append(s);
+        }
+        grid_.add_cell_at(offset, s.size(), CellGrid::Kind::Text);
+        check_characters();
+    }
+    void text(std::int64_t column, const QString &text) override
+    {
+        fill_to(column);
+        grid_.add_cell(text, CellGrid::Kind::Text);
+        check_characters();
+    }
+
+    CellGrid take() { return std::move(grid_); }
+
+private:
+    void fill_to(std::int64_t column)
+    {
+        for (; next_column_ < column; ++next_column_)
+            grid_.add_empty_cell();
+        next_column_ = column + 1;
+    }
+    void check_characters()
+    {
+        if (grid_.buffer().size() > inputs_.limits.cell_characters)
+            throw Error(QStringLiteral("The worksheet holds more than %L1 characters of cell "
+                                       "text, more than Norvessa reads.")
+                            .arg(inputs_.limits.cell_characters));
+    }
+
+    const XlsxSheetInputs &inputs_;
+    CellGrid grid_;
+    std::vector<qsizetype> string_offsets_; // where each shared string sits in the grid text
+    std::int64_t next_column_ = 0;
+};
+
 } // namespace
+
+void read_xlsx_sheet(const ZipArchive &archive, std::uint64_t index, const XlsxSheetInputs &inputs,
+    XlsxCellSink &sink)
+{
+    SheetScanner scanner(archive, index, inputs, sink);
+    scanner.run();
+}
 
 CellGrid read_xlsx_sheet(
     const ZipArchive &archive, std::uint64_t index, const XlsxSheetInputs &inputs)
 {
-    SheetScanner scanner(archive, index, inputs);
-    return scanner.run();
+    GridSink sink(inputs);
+    read_xlsx_sheet(archive, index, inputs, sink);
+    return sink.take();
 }
 
 } // namespace norvessa

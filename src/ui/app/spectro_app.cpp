@@ -1,6 +1,7 @@
 #include "app/spectro_app.h"
 
 #include "app/no_double_hover_style.h"
+#include "config/theme.h"
 #include "window/demo_window.h"
 
 #include <QFont>
@@ -22,6 +23,10 @@ SpectroApp::SpectroApp(int &argc, char **argv)
     apply_theme(settings_.theme());
 
     QFont font(settings_.font_family());
+    // The stored family first; where it is not installed (Calibri on Linux) a metric twin, then
+    // the sans-serif families a Linux desktop has.
+    font.setFamilies({ settings_.font_family(), QStringLiteral("Carlito"),
+        QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans") });
     const int point_size = application_point_size(settings_.text_size(), display_ratio_);
     // A stored size that rounds below one point would be refused by QFont; keep Qt's size then.
     if (point_size > 0)
@@ -46,10 +51,17 @@ int SpectroApp::application_point_size(int text_size, double display_ratio)
 void SpectroApp::apply_theme(ThemeName theme)
 {
     settings_.set_theme(theme);
-    [[maybe_unused]] const IndicatorName indicator = settings_.indicator();
-    // The token stylesheet (build_qss, scaled to the display ratio) is installed here once the
-    // theme module exists; until then the plain Fusion look stays.
+    const IndicatorName indicator = settings_.indicator();
+    QString sheet = build_qss(theme, indicator);
+    if (std::abs(display_ratio_ - 1.0) > 0.01)
+        sheet = scale_qss_pixels(sheet, display_ratio_);
+    setStyleSheet(sheet);
     Q_EMIT theme_changed();
+}
+
+QString SpectroApp::scale_qss_pixels(const QString &sheet, double factor)
+{
+    return norvessa::scale_qss_pixels(sheet, factor);
 }
 
 void SpectroApp::set_main_window(std::unique_ptr<DemoWindow> window)

@@ -23,6 +23,9 @@ public:
     void apply_theme(ThemeName theme);
 
     double display_ratio() const { return display_ratio_; }
+    // The installed proxy style; once a sheet is set, QApplication::style() is Qt's sheet style
+    // wrapped around it.
+    NoDoubleHoverStyle *proxy_style() const { return style_; }
     Settings &settings() { return settings_; }
 
     // Keeps the main window alive until the event loop has ended.
@@ -31,6 +34,9 @@ public:
 
     // text_size × ratio rounded half to even (12.5 gives 12, 11.5 gives 12).
     static int application_point_size(int text_size, double display_ratio);
+
+    // The sheet with every pixel length rescaled to a display ratio (never below 75 % or 1 px).
+    static QString scale_qss_pixels(const QString &sheet, double factor);
 
 Q_SIGNALS:
     void theme_changed();

@@ -22,8 +22,15 @@ SegmentedControl::SegmentedControl(const std::vector<Option> &options, QWidget *
         button->setCheckable(true);
         button->setAutoRaise(false);
         // The button's own toggling is overruled: the control alone decides which is checked,
-        // so a click on the current option leaves it checked.
-        connect(button, &QToolButton::clicked, this, [this, value = value] { set_current(value); });
+        // so a click on the current option leaves it checked. The check state is followed
+        // rather than the click, because a screen reader toggles a checkable button without
+        // clicking it.
+        connect(button, &QToolButton::toggled, this, [this, value = value](bool checked) {
+            if (checked && value != current_)
+                set_current(value);
+            else if (!checked && value == current_)
+                buttons_[value]->setChecked(true);
+        });
         layout->addWidget(button);
         buttons_[value] = button;
         order_.push_back(value);

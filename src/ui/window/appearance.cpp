@@ -1,24 +1,37 @@
-// Window appearance: the demoTheme property, the window sheet and the text scale.
+// Window appearance: the demoTheme property, the window sheet, the text scale and the glyphs.
 #include "window/demo_window.h"
 
+#include "chart/aquagram_chart.h"
 #include "config/settings.h"
+#include "config/window_stylesheet.h"
+#include "dialogs/settings_dialog.h"
 #include "resources.h"
 #include "widgets/rail_step_frame.h"
 
 #include <QAbstractButton>
+#include <QDialog>
+#include <QDir>
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QStyle>
 
 namespace norvessa {
 
+namespace {
+
+QString icons_dir()
+{
+    return QDir::fromNativeSeparators(resource_path(QStringLiteral("icons")));
+}
+
+} // namespace
+
 void DemoWindow::compose_base_stylesheet()
 {
-    // The window's own sheet (Dark plain rules, Light and Aqua overrides, check glyphs) is
-    // composed here once it is written; until then the window shows plain Fusion.
-    base_stylesheet_.clear();
+    // A QWidget subclass paints a sheet background only when asked to.
+    setAttribute(Qt::WA_StyledBackground, true);
+    base_stylesheet_ = demo_window_stylesheet() + checkbox_glyph_stylesheet(icons_dir());
 }
 
 void DemoWindow::connect_theme_control()
@@ -28,6 +41,7 @@ void DemoWindow::connect_theme_control()
 
 void DemoWindow::set_theme(ThemeName theme)
 {
+    // Stored first: the glyphs rebuilt below read the theme from the store.
     Settings().set_demo_theme(theme);
     apply_demo_theme(theme);
 }
@@ -35,6 +49,20 @@ void DemoWindow::set_theme(ThemeName theme)
 void DemoWindow::apply_demo_theme(ThemeName theme)
 {
     setProperty("demoTheme", value_text(theme));
+    apply_table_dialog_theme(theme);
+    // An open settings dialog recolours itself and moves its theme choice.
+    if (settings_dialog_)
+        settings_dialog_->set_theme(theme);
+    for (const ThemedIconWidget &entry : themed_icon_widgets_) {
+        if (entry.widget)
+            paint_themed_icon(entry.widget, entry.icon_name, entry.size, theme);
+    }
+    refresh_legend_icons();
+    // The rows' check, rename and delete glyphs are built in the stored theme; the rebuild keeps
+    // the check states and collapsed sections, which are window state.
+    if (processed_rows_list)
+        populate_processed_rows_list();
+
     // Property selectors are only evaluated when a widget is polished.
     style()->unpolish(this);
     style()->polish(this);
@@ -45,22 +73,45 @@ void DemoWindow::apply_demo_theme(ThemeName theme)
     update();
 }
 
-void DemoWindow::apply_table_dialog_theme(ThemeName) { }
+void DemoWindow::apply_table_dialog_theme(ThemeName theme)
+{
+    if (table_dialog_)
+        table_dialog_->setStyleSheet(table_dialog_stylesheet(theme));
+}
+
+QString DemoWindow::themed_icon_path(const QString &glyph, ThemeName theme)
+{
+    // Black glyphs on Light's pale surfaces, white ones on the dark and blue themes.
+    const QString variant
+        = theme == ThemeName::LIGHT ? QStringLiteral("black") : QStringLiteral("white");
+    return resource_path(QStringLiteral("icons/%1_%2.svg").arg(glyph, variant));
+}
+
+QString DemoWindow::settings_icon_path()
+{
+    return resource_path(QStringLiteral("icons/settings-tune.svg"));
+}
 
 QIcon DemoWindow::themed_icon(const QString &glyph) const
 {
-    // Black glyphs on Light's pale surfaces, white ones on the dark and blue themes.
-    const QString variant = Settings().demo_theme() == ThemeName::LIGHT ? QStringLiteral("black")
-                                                                          : QStringLiteral("white");
-    return QIcon(resource_path(QStringLiteral("icons/%1_%2.svg").arg(glyph, variant)));
+    // A missing file gives an empty icon: nothing is shown and nothing reported.
+    return QIcon(themed_icon_path(glyph, Settings().demo_theme()));
 }
 
 void DemoWindow::register_themed_icon(QWidget *widget, const QString &glyph, int size)
 {
+    if (!widget)
+        return;
     themed_icon_widgets_.push_back({ widget, glyph, size });
-    const QIcon icon = themed_icon(glyph);
+    paint_themed_icon(widget, glyph, size, Settings().demo_theme());
+}
+
+void DemoWindow::paint_themed_icon(QWidget *widget, const QString &glyph, int size, ThemeName theme)
+{
+    const QIcon icon(themed_icon_path(glyph, theme));
     if (auto *label = qobject_cast<QLabel *>(widget)) {
-        label->setPixmap(icon.pixmap(size, size));
+        // Rendered for the label's screen, so the glyph stays crisp on a 200 % display.
+        label->setPixmap(icon.pixmap(QSize(size, size), label->devicePixelRatioF()));
     } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
         button->setIcon(icon);
         button->setIconSize(QSize(size, size));
@@ -76,27 +127,20 @@ void DemoWindow::set_font_scale(int percent)
 void DemoWindow::apply_font_scale(int percent)
 {
     font_scale_ = snap_demo_font_scale(percent);
-    const double factor = font_scale_ / 100.0;
-
     // Every application starts again from the unscaled sheet, so scales never compound.
-    static const QRegularExpression font_size_re(QStringLiteral(R"(font-size:\s*([\d.]+)px)"));
-    QString scaled;
-    qsizetype last = 0;
-    for (auto it = font_size_re.globalMatch(base_stylesheet_); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        scaled += QStringView(base_stylesheet_).mid(last, match.capturedStart() - last);
-        const double size = match.captured(1).toDouble();
-        scaled += QStringLiteral("font-size: ") + QString::number(size * factor, 'f', 2)
-            + QStringLiteral("px");
-        last = match.capturedEnd();
-    }
-    scaled += QStringView(base_stylesheet_).mid(last);
-    setStyleSheet(scaled);
+    setStyleSheet(
+        whole_pixel_font_sizes(scale_stylesheet_fonts(base_stylesheet_, font_scale_ / 100.0)));
 
+    // Whole pixels, truncated: 246 × 0.9 gives 221, 16 × 1.1 gives 17.
     if (rail)
         rail->setFixedWidth(RAIL_BASE_WIDTH * font_scale_ / 100);
     for (const RailStep &step : rail_steps)
         step.mark->setFixedWidth(RAIL_MARK_BASE_WIDTH * font_scale_ / 100);
+    if (chart_)
+        chart_->set_font_scale(font_scale_);
+    // An open settings dialog moves its slider without sending the change back.
+    if (settings_dialog_)
+        settings_dialog_->set_font_scale(font_scale_);
 }
 
 } // namespace norvessa

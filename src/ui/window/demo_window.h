@@ -34,6 +34,8 @@ class QLabel;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
+class QRect;
+class QScrollArea;
 class QStackedWidget;
 class QTableWidget;
 class QToolButton;
@@ -42,6 +44,9 @@ class QVBoxLayout;
 namespace norvessa {
 
 class DemoAquagramChart;
+class DemoInfoDialog;
+class DemoSettingsDialog;
+class OverallMeanDialog;
 class GroupSelectionList;
 class RailStepFrame;
 class SegmentedControl;
@@ -147,16 +152,79 @@ public:
 
     // -- Opening page (open_page.cpp) --
     QLabel *empty_heading = nullptr;
+    QLabel *empty_description = nullptr;
+    QLabel *open_card_title = nullptr;
+    QLabel *open_card_description = nullptr;
+    QPushButton *open_button = nullptr; // "Choose file"
+    QLabel *open_card_formats = nullptr;
+    struct DemoCard
+    {
+        QLabel *title = nullptr;
+        QLabel *description = nullptr;
+        QPushButton *button = nullptr;
+    };
+    std::map<QString, DemoCard> demo_cards; // by demonstration key
 
     // -- Selection page (selection_page.cpp) --
+    QLabel *loaded_heading = nullptr;
+    QLabel *loaded_source_label = nullptr;
+    QLabel *select_intro_label = nullptr;
+    QLabel *repeat_warning_label = nullptr;
+    QLabel *sort_label = nullptr;
+    SegmentedControl *sort_control = nullptr;
+    QLabel *group_selection_counter = nullptr;
+    SegmentedControl *view_control = nullptr;
+    GroupSelectionList *group_selection_list = nullptr;
+    QLabel *preprocessing_label = nullptr;
+    SegmentedControl *snv_range_control = nullptr;
+    QLabel *standardization_label = nullptr;
+    QLabel *snv_callout_label = nullptr;
+    QLabel *preparation_failure_label = nullptr;
+    QPushButton *change_file_button = nullptr; // "Back"
     QPushButton *generate_button = nullptr; // "Continue to row processing"
+    QPushButton *select_all_button = nullptr;
+    QPushButton *clear_selection_button = nullptr;
 
     // -- Processing page (processing_page.cpp) --
+    QLabel *process_heading = nullptr;
+    QLabel *process_source_label = nullptr;
+    QFrame *processed_panel = nullptr; // "Inputs for Aquagram"
+    QLabel *processed_heading = nullptr;
+    QLabel *processed_counter_label = nullptr;
+    QLabel *processed_note = nullptr;
+    QListWidget *processed_rows_list = nullptr;
+    QLabel *process_error_label = nullptr;
+    QPushButton *process_back_button = nullptr;
     QPushButton *process_generate_button = nullptr;
+    QPushButton *select_all_processed_button = nullptr;
+    QPushButton *clear_processed_button = nullptr;
+    QFrame *operation_panel = nullptr; // "Operation"
+    QLabel *operation_heading = nullptr;
+    SegmentedControl *operation_control = nullptr;
+    QLabel *operation_note = nullptr;
+    QListWidget *prepared_rows_list = nullptr; // the operands
+    QWidget *baseline_controls = nullptr;
+    QLabel *baseline_label = nullptr;
+    QListWidget *baseline_list = nullptr;
+    QLabel *subtract_caption_label = nullptr;
     QPushButton *create_row_button = nullptr;
 
     // -- Results page and exports (results_page.cpp, export.cpp) --
     QPushButton *show_table_button = nullptr;
+    QLabel *results_heading = nullptr;
+    QLabel *provenance_label = nullptr;
+    QFrame *chart_panel = nullptr;
+    QLabel *chart_eyebrow = nullptr;
+    QFrame *zoom_pill = nullptr;
+    QToolButton *zoom_out_button = nullptr;
+    QLabel *zoom_percent_label = nullptr;
+    QToolButton *zoom_in_button = nullptr;
+    QLabel *chart_placeholder = nullptr;
+    QScrollArea *legend_row = nullptr;
+    QPushButton *results_back_button = nullptr;
+    QLabel *export_heading = nullptr;
+    std::map<QString, QPushButton *> export_buttons; // by extension
+    OverallMeanDialog *overall_mean_dialog = nullptr;
 
     // -- Dialogs, help and language (language.cpp, help.cpp, settings) --
 
@@ -222,23 +290,102 @@ private:
     void apply_table_dialog_theme(ThemeName theme);
     QIcon themed_icon(const QString &glyph) const;
     void register_themed_icon(QWidget *widget, const QString &glyph, int size = 18);
+    void paint_themed_icon(QWidget *widget, const QString &glyph, int size, ThemeName theme);
+    static QString themed_icon_path(const QString &glyph, ThemeName theme);
+    static QString settings_icon_path();
     // Help topics, info buttons and the settings dialog (help.cpp, settings).
     QToolButton *info_button(const QString &topic_key);
     void open_settings_dialog();
-    void show_info_topic(const QString &topic_key);
+    DemoInfoDialog *show_info_topic(const QString &topic_key);
     void retranslate_info_buttons();
 
     // -- Private state and helpers of each page, owned by the page's file --
 
     // Opening page.
+    QFrame *build_open_own_file_card();
+    QFrame *build_bundled_demo_card(const QString &demo_key, const QString &icon_name);
+    void choose_input();
+    void open_bundled_demo(const QString &demo_key);
+    QString source_display_name() const;
+    QStringList repeat_warnings(const DemoRepeatSummary &summary) const;
 
     // Selection page.
+    void apply_group_view_mode(const QString &mode);
+    void apply_group_item_size_hints(bool cards);
+    QStringList selected_group_items() const;
+    void remember_group_toggle(QListWidgetItem *item);
+    void click_toggle_group_item(QListWidgetItem *item);
+    void select_all_groups();
+    void clear_group_selection();
+    void continue_to_processing();
 
     // Processing page.
+    QListWidgetItem *section_header_item(const QString &key, const QString &title);
+    void add_processed_row_item(const PreviewProcessedRow &row, int position, bool derived);
+    QWidget *row_widget_for(QListWidgetItem *item);
+    QWidget *build_processed_row_widget(
+        const PreviewProcessedRow &row, int position, bool derived, const QString &color);
+    void set_row_toggle_icon(QToolButton *checkbox, bool checked);
+    void on_row_checkbox_toggled(QToolButton *checkbox, const QString &name, bool checked);
+    void on_processed_item_clicked(QListWidgetItem *item);
+    void select_all_processed_rows();
+    void clear_processed_selection();
+    void populate_baseline_list();
+    void on_prepared_item_changed(QListWidgetItem *item);
+    void remember_prepared_toggle(QListWidgetItem *item);
+    void click_toggle_prepared_item(QListWidgetItem *item);
+    std::vector<PreviewProcessedRow> checked_prepared_rows() const;
+    int checked_operand_count() const;
+    std::optional<PreviewProcessedRow> chosen_baseline() const;
+    void on_baseline_selection_changed();
+    void operation_changed(const QString &operation);
+    QString create_row_button_label() const;
+    void update_subtract_caption();
+    void create_derived_row();
+    void rename_processed_row(int position, const QString &name);
+    void delete_processed_row(int position, const QString &name);
+    bool still_holds(int position, const QString &name) const;
+    void show_process_error(const QString &message);
+    // The glyphs of the current fill of the inputs list, read once per fill in the stored theme.
+    std::unique_ptr<QIcon> row_check_glyph_;
+    std::unique_ptr<QIcon> row_rename_glyph_;
+    std::unique_ptr<QIcon> row_delete_glyph_;
 
     // Results page and exports.
+    void show_analysis(const DemoAnalysis &analysis);
+    void clear_chart();
+    void fill_empty_table();
+    void populate_chart_legend();
+    void toggle_legend_line(int line, bool visible);
+    void set_chart_line_visible(int line, bool visible);
+    void update_legend_button_text(int line);
+    static QIcon legend_hidden_icon();
+    void change_chart_zoom(const QString &direction);
+    void update_chart_zoom_label();
+    void show_overall_mean_table();
+    void retranslate_table_dialog();
+    QString provenance_text(const DemoAnalysis &analysis) const;
+    // Export: the save dialog and the name fix-up, then the writing, which reports its own
+    // failure and returns whether the file was written.
+    void export_result(const QString &extension);
+    bool export_to_path(const QString &extension, const QString &path);
+    QString ask_export_path(const QString &title, const QString &proposed, const QString &filter);
+    static QString export_path_with_extension(const QString &chosen, const QString &extension);
+    QString export_filter(const QString &extension) const;
+    void export_xlsx(const QString &path) const;
+    void export_csv(const QString &path) const;
+    void export_chart_image(const QString &path, const QString &extension) const;
+    QRect chart_image_rect() const;
+    void report_export_failure(const std::exception &error);
+    QVBoxLayout *chart_area_ = nullptr;
+    QWidget *legend_strip_ = nullptr;
+    std::map<int, QPushButton *> legend_buttons_; // by line index
 
     // Dialogs, help and language.
+    void update_info_button(const QString &topic_key, QToolButton *button);
+    void settings_closed(DemoSettingsDialog *dialog);
+    QPoint default_settings_pos(const QWidget *dialog) const;
+    QPoint clamp_to_screen(const QWidget *dialog, const QPoint &point) const;
 
     void reload_recipe();
     static std::optional<int> bundled_demo_group_count(const QString &demo_key);
@@ -262,7 +409,7 @@ private:
     QString base_stylesheet_;
     QString language_ = QStringLiteral("English");
     std::optional<QString> source_path_;
-    QPointer<QDialog> settings_dialog_;
+    QPointer<DemoSettingsDialog> settings_dialog_;
     std::optional<QPoint> settings_pos_;
     QList<QPointer<QDialog>> info_dialogs_;
     QPointer<QDialog> table_dialog_; // the overall-mean table dialog, once opened

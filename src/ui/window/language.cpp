@@ -2,19 +2,19 @@
 #include "window/demo_window.h"
 
 #include "config/settings.h"
-#include "widgets/rail_step_frame.h"
+#include "dialogs/settings_dialog.h"
 
 #include <QFont>
-#include <QLabel>
-#include <QPushButton>
-#include <QToolButton>
+#include <QStyle>
 
 namespace norvessa {
 
 namespace {
 
+// The Windows families first, in order of preference; Linux desktops rarely carry any of them,
+// so Noto Sans CJK JP stands behind them (Debian's fonts-noto-cjk).
 const QStringList JAPANESE_UI_FONTS = { QStringLiteral("Yu Gothic UI"), QStringLiteral("Meiryo UI"),
-    QStringLiteral("BIZ UDPGothic") };
+    QStringLiteral("BIZ UDPGothic"), QStringLiteral("Noto Sans CJK JP") };
 
 } // namespace
 
@@ -24,7 +24,11 @@ void DemoWindow::apply_language(const QString &language)
     // Stored on every switch, also at start-up and when nothing changes.
     Settings().set_demo_language(language_);
     setProperty("demoLanguage", language_);
+    style()->unpolish(this); // the property is a hook of the window's sheet
+    style()->polish(this);
 
+    // A fresh font each time: the default (application) font for English. The window only;
+    // dialogs keep their own.
     if (language_ == u"Japanese") {
         QFont font;
         font.setFamilies(JAPANESE_UI_FONTS);
@@ -33,7 +37,15 @@ void DemoWindow::apply_language(const QString &language)
     } else {
         setFont(QFont());
     }
+
     retranslate_shell();
+
+    // Moving the dialog's list fires its language_selected, which runs this switch once more
+    // with the same language; that second run finds the list in place and stops there.
+    if (settings_dialog_) {
+        settings_dialog_->set_language(language_);
+        settings_dialog_->select_language_entry(language_);
+    }
 }
 
 void DemoWindow::retranslate_shell()

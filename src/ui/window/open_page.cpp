@@ -7,30 +7,245 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace norvessa {
 
+namespace {
+
+struct BundledDemoText
+{
+    const char *key;
+    const char *icon;
+    const char *title;
+    const char *description;
+    const char *button;
+};
+
+constexpr std::array<BundledDemoText, 2> BUNDLED_DEMO_TEXTS = { {
+    { "demo_1", "mountains", "Demo 1 — Natural Systems",
+        "{count} sample groups of rock and mineral scans.", "Open Demo 1" },
+    { "demo_2", "drop", "Demo 2 — Water", "{count} sample groups of water source scans.",
+        "Open Demo 2" },
+} };
+
+QLabel *card_label(const QString &object_name, QWidget *card)
+{
+    auto *label = new QLabel(card);
+    label->setObjectName(object_name);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    return label;
+}
+
+// A card frame and its layout; the content goes between two stretches, centred.
+QFrame *open_card(bool dashed)
+{
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("demoOpenCard"));
+    card->setProperty("dashed", dashed ? "true" : "false");
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(30, 34, 30, 30);
+    layout->setSpacing(14);
+    return card;
+}
+
+void lay_out_card(QFrame *card, const std::vector<QWidget *> &content)
+{
+    auto *layout = static_cast<QVBoxLayout *>(card->layout());
+    layout->addStretch();
+    for (QWidget *widget : content) {
+        // Word-wrapped labels take the card's width and centre their lines; the icon and the
+        // button keep their own size.
+        if (qobject_cast<QLabel *>(widget) && static_cast<QLabel *>(widget)->wordWrap())
+            layout->addWidget(widget);
+        else
+            layout->addWidget(widget, 0, Qt::AlignHCenter);
+    }
+    layout->addStretch();
+}
+
+} // namespace
+
 QWidget *DemoWindow::build_empty_page()
 {
-    // TODO: the heading, the description and the three opening cards.
     auto *page = new QWidget;
-    page->setLayout(page_layout());
+    QVBoxLayout *layout = page_layout();
+    page->setLayout(layout);
+
+    auto *heading_row = new QHBoxLayout;
+    heading_row->setSpacing(10);
+    layout->addLayout(heading_row);
+    empty_heading = new QLabel(page);
+    empty_heading->setObjectName(QStringLiteral("demoHeading"));
+    heading_row->addWidget(empty_heading);
+    heading_row->addWidget(info_button(QStringLiteral("introduction")));
+    heading_row->addStretch();
+
+    empty_description = new QLabel(page);
+    empty_description->setObjectName(QStringLiteral("demoSubheading"));
+    empty_description->setWordWrap(true);
+    layout->addWidget(empty_description);
+
+    layout->addStretch(1);
+    auto *cards = new QHBoxLayout;
+    cards->setSpacing(20);
+    layout->addLayout(cards, 3);
+    cards->addWidget(build_open_own_file_card(), 1);
+    for (const BundledDemoText &demo : BUNDLED_DEMO_TEXTS)
+        cards->addWidget(
+            build_bundled_demo_card(QString::fromLatin1(demo.key), QString::fromLatin1(demo.icon)),
+            1);
+    layout->addStretch(1);
+
+    // Tab walks the page as it reads: the info button, then each card's button.
+    QWidget *previous = info_buttons.value(QStringLiteral("introduction"));
+    for (QWidget *next : { static_cast<QWidget *>(open_button),
+             static_cast<QWidget *>(demo_cards.at(QStringLiteral("demo_1")).button),
+             static_cast<QWidget *>(demo_cards.at(QStringLiteral("demo_2")).button) }) {
+        QWidget::setTabOrder(previous, next);
+        previous = next;
+    }
     return page;
 }
 
-void DemoWindow::retranslate_open_page() { }
+QFrame *DemoWindow::build_open_own_file_card()
+{
+    QFrame *card = open_card(true);
+    auto *icon = new QLabel(card);
+    icon->setObjectName(QStringLiteral("demoCardIcon"));
+    register_themed_icon(icon, QStringLiteral("upload_file"), 38);
+    open_card_title = card_label(QStringLiteral("demoWorkflowTitle"), card);
+    open_card_description = card_label(QStringLiteral("demoMuted"), card);
+    open_button = new QPushButton(card);
+    open_button->setObjectName(QStringLiteral("demoPrimaryButton"));
+    connect(open_button, &QPushButton::clicked, this, [this] { choose_input(); });
+    open_card_formats = card_label(QStringLiteral("demoMuted"), card);
+    lay_out_card(
+        card, { icon, open_card_title, open_card_description, open_button, open_card_formats });
+    return card;
+}
+
+QFrame *DemoWindow::build_bundled_demo_card(const QString &demo_key, const QString &icon_name)
+{
+    QFrame *card = open_card(false);
+    auto *icon = new QLabel(card);
+    icon->setObjectName(QStringLiteral("demoCardIcon"));
+    register_themed_icon(icon, icon_name, 36);
+    DemoCard widgets;
+    widgets.title = card_label(QStringLiteral("demoWorkflowTitle"), card);
+    widgets.description = card_label(QStringLiteral("demoMuted"), card);
+    widgets.button = new QPushButton(card);
+    widgets.button->setObjectName(QStringLiteral("demoSecondaryButton"));
+    connect(widgets.button, &QPushButton::clicked, this,
+        [this, demo_key] { open_bundled_demo(demo_key); });
+    lay_out_card(card, { icon, widgets.title, widgets.description, widgets.button });
+    demo_cards[demo_key] = widgets;
+    return card;
+}
+
+void DemoWindow::retranslate_open_page()
+{
+    empty_heading->setText(t(QStringLiteral("empty_heading"), QStringLiteral("Open a file")));
+    empty_description->setText(t(QStringLiteral("empty_description"),
+        QStringLiteral("Open your own MicroNIR file, or start from one of two bundled demos.")));
+    open_card_title->setText(
+        t(QStringLiteral("open_card_title"), QStringLiteral("Open your own file")));
+    open_card_description->setText(t(QStringLiteral("open_card_description"),
+        QStringLiteral("Drag a MicroNIR file here, or choose one from your computer.")));
+    open_button->setText(t(QStringLiteral("choose_file"), QStringLiteral("Choose file")));
+    open_button->setAccessibleName(t(QStringLiteral("open_file_accessible"),
+        QStringLiteral("Open a prepared MicroNIR data file")));
+    open_card_formats->setText(t(QStringLiteral("open_card_formats"),
+        QStringLiteral(".sam  ·  vendor CSV  ·  vendor XLSX")));
+
+    for (const BundledDemoText &demo : BUNDLED_DEMO_TEXTS) {
+        const QString key = QString::fromLatin1(demo.key);
+        const DemoCard &card = demo_cards.at(key);
+        const QString title = t(key + QStringLiteral("_title"), QString::fromUtf8(demo.title));
+        card.title->setText(title);
+        const auto found = bundled_demo_group_counts_.find(key);
+        const std::optional<int> count
+            = found == bundled_demo_group_counts_.end() ? std::nullopt : found->second;
+        card.description->setText(count
+                ? tf(key + QStringLiteral("_description"), QString::fromUtf8(demo.description),
+                    { { QStringLiteral("count"), QString::number(*count) } })
+                : t(key + QStringLiteral("_description_unknown"),
+                    QStringLiteral("Bundled sample data.")));
+        card.button->setText(t(QStringLiteral("open_") + key, QString::fromLatin1(demo.button)));
+        card.button->setAccessibleName(tf(QStringLiteral("open_demo_accessible"),
+            QStringLiteral("Open bundled {title}"), { { QStringLiteral("title"), title } }));
+    }
+}
+
+void DemoWindow::choose_input()
+{
+    const QString path = QFileDialog::getOpenFileName(this,
+        t(QStringLiteral("file_dialog_open"), QStringLiteral("Open MicroNIR data")), QString(),
+        t(QStringLiteral("file_filter_input"),
+            QStringLiteral("MicroNIR data (*.sam *.csv *.xlsx)")));
+    if (!path.isEmpty())
+        open_input(path);
+}
 
 void DemoWindow::dragEnterEvent(QDragEnterEvent *event)
 {
-    QWidget::dragEnterEvent(event);
+    const QMimeData *mime = event->mimeData();
+    if (mime && mime->hasUrls()) {
+        for (const QUrl &url : mime->urls()) {
+            if (url.isLocalFile()) {
+                event->acceptProposedAction();
+                return;
+            }
+        }
+    }
+    event->ignore();
 }
 
 void DemoWindow::dropEvent(QDropEvent *event)
 {
-    QWidget::dropEvent(event);
+    const QMimeData *mime = event->mimeData();
+    if (!mime || !mime->hasUrls()) {
+        event->ignore();
+        return;
+    }
+    // The first local file is opened; further files of the same drop are left alone, and the
+    // reader judges the extension.
+    for (const QUrl &url : mime->urls()) {
+        if (url.isLocalFile()) {
+            event->acceptProposedAction();
+            open_input(url.toLocalFile());
+            return;
+        }
+    }
+    event->ignore();
+}
+
+void DemoWindow::open_bundled_demo(const QString &demo_key)
+{
+    QString path;
+    try {
+        path = bundled_demo_path(demo_key);
+    } catch (const std::exception &error) {
+        // A workbook that cannot be located leaves the route as it was: nothing is cleared
+        // and the buttons keep their state.
+        error_file_label->setText(demo_key);
+        set_status(tf(QStringLiteral("read_failed"),
+            QStringLiteral("Norvessa could not read this file: {detail}"),
+            { { QStringLiteral("detail"), display_error(error) } }));
+        set_page(ERROR);
+        return;
+    }
+    open_input(path);
 }
 
 std::optional<int> DemoWindow::bundled_demo_group_count(const QString &demo_key)
@@ -42,6 +257,11 @@ std::optional<int> DemoWindow::bundled_demo_group_count(const QString &demo_key)
     } catch (const std::exception &) {
         return std::nullopt;
     }
+}
+
+QString DemoWindow::source_display_name() const
+{
+    return source_path_ ? QFileInfo(*source_path_).fileName() : QString();
 }
 
 void DemoWindow::open_input(const QString &path)
@@ -63,8 +283,9 @@ void DemoWindow::open_input(const QString &path)
         data_.reset();
         repeat_summary_.reset();
         const QString name = QFileInfo(path).fileName();
-        error_file_label->setText(
-            name.isEmpty() ? t(QStringLiteral("selected_file"), QStringLiteral("Selected file")) : name);
+        error_file_label->setText(name.isEmpty()
+                ? t(QStringLiteral("selected_file"), QStringLiteral("Selected file"))
+                : name);
         set_status(tf(QStringLiteral("read_failed"),
             QStringLiteral("Norvessa could not read this file: {detail}"),
             { { QStringLiteral("detail"), display_error(error) } }));

@@ -1,27 +1,479 @@
 // The processing page: derived rows and the choice of rows for the aquagram.
 #include "window/demo_window.h"
 
+#include "analysis/derived_rows.h"
+#include "config/settings.h"
+#include "resources.h"
+#include "widgets/checkable_list_accessibility.h"
+#include "widgets/processed_row_widget.h"
+#include "widgets/segmented_control.h"
+
+#include <QColor>
+#include <QFont>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QListWidgetItem>
+#include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariant>
+#include <algorithm>
+#include <exception>
 
 namespace norvessa {
 
+namespace {
+
+const QString SECTION_ORIGINAL = QStringLiteral("original");
+const QString SECTION_PROCESSED = QStringLiteral("processed");
+const QString OPERATION_AVERAGE = QStringLiteral("average");
+const QString OPERATION_ADD = QStringLiteral("add");
+const QString OPERATION_SUBTRACT = QStringLiteral("subtract");
+const QChar MINUS_SIGN = QChar(0x2212);
+// Item-data role of a row entry's position in processed_rows_ (inputs list only).
+constexpr int ROW_POSITION_ROLE = Qt::UserRole + 3;
+
+QLabel *page_label(const QString &object_name, QWidget *parent, bool wrap = false)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(object_name);
+    label->setWordWrap(wrap);
+    return label;
+}
+
+QPushButton *page_button(const QString &object_name, QWidget *parent)
+{
+    auto *button = new QPushButton(parent);
+    button->setObjectName(object_name);
+    return button;
+}
+
+QFrame *panel(const QString &object_name, QVBoxLayout *&layout)
+{
+    auto *frame = new QFrame;
+    frame->setObjectName(object_name);
+    layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(20, 18, 20, 18);
+    return frame;
+}
+
+PreviewProcessedRow row_of(const QListWidgetItem *item)
+{
+    return item->data(Qt::UserRole).value<PreviewProcessedRow>();
+}
+
+// Bulk refills of a list: no repaint and no item signals until the list is complete.
+class BulkFill
+{
+public:
+    explicit BulkFill(QListWidget *list)
+        : list_(list)
+        , updates_(list->updatesEnabled())
+        , signals_(list->blockSignals(true))
+    {
+        list_->setUpdatesEnabled(false);
+    }
+    ~BulkFill()
+    {
+        list_->blockSignals(signals_);
+        list_->setUpdatesEnabled(updates_);
+    }
+    BulkFill(const BulkFill &) = delete;
+    BulkFill &operator=(const BulkFill &) = delete;
+
+private:
+    QListWidget *list_;
+    bool updates_;
+    bool signals_;
+};
+
+} // namespace
+
 QWidget *DemoWindow::build_process_page()
 {
-    // TODO: the processing page.
     auto *page = new QWidget;
-    page->setLayout(page_layout());
+    QVBoxLayout *layout = page_layout();
+    page->setLayout(layout);
+
+    auto *heading_row = new QHBoxLayout;
+    heading_row->setSpacing(10);
+    process_heading = page_label(QStringLiteral("demoHeading"), page);
+    heading_row->addWidget(process_heading);
+    heading_row->addWidget(info_button(QStringLiteral("recipe")));
+    heading_row->addStretch();
+    layout->addLayout(heading_row);
+    process_source_label = page_label(QStringLiteral("demoSubheading"), page);
+    layout->addWidget(process_source_label);
+    layout->addSpacing(16);
+
+    auto *columns = new QHBoxLayout;
+    columns->setSpacing(18);
+    layout->addLayout(columns, 1);
+
+    // Left: every row with its aquagram checkbox, in two collapsible sections.
+    QVBoxLayout *left = nullptr;
+    processed_panel = panel(QStringLiteral("demoResultPanel"), left);
+    auto *left_header = new QHBoxLayout;
+    processed_heading = page_label(QStringLiteral("demoWorkflowTitle"), processed_panel);
+    processed_counter_label = page_label(QStringLiteral("demoCounter"), processed_panel);
+    left_header->addWidget(processed_heading);
+    left_header->addStretch();
+    left_header->addWidget(processed_counter_label);
+    left->addLayout(left_header);
+    processed_note = page_label(QStringLiteral("demoMuted"), processed_panel, true);
+    left->addWidget(processed_note);
+    enable_processed_rows_accessibility(SECTION_ROLE);
+    auto *rows_list = new ProcessedRowsList(processed_panel);
+    rows_list->set_row_widget_factory([this](QListWidgetItem *item) { return row_widget_for(item); });
+    processed_rows_list = rows_list;
+    processed_rows_list->setObjectName(QStringLiteral("demoProcessedRowsList"));
+    processed_rows_list->setMinimumWidth(360);
+    processed_rows_list->setSelectionMode(QAbstractItemView::NoSelection);
+    left->addWidget(processed_rows_list, 1);
+    process_error_label = page_label(QStringLiteral("demoWarning"), processed_panel, true);
+    process_error_label->hide();
+    left->addWidget(process_error_label);
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(12);
+    process_back_button = page_button(QStringLiteral("demoSecondaryButton"), processed_panel);
+    process_generate_button = page_button(QStringLiteral("demoPrimaryButton"), processed_panel);
+    select_all_processed_button = page_button(QStringLiteral("demoSecondaryButton"), processed_panel);
+    clear_processed_button = page_button(QStringLiteral("demoSecondaryButton"), processed_panel);
+    actions->addWidget(process_back_button);
+    actions->addWidget(process_generate_button);
+    actions->addStretch();
+    actions->addWidget(select_all_processed_button);
+    actions->addWidget(clear_processed_button);
+    left->addLayout(actions);
+    columns->addWidget(processed_panel, 1);
+
+    // Right: the operation, its operands and the baseline of a subtraction.
+    QVBoxLayout *right = nullptr;
+    operation_panel = panel(QStringLiteral("demoWorkflowCard"), right);
+    operation_heading = page_label(QStringLiteral("demoWorkflowTitle"), operation_panel);
+    right->addWidget(operation_heading);
+    operation_control = new SegmentedControl(
+        {
+            { OPERATION_AVERAGE, QStringLiteral("Average") },
+            { OPERATION_ADD, QStringLiteral("Add") },
+            { OPERATION_SUBTRACT, QStringLiteral("Subtract") },
+        },
+        operation_panel);
+    right->addWidget(operation_control, 0, Qt::AlignLeft);
+    operation_note = page_label(QStringLiteral("demoMuted"), operation_panel, true);
+    right->addWidget(operation_note);
+    enable_checkable_list_accessibility(QStringLiteral("demoPreparedRowsList"));
+    prepared_rows_list = new QListWidget(operation_panel);
+    prepared_rows_list->setObjectName(QStringLiteral("demoPreparedRowsList"));
+    prepared_rows_list->setMinimumSize(290, 120);
+    right->addWidget(prepared_rows_list, 2);
+    baseline_controls = new QWidget(operation_panel);
+    auto *baseline_layout = new QVBoxLayout(baseline_controls);
+    baseline_layout->setContentsMargins(0, 4, 0, 0);
+    baseline_layout->setSpacing(6);
+    baseline_label = page_label(QStringLiteral("demoMuted"), baseline_controls);
+    baseline_list = new QListWidget(baseline_controls);
+    baseline_list->setObjectName(QStringLiteral("demoBaselineList"));
+    baseline_list->setMinimumHeight(90);
+    baseline_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    baseline_layout->addWidget(baseline_label);
+    baseline_layout->addWidget(baseline_list, 1);
+    right->addWidget(baseline_controls, 1);
+    subtract_caption_label = page_label(QStringLiteral("demoMuted"), operation_panel, true);
+    subtract_caption_label->hide();
+    right->addWidget(subtract_caption_label);
+    create_row_button = page_button(QStringLiteral("demoSecondaryButton"), operation_panel);
+    right->addWidget(create_row_button);
+    columns->addWidget(operation_panel, 1);
+
+    connect(processed_rows_list, &QListWidget::itemClicked, this,
+        [this](QListWidgetItem *item) { on_processed_item_clicked(item); });
+    connect(prepared_rows_list, &QListWidget::itemChanged, this,
+        [this](QListWidgetItem *item) { on_prepared_item_changed(item); });
+    connect(prepared_rows_list, &QListWidget::itemPressed, this,
+        [this](QListWidgetItem *item) { remember_prepared_toggle(item); });
+    connect(prepared_rows_list, &QListWidget::itemClicked, this,
+        [this](QListWidgetItem *item) { click_toggle_prepared_item(item); });
+    connect(baseline_list, &QListWidget::itemSelectionChanged, this,
+        [this] { on_baseline_selection_changed(); });
+    connect(operation_control, &SegmentedControl::changed, this,
+        [this](const QString &operation) { operation_changed(operation); });
+    connect(process_back_button, &QPushButton::clicked, this, [this] {
+        set_page(SELECT);
+        refresh_state();
+    });
+    connect(process_generate_button, &QPushButton::clicked, this, [this] { generate(); });
+    connect(select_all_processed_button, &QPushButton::clicked, this,
+        [this] { select_all_processed_rows(); });
+    connect(clear_processed_button, &QPushButton::clicked, this,
+        [this] { clear_processed_selection(); });
+    connect(create_row_button, &QPushButton::clicked, this, [this] { create_derived_row(); });
+
+    baseline_controls->setVisible(false);
+    retranslate_processing_page();
     return page;
 }
 
-void DemoWindow::populate_processing_lists() { }
+void DemoWindow::retranslate_processing_page()
+{
+    if (!process_heading)
+        return;
+    process_heading->setText(
+        t(QStringLiteral("process_heading"), QStringLiteral("Process the selected groups")));
+    operation_heading->setText(t(QStringLiteral("operation_heading"), QStringLiteral("Operation")));
+    operation_control->set_option_text(
+        OPERATION_AVERAGE, t(QStringLiteral("operation_average"), QStringLiteral("Average")));
+    operation_control->set_option_text(
+        OPERATION_ADD, t(QStringLiteral("operation_add"), QStringLiteral("Add")));
+    operation_control->set_option_text(
+        OPERATION_SUBTRACT, t(QStringLiteral("operation_subtract"), QStringLiteral("Subtract")));
+    operation_note->setText(t(QStringLiteral("operation_note"),
+        QStringLiteral("Average and Add use two or more checked groups. Subtract adjusts any "
+                       "number of checked groups against one baseline.")));
+    baseline_label->setText(t(QStringLiteral("baseline_label"), QStringLiteral("Baseline group")));
+    create_row_button->setText(create_row_button_label());
+    processed_heading->setText(
+        t(QStringLiteral("processed_heading"), QStringLiteral("Inputs for Aquagram")));
+    processed_note->setText(t(QStringLiteral("processed_note"),
+        QStringLiteral("Choose one or more rows. Multiple selections create multiple Aquagram® "
+                       "lines; the table and exports are their overall mean.")));
+    select_all_processed_button->setText(t(QStringLiteral("select_all"), QStringLiteral("Select all")));
+    clear_processed_button->setText(
+        t(QStringLiteral("clear_selection"), QStringLiteral("Clear selection")));
+    process_back_button->setText(t(QStringLiteral("back"), QStringLiteral("Back")));
+    process_generate_button->setText(
+        t(QStringLiteral("generate"), QStringLiteral("Generate Classic-12 Aquagram®")));
+    update_processed_counter();
+    update_subtract_caption();
+}
 
-void DemoWindow::populate_processed_rows_list() { }
+// ---- Filling the page ----
 
-void DemoWindow::update_processed_counter() { }
+void DemoWindow::populate_processing_lists()
+{
+    pending_prepared_toggle_.reset();
+    {
+        BulkFill fill(prepared_rows_list);
+        prepared_rows_list->clear();
+        for (const PreviewProcessedRow &row : processed_rows_) {
+            auto *item = new QListWidgetItem(row.name);
+            item->setData(Qt::UserRole, QVariant::fromValue(row));
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Unchecked);
+            prepared_rows_list->addItem(item);
+        }
+    }
+    populate_baseline_list();
+    populate_processed_rows_list();
+    process_source_label->setText(source_display_name());
+    process_error_label->hide();
+    operation_changed(operation_control->current());
+}
 
-void DemoWindow::refresh_processing_buttons() { }
+void DemoWindow::populate_baseline_list()
+{
+    BulkFill fill(baseline_list);
+    baseline_list->clear();
+    for (const PreviewProcessedRow &row : processed_rows_) {
+        auto *item = new QListWidgetItem(row.name);
+        item->setData(Qt::UserRole, QVariant::fromValue(row));
+        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled); // a choice, not a check
+        baseline_list->addItem(item);
+    }
+}
 
-void DemoWindow::retranslate_processing_page() { }
+void DemoWindow::populate_processed_rows_list()
+{
+    if (!processed_rows_list)
+        return;
+    // One glyph lookup per fill, in the stored theme, shared by every row.
+    const bool light = Settings().demo_theme() == ThemeName::LIGHT;
+    row_check_glyph_ = std::make_unique<QIcon>(resource_path(light
+            ? QStringLiteral("icons/check_mark_light.svg")
+            : QStringLiteral("icons/check_mark_dark.svg")));
+    row_rename_glyph_ = std::make_unique<QIcon>(themed_icon(QStringLiteral("edit_pencil")));
+    row_delete_glyph_ = std::make_unique<QIcon>(themed_icon(QStringLiteral("close_cross")));
+
+    {
+        BulkFill fill(processed_rows_list);
+        processed_rows_list->clear();
+        const int prepared = static_cast<int>(std::min(prepared_rows_.size(), processed_rows_.size()));
+        const int total = static_cast<int>(processed_rows_.size());
+        const struct
+        {
+            const QString &key;
+            const char *title_key;
+            const char *title;
+            int begin;
+            int end;
+            bool derived; // derived rows alone can be renamed and deleted
+        } sections[] = {
+            { SECTION_ORIGINAL, "inputs_original_header", "Original groups · SNV applied", 0,
+                prepared, false },
+            { SECTION_PROCESSED, "inputs_processed_header", "Processed results", prepared, total,
+                true },
+        };
+        for (const auto &section : sections) {
+            if (section.begin >= section.end)
+                continue;
+            processed_rows_list->addItem(section_header_item(section.key,
+                t(QString::fromLatin1(section.title_key), QString::fromUtf8(section.title))));
+            if (collapsed_input_sections_.contains(section.key))
+                continue;
+            for (int position = section.begin; position < section.end; ++position)
+                add_processed_row_item(processed_rows_[position], position, section.derived);
+        }
+    }
+    static_cast<ProcessedRowsList *>(processed_rows_list)->attach_row_widgets();
+    update_processed_counter();
+}
+
+QListWidgetItem *DemoWindow::section_header_item(const QString &key, const QString &title)
+{
+    const bool collapsed = collapsed_input_sections_.contains(key);
+    auto *item = new QListWidgetItem(
+        (collapsed ? QStringLiteral("▸ ") : QStringLiteral("▾ ")) + title);
+    item->setFlags(Qt::ItemIsEnabled);
+    item->setData(SECTION_ROLE, key);
+    item->setToolTip(t(QStringLiteral("section_toggle_tooltip"),
+        QStringLiteral("Click to expand or collapse this section")));
+    item->setForeground(QColor(QStringLiteral("#7e8797")));
+    QFont font = processed_rows_list->font();
+    font.setBold(true);
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(std::max(8.0, font.pointSizeF() - 1.0));
+    item->setFont(font);
+    return item;
+}
+
+void DemoWindow::add_processed_row_item(const PreviewProcessedRow &row, int position, bool)
+{
+    // The entry's widget is built by row_widget_for once the entry comes near the visible part.
+    auto *item = new QListWidgetItem;
+    item->setData(Qt::UserRole, QVariant::fromValue(row));
+    item->setData(ROW_POSITION_ROLE, position);
+    item->setFlags(Qt::ItemIsEnabled);
+    item->setSizeHint(QSize(0, ProcessedRowWidget::HEIGHT));
+    processed_rows_list->addItem(item);
+}
+
+QWidget *DemoWindow::row_widget_for(QListWidgetItem *item)
+{
+    if (!item->data(SECTION_ROLE).toString().isEmpty())
+        return nullptr;
+    bool ok = false;
+    const int position = item->data(ROW_POSITION_ROLE).toInt(&ok);
+    if (!ok || position < 0 || position >= static_cast<int>(processed_rows_.size()))
+        return nullptr;
+    const bool derived = position >= static_cast<int>(prepared_rows_.size());
+    return build_processed_row_widget(
+        processed_rows_[position], position, derived, QString::fromLatin1(line_color(position)));
+}
+
+QWidget *DemoWindow::build_processed_row_widget(
+    const PreviewProcessedRow &row, int position, bool derived, const QString &color)
+{
+    const FormatValues name_value { { QStringLiteral("name"), row.name } };
+    ProcessedRowWidget::Texts texts;
+    texts.checkbox_accessible = tf(QStringLiteral("row_checkbox_accessible"),
+        QStringLiteral("Select {name} for the Aquagram"), name_value);
+    if (derived) {
+        texts.rename_tooltip = t(QStringLiteral("rename_row"), QStringLiteral("Rename"));
+        texts.rename_accessible = tf(
+            QStringLiteral("rename_row_accessible"), QStringLiteral("Rename {name}"), name_value);
+        texts.delete_tooltip = t(QStringLiteral("delete_row"), QStringLiteral("Delete"));
+        texts.delete_accessible = tf(
+            QStringLiteral("delete_row_accessible"), QStringLiteral("Delete {name}"), name_value);
+    }
+    const ProcessedRowWidget::Glyphs glyphs { *row_check_glyph_, *row_rename_glyph_,
+        *row_delete_glyph_ };
+    auto *widget = new ProcessedRowWidget(row.name, row.formula, color, derived,
+        checked_processed_names_.contains(row.name), texts, glyphs);
+    QToolButton *checkbox = widget->checkbox();
+    const QString name = row.name;
+    connect(widget, &ProcessedRowWidget::checked_changed, this,
+        [this, checkbox, name](bool checked) { on_row_checkbox_toggled(checkbox, name, checked); });
+    if (derived) {
+        connect(widget, &ProcessedRowWidget::rename_requested, this,
+            [this, position, name] { rename_processed_row(position, name); });
+        connect(widget, &ProcessedRowWidget::delete_requested, this,
+            [this, position, name] { delete_processed_row(position, name); });
+    }
+    return widget;
+}
+
+// ---- Choosing rows for the aquagram ----
+
+void DemoWindow::set_row_toggle_icon(QToolButton *checkbox, bool checked)
+{
+    ProcessedRowWidget::set_toggle_icon(checkbox, checked, row_check_glyph_ ? *row_check_glyph_ : QIcon());
+}
+
+void DemoWindow::on_row_checkbox_toggled(QToolButton *checkbox, const QString &name, bool checked)
+{
+    set_row_toggle_icon(checkbox, checked);
+    if (checked)
+        checked_processed_names_.insert(name);
+    else
+        checked_processed_names_.remove(name);
+    // Rows are chosen by name, so a shown row of the same name follows at once.
+    for (int i = 0; i < processed_rows_list->count(); ++i) {
+        auto *widget
+            = qobject_cast<ProcessedRowWidget *>(processed_rows_list->itemWidget(processed_rows_list->item(i)));
+        if (!widget || widget->checkbox() == checkbox || widget->name_label()->text() != name
+            || widget->checkbox()->isChecked() == checked)
+            continue;
+        const QSignalBlocker blocker(widget->checkbox());
+        widget->checkbox()->setChecked(checked);
+        set_row_toggle_icon(widget->checkbox(), checked);
+    }
+    refresh_state();
+}
+
+void DemoWindow::on_processed_item_clicked(QListWidgetItem *item)
+{
+    if (!item)
+        return;
+    const QString key = item->data(SECTION_ROLE).toString();
+    if (key.isEmpty())
+        return;
+    if (collapsed_input_sections_.contains(key))
+        collapsed_input_sections_.remove(key);
+    else
+        collapsed_input_sections_.insert(key);
+    populate_processed_rows_list();
+}
+
+void DemoWindow::select_all_processed_rows()
+{
+    for (const PreviewProcessedRow &row : processed_rows_)
+        checked_processed_names_.insert(row.name);
+    populate_processed_rows_list();
+    refresh_state();
+}
+
+void DemoWindow::clear_processed_selection()
+{
+    checked_processed_names_.clear();
+    populate_processed_rows_list();
+    refresh_state();
+}
+
+void DemoWindow::update_processed_counter()
+{
+    if (!processed_counter_label)
+        return;
+    qsizetype count = 0;
+    for (const PreviewProcessedRow &row : processed_rows_)
+        count += checked_processed_names_.contains(row.name) ? 1 : 0;
+    processed_counter_label->setText(tf(QStringLiteral("selected_count"),
+        QStringLiteral("{count} selected"), { { QStringLiteral("count"), QString::number(count) } }));
+}
 
 std::vector<PreviewProcessedRow> DemoWindow::checked_processed_rows() const
 {
@@ -31,6 +483,218 @@ std::vector<PreviewProcessedRow> DemoWindow::checked_processed_rows() const
             rows.push_back(row);
     }
     return rows;
+}
+
+// ---- Operands, baseline and operation ----
+
+void DemoWindow::remember_prepared_toggle(QListWidgetItem *item)
+{
+    pending_prepared_toggle_ = remember_pending_toggle(item);
+}
+
+void DemoWindow::click_toggle_prepared_item(QListWidgetItem *item)
+{
+    apply_pending_toggle(pending_prepared_toggle_, item);
+}
+
+void DemoWindow::on_prepared_item_changed(QListWidgetItem *)
+{
+    // Any change of the operands asks for the baseline again.
+    populate_baseline_list();
+    update_subtract_caption();
+    refresh_state();
+}
+
+std::vector<PreviewProcessedRow> DemoWindow::checked_prepared_rows() const
+{
+    std::vector<PreviewProcessedRow> rows;
+    for (int i = 0; i < prepared_rows_list->count(); ++i) {
+        const QListWidgetItem *item = prepared_rows_list->item(i);
+        if (item->checkState() == Qt::Checked)
+            rows.push_back(row_of(item));
+    }
+    return rows;
+}
+
+int DemoWindow::checked_operand_count() const
+{
+    int count = 0;
+    for (int i = 0; i < prepared_rows_list->count(); ++i)
+        count += prepared_rows_list->item(i)->checkState() == Qt::Checked ? 1 : 0;
+    return count;
+}
+
+std::optional<PreviewProcessedRow> DemoWindow::chosen_baseline() const
+{
+    const QList<QListWidgetItem *> chosen = baseline_list->selectedItems();
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return row_of(chosen.first());
+}
+
+void DemoWindow::on_baseline_selection_changed()
+{
+    update_subtract_caption();
+    refresh_state();
+}
+
+void DemoWindow::operation_changed(const QString &)
+{
+    baseline_controls->setVisible(operation_control->current() == OPERATION_SUBTRACT);
+    create_row_button->setText(create_row_button_label());
+    update_subtract_caption();
+    refresh_state();
+}
+
+QString DemoWindow::create_row_button_label() const
+{
+    const QString operation = operation_control->current();
+    if (operation == OPERATION_AVERAGE)
+        return t(QStringLiteral("create_row_average"), QStringLiteral("Create average row"));
+    if (operation == OPERATION_ADD)
+        return t(QStringLiteral("create_row_add"), QStringLiteral("Create sum row"));
+    if (operation == OPERATION_SUBTRACT)
+        return t(QStringLiteral("create_row_subtract"), QStringLiteral("Create subtract row(s)"));
+    return t(QStringLiteral("create_row"), QStringLiteral("Create row"));
+}
+
+void DemoWindow::update_subtract_caption()
+{
+    if (!subtract_caption_label)
+        return;
+    const std::optional<PreviewProcessedRow> baseline
+        = operation_control->current() == OPERATION_SUBTRACT ? chosen_baseline() : std::nullopt;
+    QStringList outputs;
+    if (baseline) {
+        for (int i = 0; i < prepared_rows_list->count(); ++i) {
+            const QListWidgetItem *item = prepared_rows_list->item(i);
+            if (item->checkState() == Qt::Checked)
+                outputs.append(item->text() + u' ' + MINUS_SIGN + u' ' + baseline->name);
+        }
+    }
+    if (outputs.isEmpty()) {
+        subtract_caption_label->hide();
+        return;
+    }
+    subtract_caption_label->setText(tf(QStringLiteral("subtract_caption"),
+        QStringLiteral("Creates {count} results: {outputs}"),
+        { { QStringLiteral("count"), QString::number(outputs.size()) },
+            { QStringLiteral("outputs"), outputs.join(QStringLiteral(", ")) } }));
+    subtract_caption_label->show();
+}
+
+void DemoWindow::refresh_processing_buttons()
+{
+    if (!process_generate_button)
+        return;
+    bool chosen = false;
+    for (const PreviewProcessedRow &row : processed_rows_) {
+        if (checked_processed_names_.contains(row.name)) {
+            chosen = true;
+            break;
+        }
+    }
+    process_generate_button->setEnabled(chosen && data_.has_value() && recipe_.has_value());
+    const int operands = checked_operand_count();
+    create_row_button->setEnabled(operation_control->current() == OPERATION_SUBTRACT
+            ? operands >= 1 && !baseline_list->selectedItems().isEmpty()
+            : operands >= 2);
+}
+
+// ---- Creating, renaming and deleting derived rows ----
+
+void DemoWindow::show_process_error(const QString &message)
+{
+    process_error_label->setText(message);
+    process_error_label->show();
+}
+
+void DemoWindow::create_derived_row()
+{
+    std::vector<PreviewProcessedRow> made;
+    try {
+        const QString operation = operation_control->current();
+        const std::vector<PreviewProcessedRow> operands = checked_prepared_rows();
+        if (operation == OPERATION_SUBTRACT) {
+            const std::optional<PreviewProcessedRow> baseline = chosen_baseline();
+            if (!baseline) {
+                show_process_error(t(QStringLiteral("baseline_required"),
+                    QStringLiteral("Choose a baseline group.")));
+                return;
+            }
+            if (operands.empty()) {
+                show_process_error(t(QStringLiteral("adjust_rows_required"),
+                    QStringLiteral("Choose at least one group to adjust.")));
+                return;
+            }
+            // Every difference is made before any is stored, so a failure adds none of them.
+            made.reserve(operands.size());
+            for (const PreviewProcessedRow &operand : operands)
+                made.push_back(create_preview_derived_row(operation, {}, operand, *baseline));
+        } else {
+            made.push_back(create_preview_derived_row(operation, operands));
+        }
+    } catch (const std::exception &error) {
+        show_process_error(display_error(error));
+        return;
+    }
+    processed_rows_.insert(processed_rows_.end(), std::make_move_iterator(made.begin()),
+        std::make_move_iterator(made.end()));
+    populate_processing_lists();
+    process_error_label->hide();
+    refresh_state();
+}
+
+bool DemoWindow::still_holds(int position, const QString &name) const
+{
+    const int prepared = static_cast<int>(prepared_rows_.size());
+    return position >= prepared && position < static_cast<int>(processed_rows_.size())
+        && processed_rows_[position].name == name;
+}
+
+void DemoWindow::rename_processed_row(int position, const QString &name)
+{
+    if (!still_holds(position, name))
+        return;
+    bool accepted = false;
+    const QString entered = QInputDialog::getText(this,
+        t(QStringLiteral("rename_row_title"), QStringLiteral("Rename row")),
+        t(QStringLiteral("rename_row_prompt"), QStringLiteral("Name")), QLineEdit::Normal, name,
+        &accepted);
+    const QString renamed = entered.trimmed();
+    // The list may have been refilled while the dialog was open.
+    if (!accepted || renamed.isEmpty() || renamed == name || !still_holds(position, name))
+        return;
+
+    PreviewProcessedRow copy = processed_rows_[position];
+    copy.name = renamed;
+    processed_rows_[position] = std::move(copy);
+    if (checked_processed_names_.contains(name)) {
+        // Another row that still carries the old name keeps its choice.
+        bool shared = false;
+        for (const PreviewProcessedRow &row : processed_rows_)
+            shared = shared || row.name == name;
+        if (!shared)
+            checked_processed_names_.remove(name);
+        checked_processed_names_.insert(renamed);
+    }
+    populate_processing_lists();
+    refresh_state();
+}
+
+void DemoWindow::delete_processed_row(int position, const QString &name)
+{
+    if (!still_holds(position, name))
+        return;
+    processed_rows_.erase(processed_rows_.begin() + position);
+    bool shared = false;
+    for (const PreviewProcessedRow &row : processed_rows_)
+        shared = shared || row.name == name;
+    // Another row of the same name stays chosen.
+    if (!shared)
+        checked_processed_names_.remove(name);
+    populate_processing_lists();
+    refresh_state();
 }
 
 } // namespace norvessa

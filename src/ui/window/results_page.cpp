@@ -1,26 +1,468 @@
-// The results page: chart, legend, provenance, the overall-mean table and the exports.
+// The results page: chart, legend, provenance, the overall-mean table and generation.
 #include "window/demo_window.h"
 
+#include "analysis/aquagram.h"
+#include "chart/aquagram_chart.h"
+#include "dialogs/overall_mean_dialog.h"
+#include "report/palette.h"
+#include "widgets/flow_layout.h"
+
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace norvessa {
 
+namespace {
+
+constexpr int LEGEND_ICON_PX = 12;
+constexpr int LEGEND_ICON_GAP = 4;
+// At most this many rows of legend buttons show at once; more lines scroll within the strip.
+constexpr int LEGEND_VISIBLE_ROWS = 3;
+
+void repolish(QWidget *widget)
+{
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+}
+
+// A legend button draws its icon to the right of its text (a push button puts it on the left;
+// a right-to-left layout would also reorder the text).
+class LegendButton : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        if (option.icon.isNull()) {
+            painter.drawControl(QStyle::CE_PushButton, option);
+            return;
+        }
+        const QIcon icon = option.icon;
+        option.icon = QIcon();
+        painter.drawControl(QStyle::CE_PushButtonBevel, option);
+        const QRect contents = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+        QStyleOptionButton label = option;
+        label.rect.setRight(label.rect.right() - iconSize().width() - LEGEND_ICON_GAP);
+        painter.drawControl(QStyle::CE_PushButtonLabel, label);
+        const QSize size = iconSize();
+        const QRect icon_rect(contents.right() - size.width() + 1,
+            contents.center().y() - size.height() / 2, size.width(), size.height());
+        icon.paint(&painter, icon_rect);
+    }
+};
+
+// The legend strip: as tall as its wrapped rows need, up to a few rows, then it scrolls.
+class LegendScrollArea : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize sizeHint() const override { return QSize(QScrollArea::sizeHint().width(), wanted_height()); }
+    QSize minimumSizeHint() const override { return QSize(0, wanted_height()); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QScrollArea::resizeEvent(event);
+        const int wanted = wanted_height();
+        if (wanted != last_wanted_) {
+            last_wanted_ = wanted;
+            updateGeometry();
+        }
+    }
+
+private:
+    int wanted_height() const
+    {
+        const QWidget *content = widget();
+        if (!content || !content->layout())
+            return 0;
+        const int full = content->layout()->heightForWidth(std::max(1, viewport()->width()));
+        int row = 0;
+        for (int i = 0; i < content->layout()->count(); ++i)
+            row = std::max(row, content->layout()->itemAt(i)->sizeHint().height());
+        const QMargins m = content->layout()->contentsMargins();
+        const int spacing = std::max(0, content->layout()->spacing());
+        const int cap = m.top() + m.bottom() + LEGEND_VISIBLE_ROWS * row
+            + (LEGEND_VISIBLE_ROWS - 1) * spacing;
+        return std::min(full, cap);
+    }
+
+    int last_wanted_ = -1;
+};
+
+} // namespace
+
 QWidget *DemoWindow::build_results_page()
 {
-    // TODO: the results page.
     auto *page = new QWidget;
-    page->setLayout(page_layout());
+    QVBoxLayout *layout = page_layout();
+    page->setLayout(layout);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(10);
+    results_heading = new QLabel(page);
+    results_heading->setObjectName(QStringLiteral("demoHeading"));
+    provenance_label = new QLabel(page);
+    provenance_label->setObjectName(QStringLiteral("demoSubheading"));
+    provenance_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    header->addWidget(results_heading);
+    header->addWidget(info_button(QStringLiteral("aquagram")));
+    header->addWidget(provenance_label);
+    header->addStretch();
+    layout->addLayout(header);
+    layout->addSpacing(18);
+
+    chart_panel = new QFrame(page);
+    chart_panel->setObjectName(QStringLiteral("demoChartPanel"));
+    auto *panel = new QVBoxLayout(chart_panel);
+    panel->setContentsMargins(12, 12, 12, 12);
+
+    auto *chart_header = new QHBoxLayout;
+    chart_eyebrow = new QLabel(chart_panel);
+    chart_eyebrow->setObjectName(QStringLiteral("demoChartEyebrow"));
+    chart_header->addWidget(chart_eyebrow);
+    chart_header->addStretch();
+    zoom_pill = new QFrame(chart_panel);
+    zoom_pill->setObjectName(QStringLiteral("demoZoomPill"));
+    auto *pill = new QHBoxLayout(zoom_pill);
+    pill->setContentsMargins(3, 3, 3, 3);
+    pill->setSpacing(2);
+    auto zoom_button = [&](const QString &text, const QString &accessible, const QString &way) {
+        auto *button = new QToolButton(zoom_pill);
+        button->setObjectName(QStringLiteral("demoZoomButton"));
+        button->setText(text);
+        button->setAccessibleName(accessible); // the same in both languages
+        connect(button, &QToolButton::clicked, this, [this, way] { change_chart_zoom(way); });
+        return button;
+    };
+    zoom_out_button = zoom_button(
+        QStringLiteral("\u2212"), QStringLiteral("Zoom out Aquagram"), QStringLiteral("out"));
+    zoom_percent_label = new QLabel(QStringLiteral("100%"), zoom_pill);
+    zoom_percent_label->setObjectName(QStringLiteral("demoZoomPercent"));
+    zoom_percent_label->setAlignment(Qt::AlignCenter);
+    zoom_in_button
+        = zoom_button(QStringLiteral("+"), QStringLiteral("Zoom in Aquagram"), QStringLiteral("in"));
+    pill->addWidget(zoom_out_button);
+    pill->addWidget(zoom_percent_label);
+    pill->addWidget(zoom_in_button);
+    chart_header->addWidget(zoom_pill);
+    panel->addLayout(chart_header);
+
+    chart_area_ = new QVBoxLayout;
+    chart_area_->setContentsMargins(0, 0, 0, 0);
+    chart_placeholder = new QLabel(QStringLiteral("Your Aquagram\u00ae will appear here."), chart_panel);
+    chart_placeholder->setObjectName(QStringLiteral("demoMuted"));
+    chart_placeholder->setAlignment(Qt::AlignCenter);
+    chart_area_->addWidget(chart_placeholder, 1);
+    panel->addLayout(chart_area_, 1);
+
+    legend_row = new LegendScrollArea(chart_panel);
+    legend_row->setObjectName(QStringLiteral("demoLegendRow"));
+    legend_row->setFrameShape(QFrame::NoFrame);
+    legend_row->setWidgetResizable(true);
+    legend_row->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    legend_row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The strip is part of the white chart panel in every theme.
+    legend_row->setStyleSheet(QStringLiteral(
+        "QScrollArea#demoLegendRow, QWidget#demoLegendStrip { background: transparent; }"));
+    legend_row->viewport()->setAutoFillBackground(false);
+    legend_strip_ = new QWidget;
+    legend_strip_->setObjectName(QStringLiteral("demoLegendStrip"));
+    auto *legend = new FlowLayout(legend_strip_);
+    legend->setContentsMargins(2, 10, 2, 0);
+    legend->setSpacing(6);
+    legend_row->setWidget(legend_strip_);
+    legend_row->hide();
+    panel->addWidget(legend_row);
+    layout->addWidget(chart_panel, 1);
+    layout->addSpacing(18);
+
+    auto *exports = new QHBoxLayout;
+    exports->setContentsMargins(0, 0, 0, 0);
+    exports->setSpacing(10);
+    results_back_button = new QPushButton(page);
+    results_back_button->setObjectName(QStringLiteral("demoSecondaryButton"));
+    connect(results_back_button, &QPushButton::clicked, this, [this] { navigate_rail(2); });
+    exports->addWidget(results_back_button);
+    export_heading = new QLabel(page);
+    export_heading->setObjectName(QStringLiteral("demoEyebrow"));
+    exports->addWidget(export_heading);
+    exports->addWidget(info_button(QStringLiteral("exports")));
+    for (const ExportFilter &format : EXPORT_FILTERS) {
+        const QString extension = QString::fromLatin1(format.extension);
+        auto *button = new QPushButton(page);
+        button->setObjectName(QStringLiteral("demoSecondaryButton"));
+        connect(button, &QPushButton::clicked, this, [this, extension] { export_result(extension); });
+        export_buttons[extension] = button;
+        exports->addWidget(button);
+    }
+    exports->addStretch();
+    show_table_button = new QPushButton(page);
+    show_table_button->setObjectName(QStringLiteral("demoSecondaryButton"));
+    connect(show_table_button, &QPushButton::clicked, this, [this] { show_overall_mean_table(); });
+    exports->addWidget(show_table_button);
+    layout->addLayout(exports);
+
+    overall_mean_dialog = new OverallMeanDialog(info_button(QStringLiteral("results")), this);
+    table_dialog_ = overall_mean_dialog;
+
+    retranslate_results_page();
     return page;
 }
 
-void DemoWindow::generate() { }
+void DemoWindow::generate()
+{
+    if (!data_ || !recipe_) {
+        refresh_state();
+        return;
+    }
+    try {
+        analysis_ = generate_preview_aquagram(
+            *data_, *recipe_, checked_processed_rows(), selected_group_names_);
+        show_analysis(*analysis_);
+        set_page(RESULTS);
+    } catch (const std::exception &error) {
+        // No result now, so nothing of the last one stays on show (the table dialog may be open).
+        analysis_.reset();
+        clear_result_display();
+        const QString name = source_path_ ? QFileInfo(*source_path_).fileName() : QString();
+        error_file_label->setText(
+            name.isEmpty() ? t(QStringLiteral("current_file"), QStringLiteral("Current file")) : name);
+        set_status(tf(QStringLiteral("generation_failed"),
+            QStringLiteral("Norvessa could not generate the Aquagram\u00ae: {detail}"),
+            { { QStringLiteral("detail"), display_error(error) } }));
+        set_page(ERROR);
+    }
+    refresh_state();
+}
 
-void DemoWindow::clear_result_display() { }
+QString DemoWindow::provenance_text(const DemoAnalysis &analysis) const
+{
+    // Counted by name: a derived row renamed to a prepared group's name counts as original.
+    QSet<QString> prepared;
+    for (const PreviewProcessedRow &row : prepared_rows_)
+        prepared.insert(row.name);
+    int original = 0;
+    for (const QString &name : analysis.group_names)
+        original += prepared.contains(name) ? 1 : 0;
+    const int count = int(analysis.group_names.size());
+    return tf(QStringLiteral("provenance"),
+        QStringLiteral("{source}  \u00b7  SNV applied  \u00b7  {count} inputs \u2014 {original} "
+                       "original, {processed} processed"),
+        { { QStringLiteral("source"), analysis.source_name },
+            { QStringLiteral("count"), QString::number(count) },
+            { QStringLiteral("original"), QString::number(original) },
+            { QStringLiteral("processed"), QString::number(count - original) } });
+}
 
-void DemoWindow::refresh_results_buttons() { }
+void DemoWindow::show_analysis(const DemoAnalysis &analysis)
+{
+    clear_chart();
+    chart_ = new DemoAquagramChart(analysis, QColor(chart_background_), font_scale_, chart_panel);
+    chart_->set_text_lookup([this](const char *key, const QString &english) {
+        return t(QString::fromLatin1(key), english);
+    });
+    connect(chart_, &DemoAquagramChart::zoom_changed, this, [this] { update_chart_zoom_label(); });
+    update_chart_zoom_label();
+    chart_placeholder->hide();
+    chart_area_->insertWidget(0, chart_, 1);
+    populate_chart_legend();
+    provenance_label->setText(provenance_text(analysis));
+    overall_mean_dialog->show_analysis(analysis);
+}
 
-void DemoWindow::refresh_legend_icons() { }
+void DemoWindow::clear_chart()
+{
+    if (chart_) {
+        chart_area_->removeWidget(chart_);
+        delete chart_;
+        chart_ = nullptr;
+    }
+    for (auto &[line, button] : legend_buttons_)
+        delete button;
+    legend_buttons_.clear();
+    chart_placeholder->show();
+    legend_row->hide();
+    provenance_label->clear();
+    update_chart_zoom_label();
+}
 
-void DemoWindow::retranslate_results_page() { }
+void DemoWindow::fill_empty_table()
+{
+    overall_mean_dialog->show_empty();
+}
+
+void DemoWindow::clear_result_display()
+{
+    clear_chart();
+    fill_empty_table();
+}
+
+void DemoWindow::populate_chart_legend()
+{
+    for (auto &[line, button] : legend_buttons_)
+        delete button;
+    legend_buttons_.clear();
+    if (!chart_)
+        return;
+    const QStringList &names = chart_->analysis().group_names;
+    // Hidden while the buttons are added, so the strip lays out once rather than per button.
+    legend_row->hide();
+    for (int line = 0; line < int(names.size()); ++line) {
+        auto *button = new LegendButton(legend_strip_);
+        button->setObjectName(QStringLiteral("demoLegendButton"));
+        button->setCheckable(true);
+        button->setChecked(true);
+        button->setProperty("lineName", names[line]);
+        button->setProperty("hidden", QStringLiteral("false"));
+        button->setAccessibleName(QStringLiteral("Show or hide Aquagram line: ") + names[line]);
+        // A sheet of its own outranks the window sheet's text colour for the panel's controls.
+        button->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(line_color(line))));
+        button->setIconSize(QSize(LEGEND_ICON_PX, LEGEND_ICON_PX));
+        connect(button, &QPushButton::toggled, this,
+            [this, line](bool checked) { toggle_legend_line(line, checked); });
+        legend_strip_->layout()->addWidget(button);
+        legend_buttons_[line] = button;
+        update_legend_button_text(line);
+    }
+    legend_row->show();
+}
+
+void DemoWindow::toggle_legend_line(int line, bool visible)
+{
+    set_chart_line_visible(line, visible);
+    update_legend_button_text(line);
+    if (auto it = legend_buttons_.find(line); it != legend_buttons_.end()) {
+        it->second->setProperty("hidden", visible ? QStringLiteral("false") : QStringLiteral("true"));
+        repolish(it->second);
+    }
+}
+
+void DemoWindow::set_chart_line_visible(int line, bool visible)
+{
+    if (chart_)
+        chart_->set_line_visible(line, visible);
+}
+
+void DemoWindow::update_legend_button_text(int line)
+{
+    const auto it = legend_buttons_.find(line);
+    if (it == legend_buttons_.end())
+        return;
+    QPushButton *button = it->second;
+    const QString name = button->property("lineName").toString();
+    if (button->isChecked()) {
+        button->setText(QStringLiteral("\u25cf ") + name);
+        button->setIcon(QIcon());
+        button->setToolTip(t(QStringLiteral("legend_hide"), QStringLiteral("Hide this Aquagram line")));
+    } else {
+        button->setText(QStringLiteral("\u25cb ") + name);
+        button->setIcon(legend_hidden_icon());
+        button->setToolTip(t(QStringLiteral("legend_show"), QStringLiteral("Show this Aquagram line")));
+    }
+}
+
+QIcon DemoWindow::legend_hidden_icon()
+{
+    // The legend sits on the chart panel, which keeps its light look in every theme, so it
+    // takes the glyph drawn for light surfaces: the white one would vanish on its buttons.
+    return QIcon(themed_icon_path(QStringLiteral("eye_slash"), ThemeName::LIGHT));
+}
+
+void DemoWindow::refresh_legend_icons()
+{
+    for (auto &[line, button] : legend_buttons_) {
+        if (!button->isChecked())
+            button->setIcon(legend_hidden_icon());
+    }
+}
+
+void DemoWindow::change_chart_zoom(const QString &direction)
+{
+    if (!chart_)
+        return;
+    if (direction == u"in")
+        chart_->zoom_in();
+    else if (direction == u"out")
+        chart_->zoom_out();
+    update_chart_zoom_label();
+}
+
+void DemoWindow::update_chart_zoom_label()
+{
+    const double zoom = chart_ ? chart_->zoom() : 1.0;
+    zoom_percent_label->setText(QString::number(int(std::nearbyint(zoom * 100.0))) + u'%');
+}
+
+void DemoWindow::show_overall_mean_table()
+{
+    if (!analysis_)
+        return;
+    overall_mean_dialog->show();
+    overall_mean_dialog->raise();
+    overall_mean_dialog->activateWindow();
+}
+
+void DemoWindow::refresh_results_buttons()
+{
+    const bool has_result = analysis_.has_value();
+    show_table_button->setEnabled(has_result);
+    for (auto &[extension, button] : export_buttons)
+        button->setEnabled(has_result);
+}
+
+void DemoWindow::retranslate_table_dialog()
+{
+    overall_mean_dialog->set_texts(
+        t(QStringLiteral("table_heading"), QStringLiteral("Overall mean result table")),
+        t(QStringLiteral("table_note"), QStringLiteral("Overall mean of the selected processed rows")),
+        { QStringLiteral("WAMACS"), t(QStringLiteral("target_nm"), QStringLiteral("Target (nm)")),
+            t(QStringLiteral("measured_nm"), QStringLiteral("Measured (nm)")),
+            t(QStringLiteral("overall_mean"), QStringLiteral("Overall mean")) },
+        t(QStringLiteral("copy_table"), QStringLiteral("Copy table")),
+        t(QStringLiteral("copy_table_done"), QStringLiteral("Copied")),
+        t(QStringLiteral("close"), QStringLiteral("Close")));
+}
+
+void DemoWindow::retranslate_results_page()
+{
+    if (!results_heading)
+        return;
+    results_heading->setText(t(QStringLiteral("results_heading"), QStringLiteral("Classic-12 Aquagram\u00ae")));
+    chart_eyebrow->setText(
+        t(QStringLiteral("chart_eyebrow"), QStringLiteral("AQUAGRAM \u2014 12 WAMACS COORDINATES")));
+    zoom_out_button->setToolTip(t(QStringLiteral("zoom_out"), QStringLiteral("Zoom out")));
+    zoom_in_button->setToolTip(t(QStringLiteral("zoom_in"), QStringLiteral("Zoom in")));
+    update_chart_zoom_label();
+    results_back_button->setText(t(QStringLiteral("back"), QStringLiteral("Back")));
+    export_heading->setText(t(QStringLiteral("export_heading"), QStringLiteral("EXPORT")));
+    for (const ExportFilter &format : EXPORT_FILTERS) {
+        const QString extension = QString::fromLatin1(format.extension);
+        export_buttons[extension]->setText(t(QStringLiteral("export_") + extension,
+            QStringLiteral("Export ") + extension.toUpper()));
+    }
+    show_table_button->setText(t(QStringLiteral("show_table"), QStringLiteral("View overall mean table")));
+    show_table_button->setAccessibleName(
+        t(QStringLiteral("show_table_accessible"), QStringLiteral("View overall mean result table")));
+    retranslate_table_dialog();
+}
 
 } // namespace norvessa

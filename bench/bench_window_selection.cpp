@@ -1,0 +1,230 @@
+// The selection page's actions on an input of 5,000 sample groups, each timed with the refresh
+// it causes and the layout and painting it queues: fill, sort, view switch, Select all and
+// Clear selection, a box drag across about 500 entries, and Continue with every group.
+#include "bench_window_support.h"
+#include "widgets/group_selection_list.h"
+#include "widgets/segmented_control.h"
+#include "window/demo_window.h"
+
+#include <QFile>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <cmath>
+
+namespace norvessa {
+
+// The page's private steps that no single button reaches on its own.
+struct SelectionPageTestAccess
+{
+    static void fill(DemoWindow &w) { w.populate_group_selection(); }
+    static void continue_to_processing(DemoWindow &w) { w.continue_to_processing(); }
+    static size_t prepared_count(const DemoWindow &w) { return w.prepared_rows_.size(); }
+};
+
+} // namespace norvessa
+
+using namespace norvessa;
+using norvessa::bench::settle;
+
+namespace {
+
+constexpr int GROUPS = 5000;
+constexpr int REPEATS = 2;
+
+// 5,000 groups of two scans over 1100-1700 nm in 5 nm steps. The names mix case and are not
+// in name order, so sorting has work to do.
+QString write_groups_table(const QTemporaryDir &dir)
+{
+    static const char *const stems[] = { "Stone", "leaf", "WATER", "Quartz", "basalt" };
+    QByteArray text = "Sample";
+    for (int nm = 1100; nm <= 1700; nm += 5)
+        text += ',' + QByteArray::number(nm);
+    text += '\n';
+    for (int g = 0; g < GROUPS; ++g) {
+        const int number = (g * 7919) % GROUPS; // a fixed shuffle of 0..4999
+        const QByteArray name = QByteArray(stems[g % 5]) + QByteArray::number(number);
+        for (int r = 1; r <= REPEATS; ++r) {
+            text += name + '-' + QByteArray::number(r);
+            const int row = g * REPEATS + r;
+            for (int nm = 1100, col = 0; nm <= 1700; nm += 5, ++col)
+                text += ','
+                    + QByteArray::number(0.5 + 0.3 * std::sin(col * 0.05 + row * 0.7), 'g', 12);
+            text += '\n';
+        }
+    }
+    const QString path = dir.filePath(QStringLiteral("groups_5000.csv"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(text);
+    return path;
+}
+
+// One window with the table opened, shown offscreen, shared by the benchmarks.
+struct Fixture
+{
+    Fixture()
+    {
+        path = write_groups_table(dir);
+        // Never deleted: the static outlives the application object, and a window must not.
+        window = new DemoWindow;
+        // Big enough that about 500 cards show at once for the box drag.
+        window->resize(3800, 2000);
+        window->show();
+        window->open_input(path);
+        settle();
+    }
+    QTemporaryDir dir;
+    QString path;
+    DemoWindow *window = nullptr;
+};
+
+Fixture &fixture()
+{
+    static Fixture shared;
+    return shared;
+}
+
+int checked_count(const DemoWindow &w)
+{
+    int count = 0;
+    for (int row = 0; row < w.group_selection_list->count(); ++row)
+        count += w.group_selection_list->item(row)->checkState() == Qt::Checked;
+    return count;
+}
+
+void reset_page(DemoWindow &w)
+{
+    w.navigate_rail(1);
+    w.sort_control->set_current(QStringLiteral("original"));
+    w.view_control->set_current(QStringLiteral("cards"));
+    w.clear_selection_button->click();
+    settle();
+}
+
+void mouse(QWidget *target, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, QPointF(pos), target->mapToGlobal(QPointF(pos)),
+        type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+void BM_Fill(benchmark::State &state)
+{
+    DemoWindow &w = *fixture().window;
+    reset_page(w);
+    for (auto _ : state) {
+        SelectionPageTestAccess::fill(w);
+        w.refresh_state();
+        settle();
+    }
+    state.counters["entries"] = w.group_selection_list->count();
+}
+BENCHMARK(BM_Fill)->Unit(benchmark::kMillisecond);
+
+void BM_SortSwitch(benchmark::State &state)
+{
+    DemoWindow &w = *fixture().window;
+    reset_page(w);
+    bool by_name = false;
+    for (auto _ : state) {
+        by_name = !by_name;
+        w.sort_control->set_current(by_name ? QStringLiteral("name") : QStringLiteral("original"));
+        settle();
+    }
+}
+BENCHMARK(BM_SortSwitch)->Unit(benchmark::kMillisecond);
+
+void BM_ViewSwitch(benchmark::State &state)
+{
+    DemoWindow &w = *fixture().window;
+    reset_page(w);
+    bool list = false;
+    for (auto _ : state) {
+        list = !list;
+        w.view_control->set_current(list ? QStringLiteral("list") : QStringLiteral("cards"));
+        settle();
+    }
+}
+BENCHMARK(BM_ViewSwitch)->Unit(benchmark::kMillisecond);
+
+void BM_SelectAll(benchmark::State &state)
+{
+    DemoWindow &w = *fixture().window;
+    reset_page(w);
+    for (auto _ : state) {
+        w.select_all_button->click();
+        settle();
+        state.PauseTiming();
+        w.clear_selection_button->click();
+        settle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SelectAll)->Unit(benchmark::kMillisecond);
+
+void BM_ClearSelection(benchmark::State &state)
+{
+    DemoWindow &w = *fixture().window;
+    reset_page(w);
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.select_all_button->click();
+        settle();
+        state.ResumeTiming();
+        w.clear_selection_button->click();
+        settle();
+    }
+}
+BENCHMARK(BM_ClearSelection)->Unit(benchmark::kMillisecond);
+
+// Press, two moves and a release on the viewport, as the mouse sends them, from the first
+// card's centre to the bottom right of the visible part.
+void BM_BoxDrag(benchmark::State &state)
+{
+    DemoWindow &w = *fixture().window;
+    reset_page(w);
+    QWidget *viewport = w.group_selection_list->viewport();
+    const QPoint from
+        = w.group_selection_list->visualItemRect(w.group_selection_list->item(0)).center();
+    const QPoint to(viewport->width() - 2, viewport->height() - 2);
+    int checked = 0;
+    for (auto _ : state) {
+        mouse(viewport, QEvent::MouseButtonPress, from, Qt::LeftButton);
+        mouse(viewport, QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+        mouse(viewport, QEvent::MouseMove, to, Qt::LeftButton);
+        mouse(viewport, QEvent::MouseButtonRelease, to, Qt::NoButton);
+        settle();
+        state.PauseTiming();
+        checked = checked_count(w);
+        w.clear_selection_button->click();
+        settle();
+        state.ResumeTiming();
+    }
+    state.counters["checked"] = checked;
+}
+BENCHMARK(BM_BoxDrag)->Unit(benchmark::kMillisecond);
+
+void BM_ContinueAllGroups(benchmark::State &state)
+{
+    DemoWindow &w = *fixture().window;
+    reset_page(w);
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.navigate_rail(1);
+        w.select_all_button->click();
+        settle();
+        state.ResumeTiming();
+        w.generate_button->click();
+        settle();
+    }
+    state.counters["rows"] = double(SelectionPageTestAccess::prepared_count(w));
+}
+BENCHMARK(BM_ContinueAllGroups)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return norvessa::bench::run_window_benchmarks(argc, argv);
+}

@@ -1,0 +1,209 @@
+#include "dialogs/overall_mean_dialog.h"
+
+#include "analysis/wamacs.h"
+#include "util/number_format.h"
+
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <set>
+
+namespace norvessa {
+
+namespace {
+
+constexpr int COLUMNS = 4;
+const QString EM_DASH = QStringLiteral("\u2014");
+
+} // namespace
+
+QString overall_mean_table_tsv(const QTableWidget &table)
+{
+    auto cell_text = [&](int row, int column) {
+        const QTableWidgetItem *item = table.item(row, column);
+        return item ? item->text() : QString();
+    };
+    QStringList lines;
+    const QModelIndexList selected = table.selectionModel()->selectedIndexes();
+    if (selected.isEmpty()) {
+        QStringList header;
+        for (int column = 0; column < table.columnCount(); ++column) {
+            const QTableWidgetItem *item = table.horizontalHeaderItem(column);
+            header << (item ? item->text() : QString());
+        }
+        lines << header.join(u'\t');
+        for (int row = 0; row < table.rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < table.columnCount(); ++column)
+                cells << cell_text(row, column);
+            lines << cells.join(u'\t');
+        }
+        return lines.join(u'\n');
+    }
+    std::set<int> rows, columns;
+    std::set<std::pair<int, int>> chosen;
+    for (const QModelIndex &index : selected) {
+        rows.insert(index.row());
+        columns.insert(index.column());
+        chosen.insert({ index.row(), index.column() });
+    }
+    for (int row : rows) {
+        QStringList cells;
+        for (int column : columns)
+            cells << (chosen.count({ row, column }) ? cell_text(row, column) : QString());
+        lines << cells.join(u'\t');
+    }
+    return lines.join(u'\n');
+}
+
+OverallMeanDialog::OverallMeanDialog(QToolButton *info_button, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("demoOverallMeanDialog"));
+    setMinimumSize(700, 520);
+    resize(720, 600); // room for all twelve rows at the usual text size
+    setModal(false);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(22, 20, 22, 18);
+
+    auto *heading_row = new QHBoxLayout;
+    heading = new QLabel(this);
+    heading->setObjectName(QStringLiteral("demoWorkflowTitle"));
+    heading_row->addWidget(heading);
+    if (info_button) {
+        info_button->setParent(this);
+        heading_row->addWidget(info_button);
+    }
+    heading_row->addStretch();
+    layout->addLayout(heading_row);
+
+    note = new QLabel(this);
+    note->setObjectName(QStringLiteral("demoMuted"));
+    note->setWordWrap(true);
+    layout->addWidget(note);
+
+    table = new QTableWidget(int(CLASSIC_12.size()), COLUMNS, this);
+    table->setObjectName(QStringLiteral("demoResultsTable"));
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table->setSelectionBehavior(QAbstractItemView::SelectItems);
+    table->setCornerButtonEnabled(true);
+    table->setAlternatingRowColors(true);
+    table->verticalHeader()->hide();
+    table->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(table, 1);
+
+    auto *buttons = new QDialogButtonBox(this);
+    close_button = buttons->addButton(QDialogButtonBox::Close);
+    copy_button = buttons->addButton(copy_text_, QDialogButtonBox::ActionRole);
+    copy_button->setObjectName(QStringLiteral("demoSecondaryButton"));
+    copy_button->setAccessibleName(QStringLiteral("Copy the overall mean table to the clipboard"));
+    copy_button->setAutoDefault(false);
+    close_button->setAutoDefault(false);
+    connect(close_button, &QPushButton::clicked, this, &QDialog::close);
+    connect(copy_button, &QPushButton::clicked, this, [this] { copy_table(); });
+    layout->addWidget(buttons);
+
+    // The platform's Copy key copies the whole table rule, wherever the focus is in the dialog
+    // (the table's own handling would copy only its current cell).
+    auto *shortcut = new QShortcut(QKeySequence::Copy, this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this] { copy_table(); });
+
+    copy_feedback_timer = new QTimer(this);
+    copy_feedback_timer->setObjectName(QStringLiteral("copyFeedbackTimer"));
+    copy_feedback_timer->setSingleShot(true);
+    copy_feedback_timer->setInterval(COPY_FEEDBACK_MS);
+    connect(copy_feedback_timer, &QTimer::timeout, this, [this] { restore_copy_button_text(); });
+
+    show_empty();
+    table->resizeColumnsToContents();
+}
+
+void OverallMeanDialog::set_cell(int row, int column, const QString &text)
+{
+    QTableWidgetItem *item = table->item(row, column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        table->setItem(row, column, item);
+    }
+    item->setText(text);
+}
+
+void OverallMeanDialog::fill_fixed_columns()
+{
+    for (int row = 0; row < int(CLASSIC_12.size()); ++row) {
+        set_cell(row, 0, assignment_text(CLASSIC_12[size_t(row)]));
+        set_cell(row, 1, QString::number(CLASSIC_12[size_t(row)].target_nm));
+    }
+}
+
+void OverallMeanDialog::show_empty()
+{
+    fill_fixed_columns();
+    for (int row = 0; row < int(CLASSIC_12.size()); ++row) {
+        set_cell(row, 2, EM_DASH);
+        set_cell(row, 3, EM_DASH);
+    }
+}
+
+void OverallMeanDialog::show_analysis(const DemoAnalysis &analysis)
+{
+    fill_fixed_columns();
+    const Eigen::Index lines = analysis.data.rows();
+    for (int row = 0; row < int(CLASSIC_12.size()); ++row) {
+        const bool measured = row < analysis.coordinates_nm.size();
+        set_cell(row, 2, measured ? QString::number(analysis.coordinates_nm[row], 'f', 2) : EM_DASH);
+        const bool has_mean = lines > 0 && row < analysis.data.cols();
+        set_cell(row, 3, has_mean ? format_general(analysis.data.col(row).mean(), 6) : EM_DASH);
+    }
+    table->resizeColumnsToContents();
+}
+
+void OverallMeanDialog::set_texts(const QString &title, const QString &note_text,
+    const QStringList &headers, const QString &copy_text, const QString &copied_text,
+    const QString &close_text)
+{
+    setWindowTitle(title);
+    heading->setText(title);
+    note->setText(note_text);
+    table->setHorizontalHeaderLabels(headers);
+    copy_text_ = copy_text;
+    copied_text_ = copied_text;
+    remembered_copy_text_.reset();
+    copy_button->setText(copy_text_);
+    close_button->setText(close_text);
+}
+
+void OverallMeanDialog::copy_table()
+{
+    const QString text = overall_mean_table_tsv(*table);
+    if (text.trimmed().isEmpty())
+        return;
+    QGuiApplication::clipboard()->setText(text);
+    // A second press while "Copied" shows keeps the first press's text and its deadline.
+    if (!remembered_copy_text_) {
+        remembered_copy_text_ = copy_button->text();
+        copy_feedback_timer->start();
+    }
+    copy_button->setText(copied_text_);
+}
+
+void OverallMeanDialog::restore_copy_button_text()
+{
+    copy_button->setText(remembered_copy_text_.value_or(copy_text_));
+    remembered_copy_text_.reset();
+}
+
+} // namespace norvessa

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "analysis/demo_analysis.h"
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QTableWidget;
+class QTimer;
+class QToolButton;
+
+namespace norvessa {
+
+// The table as tab-separated text. With a selection: the rectangle of the rows and columns
+// that hold a selected cell, unselected cells in it written empty, no header. Without one:
+// the header line and every row. Lines are joined by a line feed, with none after the last.
+QString overall_mean_table_tsv(const QTableWidget &table);
+
+// The non-modal overall-mean table: per Classic-12 coordinate the assignment, the target and
+// measured wavelengths and the mean over every plotted line, visible or hidden.
+class OverallMeanDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    static constexpr int COPY_FEEDBACK_MS = 1400;
+
+    // `info_button` goes beside the heading; the dialog takes it over.
+    OverallMeanDialog(QToolButton *info_button, QWidget *parent);
+
+    void show_analysis(const DemoAnalysis &analysis);
+    // Assignments and targets, "—" elsewhere; the selection and column widths stay.
+    void show_empty();
+
+    // Texts in the interface language. The copy button shows `copy_text` at once and forgets
+    // any text remembered while "Copied" shows.
+    void set_texts(const QString &title, const QString &note, const QStringList &headers,
+        const QString &copy_text, const QString &copied_text, const QString &close_text);
+
+    // Puts the table on the clipboard and shows `copied_text` on the button until 1400 ms
+    // after the first of a run of presses.
+    void copy_table();
+
+    QLabel *heading = nullptr;
+    QLabel *note = nullptr;
+    QTableWidget *table = nullptr;
+    QPushButton *close_button = nullptr;
+    QPushButton *copy_button = nullptr;
+    QTimer *copy_feedback_timer = nullptr;
+
+private:
+    void fill_fixed_columns();
+    void set_cell(int row, int column, const QString &text);
+    void restore_copy_button_text();
+
+    std::optional<QString> remembered_copy_text_;
+    QString copy_text_ = QStringLiteral("Copy table");
+    QString copied_text_ = QStringLiteral("Copied");
+};
+
+} // namespace norvessa

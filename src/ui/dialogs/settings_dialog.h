@@ -1,0 +1,75 @@
+#pragma once
+
+#include "config/settings.h"
+#include "config/theme_names.h"
+
+#include <QDialog>
+#include <map>
+
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+
+namespace norvessa {
+
+// The user's choices of this edition: theme, text size, language, and the online help. Not
+// modal and without OK or Cancel: every change goes out at once as a signal, and the window
+// applies and stores it. The dialog never touches the settings store itself.
+class DemoSettingsDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    static constexpr int FONT_SCALE_MIN = DEMO_FONT_SCALE_MIN;
+    static constexpr int FONT_SCALE_MAX = DEMO_FONT_SCALE_MAX;
+    static constexpr int FONT_SCALE_STEP = DEMO_FONT_SCALE_STEP;
+
+    DemoSettingsDialog(
+        ThemeName theme, const QString &language, int font_scale, QWidget *parent = nullptr);
+
+    // Recolours the dialog and checks the theme's button.
+    void set_theme(ThemeName theme);
+    // Relabels every control in the language.
+    void set_language(const QString &language);
+    // Snaps the percent and moves the slider there without emitting font_scale_selected.
+    void set_font_scale(int percent);
+    // Moves the language list to the language's entry; a move emits language_selected.
+    void select_language_entry(const QString &language);
+
+    QString language() const { return language_; }
+    ThemeName theme() const { return theme_; }
+
+    QPushButton *theme_button(ThemeName theme) const { return theme_buttons_.at(theme); }
+    QSlider *font_slider() const { return font_slider_; }
+    QLabel *font_value_label() const { return font_value_; }
+    QComboBox *language_list() const { return language_list_; }
+    QPushButton *help_button() const { return help_button_; }
+    QPushButton *close_button() const { return close_button_; }
+    QLabel *heading() const { return heading_; }
+    QList<QLabel *> section_labels() const { return section_labels_; }
+
+Q_SIGNALS:
+    void theme_selected(norvessa::ThemeName theme);
+    void language_selected(const QString &language);
+    void font_scale_selected(int percent);
+
+private:
+    void show_font_scale(int percent);
+
+    QString language_;
+    ThemeName theme_ = ThemeName::DARK;
+    bool theme_applied_ = false;
+    bool moving_slider_ = false;
+    QLabel *heading_ = nullptr;
+    QList<QLabel *> section_labels_; // appearance, text size, language
+    std::map<ThemeName, QPushButton *> theme_buttons_;
+    QButtonGroup *theme_group_ = nullptr;
+    QSlider *font_slider_ = nullptr;
+    QLabel *font_value_ = nullptr;
+    QComboBox *language_list_ = nullptr;
+    QPushButton *help_button_ = nullptr;
+    QPushButton *close_button_ = nullptr;
+};
+
+} // namespace norvessa

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QLayout>
+#include <QList>
+
+class QLayoutItem;
+
+namespace norvessa {
+
+// Lays its items out left to right and starts a new row when the next one does not fit, so a
+// row of many legend buttons never widens the window.
+class FlowLayout : public QLayout
+{
+public:
+    explicit FlowLayout(QWidget *parent = nullptr);
+    ~FlowLayout() override;
+
+    void addItem(QLayoutItem *item) override;
+    int count() const override { return int(items_.size()); }
+    QLayoutItem *itemAt(int index) const override;
+    QLayoutItem *takeAt(int index) override;
+
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize minimumSize() const override;
+    QSize sizeHint() const override;
+    void setGeometry(const QRect &rect) override;
+
+private:
+    // Places the items (when `apply`) and returns the height they take at the rectangle's width.
+    int arrange(const QRect &rect, bool apply) const;
+
+    QList<QLayoutItem *> items_;
+};
+
+} // namespace norvessa

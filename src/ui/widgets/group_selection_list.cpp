@@ -1,0 +1,357 @@
+#include "widgets/group_selection_list.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QRubberBand>
+#include <QScrollBar>
+#include <QWindow>
+#include <algorithm>
+
+namespace norvessa {
+
+namespace {
+
+// One entry as a screen reader meets it: a checkable list item whose action checks or
+// unchecks it the way a click does. Qt's own item object only toggles the item selection,
+// which this list never reads, so a screen reader user could not check anything with it.
+class GroupEntryAccessible : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    GroupEntryAccessible(GroupSelectionList *list, QListWidgetItem *item)
+        : list_(list)
+        , item_(item)
+    { }
+
+    bool isValid() const override { return list_ && list_->row(item_) >= 0; }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return list_ ? list_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *focusChild() const override { return nullptr; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *parent() const override
+    {
+        return list_ ? QAccessible::queryAccessibleInterface(list_.data()) : nullptr;
+    }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid())
+            return QString();
+        switch (t) {
+        case QAccessible::Name:
+            return item_->text();
+        case QAccessible::Description:
+            return item_->toolTip();
+        default:
+            return QString();
+        }
+    }
+    void setText(QAccessible::Text, const QString &) override { }
+
+    QRect rect() const override
+    {
+        if (!isValid())
+            return QRect();
+        const QRect local = list_->visualItemRect(item_);
+        return QRect(list_->viewport()->mapToGlobal(local.topLeft()), local.size());
+    }
+
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State st;
+        if (!isValid()) {
+            st.invalid = true;
+            return st;
+        }
+        const Qt::ItemFlags flags = item_->flags();
+        st.checkable = bool(flags & Qt::ItemIsUserCheckable);
+        st.checked = item_->checkState() == Qt::Checked;
+        st.focusable = true;
+        st.focused = list_->hasFocus() && list_->currentItem() == item_;
+        st.selectable = bool(flags & Qt::ItemIsSelectable);
+        st.selected = item_->isSelected();
+        st.disabled = !(flags & Qt::ItemIsEnabled) || !list_->isEnabled();
+        st.invisible = item_->isHidden() || !list_->isVisible();
+        st.offscreen
+            = st.invisible || !list_->viewport()->rect().intersects(list_->visualItemRect(item_));
+        return st;
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface
+            ? static_cast<QAccessibleActionInterface *>(this)
+            : nullptr;
+    }
+
+    QStringList actionNames() const override { return { toggleAction() }; }
+    void doAction(const QString &name) override
+    {
+        if (name == toggleAction() && isValid() && (item_->flags() & Qt::ItemIsUserCheckable))
+            list_->toggle_entry(item_);
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    QPointer<GroupSelectionList> list_;
+    QListWidgetItem *item_;
+};
+
+// The list itself, whose children are the entries above.
+class GroupListAccessible : public QAccessibleWidget
+{
+public:
+    explicit GroupListAccessible(GroupSelectionList *list)
+        : QAccessibleWidget(list, QAccessible::List)
+    { }
+
+    GroupSelectionList *list() const { return static_cast<GroupSelectionList *>(widget()); }
+
+    int childCount() const override { return list()->count(); }
+    QAccessibleInterface *child(int index) const override
+    {
+        QListWidgetItem *item = list()->item(index);
+        return item ? list()->entry_interface(item) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        for (int row = 0; row < list()->count(); ++row) {
+            if (list()->entry_interface(list()->item(row)) == child)
+                return row;
+        }
+        return -1;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        const QPoint local = list()->viewport()->mapFromGlobal(QPoint(x, y));
+        QListWidgetItem *item = list()->itemAt(local);
+        return item ? list()->entry_interface(item) : nullptr;
+    }
+    QAccessibleInterface *focusChild() const override
+    {
+        QListWidgetItem *item = list()->currentItem();
+        return item && list()->hasFocus() ? list()->entry_interface(item) : nullptr;
+    }
+};
+
+QAccessibleInterface *group_list_factory(const QString &class_name, QObject *object)
+{
+    if (class_name == QLatin1String(GroupSelectionList::staticMetaObject.className())) {
+        if (auto *list = qobject_cast<GroupSelectionList *>(object))
+            return new GroupListAccessible(list);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+GroupSelectionList::GroupSelectionList(QWidget *parent)
+    : QListWidget(parent)
+{
+    static const bool factory_installed = [] {
+        QAccessible::installFactory(group_list_factory);
+        return true;
+    }();
+    Q_UNUSED(factory_installed);
+    setObjectName(QStringLiteral("demoGroupSelectionList"));
+
+    // Entry objects live until their entry goes, however it goes.
+    connect(model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        forget_entry_interfaces();
+        anchor_row_ = -1;
+    });
+    connect(model(), &QAbstractItemModel::rowsAboutToBeRemoved, this,
+        [this](const QModelIndex &, int first, int last) {
+            for (int row = first; row <= last; ++row) {
+                if (QListWidgetItem *entry = item(row)) {
+                    if (const auto id = entry_ids_.take(entry))
+                        QAccessible::deleteAccessibleInterface(id);
+                }
+            }
+        });
+    connect(model(), &QAbstractItemModel::dataChanged, this,
+        [this](
+            const QModelIndex &top_left, const QModelIndex &bottom_right, const QList<int> &roles) {
+            if (roles.isEmpty() || roles.contains(Qt::CheckStateRole))
+                announce_check_change(top_left, bottom_right);
+        });
+}
+
+GroupSelectionList::~GroupSelectionList()
+{
+    // The base destructor deletes the model, which announces a reset: by then this object is
+    // only a QWidget, so the handlers above must not run.
+    disconnect(model(), nullptr, this, nullptr);
+    forget_entry_interfaces();
+}
+
+void GroupSelectionList::clear()
+{
+    QListWidget::clear();
+    anchor_row_ = -1;
+}
+
+QAccessibleInterface *GroupSelectionList::entry_interface(QListWidgetItem *item)
+{
+    if (!item)
+        return nullptr;
+    if (const auto found = entry_ids_.constFind(item); found != entry_ids_.constEnd())
+        return QAccessible::accessibleInterface(*found);
+    auto *entry = new GroupEntryAccessible(this, item);
+    entry_ids_.insert(item, QAccessible::registerAccessibleInterface(entry));
+    return entry;
+}
+
+void GroupSelectionList::forget_entry_interfaces()
+{
+    for (const unsigned id : std::as_const(entry_ids_))
+        QAccessible::deleteAccessibleInterface(id);
+    entry_ids_.clear();
+}
+
+void GroupSelectionList::announce_check_change(
+    const QModelIndex &top_left, const QModelIndex &bottom_right)
+{
+    if (!QAccessible::isActive() || entry_ids_.isEmpty())
+        return;
+    QAccessible::State changed;
+    changed.checked = true;
+    for (int row = top_left.row(); row <= bottom_right.row(); ++row) {
+        const auto found = entry_ids_.constFind(item(row));
+        if (found == entry_ids_.constEnd())
+            continue;
+        QAccessibleStateChangeEvent event(QAccessible::accessibleInterface(*found), changed);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+int GroupSelectionList::set_check_states(
+    const QList<QListWidgetItem *> &items, Qt::CheckState state)
+{
+    const QSignalBlocker blocker(this);
+    int changed = 0;
+    for (QListWidgetItem *entry : items) {
+        if (entry->checkState() != state) {
+            entry->setCheckState(state);
+            ++changed;
+        }
+    }
+    return changed;
+}
+
+void GroupSelectionList::toggle_entry(QListWidgetItem *item)
+{
+    anchor_row_ = row(item);
+    item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
+
+void GroupSelectionList::mousePressEvent(QMouseEvent *event)
+{
+    swallow_release_ = false;
+    if (event->button() != Qt::LeftButton) {
+        QListWidget::mousePressEvent(event);
+        return;
+    }
+    QListWidgetItem *entry = itemAt(event->position().toPoint());
+    const int entry_row = entry ? row(entry) : -1;
+    if ((event->modifiers() & Qt::ShiftModifier) && entry && anchor_row_ != -1) {
+        check_range(anchor_row_, entry_row);
+        anchor_row_ = entry_row;
+        swallow_release_ = true;
+        event->accept();
+        return;
+    }
+    origin_ = event->position().toPoint();
+    dragging_ = false;
+    if (entry)
+        anchor_row_ = entry_row;
+    QListWidget::mousePressEvent(event);
+}
+
+void GroupSelectionList::mouseMoveEvent(QMouseEvent *event)
+{
+    if ((event->buttons() & Qt::LeftButton) && origin_) {
+        const QPoint pos = event->position().toPoint();
+        if (!dragging_ && (pos - *origin_).manhattanLength() >= QApplication::startDragDistance()) {
+            dragging_ = true;
+            if (!band_)
+                band_ = new QRubberBand(QRubberBand::Rectangle, viewport());
+            band_->setGeometry(QRect(*origin_, QSize()));
+            band_->show();
+        }
+        if (dragging_) {
+            band_->setGeometry(QRect(*origin_, pos).normalized());
+            event->accept();
+            return;
+        }
+    }
+    QListWidget::mouseMoveEvent(event);
+}
+
+void GroupSelectionList::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (dragging_ && band_) {
+        const QRect box = band_->geometry().intersected(viewport()->rect());
+        band_->hide();
+        dragging_ = false;
+        origin_.reset();
+        check_within(box);
+        setState(NoState);
+        stopAutoScroll();
+        event->accept();
+        return;
+    }
+    dragging_ = false;
+    origin_.reset();
+    if (swallow_release_) {
+        swallow_release_ = false;
+        event->accept();
+        return;
+    }
+    QListWidget::mouseReleaseEvent(event);
+}
+
+void GroupSelectionList::check_range(int from_row, int to_row)
+{
+    const int last_row = count() - 1;
+    const int low = std::min(from_row, to_row);
+    const int high = std::min(std::max(from_row, to_row), last_row);
+    QList<QListWidgetItem *> collected;
+    for (int r = std::max(low, 0); r <= high; ++r) {
+        QListWidgetItem *entry = item(r);
+        if (entry->flags() & Qt::ItemIsUserCheckable)
+            collected << entry;
+    }
+    check_items(collected);
+}
+
+void GroupSelectionList::check_within(const QRect &box)
+{
+    QList<QListWidgetItem *> collected;
+    if (!box.isEmpty()) {
+        for (int r = 0; r < count(); ++r) {
+            QListWidgetItem *entry = item(r);
+            if ((entry->flags() & Qt::ItemIsUserCheckable) && !entry->isHidden()
+                && visualItemRect(entry).intersects(box))
+                collected << entry;
+        }
+    }
+    check_items(collected);
+}
+
+void GroupSelectionList::check_items(const QList<QListWidgetItem *> &items)
+{
+    // Every entry is collected before the first one changes; the window refreshes once for the
+    // whole gesture rather than once per entry.
+    if (set_check_states(items, Qt::Checked) > 0)
+        Q_EMIT checks_added();
+}
+
+} // namespace norvessa

@@ -1,0 +1,407 @@
+#include "widgets/processed_row_widget.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QToolButton>
+#include <QWindow>
+
+namespace norvessa {
+
+namespace {
+
+QToolButton *action_button(const QString &object_name, const QIcon &glyph, const QString &tooltip,
+    const QString &accessible, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(object_name);
+    button->setFixedSize(22, 22);
+    button->setIcon(glyph);
+    button->setIconSize(
+        QSize(ProcessedRowWidget::ACTION_GLYPH_SIZE, ProcessedRowWidget::ACTION_GLYPH_SIZE));
+    button->setToolTip(tooltip);
+    button->setAccessibleName(accessible);
+    return button;
+}
+
+} // namespace
+
+ProcessedRowWidget::ProcessedRowWidget(const QString &name, const QString &formula,
+    const QString &color, bool derived, bool checked, const Texts &texts, const Glyphs &glyphs,
+    QWidget *parent)
+    : QWidget(parent)
+    , check_glyph_(glyphs.check)
+{
+    setObjectName(QStringLiteral("demoProcessedRowWidget"));
+    setFixedHeight(HEIGHT);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 3, 6, 3);
+    layout->setSpacing(8);
+
+    checkbox_ = new QToolButton(this);
+    checkbox_->setObjectName(QStringLiteral("demoRowCheckbox"));
+    checkbox_->setCheckable(true);
+    checkbox_->setFixedSize(16, 16);
+    checkbox_->setIconSize(QSize(CHECK_GLYPH_SIZE, CHECK_GLYPH_SIZE));
+    checkbox_->setAccessibleName(texts.checkbox_accessible);
+    checkbox_->setChecked(checked);
+    set_toggle_icon(checkbox_, checked, check_glyph_);
+    connect(checkbox_, &QToolButton::toggled, this, [this](bool on) {
+        set_toggle_icon(checkbox_, on, check_glyph_);
+        if (QAccessible::isActive()) {
+            // The row reports the checkbox's state as its own.
+            QAccessible::State changed;
+            changed.checked = true;
+            QAccessibleStateChangeEvent event(this, changed);
+            QAccessible::updateAccessibility(&event);
+        }
+        Q_EMIT checked_changed(on);
+    });
+    layout->addWidget(checkbox_);
+
+    dot_ = new QLabel(QStringLiteral("●"), this);
+    dot_->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 13px; background: transparent;").arg(color));
+    layout->addWidget(dot_);
+
+    name_ = new QLabel(name, this);
+    name_->setObjectName(QStringLiteral("demoProcessedRowName"));
+    name_->setToolTip(formula);
+    layout->addWidget(name_, 1);
+
+    if (derived) {
+        rename_ = action_button(QStringLiteral("demoRowActionButton"), glyphs.rename,
+            texts.rename_tooltip, texts.rename_accessible, this);
+        delete_ = action_button(QStringLiteral("demoRowDeleteButton"), glyphs.remove,
+            texts.delete_tooltip, texts.delete_accessible, this);
+        connect(rename_, &QToolButton::clicked, this, &ProcessedRowWidget::rename_requested);
+        connect(delete_, &QToolButton::clicked, this, &ProcessedRowWidget::delete_requested);
+        layout->addWidget(rename_);
+        layout->addWidget(delete_);
+    }
+}
+
+void ProcessedRowWidget::set_toggle_icon(
+    QToolButton *checkbox, bool checked, const QIcon &check_glyph)
+{
+    checkbox->setIcon(checked ? check_glyph : QIcon());
+}
+
+void ProcessedRowWidget::mousePressEvent(QMouseEvent *event)
+{
+    // Presses on the checkbox and the buttons never arrive here; the labels pass theirs on.
+    if (event->button() == Qt::LeftButton) {
+        checkbox_->toggle();
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+} // namespace norvessa
+
+// ---- The inputs list ----
+
+namespace norvessa {
+
+ProcessedRowsList::ProcessedRowsList(QWidget *parent)
+    : QListWidget(parent)
+{
+}
+
+void ProcessedRowsList::attach_row_widgets()
+{
+    if (!factory_ || !isVisible())
+        return;
+    // A quarter page above and below the visible part keeps a short scroll free of new widgets;
+    // each widget is polished under the window's sheet, so every extra one costs.
+    const QRect shown = viewport()->rect();
+    const int margin = shown.height() / 4;
+    const QRect window = shown.adjusted(0, -margin, 0, margin);
+    for (int i = 0; i < count(); ++i) {
+        QListWidgetItem *entry = item(i);
+        const bool near = visualItemRect(entry).intersects(window);
+        QWidget *widget = itemWidget(entry);
+        if (near && !widget) {
+            if (QWidget *made = factory_(entry))
+                setItemWidget(entry, made);
+        } else if (!near && widget) {
+            removeItemWidget(entry);
+        }
+    }
+}
+
+QWidget *ProcessedRowsList::ensure_row_widget(QListWidgetItem *entry)
+{
+    if (QWidget *widget = itemWidget(entry))
+        return widget;
+    QWidget *made = factory_ ? factory_(entry) : nullptr;
+    if (made)
+        setItemWidget(entry, made);
+    return made;
+}
+
+void ProcessedRowsList::scrollContentsBy(int dx, int dy)
+{
+    QListWidget::scrollContentsBy(dx, dy);
+    attach_row_widgets();
+}
+
+void ProcessedRowsList::resizeEvent(QResizeEvent *event)
+{
+    QListWidget::resizeEvent(event);
+    attach_row_widgets();
+}
+
+void ProcessedRowsList::showEvent(QShowEvent *event)
+{
+    QListWidget::showEvent(event);
+    attach_row_widgets();
+}
+
+} // namespace norvessa
+
+// ---- Accessibility of the inputs list ----
+
+namespace norvessa {
+
+namespace {
+
+int section_role_ = Qt::UserRole + 1;
+
+QListWidget *rows_list_of(QWidget *widget)
+{
+    // A row widget lives on the list's viewport.
+    for (QWidget *up = widget ? widget->parentWidget() : nullptr; up; up = up->parentWidget()) {
+        if (auto *list = qobject_cast<QListWidget *>(up))
+            return list;
+    }
+    return nullptr;
+}
+
+// A row: a checkable list entry named after its row, described by its formula.
+class ProcessedRowAccessible : public QAccessibleWidget
+{
+public:
+    explicit ProcessedRowAccessible(ProcessedRowWidget *row)
+        : QAccessibleWidget(row, QAccessible::ListItem)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return row()->name_label()->text();
+        if (t == QAccessible::Description)
+            return row()->name_label()->toolTip();
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = row()->checkbox()->isChecked();
+        return state;
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList { toggleAction() } + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString &action) override
+    {
+        if (action == toggleAction() || action == pressAction())
+            row()->checkbox()->toggle();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+    QAccessibleInterface *parent() const override
+    {
+        if (QListWidget *list = rows_list_of(row()))
+            return QAccessible::queryAccessibleInterface(list);
+        return QAccessibleWidget::parent();
+    }
+
+private:
+    ProcessedRowWidget *row() const { return static_cast<ProcessedRowWidget *>(widget()); }
+};
+
+// A section header: an entry that a press collapses or expands, found again by its key
+// after every refill of the list.
+class SectionHeaderAccessible : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    SectionHeaderAccessible(QListWidget *list, const QString &key)
+        : list_(list)
+        , key_(key)
+    {
+    }
+
+    bool isValid() const override { return item() != nullptr; }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override
+    {
+        return list_ && list_->window() ? list_->window()->windowHandle() : nullptr;
+    }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *parent() const override
+    {
+        return list_ ? QAccessible::queryAccessibleInterface(list_.data()) : nullptr;
+    }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        const QListWidgetItem *header = item();
+        if (!header)
+            return QString();
+        if (t == QAccessible::Name)
+            return header->text();
+        if (t == QAccessible::Description)
+            return header->toolTip();
+        return QString();
+    }
+    void setText(QAccessible::Text, const QString &) override { }
+    QRect rect() const override
+    {
+        QListWidgetItem *header = item();
+        if (!header)
+            return QRect();
+        const QRect local = list_->visualItemRect(header);
+        return QRect(list_->viewport()->mapToGlobal(local.topLeft()), local.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        const QListWidgetItem *header = item();
+        if (!header || !list_->isVisible()) {
+            state.invisible = true;
+            return state;
+        }
+        state.expandable = true;
+        state.expanded = header->text().startsWith(u'▾');
+        state.collapsed = !state.expanded;
+        return state;
+    }
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this)
+                                                    : nullptr;
+    }
+
+    QStringList actionNames() const override { return { pressAction() }; }
+    void doAction(const QString &action) override
+    {
+        // The same path as a click on the header.
+        if (QListWidgetItem *header = item(); header && action == pressAction())
+            Q_EMIT list_->itemClicked(header);
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    QListWidgetItem *item() const
+    {
+        if (!list_)
+            return nullptr;
+        for (int i = 0; i < list_->count(); ++i) {
+            QListWidgetItem *candidate = list_->item(i);
+            if (candidate->data(section_role_).toString() == key_)
+                return candidate;
+        }
+        return nullptr;
+    }
+
+    QPointer<QListWidget> list_;
+    QString key_;
+};
+
+// The inputs list: its children are its entries in order, headers and row widgets.
+class ProcessedRowsListAccessible : public QAccessibleWidget
+{
+public:
+    explicit ProcessedRowsListAccessible(ProcessedRowsList *list)
+        : QAccessibleWidget(list, QAccessible::List)
+    {
+    }
+    ~ProcessedRowsListAccessible() override
+    {
+        for (QAccessible::Id id : std::as_const(headers_))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    int childCount() const override { return list()->count(); }
+
+    QAccessibleInterface *child(int index) const override
+    {
+        QListWidgetItem *item = list()->item(index);
+        if (!item)
+            return nullptr;
+        const QString key = item->data(section_role_).toString();
+        if (key.isEmpty()) {
+            QWidget *row = list()->ensure_row_widget(item);
+            return row ? QAccessible::queryAccessibleInterface(row) : nullptr;
+        }
+        auto found = headers_.constFind(key);
+        if (found == headers_.constEnd()) {
+            auto *header = new SectionHeaderAccessible(list(), key);
+            found = headers_.insert(key, QAccessible::registerAccessibleInterface(header));
+        }
+        return QAccessible::accessibleInterface(*found);
+    }
+
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        for (int i = 0; i < childCount(); ++i) {
+            if (this->child(i) == child)
+                return i;
+        }
+        return -1;
+    }
+
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        for (int i = 0; i < childCount(); ++i) {
+            QAccessibleInterface *entry = child(i);
+            if (entry && entry->rect().contains(x, y))
+                return entry;
+        }
+        return nullptr;
+    }
+
+private:
+    ProcessedRowsList *list() const { return static_cast<ProcessedRowsList *>(widget()); }
+    mutable QHash<QString, QAccessible::Id> headers_;
+};
+
+QAccessibleInterface *processed_rows_factory(const QString &, QObject *object)
+{
+    if (auto *row = qobject_cast<ProcessedRowWidget *>(object))
+        return new ProcessedRowAccessible(row);
+    if (auto *list = qobject_cast<ProcessedRowsList *>(object))
+        return new ProcessedRowsListAccessible(list);
+    return nullptr;
+}
+
+} // namespace
+
+void enable_processed_rows_accessibility(int section_role)
+{
+    static bool installed = false;
+    section_role_ = section_role;
+    if (!installed) {
+        QAccessible::installFactory(processed_rows_factory);
+        installed = true;
+    }
+}
+
+} // namespace norvessa

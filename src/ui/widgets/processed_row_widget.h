@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QIcon>
+#include <QListWidget>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QMouseEvent;
+class QToolButton;
+
+namespace norvessa {
+
+// One row of the processing page's inputs list: the checkbox that chooses the row for the
+// aquagram, its colour dot, its name and, for derived rows, rename and delete buttons.
+// A left press on the name, the dot or empty space flips the checkbox; the buttons take their
+// own presses, so one click changes the checkbox at most once.
+class ProcessedRowWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    // The texts a row shows, composed by the window in its current language.
+    struct Texts
+    {
+        QString checkbox_accessible;
+        QString rename_tooltip;
+        QString rename_accessible;
+        QString delete_tooltip;
+        QString delete_accessible;
+    };
+    // Glyphs shared by every row of one fill (built once per fill, not once per row).
+    struct Glyphs
+    {
+        QIcon check;
+        QIcon rename;
+        QIcon remove;
+    };
+
+    static constexpr int HEIGHT = 38;
+    static constexpr int CHECK_GLYPH_SIZE = 11;
+    static constexpr int ACTION_GLYPH_SIZE = 13;
+
+    ProcessedRowWidget(const QString &name, const QString &formula, const QString &color,
+        bool derived, bool checked, const Texts &texts, const Glyphs &glyphs,
+        QWidget *parent = nullptr);
+
+    QToolButton *checkbox() const { return checkbox_; }
+    QLabel *dot_label() const { return dot_; }
+    QLabel *name_label() const { return name_; }
+    QToolButton *rename_button() const { return rename_; } // null on a prepared row
+    QToolButton *delete_button() const { return delete_; } // null on a prepared row
+
+    // The check glyph while checked, no icon while unchecked.
+    static void set_toggle_icon(QToolButton *checkbox, bool checked, const QIcon &check_glyph);
+
+Q_SIGNALS:
+    void checked_changed(bool checked);
+    void rename_requested();
+    void delete_requested();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    QToolButton *checkbox_ = nullptr;
+    QLabel *dot_ = nullptr;
+    QLabel *name_ = nullptr;
+    QToolButton *rename_ = nullptr;
+    QToolButton *delete_ = nullptr;
+    QIcon check_glyph_;
+};
+
+// The inputs list. Its row entries get their row widgets only while they lie within a page of
+// the visible part, so that a list of a thousand rows costs as little to fill, scroll and rebuild
+// as a short one: sibling widgets by the thousand make every show, move and delete of one of them
+// walk all the others. What a user sees and does is the same as with a widget on every row.
+class ProcessedRowsList : public QListWidget
+{
+    Q_OBJECT
+public:
+    // Builds the widget of a row entry; returns null for entries without one (section headers).
+    using RowWidgetFactory = std::function<QWidget *(QListWidgetItem *)>;
+
+    explicit ProcessedRowsList(QWidget *parent = nullptr);
+
+    void set_row_widget_factory(RowWidgetFactory factory) { factory_ = std::move(factory); }
+    // Gives the entries near the visible part their widgets and drops those of entries far away.
+    void attach_row_widgets();
+    // The entry's widget, built now if it has none (for a screen reader reaching a far row).
+    QWidget *ensure_row_widget(QListWidgetItem *item);
+
+protected:
+    void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    RowWidgetFactory factory_;
+};
+
+// Screen readers meet the inputs list (object name demoProcessedRowsList) as a list whose
+// entries are its section headers (pressed to collapse or expand) and its row widgets (checkable
+// entries whose checkbox, rename and delete buttons are children). An item view exposes only
+// its cells, not the widgets set on them, so without this the row checkboxes are unreachable.
+// Installs the accessibility factory once; `section_role` is the item role of the section key.
+void enable_processed_rows_accessibility(int section_role);
+
+} // namespace norvessa

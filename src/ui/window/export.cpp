@@ -1,0 +1,175 @@
+// Export of the current result: XLSX and CSV tables through the core writers, PNG and JPG
+// pictures of the chart panel as it shows on screen. Every file is written atomically.
+#include "window/demo_window.h"
+
+#include "chart/aquagram_chart.h"
+#include "report/result_tables.h"
+#include "util/error.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QSaveFile>
+#include <QScrollArea>
+
+namespace norvessa {
+
+namespace {
+
+Error write_error(const QString &path, const QString &reason)
+{
+    return Error(QStringLiteral("Could not write ") + QDir::toNativeSeparators(path)
+        + QStringLiteral(": ") + reason);
+}
+
+} // namespace
+
+QString DemoWindow::export_filter(const QString &extension) const
+{
+    for (const ExportFilter &filter : EXPORT_FILTERS) {
+        if (extension == QLatin1String(filter.extension))
+            return t(QStringLiteral("file_filter_") + extension, QString::fromUtf8(filter.english));
+    }
+    return QString();
+}
+
+QString DemoWindow::export_path_with_extension(const QString &chosen, const QString &extension)
+{
+    const QString suffix = u'.' + extension;
+    if (chosen.endsWith(suffix, Qt::CaseInsensitive))
+        return chosen;
+    const qsizetype name_start = chosen.lastIndexOf(u'/') + 1;
+    // Dots that begin the name are part of it (".results" has no extension), as are those of
+    // the folders before it.
+    qsizetype stem_start = name_start;
+    while (stem_start < chosen.size() && chosen.at(stem_start) == u'.')
+        ++stem_start;
+    const qsizetype dot = chosen.lastIndexOf(u'.');
+    const QString stem = dot >= stem_start ? chosen.left(dot) : chosen;
+    return stem + suffix;
+}
+
+QString DemoWindow::ask_export_path(
+    const QString &title, const QString &proposed, const QString &filter)
+{
+    QFileDialog dialog(this, title, QString(), filter);
+    dialog.setObjectName(QStringLiteral("demoExportDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.selectFile(proposed);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+void DemoWindow::export_result(const QString &extension)
+{
+    if (!analysis_)
+        return;
+    const QString title = tf(QStringLiteral("file_dialog_export"), QStringLiteral("Export {format}"),
+        { { QStringLiteral("format"), extension.toUpper() } });
+    const QString filter = export_filter(extension);
+    QString proposed = QStringLiteral("Norvessa_Preview.") + extension;
+    for (;;) {
+        const QString chosen = ask_export_path(title, proposed, filter);
+        if (chosen.isEmpty())
+            return;
+        const QString path = export_path_with_extension(chosen, extension);
+        // The dialog asked about the name the user typed, not about the one the extension
+        // turned it into: an existing file of that name goes back to the dialog, which asks
+        // before it is replaced.
+        if (path != chosen && QFileInfo::exists(path)) {
+            proposed = path;
+            continue;
+        }
+        export_to_path(extension, path);
+        return;
+    }
+}
+
+bool DemoWindow::export_to_path(const QString &extension, const QString &path)
+{
+    if (!analysis_)
+        return false;
+    try {
+        if (extension == u"xlsx")
+            export_xlsx(path);
+        else if (extension == u"csv")
+            export_csv(path);
+        else if (extension == u"png" || extension == u"jpg")
+            export_chart_image(path, extension);
+        else
+            return false;
+        return true;
+    } catch (const std::exception &error) {
+        report_export_failure(error);
+        return false;
+    }
+}
+
+void DemoWindow::export_xlsx(const QString &path) const
+{
+    write_result_xlsx(*analysis_, path);
+}
+
+void DemoWindow::export_csv(const QString &path) const
+{
+    write_result_csv(*analysis_, path);
+}
+
+QRect DemoWindow::chart_image_rect() const
+{
+    if (!chart_)
+        return QRect();
+    QRect rect(chart_->mapTo(chart_panel, QPoint(0, 0)), chart_->size());
+    if (!legend_row->isHidden())
+        rect = rect.united(QRect(legend_row->mapTo(chart_panel, QPoint(0, 0)), legend_row->size()));
+    return rect;
+}
+
+void DemoWindow::export_chart_image(const QString &path, const QString &extension) const
+{
+    const QByteArray format = extension == u"jpg" ? QByteArrayLiteral("JPEG") : QByteArrayLiteral("PNG");
+    const Error not_saved(
+        QStringLiteral("Could not save chart as %1.").arg(QString::fromLatin1(format)));
+    const QRect rect = chart_image_rect();
+    if (rect.isEmpty())
+        throw not_saved;
+    // The panel as it shows, at the screen's pixel density: its background, the chart at its
+    // size, zoom and pan, and the legend buttons as they stand.
+    const QPixmap picture = chart_panel->grab(rect);
+    if (picture.isNull())
+        throw not_saved;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw write_error(path, file.errorString());
+    if (!picture.save(&file, format.constData())) {
+        file.cancelWriting();
+        throw not_saved;
+    }
+    if (!file.commit())
+        throw write_error(path, file.errorString());
+}
+
+void DemoWindow::report_export_failure(const std::exception &error)
+{
+    const auto *own = dynamic_cast<const Error *>(&error);
+    const QString message = own ? own->message() : QString::fromUtf8(error.what());
+    // The writers speak English only; the Japanese interface asks to check the destination.
+    const QString detail = language_ == u"Japanese"
+        ? t(QStringLiteral("export_error_detail"), message)
+        : message;
+    auto *box = new QMessageBox(QMessageBox::Warning,
+        t(QStringLiteral("window_title"), QStringLiteral("Norvessa Preview")),
+        tf(QStringLiteral("export_failed"), QStringLiteral("Export failed: {detail}"),
+            { { QStringLiteral("detail"), detail } }),
+        QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("demoExportFailedMessage"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+} // namespace norvessa

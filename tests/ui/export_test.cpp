@@ -1,0 +1,380 @@
+// Exports from the real window: the save dialog, the extension fix-up, the files themselves
+// read back by openpyxl and compared with what the batch command writes, and failures.
+#include "results_page_access.h"
+
+#include "qt_printers.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QImage>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <deque>
+#include <functional>
+
+using namespace norvessa;
+using namespace norvessa::results_test;
+using Access = ResultsPageTestAccess;
+
+namespace {
+
+// Answers the modal dialogs an action opens, one answer per new dialog in order, from inside
+// their own event loops (the way a person would, while the action waits for them).
+class ModalAnswers
+{
+public:
+    using Answer = std::function<void(QWidget *)>;
+
+    explicit ModalAnswers(std::vector<Answer> answers)
+        : answers_(answers.begin(), answers.end())
+    {
+        poll();
+    }
+    bool all_given() const { return answers_.empty(); }
+
+private:
+    void poll()
+    {
+        if (answers_.empty())
+            return;
+        // The next poll is set up first: an answer may itself open a nested dialog.
+        QTimer::singleShot(10, &context_, [this] { poll(); });
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal == last_)
+            return;
+        last_ = modal;
+        Answer answer = answers_.front();
+        answers_.pop_front();
+        answer(modal);
+    }
+
+    std::deque<Answer> answers_;
+    QPointer<QWidget> last_;
+    QObject context_; // ends the polling with this object
+};
+
+struct SaveDialogSeen
+{
+    QString title;
+    QString proposed_name;
+    QStringList filters;
+    bool confirms_overwrite = false;
+};
+
+ModalAnswers::Answer save_as(const QString &path, SaveDialogSeen *seen = nullptr)
+{
+    return [path, seen](QWidget *widget) {
+        auto *dialog = qobject_cast<QFileDialog *>(widget);
+        ASSERT_NE(dialog, nullptr) << "expected the save dialog";
+        if (seen) {
+            seen->title = dialog->windowTitle();
+            seen->proposed_name = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+            seen->filters = dialog->nameFilters();
+            seen->confirms_overwrite = dialog->acceptMode() == QFileDialog::AcceptSave
+                && !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+        }
+        // Typed into the name field, as a person would (selectFile leaves a focused field alone).
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(path);
+        static_cast<QDialog *>(dialog)->accept(); // QFileDialog's own accept, reached virtually
+    };
+}
+
+ModalAnswers::Answer cancel_dialog()
+{
+    return [](QWidget *widget) { static_cast<QDialog *>(widget)->reject(); };
+}
+
+ModalAnswers::Answer answer_box(QMessageBox::StandardButton button, QString *text = nullptr)
+{
+    return [button, text](QWidget *widget) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        ASSERT_NE(box, nullptr) << "expected a question";
+        if (text)
+            *text = box->text();
+        box->button(button)->click();
+    };
+}
+
+QByteArray file_bytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void write_bytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// What openpyxl (and Python's csv module) read from an exported file.
+QJsonObject read_back(const char *kind, const QString &path)
+{
+    const QByteArray out = run_program(python3(),
+        { QStringLiteral(NORVESSA_FIXTURES_DIR "/analysis/read_back.py"), QString::fromLatin1(kind),
+            path });
+    return QJsonDocument::fromJson(out).object();
+}
+
+QString failure_message(DemoWindow &w)
+{
+    QString text;
+    for (QMessageBox *box : w.findChildren<QMessageBox *>(QStringLiteral("demoExportFailedMessage"))) {
+        text = box->text();
+        box->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return text;
+}
+
+class Export : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        w = window_with_demo_rows();
+        Access::generate(*w);
+        ASSERT_TRUE(Access::analysis(*w).has_value());
+        QCoreApplication::processEvents();
+    }
+
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<DemoWindow> w;
+};
+
+} // namespace
+
+TEST(ExportNames, TheExtensionIsFixedUpToTheFormat)
+{
+    struct Case
+    {
+        const char *chosen;
+        const char *extension;
+        const char *written;
+    };
+    const Case cases[] = {
+        { "/data/results.txt", "csv", "/data/results.csv" },
+        { "/data/results", "csv", "/data/results.csv" },
+        { "/data/chart.jpeg", "jpg", "/data/chart.jpg" },
+        { "/data/Result.CSV", "csv", "/data/Result.CSV" },
+        { "/data/run.2024.xlsx", "xlsx", "/data/run.2024.xlsx" },
+        { "/data/run.2024", "xlsx", "/data/run.xlsx" },
+        { "/data/archive.tar.gz", "png", "/data/archive.tar.png" },
+        { "/data.d/results", "png", "/data.d/results.png" },
+        { "/data/.results", "csv", "/data/.results.csv" },
+        { "/data/results.", "csv", "/data/results.csv" },
+        { "/data/results.xlsx", "csv", "/data/results.csv" },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Access::fixed_name(QString::fromUtf8(c.chosen), QString::fromLatin1(c.extension)),
+            QString::fromUtf8(c.written))
+            << c.chosen;
+}
+
+TEST_F(Export, TablesFromTheWindowEqualTheBatchCommandsForTheSameChoices)
+{
+    ASSERT_TRUE(Access::export_to_path(*w, QStringLiteral("xlsx"), path("window.xlsx")));
+    ASSERT_TRUE(Access::export_to_path(*w, QStringLiteral("csv"), path("window.csv")));
+    // The batch command's defaults are the window's choices here: every group, first overtone.
+    run_program(QStringLiteral(NORVESSA_BIN_DIR "/norvessa-aquagram"),
+        { QStringLiteral("-o"), path("batch.xlsx"), QStringLiteral("-o"), path("batch.csv"),
+            demo_path("demo_1") });
+
+    const QJsonObject window_book = read_back("xlsx", path("window.xlsx"));
+    const QJsonObject batch_book = read_back("xlsx", path("batch.xlsx"));
+    ASSERT_FALSE(window_book.isEmpty());
+    // Cell types and repr() of every float, so equal to the last bit.
+    EXPECT_EQ(window_book, batch_book);
+    const QJsonArray cells = window_book.value("cells").toArray();
+    ASSERT_EQ(cells.size(), 13);
+    EXPECT_EQ(cells[0].toArray()[1].toArray()[1].toString(), QStringLiteral("Basalt (#0070c0)"));
+    EXPECT_EQ(cells[1].toArray()[1].toArray()[0].toString(), QStringLiteral("float"));
+    EXPECT_EQ(window_book.value("sheets").toArray()[0].toString(), QStringLiteral("Classic-12 Aquagram®"));
+
+    EXPECT_EQ(file_bytes(path("window.csv")), file_bytes(path("batch.csv")));
+    EXPECT_TRUE(file_bytes(path("window.csv")).startsWith("WAMACS,Basalt (#0070c0),"));
+}
+
+TEST_F(Export, HiddenLegendLinesAreExportedLikeVisibleOnes)
+{
+    ASSERT_TRUE(Access::export_to_path(*w, QStringLiteral("csv"), path("all.csv")));
+    ASSERT_TRUE(Access::export_to_path(*w, QStringLiteral("xlsx"), path("all.xlsx")));
+    for (const auto &[line, button] : Access::legend(*w))
+        if (line != 4)
+            button->click();
+    ASSERT_TRUE(Access::export_to_path(*w, QStringLiteral("csv"), path("hidden.csv")));
+    ASSERT_TRUE(Access::export_to_path(*w, QStringLiteral("xlsx"), path("hidden.xlsx")));
+    EXPECT_EQ(file_bytes(path("hidden.csv")), file_bytes(path("all.csv")));
+    EXPECT_EQ(read_back("xlsx", path("hidden.xlsx")).value("cells"),
+        read_back("xlsx", path("all.xlsx")).value("cells"));
+}
+
+TEST_F(Export, PicturesHoldTheChartAndLegendAsShown)
+{
+    const QRect rect = Access::chart_image_rect(*w);
+    DemoAquagramChart *chart = Access::chart(*w);
+    const QRect chart_rect(chart->mapTo(w->chart_panel, QPoint(0, 0)), chart->size());
+    const QRect legend_rect(w->legend_row->mapTo(w->chart_panel, QPoint(0, 0)), w->legend_row->size());
+    EXPECT_EQ(rect, chart_rect.united(legend_rect));
+    EXPECT_GT(legend_rect.height(), 0);
+
+    Access::legend(*w).at(0)->click(); // a hidden line's button is pictured as it stands
+    const qreal density = w->devicePixelRatioF();
+    for (const char *extension : { "png", "jpg" }) {
+        const QString file = path(QStringLiteral("chart.") + QLatin1String(extension));
+        ASSERT_TRUE(Access::export_to_path(*w, QLatin1String(extension), file)) << extension;
+        QImageReader reader(file);
+        EXPECT_EQ(reader.format(), extension == QByteArray("png") ? QByteArray("png") : QByteArray("jpeg"));
+        const QImage image = reader.read();
+        ASSERT_FALSE(image.isNull()) << extension;
+        EXPECT_EQ(image.size(), rect.size() * density) << extension;
+        // The chart canvas is white; the first line's colour is gone, another's is there.
+        EXPECT_EQ(image.pixelColor(chart_rect.topLeft() - rect.topLeft() + QPoint(3, 3)).lightness(), 255)
+            << extension;
+    }
+}
+
+TEST_F(Export, FailuresAreReportedAndDestroyNothing)
+{
+    // Root may write anywhere, so the folder is made unusable in ways that hold for root too:
+    // its "parent folder" is a regular file, or the target itself is a folder with content.
+    write_bytes(path("plain_file"), "keep me");
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("taken.csv/inner")));
+    write_bytes(path("taken.csv/inner/data.txt"), "inner data");
+
+    const DemoAnalysis before = *Access::analysis(*w);
+    DemoAquagramChart *chart = Access::chart(*w);
+    Access::legend(*w).at(3)->click();
+    const int page = w->current_page();
+
+    struct Case
+    {
+        const char *extension;
+        QString target;
+        const char *message_start;
+    };
+    const std::vector<Case> cases = {
+        { "xlsx", path("plain_file/out.xlsx"), "Export failed: Could not write " },
+        { "csv", path("plain_file/out.csv"), "Export failed: Could not write " },
+        { "png", path("plain_file/out.png"), "Export failed: Could not write " },
+        { "jpg", path("plain_file/out.jpg"), "Export failed: Could not write " },
+        { "csv", path("taken.csv"), "Export failed: Could not write " },
+    };
+    for (const Case &c : cases) {
+        EXPECT_FALSE(Access::export_to_path(*w, QLatin1String(c.extension), c.target)) << c.extension;
+        const QString message = failure_message(*w);
+        EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.message_start)))
+            << c.extension << ": " << message.toStdString();
+        EXPECT_TRUE(message.contains(QDir::toNativeSeparators(c.target))) << message.toStdString();
+    }
+    EXPECT_EQ(file_bytes(path("plain_file")), QByteArray("keep me"));
+    EXPECT_EQ(file_bytes(path("taken.csv/inner/data.txt")), QByteArray("inner data"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList({ "plain_file", "taken.csv" }));
+
+    // No state changed.
+    ASSERT_TRUE(Access::analysis(*w).has_value());
+    EXPECT_EQ(Access::analysis(*w)->data, before.data);
+    EXPECT_EQ(Access::analysis(*w)->group_names, before.group_names);
+    EXPECT_EQ(Access::chart(*w), chart);
+    EXPECT_FALSE(chart->is_line_visible(3));
+    EXPECT_EQ(w->current_page(), page);
+    for (const auto &[extension, button] : w->export_buttons)
+        EXPECT_TRUE(button->isEnabled());
+}
+
+TEST_F(Export, InJapaneseTheFailureAsksToCheckTheDestination)
+{
+    if (demo_text(QStringLiteral("export_failed"), QStringLiteral("Japanese")).isEmpty())
+        GTEST_SKIP() << "the Japanese catalogue has not landed on this branch";
+    w->apply_language(QStringLiteral("Japanese"));
+    EXPECT_FALSE(Access::export_to_path(*w, QStringLiteral("csv"), dir.filePath("no/such/folder/x.csv")));
+    const QString message = failure_message(*w);
+    w->apply_language(QStringLiteral("English"));
+    EXPECT_EQ(message, QStringLiteral("出力に失敗しました: 出力先とファイルへのアクセス権を確認してください。"));
+}
+
+TEST_F(Export, TheSaveDialogProposesTheNameAndFilterAndTheNameIsFixedUp)
+{
+    const struct
+    {
+        const char *extension;
+        const char *title;
+        const char *filter;
+    } formats[] = {
+        { "xlsx", "Export XLSX", "Excel workbook (*.xlsx)" },
+        { "csv", "Export CSV", "CSV table (*.csv)" },
+        { "png", "Export PNG", "PNG image (*.png)" },
+        { "jpg", "Export JPG", "JPEG image (*.jpg)" },
+    };
+    for (const auto &format : formats) {
+        const QString extension = QString::fromLatin1(format.extension);
+        SaveDialogSeen seen;
+        ModalAnswers answers({ save_as(path("typed_" + extension + ".txt"), &seen) });
+        w->export_buttons.at(extension)->click();
+        EXPECT_TRUE(answers.all_given());
+        EXPECT_EQ(seen.title, QString::fromLatin1(format.title));
+        EXPECT_EQ(seen.proposed_name, QStringLiteral("Norvessa_Preview.") + extension);
+        EXPECT_EQ(seen.filters, QStringList({ QString::fromLatin1(format.filter) }));
+        EXPECT_TRUE(seen.confirms_overwrite);
+        EXPECT_TRUE(QFileInfo(path("typed_" + extension + "." + extension)).size() > 0) << format.extension;
+        EXPECT_FALSE(QFileInfo::exists(path("typed_" + extension + ".txt")));
+    }
+
+    // Cancel writes nothing.
+    ModalAnswers cancelled({ cancel_dialog() });
+    w->export_buttons.at(QStringLiteral("csv"))->click();
+    EXPECT_TRUE(cancelled.all_given());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 4);
+}
+
+TEST_F(Export, AFixedUpNameThatExistsIsOnlyReplacedOnceTheDialogAskedAboutIt)
+{
+    write_bytes(path("results.csv"), "an earlier export");
+
+    // The fix-up turns results.txt into the existing results.csv: the dialog comes back with
+    // that name, and declining its question there keeps the file.
+    SaveDialogSeen second;
+    QString question;
+    ModalAnswers declined({ save_as(path("results.txt")),
+        [&](QWidget *widget) {
+            auto *dialog = qobject_cast<QFileDialog *>(widget);
+            ASSERT_NE(dialog, nullptr);
+            second.proposed_name = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+            // Accepting asks about the existing file; "No" leaves the dialog open.
+            QTimer::singleShot(0, dialog, [dialog] { static_cast<QDialog *>(dialog)->accept(); });
+        },
+        answer_box(QMessageBox::No, &question), cancel_dialog() });
+    w->export_buttons.at(QStringLiteral("csv"))->click();
+    EXPECT_TRUE(declined.all_given());
+    EXPECT_EQ(second.proposed_name, QStringLiteral("results.csv"));
+    EXPECT_TRUE(question.contains(QStringLiteral("results.csv"))) << question.toStdString();
+    EXPECT_EQ(file_bytes(path("results.csv")), QByteArray("an earlier export"));
+
+    // Saying yes replaces it with the export.
+    ModalAnswers accepted({ save_as(path("results.txt")),
+        [](QWidget *widget) {
+            QTimer::singleShot(0, widget, [widget] { static_cast<QDialog *>(widget)->accept(); });
+        },
+        answer_box(QMessageBox::Yes) });
+    w->export_buttons.at(QStringLiteral("csv"))->click();
+    EXPECT_TRUE(accepted.all_given());
+    EXPECT_TRUE(file_bytes(path("results.csv")).startsWith("WAMACS,"));
+    EXPECT_FALSE(QFileInfo::exists(path("results.txt")));
+}

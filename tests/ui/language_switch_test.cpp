@@ -1,0 +1,165 @@
+// The language switch on the window: what it stores, the font it gives, what changes at once and
+// what keeps the language it was composed in, and the Japanese failure details.
+#include "config/settings.h"
+#include "language_test_access.h"
+#include "qt_printers.h"
+#include "widgets/rail_step_frame.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace norvessa;
+
+namespace {
+
+const QString EN = QStringLiteral("English");
+const QString JA = QStringLiteral("Japanese");
+
+QString write_file(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
+QStringList rail_texts(const DemoWindow &w)
+{
+    QStringList texts { w.windowTitle(), w.edition_label->text(), w.tagline_label->text() };
+    for (const auto &step : w.rail_steps)
+        texts << step.title->text() << step.detail->text();
+    return texts;
+}
+
+} // namespace
+
+TEST(LanguageSwitch, StoresEveryChoiceAndGivesTheWindowAJapaneseFont)
+{
+    Settings().set_demo_language(EN);
+    DemoWindow w;
+    const QFont english_font = w.font();
+    EXPECT_EQ(english_font, QApplication::font());
+
+    for (const QString &language : { JA, JA, EN, EN, JA }) {
+        // Erased first, so a store written only on a change would show here.
+        Settings().set_demo_language(QStringLiteral("unset"));
+        w.apply_language(language);
+        EXPECT_EQ(Settings().demo_language(), language);
+        EXPECT_EQ(w.language(), language);
+        EXPECT_EQ(w.property("demoLanguage").toString(), language);
+    }
+
+    const QFont japanese = w.font();
+    EXPECT_EQ(japanese.families().mid(0, 3),
+        QStringList({ "Yu Gothic UI", "Meiryo UI", "BIZ UDPGothic" }));
+    EXPECT_TRUE(japanese.families().contains(u"Noto Sans CJK JP"));
+    EXPECT_EQ(japanese.styleHint(), QFont::SansSerif);
+    EXPECT_EQ(japanese.pointSizeF(), QApplication::font().pointSizeF());
+    // With fonts-noto-cjk installed the stack lands on a face that has the Japanese glyphs.
+    ASSERT_TRUE(QFontDatabase::families().contains(u"Noto Sans CJK JP"))
+        << "fonts-noto-cjk is missing (scripts/install-deps)";
+    for (char32_t glyph : { U'設', U'定', U'サ', U'ン', U'プ', U'ル', U'群', U'。' })
+        EXPECT_TRUE(QFontMetrics(japanese).inFontUcs4(glyph)) << uint32_t(glyph);
+
+    w.apply_language(EN);
+    EXPECT_EQ(w.font(), english_font);
+    // Anything else reads as English.
+    w.apply_language(QStringLiteral("French"));
+    EXPECT_EQ(w.language(), EN);
+    EXPECT_EQ(Settings().demo_language(), EN);
+}
+
+TEST(LanguageSwitch, ShellTextsChangeAtOnceAndDescriptionsAtTheNextPageChange)
+{
+    Settings().set_demo_language(EN);
+    DemoWindow w;
+    const QStringList english = rail_texts(w);
+    EXPECT_EQ(english.mid(0, 5),
+        QStringList(
+            { "Norvessa Preview", "PREVIEW EDITION", "Reading the language of water\nin spectra.",
+                "Open MicroNIR file", ".sam, CSV, or XLSX" }));
+    EXPECT_EQ(w.settings_button->toolTip(), u"Settings");
+    EXPECT_EQ(w.settings_button->accessibleName(), u"Open Preview settings");
+
+    w.apply_language(JA);
+    EXPECT_EQ(rail_texts(w),
+        QStringList({ "Norvessa プレビュー版", "プレビュー版",
+            "スペクトルにある水の言葉を読み解く。", "MicroNIR ファイルを開く", ".sam、CSV、XLSX",
+            "サンプル群を選択", "前処理する群を選ぶ", "行を処理", "平均・加算・減算",
+            "Classic-12 WAMACS", "Aquagram® と結果" }));
+    EXPECT_EQ(w.settings_button->toolTip(), u"設定");
+    EXPECT_EQ(w.settings_button->accessibleName(), u"設定");
+    EXPECT_EQ(w.japanese_button->toolTip(), u"言語を日本語に切り替える");
+    EXPECT_EQ(w.english_button->accessibleName(), u"言語を英語に切り替える");
+    EXPECT_EQ(w.english_button->text(), u"EN");
+    EXPECT_EQ(w.brand_label->text(), u"Norvessa");
+    EXPECT_EQ(w.error_eyebrow->text(), u"ファイルの確認が必要です");
+    EXPECT_EQ(w.error_back_button->text(), u"戻る");
+    EXPECT_EQ(w.error_guidance_button->text(), u"入力ガイドを表示");
+
+    // The steps' accessible descriptions keep their language until the next page change.
+    EXPECT_EQ(w.rail_steps[1].frame->accessibleDescription(),
+        u"Complete the earlier workflow steps first.");
+    w.navigate_rail(0);
+    EXPECT_EQ(w.rail_steps[1].frame->accessibleDescription(),
+        u"先に前のワークフローの手順を完了してください。");
+    EXPECT_EQ(w.rail_steps[0].frame->accessibleDescription(),
+        u"選択すると、このワークフローの手順に戻ります。");
+
+    w.apply_language(EN);
+    EXPECT_EQ(rail_texts(w), english);
+}
+
+// In Japanese a failure never shows a reader's or the file system's own English message.
+TEST(LanguageSwitch, JapaneseDetailReplacesReaderAndFileSystemMessages)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case
+    {
+        const char *what;
+        QString path;
+        QString file_label;
+    };
+    const Case cases[] = {
+        { "missing file", dir.filePath(QStringLiteral("gone.csv")), QStringLiteral("gone.csv") },
+        { "no wavelength headers",
+            write_file(dir, QStringLiteral("words.csv"), "name,colour,size\nA,red,3\n"),
+            QStringLiteral("words.csv") },
+        { "unsupported extension", write_file(dir, QStringLiteral("notes.txt"), "hello\n"),
+            QStringLiteral("notes.txt") },
+        { "binary rubbish as .sam", write_file(dir, QStringLiteral("scan.sam"), "\x01\x02\x03"),
+            QStringLiteral("scan.sam") },
+    };
+    const QString japanese = QStringLiteral("Norvessa はこのファイルを読み取れませんでした: "
+                                            "入力データの形式または値を確認してください。");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Settings().set_demo_language(EN);
+        DemoWindow w;
+        w.open_input(c.path);
+        ASSERT_EQ(w.current_page(), DemoWindow::ERROR);
+        const QString english = w.status_label->text();
+        EXPECT_TRUE(english.startsWith(u"Norvessa could not read this file: "));
+        EXPECT_GT(english.size(), QStringLiteral("Norvessa could not read this file: ").size());
+        EXPECT_EQ(w.error_file_label->text(), c.file_label);
+
+        // The status was composed in English and stays so after a switch ...
+        w.apply_language(JA);
+        EXPECT_EQ(w.status_label->text(), english);
+        // ... and the next failure is told in Japanese, whatever the reader said.
+        w.open_input(c.path);
+        EXPECT_EQ(w.status_label->text(), japanese);
+        EXPECT_EQ(w.error_file_label->text(), c.file_label);
+    }
+    Settings().set_demo_language(EN);
+}

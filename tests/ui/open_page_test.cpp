@@ -1,0 +1,512 @@
+#include "input_files.h"
+#include "qt_printers.h"
+#include "widgets/group_selection_list.h"
+#include "widgets/rail_step_frame.h"
+#include "window/demo_window.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace norvessa {
+
+struct OpenPageTestAccess
+{
+    // What a visit to the later pages leaves behind: rows, row choices and a result.
+    static void leave_rows_and_result(DemoWindow &w)
+    {
+        w.selected_group_names_ = { QStringLiteral("A") };
+        w.prepared_rows_ = { PreviewProcessedRow { QStringLiteral("A"), {}, {}, {}, 3 } };
+        w.processed_rows_ = w.prepared_rows_;
+        w.checked_processed_names_ = { QStringLiteral("A") };
+        w.analysis_ = DemoAnalysis {};
+    }
+    static bool has_input(const DemoWindow &w) { return w.data_.has_value(); }
+    static bool has_summary(const DemoWindow &w) { return w.repeat_summary_.has_value(); }
+    static bool has_result(const DemoWindow &w) { return w.analysis_.has_value(); }
+    static bool route_is_empty(const DemoWindow &w)
+    {
+        return w.selected_group_names_.isEmpty() && w.prepared_rows_.empty()
+            && w.processed_rows_.empty() && w.checked_processed_names_.isEmpty() && !w.analysis_;
+    }
+    static size_t prepared_count(const DemoWindow &w) { return w.prepared_rows_.size(); }
+    static QString source_path(const DemoWindow &w) { return w.source_path_.value_or(QString()); }
+};
+
+} // namespace norvessa
+
+using namespace norvessa;
+using Access = OpenPageTestAccess;
+using norvessa::test::repeat_names;
+using norvessa::test::write_scans_csv;
+
+namespace {
+
+QList<QFrame *> open_cards(const DemoWindow &w)
+{
+    return w.empty_page->findChildren<QFrame *>(QStringLiteral("demoOpenCard"));
+}
+
+QStringList checked_names(const DemoWindow &w)
+{
+    QStringList names;
+    for (int row = 0; row < w.group_selection_list->count(); ++row) {
+        if (w.group_selection_list->item(row)->checkState() == Qt::Checked)
+            names << w.group_selection_list->item(row)->data(Qt::UserRole).toString();
+    }
+    return names;
+}
+
+void check_groups(DemoWindow &w, const QStringList &names)
+{
+    for (int row = 0; row < w.group_selection_list->count(); ++row) {
+        QListWidgetItem *item = w.group_selection_list->item(row);
+        if (names.contains(item->data(Qt::UserRole).toString()))
+            item->setCheckState(Qt::Checked);
+    }
+}
+
+std::unique_ptr<QMimeData> urls_mime(const QList<QUrl> &urls)
+{
+    auto mime = std::make_unique<QMimeData>();
+    if (!urls.isEmpty())
+        mime->setUrls(urls);
+    else
+        mime->setText(QStringLiteral("just text"));
+    return mime;
+}
+
+bool drag_accepted(DemoWindow &w, const QList<QUrl> &urls)
+{
+    auto mime = urls_mime(urls);
+    QDragEnterEvent event(
+        QPoint(50, 50), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &event);
+    return event.isAccepted();
+}
+
+// A drag that enters the window and is dropped there; Qt delivers the drop only to the widget
+// that accepted the drag.
+bool drop(DemoWindow &w, const QList<QUrl> &urls)
+{
+    auto mime = urls_mime(urls);
+    QDragEnterEvent enter(
+        QPoint(50, 50), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &enter);
+    QDropEvent event(QPointF(50, 50), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &event);
+    return event.isAccepted();
+}
+
+// Answers the next modal file dialog once it is up, the way a user would.
+void answer_file_dialog(const std::function<void(QFileDialog *)> &answer)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+        QFileDialog *dialog = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *candidate = qobject_cast<QFileDialog *>(top);
+                candidate && candidate->isVisible())
+                dialog = candidate;
+        }
+        if (dialog) {
+            timer->stop();
+            timer->deleteLater();
+            answer(dialog);
+        }
+    });
+    timer->start();
+}
+
+} // namespace
+
+TEST(OpeningPage, LaidOutAsThreeCardsWithTheirTextsAndNames)
+{
+    DemoWindow w;
+    EXPECT_EQ(w.empty_heading->objectName(), QStringLiteral("demoHeading"));
+    EXPECT_EQ(w.empty_heading->text(), QStringLiteral("Open a file"));
+    EXPECT_EQ(w.empty_description->objectName(), QStringLiteral("demoSubheading"));
+    EXPECT_TRUE(w.empty_description->wordWrap());
+    EXPECT_EQ(w.empty_description->text(),
+        QStringLiteral("Open your own MicroNIR file, or start from one of two bundled demos."));
+    QToolButton *info = w.info_buttons.value(QStringLiteral("introduction"));
+    ASSERT_NE(info, nullptr);
+    EXPECT_TRUE(w.empty_page->isAncestorOf(info));
+    // The info button sits in the heading's row, right after it.
+    QLayout *heading_row = nullptr;
+    for (QLayout *row : w.empty_page->findChildren<QLayout *>()) {
+        if (row->indexOf(w.empty_heading) == 0)
+            heading_row = row;
+    }
+    ASSERT_NE(heading_row, nullptr);
+    EXPECT_EQ(heading_row->indexOf(info), 1);
+    EXPECT_EQ(heading_row->spacing(), 10);
+
+    const QList<QFrame *> cards = open_cards(w);
+    ASSERT_EQ(cards.size(), 3);
+    const QStringList dashed = { "true", "false", "false" };
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(cards[i]->property("dashed").toString(), dashed[i]) << i;
+        EXPECT_EQ(cards[i]->layout()->contentsMargins(), QMargins(30, 34, 30, 30)) << i;
+        EXPECT_EQ(cards[i]->layout()->spacing(), 14) << i;
+        EXPECT_EQ(cards[i]->findChildren<QLabel *>(QStringLiteral("demoCardIcon")).size(), 1) << i;
+    }
+    EXPECT_TRUE(cards[0]->isAncestorOf(w.open_button));
+
+    struct Expected
+    {
+        QLabel *title;
+        QLabel *description;
+        QPushButton *button;
+        const char *title_text, *description_text, *button_text, *accessible, *button_name;
+    };
+    const DemoWindow::DemoCard &demo_1 = w.demo_cards.at(QStringLiteral("demo_1"));
+    const DemoWindow::DemoCard &demo_2 = w.demo_cards.at(QStringLiteral("demo_2"));
+    const Expected expected[] = {
+        { w.open_card_title, w.open_card_description, w.open_button, "Open your own file",
+            "Drag a MicroNIR file here, or choose one from your computer.", "Choose file",
+            "Open a prepared MicroNIR data file", "demoPrimaryButton" },
+        // The bundled workbooks hold 13 and 12 groups (tests/fixtures/demo_1_twin.csv lists
+        // Demo 1's names; Demo 2's card count is what the shell test checks too).
+        { demo_1.title, demo_1.description, demo_1.button, "Demo 1 — Natural Systems",
+            "13 sample groups of rock and mineral scans.", "Open Demo 1",
+            "Open bundled Demo 1 — Natural Systems", "demoSecondaryButton" },
+        { demo_2.title, demo_2.description, demo_2.button, "Demo 2 — Water",
+            "12 sample groups of water source scans.", "Open Demo 2", "Open bundled Demo 2 — Water",
+            "demoSecondaryButton" },
+    };
+    for (int i = 0; i < 3; ++i) {
+        const Expected &e = expected[i];
+        EXPECT_TRUE(cards[i]->isAncestorOf(e.title) && cards[i]->isAncestorOf(e.button)) << i;
+        EXPECT_EQ(e.title->objectName(), QStringLiteral("demoWorkflowTitle"));
+        EXPECT_EQ(e.description->objectName(), QStringLiteral("demoMuted"));
+        EXPECT_TRUE(e.title->wordWrap() && e.description->wordWrap());
+        EXPECT_EQ(e.title->text(), QString::fromUtf8(e.title_text));
+        EXPECT_EQ(e.description->text(), QString::fromUtf8(e.description_text));
+        EXPECT_EQ(e.button->text(), QString::fromUtf8(e.button_text));
+        EXPECT_EQ(e.button->accessibleName(), QString::fromUtf8(e.accessible));
+        EXPECT_EQ(e.button->objectName(), QString::fromLatin1(e.button_name));
+    }
+    EXPECT_EQ(w.open_card_formats->objectName(), QStringLiteral("demoMuted"));
+    EXPECT_EQ(w.open_card_formats->text(), QStringLiteral(".sam  ·  vendor CSV  ·  vendor XLSX"));
+    // Icon, title, description, button, formats line: the formats line comes last.
+    QLayout *own = cards[0]->layout();
+    EXPECT_LT(own->indexOf(w.open_card_title), own->indexOf(w.open_card_description));
+    EXPECT_LT(own->indexOf(w.open_card_description), own->indexOf(w.open_button));
+    EXPECT_LT(own->indexOf(w.open_button), own->indexOf(w.open_card_formats));
+
+    // The cards share the width equally.
+    w.resize(1300, 860);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_LE(std::abs(cards[0]->width() - cards[1]->width()), 1);
+    EXPECT_LE(std::abs(cards[1]->width() - cards[2]->width()), 1);
+    EXPECT_LT(cards[0]->geometry().right(), cards[1]->geometry().left());
+}
+
+TEST(OpeningPage, TabWalksTheInfoButtonAndTheCardsInReadingOrder)
+{
+    DemoWindow w;
+    w.resize(1300, 860);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QToolButton *info = w.info_buttons.value(QStringLiteral("introduction"));
+    info->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), info);
+    const std::vector<QWidget *> expected
+        = { w.open_button, w.demo_cards.at(QStringLiteral("demo_1")).button,
+              w.demo_cards.at(QStringLiteral("demo_2")).button };
+    for (QWidget *next : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next);
+    }
+}
+
+TEST(OpeningPage, ChooseFileAsksWithItsCaptionAndFilterAndOpensThePick)
+{
+    QTemporaryDir dir;
+    const QString path = write_scans_csv(dir, QStringLiteral("picked.csv"),
+        repeat_names({ { QStringLiteral("A"), 2 }, { QStringLiteral("B"), 2 } }));
+    DemoWindow w;
+    w.show();
+
+    QString caption;
+    QStringList filters;
+    answer_file_dialog([&](QFileDialog *dialog) {
+        caption = dialog->windowTitle();
+        filters = dialog->nameFilters();
+        dialog->reject();
+    });
+    QTest::mouseClick(w.open_button, Qt::LeftButton);
+    EXPECT_EQ(caption, QStringLiteral("Open MicroNIR data"));
+    EXPECT_EQ(filters, QStringList { QStringLiteral("MicroNIR data (*.sam *.csv *.xlsx)") });
+    EXPECT_EQ(w.current_page(), DemoWindow::EMPTY); // cancelled: nothing happens
+    EXPECT_FALSE(Access::has_input(w));
+
+    answer_file_dialog([&](QFileDialog *dialog) {
+        // Typed into the name field, as a user would.
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    QTest::mouseClick(w.open_button, Qt::LeftButton);
+    EXPECT_EQ(w.current_page(), DemoWindow::SELECT);
+    EXPECT_EQ(w.loaded_source_label->text(), QStringLiteral("picked.csv"));
+    EXPECT_EQ(w.group_selection_list->count(), 2);
+}
+
+TEST(OpeningPage, OnlyDragsWithALocalFileAreAccepted)
+{
+    QTemporaryDir dir;
+    const QUrl local = QUrl::fromLocalFile(dir.filePath(QStringLiteral("scans.csv")));
+    const QUrl web(QStringLiteral("https://example.org/scans.csv"));
+    struct Case
+    {
+        const char *what;
+        QList<QUrl> urls;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { "text without URLs", {}, false },
+        { "a web link", { web }, false },
+        { "a local file", { local }, true },
+        { "a web link, then a local file", { web, local }, true },
+    };
+    DemoWindow w;
+    for (const Case &c : cases)
+        EXPECT_EQ(drag_accepted(w, c.urls), c.accepted) << c.what;
+    // A refused drop opens nothing.
+    EXPECT_FALSE(drop(w, { web }));
+    EXPECT_EQ(w.current_page(), DemoWindow::EMPTY);
+}
+
+TEST(OpeningPage, ADroppedFileOpensFromAnyPageAndOnlyTheFirstLocalFileCounts)
+{
+    QTemporaryDir dir;
+    const QString first = write_scans_csv(
+        dir, QStringLiteral("first.csv"), repeat_names({ { QStringLiteral("A"), 2 } }));
+    const QString second = write_scans_csv(dir, QStringLiteral("second.csv"),
+        repeat_names({ { QStringLiteral("B"), 2 }, { QStringLiteral("C"), 2 } }));
+    const QString notes = dir.filePath(QStringLiteral("notes.txt"));
+    QFile(notes).open(QIODevice::WriteOnly);
+
+    DemoWindow w;
+    w.open_input(second);
+    Access::leave_rows_and_result(w);
+    w.set_page(DemoWindow::RESULTS);
+
+    EXPECT_TRUE(drop(w,
+        { QUrl(QStringLiteral("https://example.org/x.csv")), QUrl::fromLocalFile(first),
+            QUrl::fromLocalFile(second) }));
+    EXPECT_EQ(w.current_page(), DemoWindow::SELECT);
+    EXPECT_EQ(Access::source_path(w), first);
+    EXPECT_EQ(w.loaded_source_label->text(), QStringLiteral("first.csv"));
+    EXPECT_TRUE(Access::route_is_empty(w)); // the result of the earlier file is gone
+
+    // The extension is the reader's business: a dropped notes.txt reaches the error page.
+    w.set_page(DemoWindow::PROCESS);
+    EXPECT_TRUE(drop(w, { QUrl::fromLocalFile(notes), QUrl::fromLocalFile(first) }));
+    EXPECT_EQ(w.current_page(), DemoWindow::ERROR);
+    EXPECT_EQ(w.error_file_label->text(), QStringLiteral("notes.txt"));
+}
+
+TEST(OpeningPage, AFailedOpenClearsTheRouteAndHeadsTheErrorPageWithTheFileName)
+{
+    QTemporaryDir dir;
+    const QString good = write_scans_csv(dir, QStringLiteral("good.csv"),
+        repeat_names({ { QStringLiteral("A"), 2 }, { QStringLiteral("B"), 2 } }));
+    const QString notes = dir.filePath(QStringLiteral("notes.txt"));
+    QFile(notes).open(QIODevice::WriteOnly);
+    const QString accepted_types = QStringLiteral(
+        "Norvessa could not read this file: Demo accepts only MicroNIR .sam, vendor CSV, or "
+        "vendor XLSX files.");
+    struct Case
+    {
+        const char *what;
+        QString path;
+        QString heading;
+        QString status; // empty: only the common prefix is checked
+    };
+    const Case cases[] = {
+        { "a text file", notes, QStringLiteral("notes.txt"), accepted_types },
+        { "a path without a final name", dir.path() + u'/', QStringLiteral("Selected file"),
+            accepted_types },
+        { "a missing table", dir.filePath(QStringLiteral("gone.csv")), QStringLiteral("gone.csv"),
+            QString() },
+    };
+    for (const Case &c : cases) {
+        DemoWindow w;
+        w.open_input(good);
+        Access::leave_rows_and_result(w);
+        w.open_input(c.path);
+        EXPECT_EQ(w.current_page(), DemoWindow::ERROR) << c.what;
+        EXPECT_EQ(w.error_file_label->text(), c.heading) << c.what;
+        if (!c.status.isEmpty())
+            EXPECT_EQ(w.status_label->text(), c.status) << c.what;
+        EXPECT_TRUE(w.status_label->text().startsWith(
+            QStringLiteral("Norvessa could not read this file: ")))
+            << c.what;
+        EXPECT_FALSE(Access::has_input(w)) << c.what;
+        EXPECT_FALSE(Access::has_summary(w)) << c.what;
+        EXPECT_TRUE(Access::route_is_empty(w)) << c.what;
+        EXPECT_EQ(Access::source_path(w), c.path) << c.what;
+        EXPECT_FALSE(w.rail_steps[1].frame->isEnabled()) << c.what;
+        EXPECT_FALSE(w.generate_button->isEnabled()) << c.what;
+    }
+}
+
+TEST(OpeningPage, OpeningTheSameFileAgainKeepsTheChecksAndDropsRowsAndResult)
+{
+    QTemporaryDir dir;
+    const QString path = write_scans_csv(dir, QStringLiteral("scans.csv"),
+        repeat_names({ { QStringLiteral("A"), 2 }, { QStringLiteral("B"), 2 },
+            { QStringLiteral("C"), 2 } }));
+    DemoWindow w;
+    w.open_input(path);
+    check_groups(w, { QStringLiteral("A"), QStringLiteral("C") });
+    Access::leave_rows_and_result(w);
+    w.set_page(DemoWindow::RESULTS);
+
+    w.open_input(path);
+    EXPECT_EQ(w.current_page(), DemoWindow::SELECT);
+    EXPECT_EQ(checked_names(w), (QStringList { QStringLiteral("A"), QStringLiteral("C") }));
+    EXPECT_EQ(w.group_selection_counter->text(), QStringLiteral("2 of 3 selected"));
+    EXPECT_TRUE(Access::route_is_empty(w));
+    EXPECT_FALSE(w.rail_steps[2].frame->isEnabled());
+    EXPECT_FALSE(w.rail_steps[3].frame->isEnabled());
+    EXPECT_TRUE(w.generate_button->isEnabled());
+}
+
+TEST(OpeningPage, TheSelectionHeaderNamesTheFileTheGroupsAndTheRepeatWarnings)
+{
+    const QString intro_tail
+        = QStringLiteral(". Not every group needs to be used — select the ones to carry forward.");
+    struct Case
+    {
+        const char *what;
+        QStringList names;
+        QString intro_head; // before the file name
+        QString warning; // empty: the label is hidden
+    };
+    std::vector<std::pair<QString, int>> fifteen_short;
+    for (int i = 1; i <= 16; ++i)
+        fifteen_short.push_back({ QStringLiteral("K%1").arg(i, 2, 10, QLatin1Char('0')), 3 });
+    for (int i = 1; i <= 15; ++i)
+        fifteen_short.push_back({ QStringLiteral("G%1").arg(i, 2, 10, QLatin1Char('0')), 2 });
+    const Case cases[] = {
+        { "one group", repeat_names({ { QStringLiteral("Water"), 3 } }),
+            QStringLiteral("1 groups found in "), QString() },
+        // 16 groups of three outnumber 15 of two: the warning names the first 12 short ones.
+        { "fifteen inconsistent groups", repeat_names(fifteen_short),
+            QStringLiteral("31 groups found in "),
+            QStringLiteral("Repeat-count warning: expected 3; review G01 (2), G02 (2), G03 (2), "
+                           "G04 (2), G05 (2), G06 (2), G07 (2), G08 (2), G09 (2), G10 (2), "
+                           "G11 (2), G12 (2).") },
+        { "a gap and a duplicate", { "P-2", "P-3", "P-5", "Q-1", "Q-2", "Q-2" },
+            QStringLiteral("2 groups found in "),
+            QStringLiteral("Repeat-label warning: P: missing 4, Q: duplicate 2.") },
+        { "both kinds, count warning first",
+            { "A-1", "A-1", "A-3", "B-1", "B-2", "C-1", "C-2", "C-3" },
+            QStringLiteral("3 groups found in "),
+            QStringLiteral("Repeat-count warning: expected 3; review B (2). Repeat-label "
+                           "warning: A: duplicate 1; missing 2.") },
+    };
+    QTemporaryDir dir;
+    DemoWindow w;
+    for (const Case &c : cases) {
+        const QString path = write_scans_csv(dir, QStringLiteral("case.csv"), c.names);
+        w.open_input(path);
+        ASSERT_EQ(w.current_page(), DemoWindow::SELECT)
+            << c.what << w.status_label->text().toStdString();
+        EXPECT_EQ(w.loaded_source_label->text(), QStringLiteral("case.csv")) << c.what;
+        EXPECT_EQ(
+            w.select_intro_label->text(), c.intro_head + QStringLiteral("case.csv") + intro_tail)
+            << c.what;
+        EXPECT_EQ(w.repeat_warning_label->text(), c.warning) << c.what;
+        EXPECT_EQ(w.repeat_warning_label->isVisibleTo(w.loaded_page), !c.warning.isEmpty())
+            << c.what;
+    }
+}
+
+TEST(OpeningPage, ARemovedDemoWorkbookReadsAsBundledDataAndLeavesTheRouteAlone)
+{
+    // A program root folder holding everything but Demo 1's workbook.
+    QTemporaryDir root;
+    const QString from = QStringLiteral(NORVESSA_BIN_DIR "/resources/");
+    QDir().mkpath(root.filePath(QStringLiteral("resources/demo-data")));
+    for (const QString &file : { QStringLiteral("demo_preprocessing_recipe.json"),
+             QStringLiteral("demo-data/DEMO_2.xlsx") })
+        ASSERT_TRUE(QFile::copy(from + file, root.filePath(QStringLiteral("resources/") + file)));
+    qputenv("NORVESSA_ROOT", root.path().toUtf8());
+
+    QTemporaryDir dir;
+    const QString path = write_scans_csv(dir, QStringLiteral("scans.csv"),
+        repeat_names({ { QStringLiteral("A"), 2 }, { QStringLiteral("B"), 2 } }));
+    {
+        DemoWindow w;
+        const DemoWindow::DemoCard &demo_1 = w.demo_cards.at(QStringLiteral("demo_1"));
+        EXPECT_EQ(demo_1.description->text(), QStringLiteral("Bundled sample data."));
+        EXPECT_EQ(w.demo_cards.at(QStringLiteral("demo_2")).description->text(),
+            QStringLiteral("12 sample groups of water source scans."));
+
+        w.open_input(path);
+        check_groups(w, { QStringLiteral("B") });
+        w.set_page(DemoWindow::EMPTY);
+        QTest::mouseClick(demo_1.button, Qt::LeftButton);
+        EXPECT_EQ(w.current_page(), DemoWindow::ERROR);
+        EXPECT_EQ(w.error_file_label->text(), QStringLiteral("demo_1"));
+        EXPECT_EQ(w.status_label->text(),
+            QStringLiteral("Norvessa could not read this file: Bundled Preview sample is "
+                           "unavailable: DEMO_1.xlsx"));
+        // Nothing of the route changed: the file, its groups and checks are still there.
+        EXPECT_TRUE(Access::has_input(w));
+        EXPECT_EQ(Access::source_path(w), path);
+        EXPECT_EQ(checked_names(w), QStringList { QStringLiteral("B") });
+        EXPECT_TRUE(w.rail_steps[1].frame->isEnabled());
+        w.navigate_rail(1);
+        EXPECT_EQ(w.current_page(), DemoWindow::SELECT);
+
+        // The other card still opens its workbook.
+        QTest::mouseClick(w.demo_cards.at(QStringLiteral("demo_2")).button, Qt::LeftButton);
+        EXPECT_EQ(w.current_page(), DemoWindow::SELECT);
+        EXPECT_EQ(w.loaded_source_label->text(), QStringLiteral("DEMO_2.xlsx"));
+        EXPECT_EQ(w.group_selection_list->count(), 12);
+    }
+    qunsetenv("NORVESSA_ROOT");
+}
+
+TEST(OpeningPage, ABundledDemoOpensThroughItsCard)
+{
+    DemoWindow w;
+    QTest::mouseClick(w.demo_cards.at(QStringLiteral("demo_1")).button, Qt::LeftButton);
+    EXPECT_EQ(w.current_page(), DemoWindow::SELECT);
+    EXPECT_EQ(w.loaded_source_label->text(), QStringLiteral("DEMO_1.xlsx"));
+    // Counted by hand from the sample names in tests/fixtures/demo_1_twin.csv: seven groups
+    // of four scans set the expectation.
+    EXPECT_EQ(w.select_intro_label->text(),
+        QStringLiteral("13 groups found in DEMO_1.xlsx. Not every group needs to be used — "
+                       "select the ones to carry forward."));
+    EXPECT_EQ(w.repeat_warning_label->text(),
+        QStringLiteral("Repeat-count warning: expected 4; review Quartz (3), Gypsum (5), "
+                       "Opal (3), Talc (3), Limestone (5), Obsidian (3)."));
+    EXPECT_EQ(w.group_selection_counter->text(), QStringLiteral("0 of 13 selected"));
+}

@@ -1,0 +1,683 @@
+#include "input_files.h"
+#include "qt_printers.h"
+#include "widgets/group_selection_list.h"
+#include "widgets/rail_step_frame.h"
+#include "widgets/segmented_control.h"
+#include "window/demo_window.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace norvessa {
+
+struct SelectionPageTestAccess
+{
+    static QStringList selected_group_names(const DemoWindow &w) { return w.selected_group_names_; }
+    static QStringList prepared_names(const DemoWindow &w)
+    {
+        QStringList names;
+        for (const PreviewProcessedRow &row : w.prepared_rows_)
+            names << row.name;
+        return names;
+    }
+    static QStringList processed_names(const DemoWindow &w)
+    {
+        QStringList names;
+        for (const PreviewProcessedRow &row : w.processed_rows_)
+            names << row.name;
+        return names;
+    }
+    static void choose_rows(DemoWindow &w, const QSet<QString> &names)
+    {
+        w.checked_processed_names_ = names;
+    }
+    static QSet<QString> chosen_rows(const DemoWindow &w) { return w.checked_processed_names_; }
+};
+
+} // namespace norvessa
+
+using namespace norvessa;
+using Access = SelectionPageTestAccess;
+using norvessa::test::repeat_names;
+using norvessa::test::write_scans_csv;
+
+namespace {
+
+// A shown window with one opened table of these groups, two scans each.
+struct Opened
+{
+    explicit Opened(const QStringList &groups, const QStringList &flat_groups = {})
+    {
+        std::vector<std::pair<QString, int>> spec;
+        for (const QString &group : groups)
+            spec.push_back({ group, 2 });
+        QStringList flat;
+        for (const QString &group : flat_groups)
+            flat << group + QStringLiteral("-1");
+        path = write_scans_csv(dir, QStringLiteral("groups.csv"), repeat_names(spec), flat);
+        w.resize(1300, 860);
+        w.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.open_input(path);
+        EXPECT_EQ(w.current_page(), DemoWindow::SELECT);
+        QCoreApplication::processEvents(); // lay the entries out
+    }
+
+    GroupSelectionList *list() const { return w.group_selection_list; }
+    QWidget *viewport() const { return w.group_selection_list->viewport(); }
+    QListWidgetItem *item(int row) const { return w.group_selection_list->item(row); }
+    QRect rect(int row) const { return w.group_selection_list->visualItemRect(item(row)); }
+
+    QStringList order() const
+    {
+        QStringList names;
+        for (int row = 0; row < list()->count(); ++row)
+            names << item(row)->data(Qt::UserRole).toString();
+        return names;
+    }
+    QStringList checked() const
+    {
+        QStringList names;
+        for (int row = 0; row < list()->count(); ++row) {
+            if (item(row)->checkState() == Qt::Checked)
+                names << item(row)->data(Qt::UserRole).toString();
+        }
+        return names;
+    }
+    QString checked_rows() const
+    {
+        QString marks;
+        for (int row = 0; row < list()->count(); ++row)
+            marks += item(row)->checkState() == Qt::Checked ? u'x' : u'.';
+        return marks;
+    }
+    void set_checked(const QStringList &names)
+    {
+        for (int row = 0; row < list()->count(); ++row)
+            item(row)->setCheckState(names.contains(item(row)->data(Qt::UserRole).toString())
+                    ? Qt::Checked
+                    : Qt::Unchecked);
+    }
+
+    // A point on the entry's text, well away from its check indicator.
+    QPoint text_point(int row) const
+    {
+        const QRect r = rect(row);
+        return QPoint(r.left() + r.width() * 3 / 4, r.center().y());
+    }
+    // The centre of the entry's check indicator, where Qt's delegate toggles by itself.
+    QPoint indicator_point(int row) const
+    {
+        struct Delegate : QStyledItemDelegate
+        {
+            using QStyledItemDelegate::initStyleOption;
+        };
+        QStyleOptionViewItem option;
+        option.initFrom(list());
+        option.rect = rect(row);
+        const bool cards = list()->viewMode() == QListView::IconMode;
+        option.decorationPosition = cards ? QStyleOptionViewItem::Top : QStyleOptionViewItem::Left;
+        option.displayAlignment
+            = cards ? Qt::AlignHCenter | Qt::AlignBottom : Qt::AlignLeft | Qt::AlignVCenter;
+        if (list()->wordWrap())
+            option.features |= QStyleOptionViewItem::WrapText;
+        Delegate().initStyleOption(&option, list()->model()->index(row, 0));
+        return list()
+            ->style()
+            ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list())
+            .center();
+    }
+
+    void click(int row, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::mouseClick(viewport(), Qt::LeftButton, modifiers, text_point(row));
+    }
+    void box_drag(QPoint from, QPoint to)
+    {
+        QTest::mousePress(viewport(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(viewport(), (from + to) / 2);
+        QTest::mouseMove(viewport(), to);
+        QTest::mouseRelease(viewport(), Qt::LeftButton, {}, to);
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    DemoWindow w;
+};
+
+QStringList names_of(int count)
+{
+    QStringList names;
+    for (int i = 1; i <= count; ++i)
+        names << QStringLiteral("G%1").arg(i, 2, 10, QLatin1Char('0'));
+    return names;
+}
+
+} // namespace
+
+TEST(SelectionPage, LaidOutWithEveryLabelNameAndInitialChoice)
+{
+    Opened o(names_of(3));
+    DemoWindow &w = o.w;
+    struct Label
+    {
+        QLabel *label;
+        const char *object_name;
+        const char *text; // nullptr: set from the input
+    };
+    const Label labels[] = {
+        { w.loaded_heading, "demoHeading", "Select sample groups to process" },
+        { w.loaded_source_label, "demoSubheading", "groups.csv" },
+        { w.select_intro_label, "demoMuted", nullptr },
+        { w.repeat_warning_label, "demoWarning", "" },
+        { w.sort_label, "demoMuted", "Sort" },
+        { w.group_selection_counter, "demoCounter", "0 of 3 selected" },
+        { w.preprocessing_label, "demoMuted", "SNV range" },
+        { w.standardization_label, "demoMuted",
+            "Then standardize each wavelength across every scan in the file: (value − mean) / SD" },
+        { w.snv_callout_label, "demoMuted",
+            "SNV is applied to each selected scan, then every scan in the file is standardized "
+            "before repeat averaging." },
+        { w.preparation_failure_label, "demoWarning", "" },
+    };
+    for (const Label &l : labels) {
+        EXPECT_TRUE(w.loaded_page->isAncestorOf(l.label)) << l.object_name;
+        EXPECT_EQ(l.label->objectName(), QString::fromLatin1(l.object_name));
+        if (l.text)
+            EXPECT_EQ(l.label->text(), QString::fromUtf8(l.text)) << l.object_name;
+    }
+    for (QLabel *wrapped : { w.select_intro_label, w.repeat_warning_label, w.standardization_label,
+             w.snv_callout_label, w.preparation_failure_label })
+        EXPECT_TRUE(wrapped->wordWrap()) << wrapped->text().toStdString();
+    EXPECT_TRUE(w.loaded_source_label->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_FALSE(w.repeat_warning_label->isVisible());
+    EXPECT_FALSE(w.preparation_failure_label->isVisible());
+    EXPECT_EQ(w.info_buttons.value(QStringLiteral("input"))->parentWidget(), w.loaded_page);
+
+    struct Control
+    {
+        SegmentedControl *control;
+        QStringList values, labels;
+        const char *current;
+    };
+    const Control controls[] = {
+        { w.sort_control, { "name", "original" }, { "Name", "Original" }, "original" },
+        { w.view_control, { "cards", "list" }, { "Cards", "List" }, "cards" },
+        { w.snv_range_control, { "full", "first_overtone", "combination" },
+            { "Full range", "1st overtone 1300–1600", "Combination 1100–1300" }, "first_overtone" },
+    };
+    for (const Control &c : controls) {
+        EXPECT_EQ(c.control->objectName(), QStringLiteral("demoSegmented"));
+        EXPECT_EQ(c.control->values(), c.values);
+        for (int i = 0; i < c.values.size(); ++i) {
+            EXPECT_EQ(c.control->button(c.values[i])->text(), c.labels[i]);
+            EXPECT_EQ(c.control->button(c.values[i])->isChecked(),
+                c.values[i] == QLatin1String(c.current));
+        }
+        EXPECT_EQ(c.control->current(), QLatin1String(c.current));
+    }
+
+    struct Button
+    {
+        QPushButton *button;
+        const char *object_name, *text;
+    };
+    const Button buttons[] = {
+        { w.change_file_button, "demoSecondaryButton", "Back" },
+        { w.generate_button, "demoPrimaryButton", "Continue to row processing" },
+        { w.select_all_button, "demoSecondaryButton", "Select all" },
+        { w.clear_selection_button, "demoSecondaryButton", "Clear selection" },
+    };
+    for (const Button &b : buttons) {
+        EXPECT_EQ(b.button->objectName(), QString::fromLatin1(b.object_name));
+        EXPECT_EQ(b.button->text(), QString::fromLatin1(b.text));
+    }
+    // Back and Continue on the left, the two selection buttons on the right.
+    EXPECT_LT(w.change_file_button->x(), w.generate_button->x());
+    EXPECT_LT(w.generate_button->geometry().right() + 100, w.select_all_button->x());
+    EXPECT_LT(w.select_all_button->x(), w.clear_selection_button->x());
+
+    EXPECT_EQ(o.list()->objectName(), QStringLiteral("demoGroupSelectionList"));
+    EXPECT_EQ(o.list()->minimumHeight(), 160);
+    auto *callout = w.loaded_page->findChild<QFrame *>(QStringLiteral("demoCalloutCard"));
+    ASSERT_NE(callout, nullptr);
+    EXPECT_TRUE(callout->isAncestorOf(w.snv_callout_label));
+    EXPECT_EQ(callout->layout()->contentsMargins(), QMargins(14, 11, 14, 11));
+    EXPECT_EQ(callout->layout()->spacing(), 10);
+    auto *rule = w.loaded_page->findChild<QFrame *>(QStringLiteral("demoDivider"));
+    ASSERT_NE(rule, nullptr);
+    // The control row reads: sort caption, sort control, counter, divider, view control.
+    EXPECT_LT(w.sort_control->geometry().right(), w.group_selection_counter->x());
+    EXPECT_LT(w.group_selection_counter->geometry().right(), rule->x());
+    EXPECT_LT(rule->x(), w.view_control->x());
+    // Top to bottom: controls, list, SNV row, note, callout, action row.
+    EXPECT_LT(w.view_control->geometry().bottom(), o.list()->y());
+    EXPECT_LT(o.list()->geometry().bottom(), w.snv_range_control->y());
+    EXPECT_LT(w.snv_range_control->geometry().bottom(), w.standardization_label->y());
+    EXPECT_LT(w.standardization_label->geometry().bottom(), callout->y());
+    EXPECT_LT(callout->geometry().bottom(), w.generate_button->y());
+}
+
+TEST(SelectionPage, TheViewModesKeepEntriesOrderAndChecksAndChangeTheirForm)
+{
+    Opened o({ "Quartz", "Basalt", "Opal" });
+    o.set_checked({ "Basalt" });
+    struct Mode
+    {
+        const char *value;
+        QListView::ViewMode view;
+        QListView::Flow flow;
+        int spacing;
+        bool word_wrap;
+        QSize grid, entry;
+        const char *cards_mode, *first_text;
+    };
+    const Mode modes[] = {
+        { "list", QListView::ListMode, QListView::TopToBottom, 2, false, { 220, 34 }, { 210, 30 },
+            "false", "Quartz  (n=2)" },
+        { "cards", QListView::IconMode, QListView::LeftToRight, 10, true, { 178, 58 }, { 178, 58 },
+            "true", "Quartz\n(n=2)" },
+    };
+    EXPECT_EQ(o.item(0)->text(), QStringLiteral("Quartz\n(n=2)"));
+    for (const Mode &m : modes) {
+        QTest::mouseClick(o.w.view_control->button(QLatin1String(m.value)), Qt::LeftButton);
+        EXPECT_EQ(o.list()->viewMode(), m.view) << m.value;
+        EXPECT_EQ(o.list()->flow(), m.flow) << m.value;
+        EXPECT_TRUE(o.list()->isWrapping()) << m.value;
+        EXPECT_EQ(o.list()->resizeMode(), QListView::Adjust) << m.value;
+        EXPECT_EQ(o.list()->movement(), QListView::Static) << m.value;
+        EXPECT_EQ(o.list()->spacing(), m.spacing) << m.value;
+        EXPECT_EQ(o.list()->wordWrap(), m.word_wrap) << m.value;
+        EXPECT_EQ(o.list()->gridSize(), m.grid) << m.value;
+        EXPECT_EQ(o.list()->property("cardsMode").toString(), QLatin1String(m.cards_mode));
+        for (int row = 0; row < 3; ++row)
+            EXPECT_EQ(o.item(row)->sizeHint(), m.entry) << m.value;
+        EXPECT_EQ(o.item(0)->text(), QString::fromUtf8(m.first_text)) << m.value;
+        EXPECT_EQ(o.order(), (QStringList { "Quartz", "Basalt", "Opal" })) << m.value;
+        EXPECT_EQ(o.checked(), QStringList { "Basalt" }) << m.value;
+        EXPECT_EQ(o.item(1)->data(DemoWindow::COUNT_ROLE).toInt(), 2);
+    }
+}
+
+TEST(SelectionPage, SortingByNameFoldsCaseFullyKeepsFileOrderAmongEqualsAndKeepsChecks)
+{
+    // "Straße" and "STRASSE" fold to the same "strasse", so the file's order decides.
+    Opened o({ "cherry", "Straße", "apple", "STRASSE", "Banana" });
+    o.set_checked({ "apple", "STRASSE" });
+    o.click(1);
+    o.click(1); // a plain click toggles twice back, leaving the anchor on row 1
+    ASSERT_EQ(o.list()->anchor_row(), 1);
+
+    QTest::mouseClick(o.w.sort_control->button(QStringLiteral("name")), Qt::LeftButton);
+    EXPECT_EQ(o.order(), (QStringList { "apple", "Banana", "cherry", "Straße", "STRASSE" }));
+    EXPECT_EQ(o.checked(), (QStringList { "apple", "STRASSE" }));
+    EXPECT_EQ(o.list()->anchor_row(), -1);
+    EXPECT_EQ(o.w.group_selection_counter->text(), QStringLiteral("2 of 5 selected"));
+
+    QTest::mouseClick(o.w.sort_control->button(QStringLiteral("original")), Qt::LeftButton);
+    EXPECT_EQ(o.order(), (QStringList { "cherry", "Straße", "apple", "STRASSE", "Banana" }));
+    EXPECT_EQ(o.checked(), (QStringList { "apple", "STRASSE" }));
+}
+
+TEST(SelectionPage, AClickTogglesOnceWhetherItLandsOnTheTextOrOnTheIndicator)
+{
+    for (const char *mode : { "cards", "list" }) {
+        Opened o(names_of(4));
+        QTest::mouseClick(o.w.view_control->button(QLatin1String(mode)), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        // The indicator point is where Qt itself toggles: with the window's handlers silenced,
+        // a click there flips the entry and a click on the text does not.
+        {
+            const QSignalBlocker silence(o.list());
+            QTest::mouseClick(o.viewport(), Qt::LeftButton, {}, o.indicator_point(0));
+            ASSERT_EQ(o.item(0)->checkState(), Qt::Checked) << mode;
+            QTest::mouseClick(o.viewport(), Qt::LeftButton, {}, o.text_point(1));
+            ASSERT_EQ(o.item(1)->checkState(), Qt::Unchecked) << mode;
+            o.item(0)->setCheckState(Qt::Unchecked);
+        }
+        const std::pair<const char *, QPoint> clicks[] = {
+            { "indicator", o.indicator_point(2) },
+            { "text", o.text_point(2) },
+        };
+        for (const auto &[where, point] : clicks) {
+            for (const Qt::CheckState expected : { Qt::Checked, Qt::Unchecked }) {
+                QTest::mouseClick(o.viewport(), Qt::LeftButton, {}, point);
+                EXPECT_EQ(o.item(2)->checkState(), expected) << mode << " " << where;
+            }
+        }
+        // A press and a move shorter than the drag distance is a click too.
+        const QPoint start = o.text_point(3);
+        QTest::mousePress(o.viewport(), Qt::LeftButton, {}, start);
+        QTest::mouseMove(o.viewport(), start + QPoint(QApplication::startDragDistance() - 1, 0));
+        QTest::mouseRelease(o.viewport(), Qt::LeftButton, {},
+            start + QPoint(QApplication::startDragDistance() - 1, 0));
+        EXPECT_EQ(o.checked_rows(), QStringLiteral("...x")) << mode;
+        EXPECT_EQ(o.w.group_selection_counter->text(), QStringLiteral("1 of 4 selected"));
+        EXPECT_TRUE(o.w.generate_button->isEnabled());
+    }
+}
+
+TEST(SelectionPage, ShiftClicksCheckRunsFromAMovingAnchorAndNeverUncheck)
+{
+    Opened o(names_of(8));
+    // Before any plain press a Shift-click is a plain click.
+    o.click(3, Qt::ShiftModifier);
+    EXPECT_EQ(o.checked_rows(), QStringLiteral("...x...."));
+    EXPECT_EQ(o.list()->anchor_row(), 3);
+    o.click(3); // unchecks again; the anchor stays on row 3
+    EXPECT_EQ(o.checked_rows(), QStringLiteral("........"));
+
+    o.click(2);
+    EXPECT_EQ(o.checked_rows(), QStringLiteral("..x....."));
+    o.click(6, Qt::ShiftModifier);
+    EXPECT_EQ(o.checked_rows(), QStringLiteral("..xxxxx."));
+    EXPECT_EQ(o.list()->anchor_row(), 6);
+    EXPECT_EQ(o.w.group_selection_counter->text(), QStringLiteral("5 of 8 selected"));
+
+    o.item(5)->setCheckState(Qt::Unchecked);
+    o.item(2)->setCheckState(Qt::Unchecked);
+    o.click(4, Qt::ShiftModifier); // rows 4 to 6, nothing below
+    EXPECT_EQ(o.checked_rows(), QStringLiteral("...xxxx."));
+    EXPECT_EQ(o.list()->anchor_row(), 4);
+
+    // Shift on empty space is a plain press on empty space: nothing changes.
+    const QPoint empty(o.viewport()->width() - 5, o.viewport()->height() - 5);
+    ASSERT_EQ(o.list()->itemAt(empty), nullptr);
+    QTest::mouseClick(o.viewport(), Qt::LeftButton, Qt::ShiftModifier, empty);
+    EXPECT_EQ(o.checked_rows(), QStringLiteral("...xxxx."));
+    EXPECT_EQ(o.list()->anchor_row(), 4);
+
+    // Shift on the indicator of the entry pressed last keeps its check: the gesture only adds,
+    // and Qt must not see a release that would toggle the entry under it.
+    o.click(7);
+    EXPECT_EQ(o.checked_rows(), QStringLiteral("...xxxxx"));
+    QTest::mouseClick(o.viewport(), Qt::LeftButton, Qt::ShiftModifier, o.indicator_point(7));
+    EXPECT_EQ(o.checked_rows(), QStringLiteral("...xxxxx"));
+}
+
+TEST(SelectionPage, ABoxDragChecksTheEntriesItTouchesWithinTheVisiblePart)
+{
+    Opened o(names_of(12));
+    // Five entries in the first row of cards, two of them checked.
+    for (int row = 1; row < 5; ++row)
+        ASSERT_EQ(o.rect(row).top(), o.rect(0).top()) << "the first row holds five cards";
+    o.set_checked({ "G02", "G04" });
+    const QPoint from = o.rect(0).center();
+    const QPoint to = o.rect(4).center();
+    ASSERT_FALSE(QRect(from, to).normalized().intersects(o.rect(5)));
+    o.box_drag(from, to);
+    EXPECT_EQ(o.checked_rows(), QStringLiteral("xxxxx......."));
+    EXPECT_EQ(o.w.group_selection_counter->text(), QStringLiteral("5 of 12 selected"));
+    EXPECT_TRUE(o.w.generate_button->isEnabled());
+
+    // Dragged from the bottom right to the top left, the same box checks the same entries.
+    o.set_checked({});
+    o.box_drag(to, from);
+    EXPECT_EQ(o.checked_rows(), QStringLiteral("xxxxx......."));
+}
+
+TEST(SelectionPage, ABoxDraggedPastTheViewportChecksOnlyWhatShows)
+{
+    Opened o(names_of(80));
+    const int per_row = [&] {
+        int n = 1;
+        while (o.rect(n).top() == o.rect(0).top())
+            ++n;
+        return n;
+    }();
+    const int visible_height = o.viewport()->height();
+    ASSERT_GT(o.rect(79).top(), visible_height) << "the list must scroll for this case";
+
+    // Down the first column and far beyond the bottom edge.
+    const QPoint from = o.rect(0).center();
+    const QPoint to(from.x(), visible_height + 400);
+    o.box_drag(from, to);
+    const QRect box = QRect(from, to).normalized().intersected(o.viewport()->rect());
+    int hidden_in_column = 0;
+    for (int row = 0; row < 80; ++row) {
+        const bool in_column = row % per_row == 0;
+        const bool shows = o.rect(row).intersects(box);
+        EXPECT_EQ(o.item(row)->checkState() == Qt::Checked, in_column && shows) << row;
+        if (in_column && !shows)
+            ++hidden_in_column;
+    }
+    EXPECT_GT(hidden_in_column, 0);
+    EXPECT_EQ(o.list()->verticalScrollBar()->value(), 0); // the drag did not scroll
+}
+
+TEST(SelectionPage, SpaceAndTheAccessibleActionCheckLikeAClick)
+{
+    Opened o(names_of(3));
+    o.list()->setFocus();
+    o.list()->setCurrentItem(o.item(1));
+    QTest::keyClick(o.list(), Qt::Key_Space);
+    EXPECT_EQ(o.checked_rows(), QStringLiteral(".x."));
+    EXPECT_EQ(o.w.group_selection_counter->text(), QStringLiteral("1 of 3 selected"));
+    QTest::keyClick(o.list(), Qt::Key_Space);
+    EXPECT_EQ(o.checked_rows(), QStringLiteral("..."));
+
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(o.list());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    ASSERT_EQ(list->childCount(), 3);
+    QAccessibleInterface *entry = list->child(2);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->role(), QAccessible::ListItem);
+    EXPECT_EQ(entry->text(QAccessible::Name), QStringLiteral("G03\n(n=2)"));
+    EXPECT_EQ(list->indexOfChild(entry), 2);
+    EXPECT_EQ(entry->parent(), list);
+    EXPECT_TRUE(entry->state().checkable);
+    EXPECT_FALSE(entry->state().checked);
+    QAccessibleActionInterface *action = entry->actionInterface();
+    ASSERT_NE(action, nullptr);
+    ASSERT_TRUE(action->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+
+    action->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(o.checked_rows(), QStringLiteral("..x"));
+    EXPECT_TRUE(entry->state().checked);
+    EXPECT_EQ(o.w.group_selection_counter->text(), QStringLiteral("1 of 3 selected"));
+    EXPECT_TRUE(o.w.generate_button->isEnabled());
+    EXPECT_EQ(o.list()->anchor_row(), 2); // as a click would leave it
+    action->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_FALSE(entry->state().checked);
+    EXPECT_FALSE(o.w.generate_button->isEnabled());
+
+    // A refill replaces the entries; the list offers the new ones.
+    QTest::mouseClick(o.w.sort_control->button(QStringLiteral("name")), Qt::LeftButton);
+    ASSERT_EQ(list->childCount(), 3);
+    EXPECT_EQ(list->child(0)->text(QAccessible::Name), QStringLiteral("G01\n(n=2)"));
+    EXPECT_TRUE(list->child(0)->isValid());
+}
+
+TEST(SelectionPage, TabWalksTheControlsInLayoutOrder)
+{
+    Opened o(names_of(3));
+    DemoWindow &w = o.w;
+    o.set_checked({ "G01" }); // so that Continue takes part
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QToolButton *info = w.info_buttons.value(QStringLiteral("input"));
+    info->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), info);
+    const std::vector<QWidget *> expected = {
+        w.sort_control->button(QStringLiteral("name")),
+        w.sort_control->button(QStringLiteral("original")),
+        w.view_control->button(QStringLiteral("cards")),
+        w.view_control->button(QStringLiteral("list")),
+        o.list(),
+        w.snv_range_control->button(QStringLiteral("full")),
+        w.snv_range_control->button(QStringLiteral("first_overtone")),
+        w.snv_range_control->button(QStringLiteral("combination")),
+        w.change_file_button,
+        w.generate_button,
+        w.select_all_button,
+        w.clear_selection_button,
+    };
+    for (size_t i = 0; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), expected[i]) << i;
+    }
+}
+
+TEST(SelectionPage, CounterAndContinueFollowTheChecksInputAndRecipe)
+{
+    Opened o(names_of(12));
+    DemoWindow &w = o.w;
+    struct Step
+    {
+        const char *what;
+        QPushButton *button; // nullptr: check G05 directly
+        const char *counter;
+        bool enabled;
+    };
+    const Step steps[] = {
+        { "nothing checked", nullptr, "0 of 12 selected", false },
+        { "select all", w.select_all_button, "12 of 12 selected", true },
+        { "clear selection", w.clear_selection_button, "0 of 12 selected", false },
+        { "one check", nullptr, "1 of 12 selected", true },
+        { "select all again", w.select_all_button, "12 of 12 selected", true },
+    };
+    for (const Step &s : steps) {
+        if (s.button)
+            QTest::mouseClick(s.button, Qt::LeftButton);
+        else if (std::string(s.what) == "one check")
+            o.item(4)->setCheckState(Qt::Checked);
+        EXPECT_EQ(w.group_selection_counter->text(), QString::fromLatin1(s.counter)) << s.what;
+        EXPECT_EQ(w.generate_button->isEnabled(), s.enabled) << s.what;
+    }
+
+    // Without a recipe file Continue stays off; once one is in place the next check enables it.
+    QTemporaryDir root;
+    QDir().mkpath(root.filePath(QStringLiteral("resources")));
+    qputenv("NORVESSA_ROOT", root.path().toUtf8());
+    o.item(0)->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(w.generate_button->isEnabled());
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(NORVESSA_BIN_DIR "/resources/demo_preprocessing_recipe.json"),
+            root.filePath(QStringLiteral("resources/demo_preprocessing_recipe.json"))));
+    o.item(0)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(w.generate_button->isEnabled());
+    qunsetenv("NORVESSA_ROOT");
+}
+
+TEST(SelectionPage, ContinueHandsOverTheDisplayOrderAndGetsRowsInFileOrder)
+{
+    Opened o({ "cherry", "Banana", "apple" });
+    DemoWindow &w = o.w;
+    QTest::mouseClick(w.sort_control->button(QStringLiteral("name")), Qt::LeftButton);
+    o.set_checked({ "cherry", "apple" });
+    Access::choose_rows(w, { QStringLiteral("old row") });
+    QTest::mouseClick(w.generate_button, Qt::LeftButton);
+    EXPECT_EQ(w.current_page(), DemoWindow::PROCESS);
+    EXPECT_EQ(Access::selected_group_names(w), (QStringList { "apple", "cherry" }));
+    EXPECT_EQ(Access::prepared_names(w), (QStringList { "cherry", "apple" }));
+    EXPECT_EQ(Access::processed_names(w), (QStringList { "cherry", "apple" }));
+    EXPECT_TRUE(Access::chosen_rows(w).isEmpty());
+    EXPECT_TRUE(w.rail_steps[2].frame->isEnabled());
+
+    // Back leads to the empty page, and the rail forward again to the same checks.
+    w.navigate_rail(1);
+    QTest::mouseClick(w.change_file_button, Qt::LeftButton);
+    EXPECT_EQ(w.current_page(), DemoWindow::EMPTY);
+    w.navigate_rail(1);
+    EXPECT_EQ(o.checked(), (QStringList { "apple", "cherry" }));
+}
+
+TEST(SelectionPage, AFailedContinueShowsWhyAndLeavesTheRouteAsItWas)
+{
+    Opened o({ "A", "Flat", "B" }, { "Flat" });
+    DemoWindow &w = o.w;
+    const QString why = QStringLiteral(
+        "Flat contains a scan with no variation across the selected SNV range, so it cannot be "
+        "normalised. Deselect that group or choose a different range.");
+
+    // First visit: nothing to go back to on stage 2.
+    o.set_checked({ "A", "Flat" });
+    QTest::mouseClick(w.generate_button, Qt::LeftButton);
+    EXPECT_EQ(w.current_page(), DemoWindow::SELECT);
+    EXPECT_TRUE(w.preparation_failure_label->isVisible());
+    EXPECT_EQ(w.preparation_failure_label->text(), why);
+    EXPECT_TRUE(Access::prepared_names(w).isEmpty());
+    EXPECT_FALSE(w.rail_steps[2].frame->isEnabled());
+
+    // The next success hides the message.
+    o.set_checked({ "A" });
+    QTest::mouseClick(w.generate_button, Qt::LeftButton);
+    EXPECT_EQ(w.current_page(), DemoWindow::PROCESS);
+    EXPECT_FALSE(w.preparation_failure_label->isVisibleTo(w.loaded_page));
+    EXPECT_EQ(Access::prepared_names(w), QStringList { "A" });
+
+    // A later failure keeps the earlier rows and the way to them.
+    w.navigate_rail(1);
+    o.set_checked({ "Flat", "B" });
+    QTest::mouseClick(w.generate_button, Qt::LeftButton);
+    EXPECT_EQ(w.current_page(), DemoWindow::SELECT);
+    EXPECT_EQ(w.preparation_failure_label->text(), why);
+    EXPECT_EQ(Access::prepared_names(w), QStringList { "A" });
+    EXPECT_EQ(Access::selected_group_names(w), QStringList { "A" });
+    EXPECT_TRUE(w.rail_steps[2].frame->isEnabled());
+    w.navigate_rail(2);
+    EXPECT_EQ(w.current_page(), DemoWindow::PROCESS);
+
+    // A new open hides the message too.
+    w.navigate_rail(1);
+    QTest::mouseClick(w.generate_button, Qt::LeftButton);
+    ASSERT_TRUE(w.preparation_failure_label->isVisible());
+    w.open_input(o.path);
+    EXPECT_FALSE(w.preparation_failure_label->isVisible());
+}
+
+TEST(SelectionPage, SegmentedChoicesFollowAScreenReadersToggleAsTheyFollowAClick)
+{
+    Opened o(names_of(3));
+    SegmentedControl *view = o.w.view_control;
+    QStringList changes;
+    QObject::connect(
+        view, &SegmentedControl::changed, [&](const QString &value) { changes << value; });
+    auto toggle = [](QToolButton *button) {
+        QAccessibleInterface *button_interface = QAccessible::queryAccessibleInterface(button);
+        ASSERT_NE(button_interface->actionInterface(), nullptr);
+        button_interface->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+    struct Step
+    {
+        const char *what;
+        const char *press; // the option whose button is used
+        bool by_mouse;
+        const char *current;
+        QListView::ViewMode mode;
+    };
+    const Step steps[] = {
+        { "toggle List", "list", false, "list", QListView::ListMode },
+        { "toggle the current List again", "list", false, "list", QListView::ListMode },
+        { "click Cards", "cards", true, "cards", QListView::IconMode },
+        { "click the current Cards again", "cards", true, "cards", QListView::IconMode },
+        { "toggle List once more", "list", false, "list", QListView::ListMode },
+    };
+    for (const Step &s : steps) {
+        QToolButton *button = view->button(QLatin1String(s.press));
+        if (s.by_mouse)
+            QTest::mouseClick(button, Qt::LeftButton);
+        else
+            toggle(button);
+        EXPECT_EQ(view->current(), QLatin1String(s.current)) << s.what;
+        EXPECT_EQ(o.list()->viewMode(), s.mode) << s.what;
+        for (const QString &value : view->values())
+            EXPECT_EQ(view->button(value)->isChecked(), value == QLatin1String(s.current))
+                << s.what << " " << value.toStdString();
+    }
+    EXPECT_EQ(changes, (QStringList { "list", "cards", "list" }));
+}
