@@ -143,6 +143,24 @@ void BM_ThemeRebuildOfInputsList(benchmark::State &state)
 }
 BENCHMARK(BM_ThemeRebuildOfInputsList)->Unit(benchmark::kMillisecond);
 
+// The whole theme switch of the window with the page full: glyphs, the inputs list rebuilt and
+// every widget re-polished.
+void BM_ThemeSwitchWithTheRowsShown(benchmark::State &state)
+{
+    auto w = Access::window_with_rows();
+    Access::fill(*w);
+    Access::select_all(*w);
+    bench::settle();
+    bool dark = false;
+    for (auto _ : state) {
+        dark = !dark;
+        w->set_theme(dark ? ThemeName::DARK : ThemeName::LIGHT);
+        bench::settle();
+    }
+    w->set_theme(ThemeName::LIGHT);
+}
+BENCHMARK(BM_ThemeSwitchWithTheRowsShown)->Unit(benchmark::kMillisecond);
+
 // One click on a row checkbox and one operand check, among 1,000 rows.
 void BM_ChooseOneRow(benchmark::State &state)
 {

@@ -5,6 +5,7 @@
 #include "app/spectro_app.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,9 @@ inline void settle()
 {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+    // Outside a running event loop deleteLater() waits for ever; the program's loop would have
+    // deleted those objects by now, so the clock includes it and nothing piles up.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 inline int run_window_benchmarks(int argc, char **argv)

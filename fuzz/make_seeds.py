@@ -76,11 +76,16 @@ def csv_seeds():
         "not_utf8": b"Sample,1342,1400\nA\xff,1,2\n",
         "utf16": "Sample,1342,1400\nA,1,2\n".encode("utf-16"),
     }
+    return tables
+
+
+def csv_windows_seeds():
+    # Three bytes of layout first: which boundary (even: the quick route's window, odd: the
+    # stream's block), how far before it the cut lands, where in the table the cut lies.
     seeds = {}
-    for name, body in tables.items():
-        seeds[name] = b"\0\0\0" + body
-        seeds[name + "_window"] = b"\6\x11\x80" + body
-        seeds[name + "_block"] = b"\7\x05\x40" + body
+    for name, body in csv_seeds().items():
+        seeds[name + "_window"] = b"\x00\x11\x80" + body
+        seeds[name + "_block"] = b"\x01\x05\x40" + body
     return seeds
 
 
@@ -187,12 +192,16 @@ def recipe_seeds():
 def main():
     out = pathlib.Path(sys.argv[1])
     for harness, seeds in (("sam_fuzzer", sam_seeds()), ("csv_fuzzer", csv_seeds()),
+                           ("csv_windows_fuzzer", csv_windows_seeds()),
                            ("xlsx_bytes_fuzzer", xlsx_bytes_seeds()),
                            ("xlsx_sheet_fuzzer", xlsx_sheet_seeds()), ("recipe_fuzzer", recipe_seeds())):
         folder = out / harness
         folder.mkdir(parents=True, exist_ok=True)
         for name, data in seeds.items():
             (folder / name).write_bytes(data)
+        # What the harness once found, kept as a regression fixture, is always tried again.
+        for finding in sorted((FIXTURES / "fuzz" / harness).glob("*")):
+            (folder / ("finding_" + finding.name)).write_bytes(finding.read_bytes())
 
 
 if __name__ == "__main__":

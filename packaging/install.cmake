@@ -95,6 +95,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # plugins, which Qt loads at run time for the icons, are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
+# BIZ UDPGothic and Noto Sans CJK JP are families the Japanese interface asks for; without any
+# Japanese font a plain Debian shows that interface as empty boxes.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-morisawa-bizud-gothic | fonts-noto-cjk")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -3,6 +3,8 @@
 
   scale_5000x400.csv / scale_5000x400.xlsx   5,000 scans x 400 wavelengths, same table
   scale_20000x125.csv                        20,000 scans x 125 wavelengths
+  scale_50000x400.csv / scale_50000x400.xlsx  with --large: 50,000 scans x 400 wavelengths
+                                             (about 400 MB and 250 MB; a few minutes)
 
 Sample names carry repeat suffixes (groups of five), the grid covers 900-1700 nm.
 """
@@ -44,7 +46,8 @@ def write_xlsx(path, wl, names, values):
 
 
 def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else "."
+    paths = [a for a in sys.argv[1:] if not a.startswith("--")]
+    out = paths[0] if paths else "."
     os.makedirs(out, exist_ok=True)
     wl, names, values = table(5000, 400, 20261220)
     write_csv(os.path.join(out, "scale_5000x400.csv"), wl, names, values)
@@ -52,6 +55,11 @@ def main():
         write_xlsx(os.path.join(out, "scale_5000x400.xlsx"), wl, names, values)
     wl, names, values = table(20000, 125, 125)
     write_csv(os.path.join(out, "scale_20000x125.csv"), wl, names, values)
+    if "--large" in sys.argv:
+        wl, names, values = table(50000, 400, 50000)
+        write_csv(os.path.join(out, "scale_50000x400.csv"), wl, names, values)
+        if "--no-xlsx" not in sys.argv:
+            write_xlsx(os.path.join(out, "scale_50000x400.xlsx"), wl, names, values)
 
 
 if __name__ == "__main__":

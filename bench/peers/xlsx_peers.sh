@@ -33,21 +33,22 @@ echo "unzip -p sheet XML:          ${unzip_s} s"
 echo "openpyxl read-only, values:  ${openpyxl_s} s"
 
 if [ -x "$ours" ]; then
-    json=$(NORVESSA_SCALE_DIR="$(dirname "$book")" "$ours" --benchmark_repetitions=3 \
-        --benchmark_report_aggregates_only=true --benchmark_format=json 2>/dev/null)
-    ours_s=$(echo "$json" | "$py" -c "
+    filter='open_xlsx/scale_5000x400'
+    json=$(NORVESSA_SCALE_DIR="$(dirname "$book")" "$ours" --benchmark_filter="$filter" \
+        --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+        --benchmark_format=json 2>/dev/null)
+    ours_t=$(echo "$json" | "$py" -c "
 import json, sys
 d = json.load(sys.stdin)
 b = [x for x in d['benchmarks'] if x.get('aggregate_name') == 'median'][0]
-print(b['real_time'] / {'ms': 1e3, 'us': 1e6, 'ns': 1e9, 's': 1}[b['time_unit']], b.get('peak_rss_MB', 0))")
-    read -r ours_t ours_rss <<<"$ours_s"
-    # Peak memory of one read in a process of its own.
-    rss=$(NORVESSA_SCALE_DIR="$(dirname "$book")" /usr/bin/time -f %M "$ours" --benchmark_filter=BM_read_xlsx_active_sheet \
-        --benchmark_min_time=0.001 2>&1 >/dev/null | tail -1 || true)
-    echo "norvessa read_xlsx_active_sheet: ${ours_t} s, peak RSS $(awk "BEGIN{printf \"%.0f\", ${rss:-0}/1024}") MB (goal <= 150 MB)"
+print(b['real_time'] / {'ms': 1e3, 'us': 1e6, 'ns': 1e9, 's': 1}[b['time_unit']])")
+    # Peak memory of the whole process, the open measured in a process of its own.
+    rss=$(NORVESSA_SCALE_DIR="$(dirname "$book")" /usr/bin/time -f %M "$ours" \
+        --benchmark_filter="$filter" --benchmark_min_time=0.001 2>&1 >/dev/null | tail -1 || true)
+    echo "norvessa open (read, validate, groups): ${ours_t} s, process peak RSS $(awk "BEGIN{printf \"%.0f\", ${rss:-0}/1024}") MB (goal <= 64 MB)"
     awk -v o="$ours_t" -v p="$openpyxl_s" -v u="$unzip_s" 'BEGIN {
-        printf "ratio to openpyxl read-only: %.3f (goal <= 0.05)\n", o / p
-        printf "ratio to unzip -p:           %.2f (goal <= 2)\n", o / u }'
+        printf "ratio to openpyxl read-only: %.3f (goal <= 0.04)\n", o / p
+        printf "ratio to unzip -p:           %.2f (goal <= 1.1)\n", o / u }'
 else
     echo "build-release/bin/bench_xlsx_input missing: build with cmake --preset release first"
 fi

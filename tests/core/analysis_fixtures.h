@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonParseError>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
@@ -20,11 +21,51 @@ inline QString analysis_fixture(const QString &name)
     return QStringLiteral(NORVESSA_FIXTURES_DIR "/analysis/") + name;
 }
 
+// What make_expected.py writes into each fixture (entries of an array or an object): a damaged or regenerated-wrong file must fail
+// here, not leave the comparison loops of the tests with nothing to compare.
+struct FixtureShape
+{
+    const char *file;
+    const char *member;
+    qsizetype size;
+};
+inline constexpr FixtureShape FIXTURE_SHAPES[] = {
+    { "small_case.json", "wavelengths", 43 },
+    { "small_case.json", "names", 13 },
+    { "small_case.json", "spectra", 13 },
+    { "small_case.json", "selected", 5 },
+    { "small_case.json", "cases", 5 },
+    { "small_case.json", "derived", 4 },
+    { "workbook_twin_expected.json", "groups", 12 },
+    { "workbook_twin_expected.json", "cases", 3 },
+    { "demo_1_expected.json", "groups", 13 },
+    { "demo_1_expected.json", "rows", 13 },
+};
+
 inline QJsonObject load_json_fixture(const QString &name)
 {
     QFile file(analysis_fixture(name));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
-    return QJsonDocument::fromJson(file.readAll()).object();
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError)
+        << name.toStdString() << ": " << error.errorString().toStdString() << " at "
+        << error.offset;
+    EXPECT_TRUE(document.isObject()) << name.toStdString();
+    const QJsonObject fixture = document.object();
+    bool known = false;
+    for (const FixtureShape &shape : FIXTURE_SHAPES) {
+        if (name != QLatin1String(shape.file))
+            continue;
+        known = true;
+        const QJsonValue member = fixture.value(QLatin1String(shape.member));
+        const qsizetype size = member.isArray() ? member.toArray().size()
+            : member.isObject()                 ? member.toObject().size()
+                                                : -1;
+        EXPECT_EQ(size, shape.size) << name.toStdString() << ": " << shape.member;
+    }
+    EXPECT_TRUE(known) << name.toStdString() << " has no recorded shape";
+    return fixture;
 }
 
 inline Vector json_vector(const QJsonValue &value)
@@ -70,6 +111,9 @@ inline SpectralData workbook_twin_data()
     QFile file(analysis_fixture(QStringLiteral("workbook_twin.csv")));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
     const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    // 12 groups of 4 scans on 125 wavelengths, as make_expected.py writes it.
+    EXPECT_EQ(lines.size(), 1 + 48);
+    EXPECT_EQ(lines.value(0).count(u','), 125);
     SpectralData data;
     const QStringList header = lines.first().split(',');
     data.x_vars.resize(header.size() - 1);
@@ -78,9 +122,13 @@ inline SpectralData workbook_twin_data()
     data.y_data.resize(lines.size() - 1, data.x_vars.size());
     for (qsizetype r = 1; r < lines.size(); ++r) {
         const QStringList fields = lines[r].split(',');
+        EXPECT_EQ(fields.size(), header.size()) << "line " << r + 1;
         data.sample_names.append(fields[0]);
-        for (qsizetype c = 1; c < fields.size(); ++c)
-            data.y_data(r - 1, c - 1) = fields[c].toDouble();
+        for (qsizetype c = 1; c < fields.size() && c < header.size(); ++c) {
+            bool ok = false;
+            data.y_data(r - 1, c - 1) = fields[c].toDouble(&ok);
+            EXPECT_TRUE(ok) << "line " << r + 1 << ", field " << c + 1;
+        }
     }
     return data;
 }

@@ -242,6 +242,26 @@ TEST_F(AquagramChart, HoverFollowsThePointerAndClearsOnLeave)
     EXPECT_FALSE(chart->hover());
 }
 
+// The hover distance is 9 px, inclusive. Straight out from line 1's point on the top axis (the
+// outermost), both of its segments are nearest at that point, so the distance is the offset.
+TEST_F(AquagramChart, HoverReachesNinePixelsInclusive)
+{
+    const QPointF top = point_of(1, 0);
+    const struct
+    {
+        double out;
+        bool hovered;
+    } cases[] = { { 0.0, true }, { 8.5, true }, { 9.0, true }, { 9.01, false }, { 12.0, false } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.out);
+        hover_at(top - QPointF(0, c.out));
+        if (c.hovered)
+            EXPECT_EQ(chart->hover(), (ChartHover { 1, 0 }));
+        else
+            EXPECT_FALSE(chart->hover());
+    }
+}
+
 TEST_F(AquagramChart, HiddenLinesAreNeverHovered)
 {
     hover_at(point_of(1, 0));

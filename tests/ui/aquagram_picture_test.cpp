@@ -141,7 +141,10 @@ TEST(AquagramPicture, EmptySizeGivesNoPictureAndNoLinesGivesTheAxesOnly)
     empty.group_names.clear();
     const QImage image = render_aquagram_picture(empty, QSize(400, 300));
     ASSERT_EQ(image.size(), QSize(400, 300));
-    EXPECT_EQ(last_painted_row(image) < 300, true);
+    EXPECT_GE(last_painted_row(image), 0) << "the axes are painted";
+    for (int line = 0; line < 9; ++line)
+        EXPECT_EQ(count_pixels(image, image.rect(), QColor(QString::fromLatin1(line_color(line)))), 0)
+            << "no line and no legend entry in colour " << line;
 }
 
 TEST(AquagramPicture, WidgetGrabsAtMinimumSizeAndDoubleText)

@@ -73,7 +73,8 @@ TEST(Catalogue, FixedJapaneseTexts)
         { "demo_2_description_unknown", "同梱のサンプルデータ。" },
         { "open_demo_accessible", "同梱の{title}を開く" },
         { "select_groups_intro",
-            "{dataset} で {groups} 個のサンプル群が見つかりました。すべての群を使う必要はありません。"
+            "{dataset} で {groups} "
+            "個のサンプル群が見つかりました。すべての群を使う必要はありません。"
             "使用する群を選択してください。" },
         { "selected_of_total", "{total} 件中 {selected} 件選択" },
         { "subtract_caption", "{count} 件の結果を作成します: {outputs}" },

@@ -6,6 +6,7 @@
 #include "qt_printers.h"
 #include "url_capture.h"
 
+#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -101,7 +102,8 @@ TEST(HelpTopics, DialogShowsItsTopicInTheLanguageItWasBuiltWith)
     EXPECT_TRUE(japanese.body_label()->wordWrap());
     EXPECT_EQ(japanese.help_button()->objectName(), u"demoInfoHelpButton");
     EXPECT_EQ(japanese.help_button()->text(), u"Norvessa Help で詳しく見る");
-    EXPECT_EQ(japanese.help_button()->accessibleName(), u"Norvessa Help を開く: プレビュー版ワークフロー");
+    EXPECT_EQ(japanese.help_button()->accessibleName(),
+        u"Norvessa Help を開く: プレビュー版ワークフロー");
     EXPECT_EQ(japanese.close_button()->text(), u"閉じる");
     EXPECT_GE(japanese.minimumWidth(), 440);
 
@@ -141,12 +143,14 @@ TEST(HelpTopics, InfoButtonsFollowTheLanguage)
                 const QString title = u8(c.english_title);
                 EXPECT_EQ(button->toolTip(), title);
                 EXPECT_EQ(button->accessibleName(), QStringLiteral("Information about ") + title);
-                EXPECT_EQ(button->accessibleDescription(), QStringLiteral("Open information about ") + title + u'.');
+                EXPECT_EQ(button->accessibleDescription(),
+                    QStringLiteral("Open information about ") + title + u'.');
             } else {
                 const QString title = u8(c.japanese_title);
                 EXPECT_EQ(button->toolTip(), QStringLiteral("説明: ") + title);
                 EXPECT_EQ(button->accessibleName(), QStringLiteral("説明を開く: ") + title);
-                EXPECT_EQ(button->accessibleDescription(), title + QStringLiteral(" の説明を開く。"));
+                EXPECT_EQ(
+                    button->accessibleDescription(), title + QStringLiteral(" の説明を開く。"));
             }
         }
     }
@@ -207,6 +211,33 @@ TEST(HelpTopics, InputGuidanceOnTheErrorPageOpensTheInputTopic)
 
     test::UrlCapture browser;
     QTest::mouseClick(dialogs.front()->help_button(), Qt::LeftButton);
-    EXPECT_EQ(browser.take(), QStringList { HELP_BASE_URL + QStringLiteral("getting-started/#open-a-file") });
+    EXPECT_EQ(browser.take(),
+        QStringList { HELP_BASE_URL + QStringLiteral("getting-started/#open-a-file") });
     dialogs.front()->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The same topic as the selection page's own "i" button.
+    QToolButton *selection_info = w.info_buttons.value(QStringLiteral("input"));
+    ASSERT_NE(selection_info, nullptr);
+    selection_info->click();
+    const QList<DemoInfoDialog *> again = w.findChildren<DemoInfoDialog *>();
+    ASSERT_EQ(again.size(), 1);
+    EXPECT_EQ(again.front()->topic().key, u"input");
+    again.front()->reject();
+}
+
+// The topic heading keeps its own 18 px whatever text scale the window applies.
+TEST(HelpTopics, TopicHeadingKeepsItsSizeAtEveryTextScale)
+{
+    DemoWindow w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    for (int scale : { 90, 200, 100 }) {
+        w.apply_font_scale(scale);
+        DemoInfoDialog *dialog = Access::show_info(w, QStringLiteral("aquagram"));
+        dialog->title_label()->ensurePolished();
+        EXPECT_EQ(QFontInfo(dialog->title_label()->font()).pixelSize(), 18) << scale;
+        EXPECT_TRUE(dialog->title_label()->font().bold()) << scale;
+        dialog->reject();
+    }
 }

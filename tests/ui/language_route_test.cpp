@@ -123,8 +123,9 @@ TEST(LanguageRoute, SwitchesChangeFixedTextsAtOnceAndComposedTextsAtTheirNextFil
     // Opened again in Japanese, they are composed in Japanese.
     w.open_input(table);
     EXPECT_EQ(w.select_intro_label->text(),
-        QStringLiteral("route.csv で 3 個のサンプル群が見つかりました。すべての群を使う必要はありません。"
-                       "使用する群を選択してください。"));
+        QStringLiteral(
+            "route.csv で 3 個のサンプル群が見つかりました。すべての群を使う必要はありません。"
+            "使用する群を選択してください。"));
     EXPECT_EQ(w.repeat_warning_label->text(),
         QStringLiteral("繰り返し数の警告: 想定値は 3。Leaf (2) を確認してください。 "
                        "繰り返し番号の警告: Stone: 重複 1; 欠番 2。"));
@@ -142,7 +143,8 @@ TEST(LanguageRoute, SwitchesChangeFixedTextsAtOnceAndComposedTextsAtTheirNextFil
         QStringList({ "Aquagram® 用に {count} を選択", "Aquagram® 用に Leaf を選択",
             "Aquagram® 用に Stone を選択" }));
     const QString japanese_header = section_header(w);
-    EXPECT_TRUE(japanese_header.endsWith(u"元のサンプル群 · SNV 適用済み")) << japanese_header.toStdString();
+    EXPECT_TRUE(japanese_header.endsWith(u"元のサンプル群 · SNV 適用済み"))
+        << japanese_header.toStdString();
 
     w.apply_language(EN);
     EXPECT_EQ(w.process_heading->text(), u"Process the selected groups");

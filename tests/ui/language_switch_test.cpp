@@ -78,24 +78,49 @@ TEST(LanguageSwitch, StoresEveryChoiceAndGivesTheWindowAJapaneseFont)
     EXPECT_EQ(Settings().demo_language(), EN);
 }
 
+// The Japanese tagline is one line of full-width glyphs: a size smaller keeps it on one line in
+// the rail, also after a switch at run time.
+TEST(LanguageSwitch, JapaneseTaglineFitsOnOneRailLine)
+{
+    Settings().set_demo_language(EN);
+    Settings().set_demo_font_scale(100);
+    DemoWindow w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto tagline_size = [&] {
+        w.tagline_label->ensurePolished();
+        return QFontInfo(w.tagline_label->font()).pixelSize();
+    };
+    EXPECT_EQ(tagline_size(), 11);
+    for (int round = 0; round < 2; ++round) {
+        w.apply_language(JA);
+        EXPECT_EQ(tagline_size(), 10);
+        const QFontMetrics metrics(w.tagline_label->font());
+        EXPECT_LE(metrics.horizontalAdvance(w.tagline_label->text()),
+            w.tagline_label->contentsRect().width());
+        w.apply_language(EN);
+        EXPECT_EQ(tagline_size(), 11);
+    }
+}
+
 TEST(LanguageSwitch, ShellTextsChangeAtOnceAndDescriptionsAtTheNextPageChange)
 {
     Settings().set_demo_language(EN);
     DemoWindow w;
     const QStringList english = rail_texts(w);
     EXPECT_EQ(english.mid(0, 5),
-        QStringList({ "Norvessa Preview", "PREVIEW EDITION",
-            "Reading the language of water\nin spectra.", "Open MicroNIR file",
-            ".sam, CSV, or XLSX" }));
+        QStringList(
+            { "Norvessa Preview", "PREVIEW EDITION", "Reading the language of water\nin spectra.",
+                "Open MicroNIR file", ".sam, CSV, or XLSX" }));
     EXPECT_EQ(w.settings_button->toolTip(), u"Settings");
     EXPECT_EQ(w.settings_button->accessibleName(), u"Open Preview settings");
 
     w.apply_language(JA);
     EXPECT_EQ(rail_texts(w),
-        QStringList({ "Norvessa プレビュー版", "プレビュー版", "スペクトルにある水の言葉を読み解く。",
-            "MicroNIR ファイルを開く", ".sam、CSV、XLSX", "サンプル群を選択",
-            "前処理する群を選ぶ", "行を処理", "平均・加算・減算", "Classic-12 WAMACS",
-            "Aquagram® と結果" }));
+        QStringList({ "Norvessa プレビュー版", "プレビュー版",
+            "スペクトルにある水の言葉を読み解く。", "MicroNIR ファイルを開く", ".sam、CSV、XLSX",
+            "サンプル群を選択", "前処理する群を選ぶ", "行を処理", "平均・加算・減算",
+            "Classic-12 WAMACS", "Aquagram® と結果" }));
     EXPECT_EQ(w.settings_button->toolTip(), u"設定");
     EXPECT_EQ(w.settings_button->accessibleName(), u"設定");
     EXPECT_EQ(w.japanese_button->toolTip(), u"言語を日本語に切り替える");
@@ -110,8 +135,10 @@ TEST(LanguageSwitch, ShellTextsChangeAtOnceAndDescriptionsAtTheNextPageChange)
     EXPECT_EQ(w.rail_steps[1].frame->accessibleDescription(),
         u"Complete the earlier workflow steps first.");
     w.navigate_rail(0);
-    EXPECT_EQ(w.rail_steps[1].frame->accessibleDescription(), u"先に前のワークフローの手順を完了してください。");
-    EXPECT_EQ(w.rail_steps[0].frame->accessibleDescription(), u"選択すると、このワークフローの手順に戻ります。");
+    EXPECT_EQ(w.rail_steps[1].frame->accessibleDescription(),
+        u"先に前のワークフローの手順を完了してください。");
+    EXPECT_EQ(w.rail_steps[0].frame->accessibleDescription(),
+        u"選択すると、このワークフローの手順に戻ります。");
 
     w.apply_language(EN);
     EXPECT_EQ(rail_texts(w), english);
@@ -138,8 +165,8 @@ TEST(LanguageSwitch, JapaneseDetailReplacesReaderAndFileSystemMessages)
         { "binary rubbish as .sam", write_file(dir, QStringLiteral("scan.sam"), "\x01\x02\x03"),
             QStringLiteral("scan.sam") },
     };
-    const QString japanese = QStringLiteral(
-        "Norvessa はこのファイルを読み取れませんでした: 入力データの形式または値を確認してください。");
+    const QString japanese = QStringLiteral("Norvessa はこのファイルを読み取れませんでした: "
+                                            "入力データの形式または値を確認してください。");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Settings().set_demo_language(EN);

@@ -91,12 +91,18 @@ TEST(ResultsPage, GenerateShowsTheChartLegendZoomAndProvenance)
         EXPECT_EQ(button->objectName(), QStringLiteral("demoLegendButton"));
         EXPECT_TRUE(button->isCheckable() && button->isChecked());
         EXPECT_EQ(button->text(), QStringLiteral("● ") + names[line]);
-        EXPECT_EQ(button->accessibleName(), QStringLiteral("Show or hide Aquagram line: ") + names[line]);
+        EXPECT_EQ(
+            button->accessibleName(), QStringLiteral("Show or hide Aquagram line: ") + names[line]);
         EXPECT_EQ(button->toolTip(), QStringLiteral("Hide this Aquagram line"));
         EXPECT_EQ(button->property("hidden").toString(), QStringLiteral("false"));
         EXPECT_TRUE(button->icon().isNull());
     }
-    EXPECT_EQ(legend.at(9)->styleSheet(), QStringLiteral("color: #0070c0;")) << "line 10 wraps";
+    // The text takes the line's colour, drawn over whatever the window sheet gives the panel.
+    for (const auto &[line, expected] : std::vector<std::pair<int, const char *>> {
+             { 0, "#0070c0" }, { 1, "#b06f00" }, { 8, "#007e86" }, { 9, "#0070c0" } }) {
+        EXPECT_EQ(legend.at(line)->palette().color(QPalette::ButtonText), QColor(expected))
+            << "line " << line;
+    }
 
     // The zoom pill follows the buttons and the wheel alike.
     EXPECT_EQ(w->zoom_percent_label->text(), QStringLiteral("100%"));
@@ -119,6 +125,13 @@ TEST(ResultsPage, GenerateShowsTheChartLegendZoomAndProvenance)
     for (const auto &[line, button] : Access::legend(*w))
         EXPECT_TRUE(button->isChecked() && Access::chart(*w)->is_line_visible(line));
 
+    // The chart is made at the window's text scale.
+    w->set_font_scale(150);
+    Access::generate(*w);
+    EXPECT_EQ(Access::chart(*w)->font_scale(), 150);
+    w->set_font_scale(100);
+    EXPECT_EQ(Access::chart(*w)->font_scale(), 100);
+
     // Back leads to the processing page; the result stays.
     w->results_back_button->click();
     EXPECT_EQ(w->current_page(), DemoWindow::PROCESS);
@@ -134,7 +147,10 @@ TEST(ResultsPage, ProvenanceCountsPlottedLinesByName)
         const char *expected;
     };
     const std::vector<Case> cases = {
-        { "two prepared rows", [](DemoWindow &w) { Access::choose_only(w, { "Basalt", "Quartz" }); },
+        { "two prepared rows",
+            [](DemoWindow &w) {
+                Access::choose_only(w, { "Basalt", "Quartz" });
+            },
             "2 inputs — 2 original, 0 processed" },
         { "a prepared row and a derived one",
             [](DemoWindow &w) {
@@ -255,8 +271,7 @@ TEST(ResultsPage, TableDialogIsNonModalAndStaysOpenAcrossNewInputs)
     QStringList headers;
     for (int column = 0; column < 4; ++column)
         headers << table->horizontalHeaderItem(column)->text();
-    EXPECT_EQ(headers,
-        QStringList({ "WAMACS", "Target (nm)", "Measured (nm)", "Overall mean" }));
+    EXPECT_EQ(headers, QStringList({ "WAMACS", "Target (nm)", "Measured (nm)", "Overall mean" }));
     EXPECT_EQ(table->selectionMode(), QAbstractItemView::ExtendedSelection);
     EXPECT_TRUE(table->alternatingRowColors());
     EXPECT_TRUE(table->isCornerButtonEnabled());
@@ -336,7 +351,8 @@ TEST(ResultsPage, TableCopiesItsSelectionRectangleAsTabSeparatedText)
     QApplication::setActiveWindow(dialog);
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == dialog; }));
     table->clearSelection();
-    table->selectionModel()->setCurrentIndex(table->model()->index(3, 3), QItemSelectionModel::NoUpdate);
+    table->selectionModel()->setCurrentIndex(
+        table->model()->index(3, 3), QItemSelectionModel::NoUpdate);
     table->setFocus();
     QGuiApplication::clipboard()->clear();
     QTest::keySequence(table, QKeySequence::Copy);
@@ -394,6 +410,20 @@ TEST(ResultsPage, HidingALegendLineHidesOnlyItsChartLine)
     EXPECT_EQ(granite->property("hidden").toString(), QStringLiteral("true"));
     EXPECT_EQ(granite->toolTip(), QStringLiteral("Show this Aquagram line"));
     EXPECT_EQ(granite->iconSize(), QSize(12, 12));
+    EXPECT_FALSE(granite->icon().isNull());
+    // The panel is light in every theme, so the glyph is the one drawn dark for light surfaces.
+    auto dark_pixels = [](const QIcon &icon) {
+        const QImage image = icon.pixmap(12, 12).toImage();
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                dark += qAlpha(image.pixel(x, y)) > 128 && qGray(image.pixel(x, y)) < 96;
+        return dark;
+    };
+    for (ThemeName theme : { ThemeName::DARK, ThemeName::AQUA, ThemeName::LIGHT }) {
+        w->set_theme(theme);
+        EXPECT_GT(dark_pixels(granite->icon()), 4) << value_text(theme).toStdString();
+    }
     granite->click();
     EXPECT_TRUE(chart->is_line_visible(1));
     EXPECT_EQ(granite->text(), QStringLiteral("● Granite"));
@@ -406,11 +436,23 @@ TEST(ResultsPage, ManyLinesWrapTheLegendWithoutWideningTheWindow)
     auto w = window_with_demo_rows();
     // Thirteen rows plus derived ones: far more legend than one row holds.
     for (int i = 0; i < 40; ++i)
-        Access::derive(*w, "average", { "Granite", "Quartz" }, QStringLiteral("Average number %1").arg(i));
+        Access::derive(
+            *w, "average", { "Granite", "Quartz" }, QStringLiteral("Average number %1").arg(i));
     Access::generate(*w);
     QCoreApplication::processEvents();
     EXPECT_EQ(Access::legend(*w).size(), 53u);
     EXPECT_LE(w->minimumSizeHint().width(), 1400);
     EXPECT_LE(w->legend_row->height(), 200);
     EXPECT_GE(Access::chart(*w)->height(), 460);
+
+    // At the window's minimum size the chart gives way, so it never covers the legend, and at
+    // least a row of legend buttons stays in view.
+    w->resize(w->minimumSize());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w->size(), QSize(1060, 720));
+    const QRect chart = Access::chart(*w)->geometry();
+    const QRect legend = w->legend_row->geometry();
+    EXPECT_LE(chart.bottom(), legend.top());
+    EXPECT_GE(legend.height(), Access::legend(*w).at(0)->height());
+    EXPECT_LE(legend.bottom(), w->chart_panel->contentsRect().bottom());
 }

@@ -100,16 +100,17 @@ TEST(SettingsDialog, SliderStepsByTenAndStaysInsideItsRange)
 {
     DemoSettingsDialog d(ThemeName::DARK, EN, 100);
     d.show();
-    QList<int> emitted;
+    // A std::vector: Qt 6.4 compares two empty QLists with a null memcmp.
+    std::vector<int> emitted;
     QObject::connect(&d, &DemoSettingsDialog::font_scale_selected,
-        [&](int percent) { emitted << percent; });
+        [&](int percent) { emitted.push_back(percent); });
     d.font_slider()->setFocus();
 
     struct Step
     {
         Qt::Key key;
         int presses;
-        QList<int> emitted;
+        std::vector<int> emitted;
         const char *label;
     };
     const Step steps[] = {
@@ -142,7 +143,7 @@ TEST(SettingsDialog, SliderStepsByTenAndStaysInsideItsRange)
         EXPECT_EQ(d.font_slider()->value() * 10, shown) << given;
         EXPECT_EQ(d.font_value_label()->text(), QString::number(shown) + u'%') << given;
     }
-    EXPECT_TRUE(emitted.isEmpty());
+    EXPECT_TRUE(emitted.empty());
 }
 
 TEST(SettingsDialog, ThemeButtonsLanguageListAndHelpSendTheirChoice)
@@ -300,8 +301,7 @@ TEST(SettingsDialog, PlacedOverTheWindowInsideTheScreenAndRememberedWhenClosed)
         { QPoint(right, bottom), QPoint(right, bottom) },
     };
     for (const auto &[given, expected] : clamps)
-        EXPECT_EQ(Access::clamp_to_screen(w, d, given), expected)
-            << given.x() << "," << given.y();
+        EXPECT_EQ(Access::clamp_to_screen(w, d, given), expected) << given.x() << "," << given.y();
 
     // First opening: centred across the window, a little above its middle, then clamped.
     const QPoint centred = w.mapToGlobal(QPoint(std::max(0, (w.width() - d->width()) / 2),
@@ -337,4 +337,29 @@ TEST(SettingsDialog, PlacedOverTheWindowInsideTheScreenAndRememberedWhenClosed)
     EXPECT_TRUE(area.contains(inside->frameGeometry()))
         << inside->frameGeometry().x() << "," << inside->frameGeometry().y();
     inside->reject();
+}
+
+// Changes the window applies from elsewhere reach the open dialog without echoing back.
+TEST(SettingsDialog, OpenDialogFollowsTheWindowsThemeAndScale)
+{
+    reset_store();
+    DemoWindow w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    Access::open_settings(w);
+    DemoSettingsDialog *d = Access::settings_dialog(w);
+    ASSERT_NE(d, nullptr);
+    int echoes = 0;
+    QObject::connect(d, &DemoSettingsDialog::font_scale_selected, [&] { ++echoes; });
+    QObject::connect(d, &DemoSettingsDialog::theme_selected, [&] { ++echoes; });
+
+    w.set_font_scale(126);
+    EXPECT_EQ(d->font_value_label()->text(), u"130%");
+    EXPECT_EQ(d->font_slider()->value(), 13);
+    w.set_theme(ThemeName::AQUA);
+    EXPECT_EQ(d->property("settingsTheme").toString(), u"Aqua");
+    EXPECT_EQ(checked_theme(*d), u"Aqua");
+    EXPECT_EQ(echoes, 0);
+    d->reject();
+    reset_store();
 }

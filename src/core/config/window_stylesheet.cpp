@@ -17,9 +17,10 @@ namespace {
 // plain "window > QFrame" step would fail below the stack, itself a QFrame; dialogs parented to
 // the window are not inside the stack and keep the app-wide colours.
 //
-// Body texts that would otherwise take the window font (secondary buttons, warnings, list
-// entries, table cells, legend entries) carry that font's size at 100 % (10 pt is 13.3 px), so
-// they grow with the text scale like everything else.
+// Body texts that would otherwise take the window font (warnings, list entries, table cells,
+// legend entries) carry that font's size at 100 % (10 pt is 13.3 px), so they grow with the text
+// scale like everything else; all of them wrap or scroll. Secondary buttons keep the window
+// font: the results page's export row of six of them would not fit at 200 %.
 //
 // Qt's sheets cannot see an item's check state (":checked" never matches a view item), so the
 // checked look of the group and operand lists is keyed to the selection: those lists keep their
@@ -36,6 +37,7 @@ QWidget#demoScreen { background: #1e1f24; color: #edeef2; }
 @D QLabel#demoBrand { color: #88c8e4; font-size: 21px; font-weight: bold; }
 @D QLabel#demoEdition { color: #aab2c8; font-size: 10px; font-weight: bold; letter-spacing: 1px; }
 @D QLabel#demoTagline { color: #a8afbf; font-size: 11px; }
+@D[demoLanguage="Japanese"] QLabel#demoTagline { font-size: 10px; }
 @D QFrame#demoStep { background: transparent; border: none; border-left: 2px solid #3a3c46; }
 @D QFrame#demoStep[stage="current"] { border-left: 2px solid #88c8e4; }
 @D QFrame#demoStep[stage="complete"] { border-left: 2px solid #6b9ed0; }
@@ -89,7 +91,6 @@ QWidget#demoScreen { background: #1e1f24; color: #edeef2; }
 @D QPushButton#demoPrimaryButton:disabled { background: #34363f; border: 1px solid #474a55; color: #8d95a5; }
 @D QPushButton#demoSecondaryButton {
     background: transparent; border: 1px solid #596273; border-radius: 8px; color: #dce3ed; padding: 7px 16px;
-    font-size: 13px;
 }
 @D QPushButton#demoSecondaryButton:hover { background: rgba(136,200,228,15); border: 1px solid #88c8e4; }
 @D QPushButton#demoSecondaryButton:pressed { background: rgba(136,200,228,32); border: 1px solid #88c8e4; }
@@ -124,7 +125,7 @@ QWidget#demoScreen { background: #1e1f24; color: #edeef2; }
 }
 @D QListWidget#demoGroupSelectionList::item, @D QListWidget#demoPreparedRowsList::item,
 @D QListWidget#demoProcessedRowsList::item, @D QListWidget#demoBaselineList::item {
-    background: transparent; border: 1px solid transparent; border-radius: 6px; margin: 1px 2px; padding: 5px 6px;
+    background: transparent; border: 1px solid transparent; border-radius: 6px; margin: 1px 2px; padding: 3px 6px;
 }
 @D QListWidget#demoGroupSelectionList::item:hover, @D QListWidget#demoPreparedRowsList::item:hover,
 @D QListWidget#demoProcessedRowsList::item:hover, @D QListWidget#demoBaselineList::item:hover {
@@ -139,7 +140,7 @@ QWidget#demoScreen { background: #1e1f24; color: #edeef2; }
 @D QListWidget#demoGroupSelectionList::indicator:checked, @D QListWidget#demoPreparedRowsList::indicator:checked,
 @D QListWidget#demoProcessedRowsList::indicator:checked { border: 1.5px solid #88c8e4; background: #88c8e4; }
 @D QListWidget#demoGroupSelectionList[cardsMode="true"]::item {
-    background: #1e1f24; border: 1.5px solid #596273; border-radius: 10px; margin: 5px; padding: 6px 10px;
+    background: #1e1f24; border: 1.5px solid #596273; border-radius: 10px; margin: 3px; padding: 4px 8px;
 }
 @D QListWidget#demoGroupSelectionList[cardsMode="true"]::item:hover { border: 1.5px solid #7d93ad; }
 @D QListWidget#demoGroupSelectionList[cardsMode="true"]::item:selected {
@@ -282,6 +283,8 @@ QWidget#demoScreen QFrame#demoChartPanel { background: #ffffff; border: 1px soli
 @C #demoLegendButton[hidden="true"] { background: #ffffff; border: 1px dashed #d7d9de; }
 )QSS";
 
+// The application style leaves item rows and item backgrounds to the sheets (no doubled hover),
+// so the alternate rows and the selected cells are painted by item rules here.
 const char *const DIALOG_DARK = R"QSS(
 QDialog#demoOverallMeanDialog { background: #2a2b31; color: #f4f7fb; }
 QDialog#demoOverallMeanDialog QPushButton {
@@ -294,6 +297,8 @@ QDialog#demoOverallMeanDialog QTableView {
 }
 QDialog#demoOverallMeanDialog QHeaderView::section { background: #30323a; color: #e8ebf2; padding: 7px; }
 QDialog#demoOverallMeanDialog QTableCornerButton::section { background: #30323a; border: none; }
+QDialog#demoOverallMeanDialog QTableView::item:alternate { background: #292b32; }
+QDialog#demoOverallMeanDialog QTableView::item:selected { background: #34597a; color: #ffffff; }
 )QSS";
 
 const char *const DIALOG_LIGHT = R"QSS(
@@ -308,6 +313,8 @@ QDialog#demoOverallMeanDialog QTableView {
 }
 QDialog#demoOverallMeanDialog QHeaderView::section { background: #e8f1f8; color: #405064; padding: 7px; }
 QDialog#demoOverallMeanDialog QTableCornerButton::section { background: #e8f1f8; border: none; }
+QDialog#demoOverallMeanDialog QTableView::item:alternate { background: #f3f7fb; }
+QDialog#demoOverallMeanDialog QTableView::item:selected { background: #cfe3f3; color: #1e1e1e; }
 )QSS";
 
 const char *const DIALOG_AQUA = R"QSS(
@@ -322,6 +329,8 @@ QDialog#demoOverallMeanDialog QTableView {
 }
 QDialog#demoOverallMeanDialog QHeaderView::section { background: #0070c0; color: #ffffff; padding: 7px; }
 QDialog#demoOverallMeanDialog QTableCornerButton::section { background: #0070c0; border: none; }
+QDialog#demoOverallMeanDialog QTableView::item:alternate { background: #07549a; }
+QDialog#demoOverallMeanDialog QTableView::item:selected { background: #0070c0; color: #ffffff; }
 )QSS";
 
 const QString WINDOW = QStringLiteral("QWidget#demoScreen");
@@ -357,10 +366,10 @@ QString checkbox_glyph_stylesheet(const QString &icons_dir)
     const QString light = theme_override_prefix(ThemeName::LIGHT);
     QString rules;
     for (const char *list : lists) {
-        const QString selector = QStringLiteral(" QListWidget#%1::indicator:checked").arg(
-            QLatin1String(list));
-        rules += WINDOW + selector + QStringLiteral(" { image: url(\"%1/check_mark_dark.svg\"); }\n")
-                                         .arg(icons_dir);
+        const QString selector
+            = QStringLiteral(" QListWidget#%1::indicator:checked").arg(QLatin1String(list));
+        rules += WINDOW + selector
+            + QStringLiteral(" { image: url(\"%1/check_mark_dark.svg\"); }\n").arg(icons_dir);
         rules += light + selector
             + QStringLiteral(" { image: url(\"%1/check_mark_light.svg\"); }\n").arg(icons_dir);
     }
@@ -383,8 +392,7 @@ QString table_dialog_stylesheet(ThemeName theme)
 namespace {
 
 // Rewrites every font size of the sheet; `rewrite` gets the size and returns its new text.
-template <typename Rewrite>
-QString rewrite_font_sizes(const QString &sheet, Rewrite rewrite)
+template <typename Rewrite> QString rewrite_font_sizes(const QString &sheet, Rewrite rewrite)
 {
     static const QRegularExpression font_size(QStringLiteral(R"(font-size:\s*([\d.]+)px)"),
         QRegularExpression::UseUnicodePropertiesOption);

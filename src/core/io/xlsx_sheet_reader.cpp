@@ -112,12 +112,14 @@ private:
     // Keeps the bytes from pos_ on and reads more behind them. False at the end of the part.
     bool fill();
     void decode_append(std::string &out, const char *p, const char *e) const;
+    const char *quick_cell(const char *p, const char *e);
     void start_element(std::string_view name, const char *attributes, const char *end, bool empty);
     void end_element(std::string_view name);
     void start_row(std::string_view r);
     void start_cell(std::string_view r, std::string_view s, std::string_view t);
     void finish_cell();
     void count_cells(std::int64_t n);
+    [[noreturn]] void too_many_cells() const;
     void add_shared(std::string_view index);
 
     const XlsxSheetInputs &inputs_;
@@ -254,6 +256,12 @@ void SheetScanner::run()
             pos_ = size_t(lt - base);
             continue;
         }
+        if (in_row_ && !in_cell_ && e - p > 3 && p[1] == 'c' && p[2] == ' ') {
+            if (const char *after = quick_cell(p, e)) {
+                pos_ = size_t(after - base);
+                continue;
+            }
+        }
         // Markup: find where it ends, reading on when it runs past the buffer.
         const char *close = nullptr;
         const size_t available = size_t(e - p);
@@ -333,6 +341,54 @@ void SheetScanner::run()
     if (!done_)
         damaged(in_sheet_data_ ? QStringLiteral("ends before its XML is complete")
                                : QStringLiteral("holds no sheet data"));
+}
+
+// The usual shape of a cell, <c r="B2" s="1" t="n"><v>0.25</v></c> (attributes in any order,
+// each optional), read in one go; nullptr for any other shape or a cell cut by the end of the
+// buffer, which the general path then reads. Most of a large sheet is such cells.
+const char *SheetScanner::quick_cell(const char *p, const char *e)
+{
+    std::string_view r, s, t;
+    const char *q = p + 2;
+    for (;;) {
+        while (q < e && *q == ' ')
+            ++q;
+        if (q >= e)
+            return nullptr;
+        if (*q == '>')
+            break;
+        if (e - q < 4 || q[1] != '=' || q[2] != '"')
+            return nullptr;
+        const char key = *q;
+        const char *value = q + 3;
+        const char *quote = static_cast<const char *>(std::memchr(value, '"', size_t(e - value)));
+        if (quote == nullptr)
+            return nullptr;
+        const std::string_view v(value, size_t(quote - value));
+        if (key == 'r')
+            r = v;
+        else if (key == 's')
+            s = v;
+        else if (key == 't')
+            t = v;
+        else
+            return nullptr;
+        q = quote + 1;
+    }
+    ++q;
+    if (e - q < 3 || std::memcmp(q, "<v>", 3) != 0)
+        return nullptr;
+    q += 3;
+    const char *lt = static_cast<const char *>(std::memchr(q, '<', size_t(e - q)));
+    if (lt == nullptr || e - lt < 8 || std::memcmp(lt, "</v></c>", 8) != 0)
+        return nullptr;
+    for (const char *x = q; x < lt; ++x)
+        if (*x == '&' || *x == '\r')
+            return nullptr; // references and line ends take the general path
+    start_cell(r, s, t);
+    value_.assign(q, size_t(lt - q));
+    finish_cell();
+    return lt + 8;
 }
 
 // Finds an attribute's value in a start tag's attribute text. Values are taken raw: the
@@ -454,6 +510,9 @@ void SheetScanner::end_element(std::string_view name)
             sink_.end_row();
         in_row_ = false;
     } else if (name == "sheetData") {
+        // A row left open is XML no spreadsheet writes; taking it or not would be a guess.
+        if (in_row_)
+            damaged(QStringLiteral("is not well-formed XML (a row is left open)"));
         done_ = true; // nothing after the cells matters
     }
 }
@@ -482,13 +541,17 @@ void SheetScanner::start_row(std::string_view r)
 }
 
 // Gaps in a row count as cells too, as a grid of the sheet would hold them.
-void SheetScanner::count_cells(std::int64_t n)
+inline void SheetScanner::count_cells(std::int64_t n)
 {
     cells_ += n;
-    if (cells_ > inputs_.limits.cells)
-        throw Error(QStringLiteral("The worksheet has more than %L1 cells, more than Norvessa "
-                                   "reads.")
-                        .arg(inputs_.limits.cells));
+    if (cells_ > inputs_.limits.cells) [[unlikely]]
+        too_many_cells();
+}
+
+void SheetScanner::too_many_cells() const
+{
+    throw Error(QStringLiteral("The worksheet has more than %L1 cells, more than Norvessa reads.")
+                    .arg(inputs_.limits.cells));
 }
 
 void SheetScanner::start_cell(std::string_view r, std::string_view s, std::string_view t)

@@ -25,9 +25,9 @@ struct DemoInfoTopic
 };
 
 // The six topic keys, in the order of the route.
-inline const QStringList DEMO_INFO_TOPIC_KEYS = { QStringLiteral("introduction"),
-    QStringLiteral("input"), QStringLiteral("recipe"), QStringLiteral("aquagram"),
-    QStringLiteral("results"), QStringLiteral("exports") };
+inline const QStringList DEMO_INFO_TOPIC_KEYS
+    = { QStringLiteral("introduction"), QStringLiteral("input"), QStringLiteral("recipe"),
+          QStringLiteral("aquagram"), QStringLiteral("results"), QStringLiteral("exports") };
 
 // The English topic; for "Japanese" the same topic with the Japanese title and body (key and
 // help path unchanged). An unknown key gives a topic with that key and empty texts.

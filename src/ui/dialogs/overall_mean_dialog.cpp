@@ -70,6 +70,7 @@ OverallMeanDialog::OverallMeanDialog(QToolButton *info_button, QWidget *parent)
 {
     setObjectName(QStringLiteral("demoOverallMeanDialog"));
     setMinimumSize(700, 520);
+    resize(720, 600); // room for all twelve rows at the usual text size
     setModal(false);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(22, 20, 22, 18);
@@ -163,7 +164,8 @@ void OverallMeanDialog::show_analysis(const DemoAnalysis &analysis)
     const Eigen::Index lines = analysis.data.rows();
     for (int row = 0; row < int(CLASSIC_12.size()); ++row) {
         const bool measured = row < analysis.coordinates_nm.size();
-        set_cell(row, 2, measured ? QString::number(analysis.coordinates_nm[row], 'f', 2) : EM_DASH);
+        set_cell(
+            row, 2, measured ? QString::number(analysis.coordinates_nm[row], 'f', 2) : EM_DASH);
         const bool has_mean = lines > 0 && row < analysis.data.cols();
         set_cell(row, 3, has_mean ? format_general(analysis.data.col(row).mean(), 6) : EM_DASH);
     }

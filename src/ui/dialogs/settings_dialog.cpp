@@ -173,10 +173,10 @@ DemoSettingsDialog::DemoSettingsDialog(
     setModal(false);
     setMinimumWidth(360);
     setStyleSheet(QString::fromLatin1(DIALOG_SHEET)
-            .replace(QLatin1String("${arrow_white}"),
-                resource_path(QStringLiteral("icons/arrow_down_white.svg")))
-            .replace(QLatin1String("${arrow_black}"),
-                resource_path(QStringLiteral("icons/arrow_down_black.svg"))));
+                      .replace(QLatin1String("${arrow_white}"),
+                          resource_path(QStringLiteral("icons/arrow_down_white.svg")))
+                      .replace(QLatin1String("${arrow_black}"),
+                          resource_path(QStringLiteral("icons/arrow_down_black.svg"))));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 18, 20, 16);
@@ -202,7 +202,8 @@ DemoSettingsDialog::DemoSettingsDialog(
         theme_buttons_[choice.theme] = button;
         const ThemeName chosen = choice.theme;
         // Also the button already checked: a click always tells the window.
-        connect(button, &QPushButton::clicked, this, [this, chosen] { Q_EMIT theme_selected(chosen); });
+        connect(
+            button, &QPushButton::clicked, this, [this, chosen] { Q_EMIT theme_selected(chosen); });
         theme_row->addWidget(button);
     }
     theme_row->addStretch();
@@ -272,8 +273,8 @@ void DemoSettingsDialog::set_theme(ThemeName theme)
     theme_applied_ = true;
     setProperty("settingsTheme", value_text(theme));
 
-    const QString popup = QString::fromLatin1(
-        theme == ThemeName::LIGHT ? LIGHT_POPUP_SHEET : DARK_POPUP_SHEET);
+    const QString popup
+        = QString::fromLatin1(theme == ThemeName::LIGHT ? LIGHT_POPUP_SHEET : DARK_POPUP_SHEET);
     QAbstractItemView *view = language_list_->view();
     view->setStyleSheet(popup);
     if (QWidget *popup_window = view->window(); popup_window != this && popup_window != window())

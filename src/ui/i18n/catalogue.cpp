@@ -134,7 +134,8 @@ constexpr Entry ENTRIES[] = {
     { "zoom_in", "拡大" },
     { "zoom_out", "縮小" },
     { "provenance",
-        "{source}  ·  SNV 適用済み  ·  {count} 件の入力 — 元の群 {original} 件、処理済み {processed} 件" },
+        "{source}  ·  SNV 適用済み  ·  {count} 件の入力 — 元の群 {original} 件、処理済み "
+        "{processed} 件" },
     { "legend_hide", "この Aquagram の線を非表示にする" },
     { "legend_show", "この Aquagram の線を表示する" },
     { "table_heading", "全体平均の結果表" },
@@ -160,7 +161,8 @@ constexpr Entry ENTRIES[] = {
     { "error_eyebrow", "ファイルの確認が必要です" },
     { "error_hint",
         "プレビュー版では、最初の列にサンプル名があり、その後に数値の波長見出しが昇順で途切れなく"
-        "並んでいることを想定しています。波長範囲より後の列には、名前付きの変数を置くことができます。" },
+        "並んでいることを想定しています。波長範囲より後の列には、名前付きの変数を置くことができます"
+        "。" },
     { "input_guidance", "入力ガイドを表示" },
 
     // Settings dialog.

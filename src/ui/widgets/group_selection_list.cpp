@@ -190,6 +190,9 @@ GroupSelectionList::GroupSelectionList(QWidget *parent)
 
 GroupSelectionList::~GroupSelectionList()
 {
+    // The base destructor deletes the model, which announces a reset: by then this object is
+    // only a QWidget, so the handlers above must not run.
+    disconnect(model(), nullptr, this, nullptr);
     forget_entry_interfaces();
 }
 

@@ -111,16 +111,17 @@ namespace norvessa {
 
 ProcessedRowsList::ProcessedRowsList(QWidget *parent)
     : QListWidget(parent)
-{
-}
+{ }
 
 void ProcessedRowsList::attach_row_widgets()
 {
     if (!factory_ || !isVisible())
         return;
-    // One page above and below the visible part keeps a short scroll free of new widgets.
+    // A quarter page above and below the visible part keeps a short scroll free of new widgets;
+    // each widget is polished under the window's sheet, so every extra one costs.
     const QRect shown = viewport()->rect();
-    const QRect window = shown.adjusted(0, -shown.height(), 0, shown.height());
+    const int margin = shown.height() / 4;
+    const QRect window = shown.adjusted(0, -margin, 0, margin);
     for (int i = 0; i < count(); ++i) {
         QListWidgetItem *entry = item(i);
         const bool near = visualItemRect(entry).intersects(window);
@@ -188,8 +189,7 @@ class ProcessedRowAccessible : public QAccessibleWidget
 public:
     explicit ProcessedRowAccessible(ProcessedRowWidget *row)
         : QAccessibleWidget(row, QAccessible::ListItem)
-    {
-    }
+    { }
 
     QString text(QAccessible::Text t) const override
     {
@@ -240,8 +240,7 @@ public:
     SectionHeaderAccessible(QListWidget *list, const QString &key)
         : list_(list)
         , key_(key)
-    {
-    }
+    { }
 
     bool isValid() const override { return item() != nullptr; }
     QObject *object() const override { return nullptr; }
@@ -293,8 +292,9 @@ public:
     }
     void *interface_cast(QAccessible::InterfaceType type) override
     {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this)
-                                                    : nullptr;
+        return type == QAccessible::ActionInterface
+            ? static_cast<QAccessibleActionInterface *>(this)
+            : nullptr;
     }
 
     QStringList actionNames() const override { return { pressAction() }; }
@@ -329,8 +329,7 @@ class ProcessedRowsListAccessible : public QAccessibleWidget
 public:
     explicit ProcessedRowsListAccessible(ProcessedRowsList *list)
         : QAccessibleWidget(list, QAccessible::List)
-    {
-    }
+    { }
     ~ProcessedRowsListAccessible() override
     {
         for (QAccessible::Id id : std::as_const(headers_))

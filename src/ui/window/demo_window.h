@@ -347,7 +347,6 @@ private:
     void delete_processed_row(int position, const QString &name);
     bool still_holds(int position, const QString &name) const;
     void show_process_error(const QString &message);
-    QString process_source_name() const;
     // The glyphs of the current fill of the inputs list, read once per fill in the stored theme.
     std::unique_ptr<QIcon> row_check_glyph_;
     std::unique_ptr<QIcon> row_rename_glyph_;
@@ -361,6 +360,7 @@ private:
     void toggle_legend_line(int line, bool visible);
     void set_chart_line_visible(int line, bool visible);
     void update_legend_button_text(int line);
+    static QIcon legend_hidden_icon();
     void change_chart_zoom(const QString &direction);
     void update_chart_zoom_label();
     void show_overall_mean_table();
@@ -387,6 +387,14 @@ private:
     void settings_closed(DemoSettingsDialog *dialog);
     QPoint default_settings_pos(const QWidget *dialog) const;
     QPoint clamp_to_screen(const QWidget *dialog, const QPoint &point) const;
+
+    // Appearance.
+    void restyle(QWidget *root, const QWidget *skip = nullptr);
+    void restyle_stale_page(int index);
+    // Pages of the stack not yet restyled since the last theme change, and whether the rows list
+    // still holds glyphs of an earlier theme; both are brought up to date when shown.
+    QList<QPointer<QWidget>> stale_pages_;
+    bool processed_rows_stale_ = false;
 
     void reload_recipe();
     static std::optional<int> bundled_demo_group_count(const QString &demo_key);

@@ -46,9 +46,8 @@ DemoInfoDialog *DemoWindow::show_info_topic(const QString &topic_key)
     auto *dialog = new DemoInfoDialog(demo_info_topic(topic_key, language_), language_, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     info_dialogs_.append(dialog);
-    connect(dialog, &QDialog::finished, this, [this, dialog] {
-        info_dialogs_.removeAll(QPointer<QDialog>(dialog));
-    });
+    connect(dialog, &QDialog::finished, this,
+        [this, dialog] { info_dialogs_.removeAll(QPointer<QDialog>(dialog)); });
     dialog->setWindowModality(Qt::WindowModal);
     dialog->open();
     return dialog;

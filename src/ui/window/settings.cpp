@@ -12,16 +12,11 @@ void DemoWindow::open_settings_dialog()
     if (!settings_dialog_) {
         auto *dialog
             = new DemoSettingsDialog(Settings().demo_theme(), language_, font_scale_, this);
-        connect(dialog, &DemoSettingsDialog::theme_selected, this, [this](ThemeName theme) {
-            set_theme(theme);
-            if (settings_dialog_)
-                settings_dialog_->set_theme(theme);
-        });
-        connect(dialog, &DemoSettingsDialog::font_scale_selected, this, [this](int percent) {
-            set_font_scale(percent);
-            if (settings_dialog_)
-                settings_dialog_->set_font_scale(font_scale_);
-        });
+        // Applying a theme or a scale pushes it back into the open dialog.
+        connect(dialog, &DemoSettingsDialog::theme_selected, this,
+            [this](ThemeName theme) { set_theme(theme); });
+        connect(dialog, &DemoSettingsDialog::font_scale_selected, this,
+            [this](int percent) { set_font_scale(percent); });
         connect(dialog, &DemoSettingsDialog::language_selected, this,
             [this](const QString &language) { apply_language(language); });
         connect(dialog, &QDialog::finished, this, [this, dialog] { settings_closed(dialog); });
@@ -70,8 +65,10 @@ QPoint DemoWindow::clamp_to_screen(const QWidget *dialog, const QPoint &point) c
     const int h = std::max(dialog->frameGeometry().height(), dialog->height());
     // The whole frame ends inside the area; a dialog larger than the area keeps its left or
     // top edge on the area's edge.
-    const int x = std::min(std::max(point.x(), area.left()), std::max(area.left(), area.right() - w + 1));
-    const int y = std::min(std::max(point.y(), area.top()), std::max(area.top(), area.bottom() - h + 1));
+    const int x
+        = std::min(std::max(point.x(), area.left()), std::max(area.left(), area.right() - w + 1));
+    const int y
+        = std::min(std::max(point.y(), area.top()), std::max(area.top(), area.bottom() - h + 1));
     return { x, y };
 }
 

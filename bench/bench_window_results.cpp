@@ -1,0 +1,201 @@
+// The results page with 1,000 plotted rows: Generate up to the chart shown with its legend,
+// showing the overall-mean table, copying it, exporting CSV and XLSX, one chart repaint at
+// 1000 x 800 and a hover update.
+#include "analysis/preprocessing.h"
+#include "analysis/recipe.h"
+#include "analysis/repeat_groups.h"
+#include "bench_window_support.h"
+#include "chart/aquagram_chart.h"
+#include "dialogs/overall_mean_dialog.h"
+#include "window/demo_window.h"
+
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <cmath>
+#include <random>
+
+namespace norvessa {
+
+// Fills the window's workflow state as Continue and row choice would.
+struct ResultsPageTestAccess
+{
+    static void choose_rows(DemoWindow &w, const SpectralData &data, int lines)
+    {
+        const std::optional<DemoRecipe> recipe = load_demo_recipe();
+        if (!recipe)
+            throw std::runtime_error("the bundled recipe is missing");
+        w.data_ = data;
+        w.repeat_summary_ = summarize_demo_repeats(data.sample_names);
+        w.source_path_ = QStringLiteral("bench_1000_groups.csv");
+        QStringList groups;
+        for (int g = 0; g < lines; ++g)
+            groups << QStringLiteral("Group%1").arg(g + 1);
+        w.selected_group_names_ = groups;
+        w.prepared_rows_ = prepare_preview_groups(data, *recipe, groups, "first_overtone");
+        w.processed_rows_ = w.prepared_rows_;
+        for (const PreviewProcessedRow &row : w.processed_rows_)
+            w.checked_processed_names_.insert(row.name);
+        w.refresh_state();
+    }
+    static void generate(DemoWindow &w) { w.generate(); }
+    static void show_table(DemoWindow &w) { w.show_overall_mean_table(); }
+    static bool export_to_path(DemoWindow &w, const char *extension, const QString &path)
+    {
+        return w.export_to_path(QString::fromLatin1(extension), path);
+    }
+    static DemoAquagramChart *chart(DemoWindow &w) { return w.chart_; }
+};
+
+} // namespace norvessa
+
+namespace {
+
+using namespace norvessa;
+using Access = ResultsPageTestAccess;
+
+constexpr int LINES = 1000;
+
+SpectralData thousand_groups()
+{
+    constexpr int repeats = 3, points = 228;
+    SpectralData data;
+    data.x_vars = Vector::LinSpaced(points, 1100.0, 1780.0);
+    std::mt19937_64 rng(1000);
+    std::normal_distribution<double> offset(0.0, 0.05), noise(0.0, 0.002);
+    data.y_data.resize(LINES * repeats, points);
+    for (int r = 0; r < LINES * repeats; ++r) {
+        const double o = offset(rng);
+        for (int c = 0; c < points; ++c) {
+            const double x = data.x_vars[c];
+            data.y_data(r, c) = o + std::exp(-std::pow((x - 1450.0) / 60.0, 2)) + noise(rng);
+        }
+        data.sample_names << QStringLiteral("Group%1-%2").arg(r / repeats + 1).arg(r % repeats + 1);
+    }
+    data.t_meta.source_name = QStringLiteral("bench_1000_groups.csv");
+    return data;
+}
+
+// One window for every case, its rows chosen once (Continue itself is not timed here).
+DemoWindow *window_with_rows(benchmark::State &state)
+{
+    static DemoWindow *window = [] {
+        auto *w = new DemoWindow;
+        w->resize(1400, 1000);
+        w->show();
+        bench::settle();
+        Access::choose_rows(*w, thousand_groups(), LINES);
+        bench::settle();
+        return w;
+    }();
+    return window;
+}
+
+DemoWindow *window_with_result(benchmark::State &state)
+{
+    DemoWindow *w = window_with_rows(state);
+    if (!Access::chart(*w)) {
+        Access::generate(*w);
+        bench::settle();
+    }
+    if (w->current_page() != DemoWindow::RESULTS)
+        state.SkipWithError("generation did not reach the results page");
+    return w;
+}
+
+void BM_Generate1000Rows(benchmark::State &state)
+{
+    DemoWindow *w = window_with_rows(state);
+    for (auto _ : state) {
+        Access::generate(*w);
+        bench::settle();
+    }
+    if (w->current_page() != DemoWindow::RESULTS)
+        state.SkipWithError("generation did not reach the results page");
+}
+BENCHMARK(BM_Generate1000Rows)->Unit(benchmark::kMillisecond);
+
+void BM_ShowTable(benchmark::State &state)
+{
+    DemoWindow *w = window_with_result(state);
+    for (auto _ : state) {
+        Access::show_table(*w);
+        bench::settle();
+        state.PauseTiming();
+        w->overall_mean_dialog->hide();
+        bench::settle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ShowTable)->Unit(benchmark::kMillisecond);
+
+void BM_CopyTable(benchmark::State &state)
+{
+    DemoWindow *w = window_with_result(state);
+    for (auto _ : state) {
+        w->overall_mean_dialog->copy_table();
+        bench::settle();
+    }
+}
+BENCHMARK(BM_CopyTable)->Unit(benchmark::kMillisecond);
+
+void export_format(benchmark::State &state, const char *extension)
+{
+    DemoWindow *w = window_with_result(state);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("result.") + QLatin1String(extension));
+    for (auto _ : state) {
+        if (!Access::export_to_path(*w, extension, path))
+            state.SkipWithError("export failed");
+        bench::settle();
+    }
+}
+BENCHMARK_CAPTURE(export_format, csv, "csv")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(export_format, xlsx, "xlsx")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(export_format, png, "png")->Unit(benchmark::kMillisecond);
+
+// The chart alone at 1000 x 800 with every line: one repaint, and a pointer move that changes
+// the hovered point.
+DemoAquagramChart *standalone_chart(benchmark::State &state)
+{
+    static DemoAquagramChart *chart = nullptr;
+    if (!chart) {
+        DemoWindow *w = window_with_result(state);
+        chart = new DemoAquagramChart(Access::chart(*w)->analysis(), QColor("#ffffff"), 100);
+        chart->resize(1000, 800);
+        chart->show();
+        bench::settle();
+    }
+    return chart;
+}
+
+void BM_ChartRepaint1000Lines(benchmark::State &state)
+{
+    DemoAquagramChart *chart = standalone_chart(state);
+    for (auto _ : state)
+        chart->repaint();
+}
+BENCHMARK(BM_ChartRepaint1000Lines)->Unit(benchmark::kMillisecond);
+
+void BM_ChartHoverUpdate(benchmark::State &state)
+{
+    DemoAquagramChart *chart = standalone_chart(state);
+    // Two points on different axes near the outer ring, where the lines run.
+    const QPointF centre(500, 400);
+    const QPointF points[] = { centre + QPointF(0, -250), centre + QPointF(250, 0) };
+    int i = 0;
+    for (auto _ : state) {
+        const QPointF at = points[i++ % 2];
+        QMouseEvent move(QEvent::MouseMove, at, chart->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+            Qt::NoModifier);
+        QCoreApplication::sendEvent(chart, &move);
+        chart->repaint();
+    }
+}
+BENCHMARK(BM_ChartHoverUpdate)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return norvessa::bench::run_window_benchmarks(argc, argv);
+}
