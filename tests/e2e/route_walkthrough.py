@@ -181,10 +181,19 @@ def walk(session, tree):
     # --- results page ---
     # The results steps compare the exports with the batch command for the same choices, so
     # exactly the three prepared rows are plotted here, in list order, and no derived row.
-    generate = one_showing(window, GENERATE)
-    if not tree.has(generate, "ENABLED"):
-        tree.press(one_showing(window, "Select all"))
-        wait_for("Generate enabled", lambda: tree.has(generate, "ENABLED"))
+    # The processing steps ended on the results page with two derived rows plotted: go back,
+    # clear the choice and tick the prepared rows alone.
+    from processing_steps import row_entries
+    tree.press(one_showing(window, "Back"))
+    generate = wait_for("the processing page again", lambda: one_showing(window, GENERATE))
+    tree.press(one_showing(window, "Clear selection"))
+    wait_for("no row chosen", lambda: not tree.has(generate, "ENABLED"))
+    prepared = [name for name, _ in DEMO_1_FIRST_GROUPS]
+    for name in prepared:
+        tree.press(row_entries(tree, window)[name])
+    check(wait_for("the counter", lambda: showing(window, f"{len(prepared)} selected")),
+          f"the counter reads {len(prepared)} selected")
+    wait_for("Generate enabled", lambda: tree.has(generate, "ENABLED"))
     tree.press(generate)
     walk_results(session, tree, window, [name for name, _ in DEMO_1_FIRST_GROUPS], program_alive,
                  shot)
