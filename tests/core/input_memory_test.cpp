@@ -149,6 +149,8 @@ void PrintTo(const MemoryCase &c, std::ostream *os)
     *os << c.name;
 }
 
+const std::string TOO_LARGE = "The file is too large to open: ";
+
 class InputMemoryTest : public ::testing::TestWithParam<MemoryCase>
 {
 };
@@ -156,6 +158,8 @@ class InputMemoryTest : public ::testing::TestWithParam<MemoryCase>
 TEST_P(InputMemoryTest, OpensOrRefusesWithinBoundedMemory)
 {
     const MemoryCase &c = GetParam();
+    if (!testing::MEMORY_IS_MEASURED && c.expected.rfind(TOO_LARGE, 0) == 0)
+        GTEST_SKIP() << "only an address-space limit makes this read run out of memory";
     QTemporaryDir dir;
     const QString path = dir.filePath(QString::fromLatin1(c.file));
     c.make(path);
@@ -167,8 +171,6 @@ TEST_P(InputMemoryTest, OpensOrRefusesWithinBoundedMemory)
         EXPECT_LE(outcome.peak_growth_mib, c.peak_mib);
     }
 }
-
-const std::string TOO_LARGE = "The file is too large to open: ";
 
 INSTANTIATE_TEST_SUITE_P(HostileFiles, InputMemoryTest,
     ::testing::Values(

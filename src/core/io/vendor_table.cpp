@@ -16,6 +16,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace norvessa {
@@ -137,6 +138,7 @@ public:
             // Judged only once a second row shows the table is not too short.
             for (qsizetype c = 0; c < rows.cell_count(r); ++c) {
                 const CellGrid::Cell &cell = rows.cell(r, c);
+                hold(SLOT_BYTES + 2 * std::int64_t(cell.length));
                 if (cell.kind == Kind::None)
                     header_.add_empty_cell();
                 else
@@ -381,18 +383,15 @@ public:
         if (error_)
             return;
         if (!sample_) {
-            header_cell(column).add_cell(QString::fromUtf8(raw.data(), qsizetype(raw.size())),
-                CellGrid::Kind::Number);
+            header_cell(column, qsizetype(raw.size()))
+                .add_cell(QString::fromUtf8(raw.data(), qsizetype(raw.size())),
+                    CellGrid::Kind::Number);
             return;
         }
         blank_ = false;
         if (column >= 1 && column < builder_.k_) {
             double value = 0;
-            const char *begin = raw.data();
-            const char *const end = begin + raw.size();
-            const bool plain = scan_plain_decimal(begin, end, true, value) && begin == end;
-            const bool read = plain
-                || read_number(QString::fromUtf8(raw.data(), qsizetype(raw.size())), value);
+            const bool read = read_number_cell(raw, value);
             spectral(column, read, value);
         } else {
             const QString text
@@ -410,11 +409,11 @@ public:
             return;
         if (!sample_) {
             // The header holds each shared string once, however many of its cells show it.
-            CellGrid &header = header_cell(column);
             const auto at = header_strings_.constFind(index);
             if (at != header_strings_.cend()) {
-                header.add_cell_at(*at, text.size());
+                header_cell(column).add_cell_at(*at, text.size());
             } else {
+                CellGrid &header = header_cell(column, text.size());
                 header_strings_.insert(index, header.buffer().size());
                 header.add_cell(text);
             }
@@ -439,7 +438,7 @@ public:
         if (error_)
             return;
         if (!sample_) {
-            header_cell(column).add_cell(text);
+            header_cell(column, text.size()).add_cell(text);
             return;
         }
         if (!is_blank(text))
@@ -478,9 +477,28 @@ private:
         metadata_.resize(size_t(builder_.metadata_names_.size()));
     }
 
-    // The header grid, with the cells before `column` that the sheet leaves out filled in.
-    CellGrid &header_cell(std::int64_t column)
+    // A number cell's text as a number. The usual form is read from a padded copy, which
+    // lets the quick reading take the digits in one straight line.
+    static bool read_number_cell(std::string_view raw, double &value)
     {
+        constexpr size_t PAD = 24;
+        char padded[64 + PAD];
+        if (raw.size() <= 64) {
+            std::memcpy(padded, raw.data(), raw.size());
+            std::memset(padded + raw.size(), 0, PAD);
+            const char *begin = padded;
+            if (scan_plain_decimal(begin, padded + raw.size() + PAD, true, value)
+                && begin == padded + raw.size())
+                return true;
+        }
+        return read_number(QString::fromUtf8(raw.data(), qsizetype(raw.size())), value);
+    }
+
+    // The header grid, with the cells before `column` that the sheet leaves out filled in.
+    // `characters` of new text will follow; the header counts against the bound too.
+    CellGrid &header_cell(std::int64_t column, qsizetype characters = 0)
+    {
+        builder_.hold(SLOT_BYTES * (column + 1 - header_columns_) + 2 * std::int64_t(characters));
         CellGrid &header = builder_.header_;
         for (; header_columns_ < column; ++header_columns_)
             header.add_empty_cell();

@@ -119,6 +119,7 @@ private:
     void start_cell(std::string_view r, std::string_view s, std::string_view t);
     void finish_cell();
     void count_cells(std::int64_t n);
+    [[noreturn]] void too_many_cells() const;
     void add_shared(std::string_view index);
 
     const XlsxSheetInputs &inputs_;
@@ -509,6 +510,9 @@ void SheetScanner::end_element(std::string_view name)
             sink_.end_row();
         in_row_ = false;
     } else if (name == "sheetData") {
+        // A row left open is XML no spreadsheet writes; taking it or not would be a guess.
+        if (in_row_)
+            damaged(QStringLiteral("is not well-formed XML (a row is left open)"));
         done_ = true; // nothing after the cells matters
     }
 }
@@ -537,13 +541,17 @@ void SheetScanner::start_row(std::string_view r)
 }
 
 // Gaps in a row count as cells too, as a grid of the sheet would hold them.
-void SheetScanner::count_cells(std::int64_t n)
+inline void SheetScanner::count_cells(std::int64_t n)
 {
     cells_ += n;
-    if (cells_ > inputs_.limits.cells)
-        throw Error(QStringLiteral("The worksheet has more than %L1 cells, more than Norvessa "
-                                   "reads.")
-                        .arg(inputs_.limits.cells));
+    if (cells_ > inputs_.limits.cells) [[unlikely]]
+        too_many_cells();
+}
+
+void SheetScanner::too_many_cells() const
+{
+    throw Error(QStringLiteral("The worksheet has more than %L1 cells, more than Norvessa reads.")
+                    .arg(inputs_.limits.cells));
 }
 
 void SheetScanner::start_cell(std::string_view r, std::string_view s, std::string_view t)
