@@ -1,16 +1,18 @@
 #!/usr/bin/python3
 """The results page of the real window, as a screen reader meets it.
 
-walk_results(session, tree, window, groups) expects the results page on show for the first
-bundled demonstration workbook, with exactly the carried groups `groups` plotted as their
-prepared rows, in file order (first overtone; None for every group). It reads the heading, the
+walk_results(session, tree, window, runs, provenance) expects the results page on show for
+the first bundled demonstration workbook (first overtone). `runs` says how the batch command
+makes the same lines: a list of (batch arguments, the window's names of the lines that run
+plots), in line order; a derived row renamed in the window keeps its numbers, so only its name
+differs. `provenance` is the expected provenance line. It reads the heading, the
 provenance line and the zoom label, zooms in and out, hides and shows a line from the legend,
 opens the overall-mean table, reads a cell and copies the table (read back from the X
 clipboard), and exports CSV, XLSX and PNG by pressing the buttons and answering the real save
 dialog. The files are checked against what the batch command norvessa-aquagram writes for the
-same input and choices (CSV byte for byte, XLSX cell for cell through openpyxl), the table's
-numbers against means taken by numpy from the batch command's JSON, and the picture's size
-against the chart on screen.
+same input and lines (every CSV field; every XLSX cell through openpyxl, floats by repr, so to
+the last bit), the table's numbers against means taken by numpy from the batch command's JSON,
+and the picture's size against the chart on screen.
 
 Run alone it reaches the results page itself (the workbook named on the command line, Select
 all, Continue, Select all, Generate) and then walks it:
@@ -45,33 +47,64 @@ def showing(tree, root, name):
     return nodes[0]
 
 
-def batch_outputs(session, program, groups):
-    """The batch command's CSV, XLSX and JSON for the demo workbook with the window's choices:
-    the carried groups (every group when None), first overtone."""
+PALETTE = ["#0070c0", "#b06f00", "#b4236b", "#16824f", "#7357a8", "#be3c36", "#2577a8",
+           "#7e7115", "#007e86"]
+
+
+def batch_run(session, program, arguments, index):
+    """The batch command's CSV, XLSX and JSON for the demo workbook with these arguments."""
     folder = session.path("batch")
     os.makedirs(folder, exist_ok=True)
-    outputs = {kind: os.path.join(folder, "result." + kind) for kind in ("csv", "xlsx", "json")}
-    command = [os.path.join(os.path.dirname(program), "norvessa-aquagram")]
-    for group in groups or []:
-        command += ["-g", group]
+    outputs = {kind: os.path.join(folder, f"run{index}.{kind}") for kind in ("csv", "xlsx", "json")}
+    command = [os.path.join(os.path.dirname(program), "norvessa-aquagram"), *arguments]
     for path in outputs.values():
         command += ["-o", path]
     result = subprocess.run(command + [demo_1_path(program)], capture_output=True, text=True,
                             timeout=60, env={**os.environ, "QT_QPA_PLATFORM": "offscreen"})
-    check(result.returncode == 0, f"the batch command wrote its outputs ({result.stderr.strip()})")
+    check(result.returncode == 0,
+          f"the batch command ran with {arguments} ({result.stderr.strip()})")
     return outputs
 
 
-def expected_means(json_path):
+def expected_tables(session, program, runs):
+    """The window's line names, and the CSV records, XLSX cells and per-line values the window
+    must export, assembled column by column from the batch runs."""
+    names, csv_columns, xlsx_columns, values = [], [], [], []
+    first = None
+    for index, (arguments, run_names) in enumerate(runs):
+        outputs = batch_run(session, program, arguments, index)
+        with open(outputs["json"], encoding="utf-8") as text:
+            result = json.load(text)
+        records = read_back("csv", outputs["csv"])["records"]
+        cells = read_back("xlsx", outputs["xlsx"])["cells"]
+        first = first or (result, records, cells)
+        run_names = run_names or [row["name"] for row in result["rows"]]
+        check(len(run_names) == len(result["rows"]),
+              f"the batch run {arguments} plots {len(run_names)} line(s)")
+        for line, name in enumerate(run_names):
+            names.append(name)
+            csv_columns.append([record[line + 1] for record in records[1:]])
+            xlsx_columns.append([row[line + 1] for row in cells[1:]])
+            values.append(result["rows"][line]["values"])
+    result, records, cells = first
+    labels = [f"{name} ({PALETTE[i % 9]})" for i, name in enumerate(names)]
+    csv_records = [["WAMACS", *labels]] + [
+        [records[r + 1][0], *[column[r] for column in csv_columns]] for r in range(12)]
+    xlsx_cells = [[["str", "WAMACS"], *[["str", label] for label in labels]]] + [
+        [cells[r + 1][0], *[column[r] for column in xlsx_columns]] for r in range(12)]
+    measured = [c["measured_nm"] for c in result["coordinates"]]
+    return names, csv_records, xlsx_cells, expected_means(measured, values)
+
+
+def expected_means(measured, values):
     """Measured wavelength (two decimals) and the mean over every line (six significant
-    digits), per coordinate, by numpy from the batch command's whole result."""
+    digits), per coordinate, by numpy."""
     script = ("import json, sys\nimport numpy as np\n"
-              "r = json.load(open(sys.argv[1]))\n"
-              "means = np.array([row['values'] for row in r['rows']]).mean(axis=0)\n"
-              "for c, m in zip(r['coordinates'], means):\n"
-              "    print('%.2f\\t%.6g' % (c['measured_nm'], m))\n")
-    out = subprocess.run([PYTHON, "-c", script, json_path], capture_output=True, text=True,
-                         timeout=60, check=True).stdout
+              "measured, values = json.load(sys.stdin)\n"
+              "for nm, m in zip(measured, np.array(values).mean(axis=0)):\n"
+              "    print('%.2f\\t%.6g' % (nm, m))\n")
+    out = subprocess.run([PYTHON, "-c", script], input=json.dumps([measured, values]),
+                         capture_output=True, text=True, timeout=60, check=True).stdout
     return [line.split("\t") for line in out.strip().split("\n")]
 
 
@@ -111,12 +144,11 @@ def answer_save_dialog(tree, title, path, program_alive):
     wait_for(f"the dialog {title!r} to close", lambda: program_alive() and not tree.window(title))
 
 
-def walk_results(session, tree, window, groups=None, program_alive=lambda: True,
+def walk_results(session, tree, window, runs, provenance, program_alive=lambda: True,
                  shot=lambda name: None):
     program = session.program
-    count = len(groups) if groups else 13
-    expected_provenance = (f"DEMO_1.xlsx  ·  SNV applied  ·  {count} inputs — {count} original, "
-                           "0 processed")
+    names, csv_records, xlsx_cells, means = expected_tables(session, program, runs)
+    expected_provenance = "DEMO_1.xlsx  ·  SNV applied  ·  " + provenance
     wait_for("the results page", lambda: program_alive() and [
         node for node in tree.named(window, "Classic-12 Aquagram®") if tree.has(node, "SHOWING")])
     log("results page on show")
@@ -134,19 +166,22 @@ def walk_results(session, tree, window, groups=None, program_alive=lambda: True,
     check(True, "the zoom label reads 100%, 110% after Zoom in and 100% after Zoom out")
 
     # The legend hides and shows one line.
-    granite = showing(tree, window, "Show or hide Aquagram line: Granite")
-    check(tree.has(granite, "CHECKED") and granite.get_description() == "Hide this Aquagram line",
-          "Granite's legend button is checked and offers to hide the line")
-    tree.press(granite)
-    wait_for("Granite hidden", lambda: not tree.has(granite, "CHECKED"))
-    check(granite.get_description() == "Show this Aquagram line",
-          "after a press Granite is unchecked and offers to show the line")
-    tree.press(granite)
-    wait_for("Granite shown", lambda: tree.has(granite, "CHECKED"))
-    check(True, "a second press shows Granite again")
-
-    outputs = batch_outputs(session, program, groups)
-    means = expected_means(outputs["json"])
+    legend = [node for node in tree.walk(window) if tree.has(node, "SHOWING")
+              and node.get_name().startswith("Show or hide Aquagram line: ")]
+    check([node.get_name()[len("Show or hide Aquagram line: "):] for node in legend] == names,
+          f"the legend names the lines {names}")
+    line = legend[-1]
+    check(tree.has(line, "CHECKED") and line.get_description() == "Hide this Aquagram line",
+          f"{names[-1]!r}'s legend button is checked and offers to hide the line")
+    tree.press(line)
+    wait_for("the line hidden", lambda: not tree.has(line, "CHECKED"))
+    check(line.get_description() == "Show this Aquagram line",
+          "after a press it is unchecked and offers to show the line")
+    tree.press(line)
+    wait_for("the line shown", lambda: tree.has(line, "CHECKED"))
+    check(True, "a second press shows the line again")
+    tree.press(line)  # hidden lines are exported like shown ones
+    wait_for("the line hidden for the exports", lambda: not tree.has(line, "CHECKED"))
 
     # The overall-mean table: open, read a cell, copy.
     tree.press(showing(tree, window, "View overall mean result table"))
@@ -180,10 +215,15 @@ def walk_results(session, tree, window, groups=None, program_alive=lambda: True,
                            program_alive)
     exported = {kind: os.path.join(folder, "walk." + kind) for kind in ("csv", "xlsx", "png")}
     wait_for("the exported files", lambda: all(os.path.exists(p) for p in exported.values()))
-    with open(exported["csv"], "rb") as mine, open(outputs["csv"], "rb") as batch:
-        check(mine.read() == batch.read(), "the exported CSV equals the batch command's, byte for byte")
-    check(read_back("xlsx", exported["xlsx"]) == read_back("xlsx", outputs["xlsx"]),
-          "the exported XLSX reads back in openpyxl equal to the batch command's")
+    with open(exported["csv"], "rb") as text:
+        raw = text.read()
+    check(not raw.startswith(b"\xef\xbb\xbf") and raw.endswith(b"\r\n")
+          and raw.count(b"\r\n") == 13, "the CSV has thirteen CRLF records and no byte-order mark")
+    check(read_back("csv", exported["csv"])["records"] == csv_records,
+          "every field of the exported CSV is the batch command's for the same lines")
+    book = read_back("xlsx", exported["xlsx"])
+    check(book["sheets"] == ["Classic-12 Aquagram®"] and book["cells"] == xlsx_cells,
+          "every cell of the exported XLSX (floats by repr) is the batch command's")
     chart = [node for node in tree.walk(window) if node.get_description() == CHART_TOOLTIP
              and tree.has(node, "SHOWING")]
     check(len(chart) == 1, "the chart is on screen")
@@ -215,7 +255,8 @@ def walk(session, tree):
     tree.press(showing(tree, window, "Select all"))
     wait_for("Generate enabled", lambda: tree.has(generate, "ENABLED"))
     tree.press(generate)
-    walk_results(session, tree, window, None, program_alive)
+    walk_results(session, tree, window, [([], None)], "13 inputs — 13 original, 0 processed",
+                 program_alive)
 
     wait_for("the window on the display", lambda: program_alive() and send_close_request(
         session.env["DISPLAY"], preview.pid, "Norvessa Preview"))

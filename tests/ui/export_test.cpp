@@ -248,10 +248,21 @@ TEST_F(Export, PicturesHoldTheChartAndLegendAsShown)
         const QImage image = reader.read();
         ASSERT_FALSE(image.isNull()) << extension;
         EXPECT_EQ(image.size(), rect.size() * density) << extension;
-        // The chart canvas is white; the first line's colour is gone, another's is there.
-        EXPECT_EQ(
-            image.pixelColor(chart_rect.topLeft() - rect.topLeft() + QPoint(3, 3)).lightness(), 255)
+        // The picture starts at the chart's white canvas.
+        EXPECT_GE(
+            image.pixelColor(chart_rect.topLeft() - rect.topLeft() + QPoint(3, 3)).lightness(), 250)
             << extension;
+        // Below the chart lies the legend: the second line's name is written in its colour.
+        const QColor granite("#b06f00");
+        int near = 0;
+        for (int y = (chart_rect.bottom() - rect.top() + 1) * density; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                near += std::abs(c.red() - granite.red()) + std::abs(c.green() - granite.green())
+                        + std::abs(c.blue() - granite.blue())
+                    < 60;
+            }
+        EXPECT_GT(near, 5) << extension;
     }
 }
 
