@@ -4,8 +4,8 @@
 // killed child, not as a swapping test machine.
 #include "io/input.h"
 #include "io/vendor_table.h"
-#include "util/error.h"
 #include "memory_probe.h"
+#include "util/error.h"
 #include "xlsx_test_zip.h"
 
 #include "qt_printers.h"
@@ -37,8 +37,8 @@ size_t distinct(const QStringList &texts)
 std::string summary(const SpectralData &d)
 {
     std::string text = std::to_string(d.y_data.rows()) + " x " + std::to_string(d.y_data.cols())
-        + "; first value " + std::to_string(d.y_data(0, 0)) + "; names: "
-        + std::to_string(distinct(d.sample_names)) + " distinct, the first "
+        + "; first value " + std::to_string(d.y_data(0, 0))
+        + "; names: " + std::to_string(distinct(d.sample_names)) + " distinct, the first "
         + std::to_string(d.sample_names.front().size()) + " characters";
     if (d.t_meta.metadata) {
         const QStringList &values = d.t_meta.metadata->front().second;
@@ -78,8 +78,8 @@ std::string header(int count, double first, double step, const std::string &meta
     return row + metadata + "</row>";
 }
 
-std::string sample_row(long number, const std::string &name, int count,
-    const std::string &metadata = {})
+std::string sample_row(
+    long number, const std::string &name, int count, const std::string &metadata = {})
 {
     std::string row = "<row r=\"" + std::to_string(number) + "\">" + name;
     for (int i = 0; i < count; ++i)
@@ -112,8 +112,8 @@ void shared_string_in_many_cells(const QString &path, const std::string &text)
     const std::string shared = "<c t=\"s\"><v>0</v></c>";
     for (int r = 2; r <= 401; ++r)
         rows += sample_row(r, shared, 2, shared);
-    write_book(path, rows,
-        "<si><t xml:space=\"preserve\">" + text + "</t></si><si><t>Site</t></si>");
+    write_book(
+        path, rows, "<si><t xml:space=\"preserve\">" + text + "</t></si><si><t>Site</t></si>");
 }
 
 // `rows` rows with a metadata cell of 2,000 characters each, as inline strings.
