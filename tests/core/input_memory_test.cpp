@@ -126,6 +126,18 @@ void inline_strings(const QString &path, int rows)
     write_book(path, sheet);
 }
 
+// The same as a CSV table.
+void csv_notes(const QString &path, int rows)
+{
+    QByteArray text = "Sample,1342,1512,Note\n";
+    const QByteArray row = "S-1,0.5,0.6," + QByteArray(2000, 'n') + '\n';
+    for (int r = 0; r < rows; ++r)
+        text += row;
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+
 TableLimits small_text_bound()
 {
     TableLimits limits;
@@ -200,6 +212,16 @@ INSTANTIATE_TEST_SUITE_P(HostileFiles, InputMemoryTest,
             [](const QString &p) { return read_vendor_spectral_table(p, small_text_bound()); } },
         MemoryCase { "InlineStringsPastTheBound", "notes.xlsx",
             [](const QString &p) { inline_strings(p, 6000); }, 64, 32,
+            "The sample names and metadata of this table take more than 16 MiB of memory, more "
+            "than Norvessa opens.",
+            [](const QString &p) { return read_vendor_spectral_table(p, small_text_bound()); } },
+        MemoryCase { "CsvTextBelowTheBound", "notes.csv",
+            [](const QString &p) { csv_notes(p, 3000); }, 64, 32,
+            "3000 x 2; first value 0.500000; names: 1 distinct, the first 3 characters; "
+            "metadata: 1 distinct, the first 2000 characters",
+            [](const QString &p) { return read_vendor_spectral_table(p, small_text_bound()); } },
+        MemoryCase { "CsvTextPastTheBound", "notes.csv",
+            [](const QString &p) { csv_notes(p, 6000); }, 64, 32,
             "The sample names and metadata of this table take more than 16 MiB of memory, more "
             "than Norvessa opens.",
             [](const QString &p) { return read_vendor_spectral_table(p, small_text_bound()); } },
