@@ -15,29 +15,10 @@
 #include "io/csv_reader.h"
 #include "io/vendor_table.h"
 
-#include <cstring>
 
 using namespace norvessa;
 
 namespace {
-
-struct Outcome
-{
-    std::optional<QString> error;
-    SpectralData data;
-};
-
-template <typename Load> Outcome outcome_of(Load load)
-{
-    Outcome outcome;
-    outcome.error = fuzz::error_of([&] { outcome.data = load(); });
-    return outcome;
-}
-
-bool same_bits(const double *a, const double *b, Eigen::Index n)
-{
-    return n == 0 || std::memcmp(a, b, size_t(n) * sizeof(double)) == 0;
-}
 
 bool encoding_error(const std::optional<QString> &error)
 {
@@ -48,39 +29,13 @@ bool encoding_error(const std::optional<QString> &error)
 // may speak first; the whole text is decoded before it is split. Either is a fair answer.
 enum class Precedence { Exact, EitherFailure };
 
-void expect_same(
-    const Outcome &a, const Outcome &b, const char *routes, Precedence precedence = Precedence::Exact)
+void expect_agree(const fuzz::Outcome &a, const fuzz::Outcome &b, const char *routes,
+    Precedence precedence = Precedence::Exact)
 {
     if (precedence == Precedence::EitherFailure && a.error && b.error
         && (encoding_error(a.error) || encoding_error(b.error)))
         return;
-    if (a.error != b.error)
-        fuzz::disagree(routes, a.error.value_or(QStringLiteral("(read)")),
-            b.error.value_or(QStringLiteral("(read)")));
-    if (a.error)
-        return;
-    const SpectralData &x = a.data;
-    const SpectralData &y = b.data;
-    const auto shape = [](const SpectralData &d) {
-        return QStringLiteral("%1 wavelengths, %2 x %3")
-            .arg(d.x_vars.size())
-            .arg(d.y_data.rows())
-            .arg(d.y_data.cols());
-    };
-    if (x.x_vars.size() != y.x_vars.size() || x.y_data.rows() != y.y_data.rows()
-        || x.y_data.cols() != y.y_data.cols())
-        fuzz::disagree(routes, shape(x), shape(y));
-    if (!same_bits(x.x_vars.data(), y.x_vars.data(), x.x_vars.size())
-        || !same_bits(x.y_data.data(), y.y_data.data(), x.y_data.size()))
-        fuzz::disagree(routes, QStringLiteral("values"), QStringLiteral("differ"));
-    if (x.sample_names != y.sample_names)
-        fuzz::disagree(routes, x.sample_names.join(u'|'), y.sample_names.join(u'|'));
-    if (x.variable_names != y.variable_names)
-        fuzz::disagree(routes, x.variable_names.join(u'|'), y.variable_names.join(u'|'));
-    if (x.t_meta.metadata.has_value() != y.t_meta.metadata.has_value())
-        fuzz::disagree(routes, QStringLiteral("metadata"), QStringLiteral("presence"));
-    if (x.t_meta.metadata && *x.t_meta.metadata != *y.t_meta.metadata)
-        fuzz::disagree(routes, QStringLiteral("metadata"), QStringLiteral("content"));
+    fuzz::expect_same(a, b, routes);
 }
 
 #if defined(NORVESSA_FUZZ_STRADDLE)
@@ -119,12 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes = fuzz::bytes_of(data, size);
 #endif
     const QString path = fuzz::scratch_file("table.csv", bytes);
-    const Outcome quick = outcome_of([&] { return load_vendor_spectral_table(path); });
-    const Outcome stream = outcome_of([&] { return load_vendor_csv_by_stream(path); });
-    const Outcome text = outcome_of([&] {
+    const fuzz::Outcome quick = fuzz::outcome_of([&] { return load_vendor_spectral_table(path); });
+    const fuzz::Outcome stream = fuzz::outcome_of([&] { return load_vendor_csv_by_stream(path); });
+    const fuzz::Outcome text = fuzz::outcome_of([&] {
         return parse_vendor_spectral_table(read_csv_table(path), QStringLiteral("table.csv"));
     });
-    expect_same(quick, stream, "the quick route and the record stream");
-    expect_same(stream, text, "the record stream and the whole text", Precedence::EitherFailure);
+    expect_agree(quick, stream, "the quick route and the record stream");
+    expect_agree(stream, text, "the record stream and the whole text", Precedence::EitherFailure);
     return 0;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // What every harness needs: a scratch file to hand the readers (they take paths), and a
-// loud stop when two routes that must agree do not.
+// loud stop when two routes to one table that must agree do not.
 
+#include "model/spectral_data.h"
 #include "util/error.h"
 
 #include <QByteArray>
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 namespace norvessa::fuzz {
@@ -65,6 +67,58 @@ template <typename Read> std::optional<QString> error_of(Read read)
     std::fprintf(stderr, "routes disagree on %s:\n  %s\n  %s\n", what, qPrintable(a),
         qPrintable(b));
     std::abort();
+}
+
+// What a reader gave: a table, or the sentence it failed with.
+struct Outcome
+{
+    std::optional<QString> error;
+    SpectralData data;
+};
+
+template <typename Load> Outcome outcome_of(Load load)
+{
+    Outcome outcome;
+    outcome.error = error_of([&] { outcome.data = load(); });
+    return outcome;
+}
+
+inline bool same_bits(const double *a, const double *b, Eigen::Index n)
+{
+    return n == 0 || std::memcmp(a, b, size_t(n) * sizeof(double)) == 0;
+}
+
+// Two routes to one table must agree: the same sentence, or the same doubles to the bit, names
+// and metadata.
+inline void expect_same(const Outcome &a, const Outcome &b, const char *routes)
+{
+    if (a.error != b.error)
+        disagree(routes, a.error.value_or(QStringLiteral("(read)")),
+            b.error.value_or(QStringLiteral("(read)")));
+    if (a.error)
+        return;
+    const SpectralData &x = a.data;
+    const SpectralData &y = b.data;
+    const auto shape = [](const SpectralData &d) {
+        return QStringLiteral("%1 wavelengths, %2 x %3")
+            .arg(d.x_vars.size())
+            .arg(d.y_data.rows())
+            .arg(d.y_data.cols());
+    };
+    if (x.x_vars.size() != y.x_vars.size() || x.y_data.rows() != y.y_data.rows()
+        || x.y_data.cols() != y.y_data.cols())
+        disagree(routes, shape(x), shape(y));
+    if (!same_bits(x.x_vars.data(), y.x_vars.data(), x.x_vars.size())
+        || !same_bits(x.y_data.data(), y.y_data.data(), x.y_data.size()))
+        disagree(routes, QStringLiteral("values"), QStringLiteral("differ"));
+    if (x.sample_names != y.sample_names)
+        disagree(routes, x.sample_names.join(u'|'), y.sample_names.join(u'|'));
+    if (x.variable_names != y.variable_names)
+        disagree(routes, x.variable_names.join(u'|'), y.variable_names.join(u'|'));
+    if (x.t_meta.metadata.has_value() != y.t_meta.metadata.has_value())
+        disagree(routes, QStringLiteral("metadata"), QStringLiteral("presence"));
+    if (x.t_meta.metadata && *x.t_meta.metadata != *y.t_meta.metadata)
+        disagree(routes, QStringLiteral("metadata"), QStringLiteral("content"));
 }
 
 } // namespace norvessa::fuzz

@@ -199,6 +199,9 @@ def main():
         folder.mkdir(parents=True, exist_ok=True)
         for name, data in seeds.items():
             (folder / name).write_bytes(data)
+        # What the harness once found, kept as a regression fixture, is always tried again.
+        for finding in sorted((FIXTURES / "fuzz" / harness).glob("*")):
+            (folder / ("finding_" + finding.name)).write_bytes(finding.read_bytes())
 
 
 if __name__ == "__main__":

@@ -2,7 +2,8 @@
 // "\xFF\xFF" (bytes UTF-8 never holds): the sheet XML, then the shared-string XML, then the
 // styles XML; a part the input leaves out is left out of the workbook. The rest of the
 // workbook is fixed and valid, and the parts are stored uncompressed, so every mutation
-// reaches the XML readers rather than the archive's checksums.
+// reaches the XML readers rather than the archive's checksums. The table streamed from the
+// sheet must be the one parsed from the sheet's whole grid.
 //
 // A sheet part that begins with "\xFF\xFE" instead has the rest of its first line cut out:
 // the number there (a count of spaces) is inserted as white space after the first '>', so
@@ -120,6 +121,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::fprintf(stderr, "libzip: %s\n", zip_strerror(archive));
         std::abort();
     }
-    (void)fuzz::error_of([&] { load_vendor_spectral_table(path); });
+    // The table streamed from the sheet and the one parsed from the sheet's whole grid agree.
+    const fuzz::Outcome streamed = fuzz::outcome_of([&] { return load_vendor_spectral_table(path); });
+    const fuzz::Outcome grid = fuzz::outcome_of([&] {
+        return parse_vendor_spectral_table(read_xlsx_active_sheet(path), QStringLiteral("book.xlsx"));
+    });
+    fuzz::expect_same(streamed, grid, "the streamed sheet and its grid");
     return 0;
 }

@@ -113,22 +113,31 @@ public:
         std::vector<QByteArray> args { program };
         if (own_tmp) {
             // unshare(1) and a shell that mounts the folder on /tmp, then becomes the program
-            // (same process, so pid() is the program's). The run's home usually lies in /tmp
-            // itself, so it is mounted again at its own path inside the new /tmp. Without
-            // root, a user namespace grants the mounts.
+            // (same process, so pid() is the program's). What the run needs from the real
+            // /tmp (its home, the build holding the program) is mounted again at the same
+            // path inside the new one. Without root, a user namespace grants the mounts.
             ASSERT_TRUE(QDir().mkpath(private_tmp()));
-            const QString home_path = QFileInfo(home.path()).canonicalFilePath();
+            QStringList kept; // entries of /tmp to keep visible
+            for (const QString &path : { home.path(), QFileInfo(PROGRAM).absolutePath() }) {
+                const QString real = QFileInfo(path).canonicalFilePath();
+                if (real.startsWith(QStringLiteral("/tmp/"))) {
+                    const QString entry = real.mid(5).section(u'/', 0, 0);
+                    if (!kept.contains(entry))
+                        kept << entry;
+                }
+            }
             args = { "/usr/bin/unshare" };
             if (::geteuid() != 0)
                 args.push_back("--map-root-user");
             args.insert(args.end(),
                 { "--mount", "/bin/sh", "-c",
-                    "set -e; if [ -n \"$1\" ]; then mkdir -p \"$0$1\"; mount --bind \"/tmp$1\" "
-                    "\"$0$1\"; fi; mount --rbind \"$0\" /tmp; exec \"$2\"",
-                    private_tmp().toLocal8Bit(),
-                    home_path.startsWith(QStringLiteral("/tmp/")) ? home_path.mid(4).toLocal8Bit()
-                                                                  : QByteArray(),
-                    program });
+                    "set -e; private=$0; program=$1; shift; for entry in \"$@\"; do "
+                    "mkdir -p \"$private/$entry\"; mount --bind \"/tmp/$entry\" "
+                    "\"$private/$entry\"; done; mount --rbind \"$private\" /tmp; "
+                    "exec \"$program\"",
+                    private_tmp().toLocal8Bit(), program });
+            for (const QString &entry : kept)
+                args.push_back(entry.toLocal8Bit());
         }
         std::vector<char *> argv;
         for (QByteArray &arg : args)

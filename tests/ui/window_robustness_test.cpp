@@ -1,9 +1,11 @@
 // One window taking file after file, good and bad in turn, as a long session at the bench
-// would: it never crashes, every open lands on the page it should, and memory does not creep.
+// would, each good one taken through to a result: it never crashes, every step lands on the
+// page it should, and memory does not creep.
 #include "window/demo_window.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -20,6 +22,14 @@ qint64 resident_bytes()
         return -1;
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields[1].toLongLong() * ::sysconf(_SC_PAGESIZE) : -1;
+}
+
+// What the event loop would do between two user actions, deferred deletions included (plain
+// processEvents() leaves those to the loop).
+void settle()
+{
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void write_file(const QString &path, const QByteArray &bytes)
@@ -63,9 +73,20 @@ TEST(WindowRobustness, TwoHundredOpensGoodAndBadInTurn)
         const bool valid = i % 2 == 0;
         const QString path = valid ? good[(i / 2) % good.size()] : bad[(i / 2) % bad.size()];
         window.open_input(path);
-        QApplication::processEvents();
+        settle();
         ASSERT_EQ(window.current_page(), valid ? DemoWindow::SELECT : DemoWindow::ERROR)
             << "open " << i + 1 << ": " << path.toStdString();
+        if (valid) {
+            // On along the route: every group, Continue, every row, Generate.
+            window.select_all_button->click();
+            window.generate_button->click();
+            settle();
+            ASSERT_EQ(window.current_page(), DemoWindow::PROCESS) << "open " << i + 1;
+            window.select_all_processed_button->click();
+            window.process_generate_button->click();
+            settle();
+            ASSERT_EQ(window.current_page(), DemoWindow::RESULTS) << "open " << i + 1;
+        }
         if (i == 19)
             after_twentieth = resident_bytes();
     }

@@ -509,6 +509,9 @@ void SheetScanner::end_element(std::string_view name)
             sink_.end_row();
         in_row_ = false;
     } else if (name == "sheetData") {
+        // A row left open is XML no spreadsheet writes; taking it or not would be a guess.
+        if (in_row_)
+            damaged(QStringLiteral("is not well-formed XML (a row is left open)"));
         done_ = true; // nothing after the cells matters
     }
 }
