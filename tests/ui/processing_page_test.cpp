@@ -129,6 +129,8 @@ TEST_F(ProcessingPage, OperandClicksToggleOnce)
         for (const Qt::CheckState expected : { Qt::Checked, Qt::Unchecked }) {
             click_entry(list, water, spot);
             EXPECT_EQ(water->checkState(), expected) << where;
+            // The checked look is drawn through the selection, which follows the check alone.
+            EXPECT_EQ(water->isSelected(), expected == Qt::Checked) << where;
         }
     }
     // A press on one entry and a release on another toggles neither.

@@ -18,6 +18,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QItemSelectionModel>
 #include <QListWidget>
 #include <QListWidgetItem>
 #include <QPushButton>
@@ -242,6 +243,9 @@ QWidget *DemoWindow::build_process_page()
     prepared_rows_list = new QListWidget(operation_panel);
     prepared_rows_list->setObjectName(QStringLiteral("demoPreparedRowsList"));
     prepared_rows_list->setMinimumSize(290, 120);
+    // The sheet draws checked operands through the selection (a sheet cannot see check states),
+    // so a click never selects and the selection follows the check marks alone.
+    prepared_rows_list->setSelectionMode(QAbstractItemView::NoSelection);
     right->addWidget(prepared_rows_list, 2);
     baseline_controls = new QWidget(operation_panel);
     auto *baseline_layout = new QVBoxLayout(baseline_controls);
@@ -575,8 +579,15 @@ void DemoWindow::click_toggle_prepared_item(QListWidgetItem *item)
     apply_pending_toggle(pending_prepared_toggle_, item);
 }
 
-void DemoWindow::on_prepared_item_changed(QListWidgetItem *)
+void DemoWindow::on_prepared_item_changed(QListWidgetItem *item)
 {
+    // Past QListWidgetItem::setSelected, which refuses in a list without user selection.
+    if (item && item->listWidget()) {
+        QListWidget *list = item->listWidget();
+        list->selectionModel()->select(list->model()->index(list->row(item), 0),
+            item->checkState() == Qt::Checked ? QItemSelectionModel::Select
+                                              : QItemSelectionModel::Deselect);
+    }
     // Any change of the operands asks for the baseline again.
     populate_baseline_list();
     update_subtract_caption();
