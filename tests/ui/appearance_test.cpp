@@ -312,7 +312,7 @@ TEST_F(AppearanceTest, ThemeOverridesOutrankPlainRulesOnRealWidgets)
         { s.heading, "#ffffff", "#1e1e1e", "#ffffff" },
         { s.muted, "#aab2c8", "#536273", "#aab2c8" },
         { s.plain, "#edeef2", "#1e1e1e", "#edeef2" },
-        { s.warning, "#f9d294", "#f9d294", "#f9d294" },
+        { s.warning, "#f9d294", "#7a4700", "#f9d294" },
         { window.brand_label, "#88c8e4", "#0070c0", "#88c8e4" },
         { window.tagline_label, "#a8afbf", "#536273", "#a8afbf" },
         { window.rail_steps[1].title, "#b6bdca", "#1e1e1e", "#b6bdca" },

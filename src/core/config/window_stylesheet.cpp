@@ -22,6 +22,9 @@ namespace {
 // scale like everything else; all of them wrap or scroll. Secondary buttons keep the window
 // font: the results page's export row of six of them would not fit at 200 %.
 //
+// Light gives warnings and the error text a dark amber: the warm text of the dark themes all but
+// vanishes on its pale surfaces (about 1.1 : 1).
+//
 // Qt's sheets cannot see an item's check state (":checked" never matches a view item), so the
 // checked look of the group and operand lists is keyed to the selection: those lists keep their
 // selection equal to their checked entries.
@@ -163,6 +166,7 @@ QWidget#demoScreen[demoTheme="Light"] { background: #e6e6e6; color: #1e1e1e; }
 @L QLabel#demoHeading, @L QLabel#demoWorkflowTitle { color: #1e1e1e; }
 @L QLabel#demoSubheading, @L QLabel#demoMuted, @L QLabel#demoEdition, @L QLabel#demoTagline,
 @L QLabel#demoCounter { color: #536273; }
+@L QLabel#demoWarning, @L QLabel#demoErrorText { color: #7a4700; }
 @L QLabel#demoStepTitle { color: #1e1e1e; }
 @L QLabel#demoStepTitle[stage="current"] { color: #005a9c; }
 @L QLabel#demoStepDetail { color: #536273; }
