@@ -196,19 +196,21 @@ def walk_results(session, tree, window, runs, provenance, program_alive=lambda: 
     check([row[2:] for row in cells] == means,
           "measured wavelengths and overall means equal numpy's over the batch result")
     tree.press(showing(tree, dialog, "Copy the overall mean table to the clipboard"))
-    copied = wait_for("the copied table", lambda: clipboard(session))
-    lines = copied.split("\n")
-    check(lines[0] == HEADER and len(lines) == 13 and not copied.endswith("\n"),
-          "the clipboard holds the header and twelve rows, no line feed at the end")
-    check([line.split("\t") for line in lines[1:]] == cells, "the copied rows are the table's")
+    # The clipboard may still hold an earlier copy until the program's reaches it.
+    expected = "\n".join([HEADER] + ["\t".join(row) for row in cells])
+    check(wait_for("the copied table", lambda: clipboard(session) == expected) is True,
+          "the clipboard holds the header and the twelve rows of the table, tab-separated, "
+          "with no line feed at the end")
     shot("results_table_dialog")
     tree.press(showing(tree, dialog, "Close"))
     wait_for("the table dialog to close", lambda: not tree.window(TABLE_TITLE))
     log("table dialog closed")
 
-    # Exports through the real save dialog.
+    # Exports through the real save dialog, into a folder of their own for each walk.
     folder = session.path("exports")
-    os.makedirs(folder, exist_ok=True)
+    while os.path.exists(folder):
+        folder += "_again"
+    os.makedirs(folder)
     for kind in ("csv", "xlsx", "png"):
         tree.press(showing(tree, window, "Export " + kind.upper()))
         answer_save_dialog(tree, "Export " + kind.upper(), os.path.join(folder, "walk." + kind),
