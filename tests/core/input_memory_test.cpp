@@ -177,6 +177,13 @@ TEST_P(InputMemoryTest, OpensOrRefusesWithinBoundedMemory)
     c.make(path);
     const testing::ChildOutcome outcome
         = testing::run_in_child(c.budget_mib, [&] { return opened([&] { return c.read(path); }); });
+    if (!testing::MEMORY_IS_MEASURED
+        && c.expected.rfind("The file is too large to open: ", 0) == 0) {
+        // No limit can be set under AddressSanitizer, so a table that only the limit refuses
+        // opens there; it must still open cleanly.
+        EXPECT_NE(outcome.said.find(" x "), std::string::npos) << outcome.said;
+        return;
+    }
     EXPECT_EQ(outcome.said, c.expected);
     if (testing::MEMORY_IS_MEASURED && c.peak_mib > 0) {
         EXPECT_GE(outcome.peak_growth_mib, 0);

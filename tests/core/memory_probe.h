@@ -60,6 +60,10 @@ inline std::int64_t status_kib(const char *field)
 // (The sanitizer's allocator has no such heap, so it is only done without it.)
 inline void fill_heap_holes()
 {
+    // AddressSanitizer's allocator never grows the heap, so this would allocate without end;
+    // no limit is set under it anyway.
+    if (!MEMORY_IS_MEASURED)
+        return;
     ::mallopt(M_MMAP_THRESHOLD, 256 << 20); // every block from the heap while filling
     for (size_t piece = size_t(64) << 20; piece >= 1024; piece /= 2) {
         for (;;) {
