@@ -8,12 +8,18 @@ class QLayoutItem;
 namespace norvessa {
 
 // Lays its items out left to right and starts a new row when the next one does not fit, so a
-// row of many legend buttons never widens the window.
+// row of many legend buttons never widens the window. Items of one row are centred on the row's
+// height. A stretch (add_stretch) takes the room a row leaves over, so a row that fits looks like
+// a QHBoxLayout with a stretch in it, and items after the stretch wrap as a left-aligned row.
 class FlowLayout : public QLayout
 {
 public:
     explicit FlowLayout(QWidget *parent = nullptr);
     ~FlowLayout() override;
+
+    void add_stretch();
+    // Keeps `layout` (a group that must stay on one row) as one item.
+    void add_layout(QLayout *layout);
 
     void addItem(QLayoutItem *item) override;
     int count() const override { return int(items_.size()); }
