@@ -114,7 +114,10 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const
         }
         if (item->isEmpty())
             continue;
-        const QSize hint = item->sizeHint().boundedTo(QSize(std::max(1, area.width()), INT_MAX));
+        QSize hint = item->sizeHint().boundedTo(QSize(std::max(1, area.width()), INT_MAX));
+        // An item that wraps itself (a narrowed group of buttons) grows to the height it needs.
+        if (item->hasHeightForWidth() && hint.width() < item->sizeHint().width())
+            hint.setHeight(std::max(hint.height(), item->heightForWidth(hint.width())));
         if (x > area.x() && x + hint.width() > area.x() + area.width()) {
             // A stretch just before the break belongs to neither row.
             if (stretch_at == int(row.size()))
