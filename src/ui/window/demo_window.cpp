@@ -96,6 +96,22 @@ public:
         const QWidget *page = currentWidget();
         return page ? page->heightForWidth(width) : -1;
     }
+
+protected:
+    // A page whose content changes its height (a row that wraps, a warning shown) lays the stack
+    // out anew; the scroll area around it is told too, as it does not hear of that by itself.
+    bool event(QEvent *event) override
+    {
+        const bool handled = QStackedWidget::event(event);
+        if (event->type() == QEvent::LayoutRequest) {
+            QWidget *viewport = parentWidget();
+            if (auto *area = qobject_cast<QScrollArea *>(viewport ? viewport->parentWidget() : nullptr)) {
+                QEvent relayout(QEvent::LayoutRequest);
+                QCoreApplication::sendEvent(area, &relayout);
+            }
+        }
+        return handled;
+    }
 };
 
 } // namespace
