@@ -45,7 +45,9 @@ void expect_same(const Outcome &streamed, const Outcome &grid, const std::string
     EXPECT_EQ(a.x_vars, b.x_vars) << what;
     ASSERT_EQ(a.y_data.rows(), b.y_data.rows()) << what;
     ASSERT_EQ(a.y_data.cols(), b.y_data.cols()) << what;
-    EXPECT_EQ(std::memcmp(a.y_data.data(), b.y_data.data(), size_t(a.y_data.size()) * 8), 0)
+    // memcmp must not see the null data of an empty matrix, even for no bytes.
+    EXPECT_TRUE(a.y_data.size() == 0
+        || std::memcmp(a.y_data.data(), b.y_data.data(), size_t(a.y_data.size()) * 8) == 0)
         << what;
     EXPECT_EQ(a.sample_names, b.sample_names) << what;
     EXPECT_EQ(a.variable_names, b.variable_names) << what;
