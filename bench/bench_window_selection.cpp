@@ -200,6 +200,9 @@ void BM_BoxDrag(benchmark::State &state)
         = w.group_selection_list->visualItemRect(w.group_selection_list->item(0)).center();
     const QPoint to(viewport->width() - 2, viewport->height() - 2);
     int checked = 0;
+    // unpainted:1 leaves the viewport's painting out, to tell the gesture from the repaint.
+    if (state.range(0))
+        viewport->setUpdatesEnabled(false);
     for (auto _ : state) {
         mouse(viewport, QEvent::MouseButtonPress, from, Qt::LeftButton);
         mouse(viewport, QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
@@ -213,8 +216,9 @@ void BM_BoxDrag(benchmark::State &state)
         state.ResumeTiming();
     }
     state.counters["checked"] = checked;
+    viewport->setUpdatesEnabled(true);
 }
-BENCHMARK(BM_BoxDrag)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoxDrag)->ArgName("unpainted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ContinueAllGroups(benchmark::State &state)
 {

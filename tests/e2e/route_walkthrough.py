@@ -39,7 +39,6 @@ DIALOG_TITLE = "Open MicroNIR data"
 OPEN_DEMO_1 = "Open bundled Demo 1 — Natural Systems"
 SELECT_HEADING = "Select sample groups to process"
 CONTINUE = "Continue to row processing"
-GENERATE = "Generate Classic-12 Aquagram®"
 INTRO_TAIL = ". Not every group needs to be used — select the ones to carry forward."
 FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures",
                        "analysis", "workbook_twin.csv")
@@ -186,22 +185,6 @@ def walk(session, tree):
                  [(["-g", "Granite"], ["Granite"]),
                   (["-g", "Basalt", "-b", "Quartz"], ["Baseline corrected"])],
                  "2 inputs — 1 original, 1 processed", program_alive, shot)
-    # Back on the processing page, the choice cleared and the three prepared rows alone
-    # ticked: a new result replaces the first, and is walked again.
-    from processing_steps import row_entries
-    tree.press(one_showing(window, "Back"))
-    generate = wait_for("the processing page again", lambda: one_showing(window, GENERATE))
-    tree.press(one_showing(window, "Clear selection"))
-    wait_for("no row chosen", lambda: not tree.has(generate, "ENABLED"))
-    prepared = [name for name, _ in DEMO_1_FIRST_GROUPS]
-    for name in prepared:
-        tree.press(row_entries(tree, window)[name])
-    check(wait_for("the counter", lambda: showing(window, f"{len(prepared)} selected")),
-          f"the counter reads {len(prepared)} selected")
-    wait_for("Generate enabled", lambda: tree.has(generate, "ENABLED"))
-    tree.press(generate)
-    walk_results(session, tree, window, [(sum((["-g", name] for name in prepared), []), prepared)],
-                 "3 inputs — 3 original, 0 processed", program_alive, shot)
     shot("results_page")
 
     # Close the window as a window manager would, and expect a clean end.

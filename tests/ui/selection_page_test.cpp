@@ -739,3 +739,33 @@ TEST(SelectionPage, TheLanguageSwitchRewritesTheFixedTextsButNotTheOpeningOnes)
     EXPECT_EQ(w.preparation_failure_label->text(), ja("input_error_detail"));
     w.apply_language(QStringLiteral("English"));
 }
+
+TEST(SelectionPage, EntriesKeepTheirSizeUpToFullTextAndGrowWithLargerText)
+{
+    Opened o(names_of(3));
+    struct Case
+    {
+        int percent;
+        QSize cards_grid, cards_entry, list_grid, list_entry;
+    };
+    const Case cases[] = {
+        { 90, { 178, 58 }, { 178, 58 }, { 220, 34 }, { 210, 30 } },
+        { 150, { 267, 87 }, { 267, 87 }, { 330, 51 }, { 315, 45 } },
+        { 200, { 356, 116 }, { 356, 116 }, { 440, 68 }, { 420, 60 } },
+        { 100, { 178, 58 }, { 178, 58 }, { 220, 34 }, { 210, 30 } },
+    };
+    for (const Case &c : cases) {
+        o.w.apply_font_scale(c.percent);
+        EXPECT_EQ(o.list()->gridSize(), c.cards_grid) << c.percent;
+        EXPECT_EQ(o.item(0)->sizeHint(), c.cards_entry) << c.percent;
+        QTest::mouseClick(o.w.view_control->button(QStringLiteral("list")), Qt::LeftButton);
+        EXPECT_EQ(o.list()->gridSize(), c.list_grid) << c.percent;
+        EXPECT_EQ(o.item(2)->sizeHint(), c.list_entry) << c.percent;
+        EXPECT_EQ(o.item(2)->text(), QStringLiteral("G03  (n=2)")) << c.percent;
+        QTest::mouseClick(o.w.view_control->button(QStringLiteral("cards")), Qt::LeftButton);
+        // A refill keeps the scaled size.
+        QTest::mouseClick(o.w.sort_control->button(QStringLiteral("name")), Qt::LeftButton);
+        EXPECT_EQ(o.item(1)->sizeHint(), c.cards_entry) << c.percent;
+        QTest::mouseClick(o.w.sort_control->button(QStringLiteral("original")), Qt::LeftButton);
+    }
+}

@@ -92,8 +92,7 @@ public:
         , reader_(archive, index, inputs.limits.sheet_bytes)
         , capacity_(INITIAL_BUFFER)
         , buffer_(new char[INITIAL_BUFFER])
-    {
-    }
+    { }
 
     void run();
 

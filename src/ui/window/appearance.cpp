@@ -190,6 +190,8 @@ void DemoWindow::apply_font_scale(int percent)
     // An open settings dialog moves its slider without sending the change back.
     if (settings_dialog_)
         settings_dialog_->set_font_scale(font_scale_);
+    // The group entries' grid grows with the text (selection page).
+    rescale_group_entries();
 }
 
 } // namespace norvessa

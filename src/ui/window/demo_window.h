@@ -312,6 +312,7 @@ private:
     // Selection page.
     void apply_group_view_mode(const QString &mode);
     void apply_group_item_size_hints(bool cards);
+    void rescale_group_entries(); // after a change of text scale
     QStringList selected_group_items() const;
     void remember_group_toggle(QListWidgetItem *item);
     void click_toggle_group_item(QListWidgetItem *item);

@@ -437,7 +437,7 @@ void DemoWindow::add_processed_row_item(const PreviewProcessedRow &row, int posi
 
 QWidget *DemoWindow::row_widget_for(QListWidgetItem *item)
 {
-    if (!item->data(SECTION_ROLE).toString().isEmpty())
+    if (!row_check_glyph_ || !item->data(SECTION_ROLE).toString().isEmpty())
         return nullptr;
     bool ok = false;
     const int position = item->data(ROW_POSITION_ROLE).toInt(&ok);

@@ -26,6 +26,14 @@ constexpr QSize LIST_GRID(220, 34);
 constexpr QSize CARDS_ENTRY(178, 58);
 constexpr QSize LIST_ENTRY(210, 30);
 
+// The entries' grid and size at a text scale: as given up to 100 %, then growing with the text
+// (whole pixels, truncated, as the rail does), so that a larger text still fits its entry.
+QSize scaled_entry(QSize size, int font_scale)
+{
+    const int percent = std::max(100, font_scale);
+    return QSize(size.width() * percent / 100, size.height() * percent / 100);
+}
+
 QString entry_text(const QString &name, int count, bool cards)
 {
     return name + (cards ? QStringLiteral("\n") : QStringLiteral("  ")) + QStringLiteral("(n=")
@@ -263,11 +271,17 @@ void DemoWindow::apply_group_view_mode(const QString &mode)
     list->setMovement(QListView::Static);
     list->setSpacing(cards ? 10 : 2);
     list->setWordWrap(cards);
-    list->setGridSize(cards ? CARDS_GRID : LIST_GRID);
+    list->setGridSize(scaled_entry(cards ? CARDS_GRID : LIST_GRID, font_scale_));
     list->setProperty("cardsMode", cards ? "true" : "false");
     list->style()->unpolish(list);
     list->style()->polish(list);
     apply_group_item_size_hints(cards);
+}
+
+void DemoWindow::rescale_group_entries()
+{
+    if (group_selection_list)
+        apply_group_view_mode(view_control->current());
 }
 
 void DemoWindow::apply_group_item_size_hints(bool cards)
@@ -276,13 +290,14 @@ void DemoWindow::apply_group_item_size_hints(bool cards)
     // Size and text are no check change: without the blocker every entry would report itself
     // changed and refresh the whole window once per entry.
     const QSignalBlocker blocker(list);
+    const QSize entry = scaled_entry(cards ? CARDS_ENTRY : LIST_ENTRY, font_scale_);
     for (int row = 0; row < list->count(); ++row) {
         QListWidgetItem *item = list->item(row);
         const QVariant name = item->data(Qt::UserRole);
         const QVariant count = item->data(COUNT_ROLE);
         if (!name.isValid() || !count.isValid())
             continue;
-        item->setSizeHint(cards ? CARDS_ENTRY : LIST_ENTRY);
+        item->setSizeHint(entry);
         item->setText(entry_text(name.toString(), count.toInt(), cards));
     }
 }
