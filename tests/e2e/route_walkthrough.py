@@ -39,6 +39,7 @@ DIALOG_TITLE = "Open MicroNIR data"
 OPEN_DEMO_1 = "Open bundled Demo 1 — Natural Systems"
 SELECT_HEADING = "Select sample groups to process"
 CONTINUE = "Continue to row processing"
+GENERATE = "Generate Classic-12 Aquagram®"
 INTRO_TAIL = ". Not every group needs to be used — select the ones to carry forward."
 FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures",
                        "analysis", "workbook_twin.csv")
