@@ -3,10 +3,10 @@
 // decoding and splitting the cells, and parsing the vendor layout.
 // Needs NORVESSA_SCALE_DIR with the files of tools/make_scale_inputs.py.
 #include "analysis/repeat_groups.h"
+#include "bench_support.h"
 #include "io/csv_reader.h"
 #include "io/input.h"
 #include "io/vendor_table.h"
-#include "bench_support.h"
 
 #include <QFile>
 #include <benchmark/benchmark.h>

@@ -1,91 +1,132 @@
-// A theme switch and a text-scale switch on the real window, offscreen, including the re-polish
-// and the layout and repaint they cause. Goal: ≤ 100 ms each (a text-scale change ≤ 150 ms).
-//
-// "Bare" is the window as it opens with the first bundled workbook. "Busy" adds a results-like
-// page in the stack: a chart panel with 100 legend buttons and a 5,000-entry group list with
-// check boxes, the most a theme change has to restyle on a real session.
+// A theme switch and a text-scale switch on the real window, offscreen, including the re-polish,
+// the glyph repaint, the rows-list rebuild and the layout and repaint they cause.
+// Goals: a theme switch ≤ 100 ms, a text-scale change ≤ 150 ms, with the results page showing
+// 100 lines (and the processing page holding their 100 rows).
+#include "analysis/preprocessing.h"
+#include "analysis/recipe.h"
+#include "analysis/repeat_groups.h"
 #include "bench_window_support.h"
-
-#include "config/theme_names.h"
-#include "io/input.h"
 #include "window/demo_window.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QListWidget>
-#include <QStackedWidget>
-#include <QToolButton>
-#include <QVBoxLayout>
-#include <memory>
+#include <cmath>
+#include <random>
+
+namespace norvessa {
+
+// Fills the window's workflow state as Continue and the row choice would, then generates.
+struct AppearanceTestAccess
+{
+    static void show_result(DemoWindow &w, const SpectralData &data, int lines)
+    {
+        const std::optional<DemoRecipe> recipe = load_demo_recipe();
+        if (!recipe)
+            throw std::runtime_error("the bundled recipe is missing");
+        w.data_ = data;
+        w.repeat_summary_ = summarize_demo_repeats(data.sample_names);
+        w.source_path_ = QStringLiteral("bench_100_groups.csv");
+        w.populate_loaded_view();
+        w.populate_group_selection();
+        QStringList groups;
+        for (int g = 0; g < lines; ++g)
+            groups << QStringLiteral("Group%1").arg(g + 1);
+        w.selected_group_names_ = groups;
+        w.prepared_rows_ = prepare_preview_groups(data, *recipe, groups, "first_overtone");
+        w.processed_rows_ = w.prepared_rows_;
+        for (const PreviewProcessedRow &row : w.processed_rows_)
+            w.checked_processed_names_.insert(row.name);
+        w.populate_processing_lists();
+        w.refresh_state();
+        w.generate();
+        w.refresh_state();
+    }
+};
+
+} // namespace norvessa
 
 namespace {
 
 using namespace norvessa;
 
-std::unique_ptr<DemoWindow> make_window(bool busy)
+constexpr int LINES = 100;
+
+SpectralData hundred_groups()
 {
-    auto window = std::make_unique<DemoWindow>();
-    window->open_input(bundled_demo_path(QStringLiteral("demo_1")));
-    if (busy) {
-        auto *page = new QWidget;
-        auto *layout = new QVBoxLayout(page);
-        auto *panel = new QFrame(page);
-        panel->setObjectName(QStringLiteral("demoChartPanel"));
-        auto *legend = new QHBoxLayout(panel);
-        for (int i = 0; i < 100; ++i) {
-            auto *button = new QToolButton(panel);
-            button->setObjectName(QStringLiteral("demoLegendButton"));
-            button->setCheckable(true);
-            button->setChecked(i % 3 != 0);
-            button->setProperty("hidden", i % 3 == 0 ? "true" : "false");
-            button->setText(QStringLiteral("● Line %1").arg(i + 1));
-            legend->addWidget(button);
+    constexpr int repeats = 3, points = 228;
+    SpectralData data;
+    data.x_vars = Vector::LinSpaced(points, 1100.0, 1780.0);
+    std::mt19937_64 rng(100);
+    std::normal_distribution<double> offset(0.0, 0.05), noise(0.0, 0.002);
+    data.y_data.resize(LINES * repeats, points);
+    for (int r = 0; r < LINES * repeats; ++r) {
+        const double o = offset(rng);
+        for (int c = 0; c < points; ++c) {
+            const double x = data.x_vars[c];
+            data.y_data(r, c) = o + std::exp(-std::pow((x - 1450.0) / 60.0, 2)) + noise(rng);
         }
-        layout->addWidget(panel);
-        auto *list = new QListWidget(page);
-        list->setObjectName(QStringLiteral("demoGroupSelectionList"));
-        list->setProperty("cardsMode", "false");
-        for (int i = 0; i < 5000; ++i) {
-            auto *item = new QListWidgetItem(QStringLiteral("Group%1  ·  5 scans").arg(i + 1), list);
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(i % 2 ? Qt::Checked : Qt::Unchecked);
-        }
-        layout->addWidget(list);
-        window->page_stack->addWidget(page);
-        window->page_stack->setCurrentWidget(page);
+        data.sample_names << QStringLiteral("Group%1-%2").arg(r / repeats + 1).arg(r % repeats + 1);
     }
-    window->resize(1400, 900);
-    window->show();
+    data.t_meta.source_name = QStringLiteral("bench_100_groups.csv");
+    return data;
+}
+
+// Lets the window finish an action as the event loop would, including the deletion of the widgets
+// a rebuilt list left behind (processEvents alone leaves deferred deletions queued).
+void finish()
+{
     bench::settle();
-    return window;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The window as it opens (range 0), or showing a 100-line result (range 1).
+std::unique_ptr<DemoWindow> make_window(benchmark::State &state)
+{
+    auto w = std::make_unique<DemoWindow>();
+    w->resize(1400, 900);
+    w->show();
+    bench::settle();
+    if (state.range(0) != 0) {
+        AppearanceTestAccess::show_result(*w, hundred_groups(), LINES);
+        if (w->current_page() != DemoWindow::RESULTS)
+            state.SkipWithError("the result did not show");
+    }
+    bench::settle();
+    return w;
 }
 
 void BM_ThemeSwitch(benchmark::State &state)
 {
-    auto window = make_window(state.range(0) != 0);
+    auto w = make_window(state);
     const ThemeName themes[] = { ThemeName::DARK, ThemeName::AQUA, ThemeName::LIGHT };
     int next = 0;
     for (auto _ : state) {
-        window->set_theme(themes[next++ % 3]);
-        window->repaint();
-        bench::settle();
+        w->set_theme(themes[next++ % 3]);
+        w->repaint();
+        finish();
     }
 }
-BENCHMARK(BM_ThemeSwitch)->ArgName("busy")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThemeSwitch)
+    ->ArgName("results_100_lines")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_TextScaleSwitch(benchmark::State &state)
 {
-    auto window = make_window(state.range(0) != 0);
+    auto w = make_window(state);
     const int scales[] = { 200, 90, 150, 100 };
     int next = 0;
     for (auto _ : state) {
-        window->set_font_scale(scales[next++ % 4]);
-        window->repaint();
-        bench::settle();
+        w->set_font_scale(scales[next++ % 4]);
+        w->repaint();
+        finish();
     }
+    w->set_font_scale(100);
 }
-BENCHMARK(BM_TextScaleSwitch)->ArgName("busy")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextScaleSwitch)
+    ->ArgName("results_100_lines")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

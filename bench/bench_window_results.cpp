@@ -114,6 +114,21 @@ void BM_Generate1000Rows(benchmark::State &state)
 }
 BENCHMARK(BM_Generate1000Rows)->Unit(benchmark::kMillisecond);
 
+// The same with the window's painting held back: the page's own work (chart widget, 1,000
+// legend buttons with their style, table, provenance, layout), apart from drawing the lines.
+void BM_Generate1000RowsUnpainted(benchmark::State &state)
+{
+    DemoWindow *w = window_with_rows(state);
+    w->setUpdatesEnabled(false);
+    for (auto _ : state) {
+        Access::generate(*w);
+        bench::settle();
+    }
+    w->setUpdatesEnabled(true);
+    bench::settle();
+}
+BENCHMARK(BM_Generate1000RowsUnpainted)->Unit(benchmark::kMillisecond);
+
 void BM_ShowTable(benchmark::State &state)
 {
     DemoWindow *w = window_with_result(state);

@@ -1,6 +1,7 @@
 // The selection page's actions on an input of 5,000 sample groups, each timed with the refresh
 // it causes and the layout and painting it queues: fill, sort, view switch, Select all and
 // Clear selection, a box drag across about 500 entries, and Continue with every group.
+#include "analysis/preprocessing.h"
 #include "bench_window_support.h"
 #include "widgets/group_selection_list.h"
 #include "widgets/segmented_control.h"
@@ -20,6 +21,13 @@ struct SelectionPageTestAccess
     static void fill(DemoWindow &w) { w.populate_group_selection(); }
     static void continue_to_processing(DemoWindow &w) { w.continue_to_processing(); }
     static size_t prepared_count(const DemoWindow &w) { return w.prepared_rows_.size(); }
+    // Continue's core step alone, for telling it apart from the pages it fills.
+    static size_t prepare(const DemoWindow &w, const QStringList &names)
+    {
+        return prepare_preview_groups(*w.data_, *w.recipe_, names, QStringLiteral("first_overtone"))
+            .size();
+    }
+    static void fill_processing_page(DemoWindow &w) { w.populate_processing_lists(); }
 };
 
 } // namespace norvessa
@@ -31,6 +39,9 @@ namespace {
 
 constexpr int GROUPS = 5000;
 constexpr int REPEATS = 2;
+// A desktop window, and one big enough that about 500 cards show at once for the box drag.
+constexpr QSize DESK(1400, 1000);
+constexpr QSize WALL(3800, 2000);
 
 // 5,000 groups of two scans over 1100-1700 nm in 5 nm steps. The names mix case and are not
 // in name order, so sorting has work to do.
@@ -68,8 +79,7 @@ struct Fixture
         path = write_groups_table(dir);
         // Never deleted: the static outlives the application object, and a window must not.
         window = new DemoWindow;
-        // Big enough that about 500 cards show at once for the box drag.
-        window->resize(3800, 2000);
+        window->resize(DESK);
         window->show();
         window->open_input(path);
         settle();
@@ -93,8 +103,9 @@ int checked_count(const DemoWindow &w)
     return count;
 }
 
-void reset_page(DemoWindow &w)
+void reset_page(DemoWindow &w, QSize size = DESK)
 {
+    w.resize(size);
     w.navigate_rail(1);
     w.sort_control->set_current(QStringLiteral("original"));
     w.view_control->set_current(QStringLiteral("cards"));
@@ -183,12 +194,15 @@ BENCHMARK(BM_ClearSelection)->Unit(benchmark::kMillisecond);
 void BM_BoxDrag(benchmark::State &state)
 {
     DemoWindow &w = *fixture().window;
-    reset_page(w);
+    reset_page(w, WALL);
     QWidget *viewport = w.group_selection_list->viewport();
     const QPoint from
         = w.group_selection_list->visualItemRect(w.group_selection_list->item(0)).center();
     const QPoint to(viewport->width() - 2, viewport->height() - 2);
     int checked = 0;
+    // unpainted:1 leaves the viewport's painting out, to tell the gesture from the repaint.
+    if (state.range(0))
+        viewport->setUpdatesEnabled(false);
     for (auto _ : state) {
         mouse(viewport, QEvent::MouseButtonPress, from, Qt::LeftButton);
         mouse(viewport, QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
@@ -202,8 +216,9 @@ void BM_BoxDrag(benchmark::State &state)
         state.ResumeTiming();
     }
     state.counters["checked"] = checked;
+    viewport->setUpdatesEnabled(true);
 }
-BENCHMARK(BM_BoxDrag)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoxDrag)->ArgName("unpainted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ContinueAllGroups(benchmark::State &state)
 {
@@ -221,6 +236,34 @@ void BM_ContinueAllGroups(benchmark::State &state)
     state.counters["rows"] = double(SelectionPageTestAccess::prepared_count(w));
 }
 BENCHMARK(BM_ContinueAllGroups)->Unit(benchmark::kMillisecond);
+
+// The two parts of Continue: preparing the rows, and filling the processing page with them.
+void BM_ContinuePrepareOnly(benchmark::State &state)
+{
+    DemoWindow &w = *fixture().window;
+    reset_page(w);
+    w.select_all_button->click();
+    QStringList names;
+    for (int row = 0; row < w.group_selection_list->count(); ++row)
+        names << w.group_selection_list->item(row)->data(Qt::UserRole).toString();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SelectionPageTestAccess::prepare(w, names));
+}
+BENCHMARK(BM_ContinuePrepareOnly)->Unit(benchmark::kMillisecond);
+
+void BM_ContinueFillProcessingPage(benchmark::State &state)
+{
+    DemoWindow &w = *fixture().window;
+    reset_page(w);
+    w.select_all_button->click();
+    w.generate_button->click();
+    settle();
+    for (auto _ : state) {
+        SelectionPageTestAccess::fill_processing_page(w);
+        settle();
+    }
+}
+BENCHMARK(BM_ContinueFillProcessingPage)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

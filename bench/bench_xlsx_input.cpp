@@ -2,10 +2,10 @@
 // window does, with the peak memory of one open; and the sheet read into a grid of every
 // cell, the reader's own stage.
 #include "analysis/repeat_groups.h"
+#include "bench_support.h"
 #include "io/input.h"
 #include "io/xlsx_reader.h"
 #include "util/error.h"
-#include "bench_support.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,8 +4,8 @@
 // killed child, not as a swapping test machine.
 #include "io/input.h"
 #include "io/vendor_table.h"
-#include "util/error.h"
 #include "memory_probe.h"
+#include "util/error.h"
 #include "xlsx_test_zip.h"
 
 #include "qt_printers.h"
@@ -37,8 +37,8 @@ size_t distinct(const QStringList &texts)
 std::string summary(const SpectralData &d)
 {
     std::string text = std::to_string(d.y_data.rows()) + " x " + std::to_string(d.y_data.cols())
-        + "; first value " + std::to_string(d.y_data(0, 0)) + "; names: "
-        + std::to_string(distinct(d.sample_names)) + " distinct, the first "
+        + "; first value " + std::to_string(d.y_data(0, 0))
+        + "; names: " + std::to_string(distinct(d.sample_names)) + " distinct, the first "
         + std::to_string(d.sample_names.front().size()) + " characters";
     if (d.t_meta.metadata) {
         const QStringList &values = d.t_meta.metadata->front().second;
@@ -78,8 +78,8 @@ std::string header(int count, double first, double step, const std::string &meta
     return row + metadata + "</row>";
 }
 
-std::string sample_row(long number, const std::string &name, int count,
-    const std::string &metadata = {})
+std::string sample_row(
+    long number, const std::string &name, int count, const std::string &metadata = {})
 {
     std::string row = "<row r=\"" + std::to_string(number) + "\">" + name;
     for (int i = 0; i < count; ++i)
@@ -112,8 +112,8 @@ void shared_string_in_many_cells(const QString &path, const std::string &text)
     const std::string shared = "<c t=\"s\"><v>0</v></c>";
     for (int r = 2; r <= 401; ++r)
         rows += sample_row(r, shared, 2, shared);
-    write_book(path, rows,
-        "<si><t xml:space=\"preserve\">" + text + "</t></si><si><t>Site</t></si>");
+    write_book(
+        path, rows, "<si><t xml:space=\"preserve\">" + text + "</t></si><si><t>Site</t></si>");
 }
 
 // `rows` rows with a metadata cell of 2,000 characters each, as inline strings.
@@ -124,6 +124,18 @@ void inline_strings(const QString &path, int rows)
     for (int r = 2; r <= rows + 1; ++r)
         sheet += sample_row(r, inline_cell("S-1"), 2, note);
     write_book(path, sheet);
+}
+
+// The same as a CSV table.
+void csv_notes(const QString &path, int rows)
+{
+    QByteArray text = "Sample,1342,1512,Note\n";
+    const QByteArray row = "S-1,0.5,0.6," + QByteArray(2000, 'n') + '\n';
+    for (int r = 0; r < rows; ++r)
+        text += row;
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
 }
 
 TableLimits small_text_bound()
@@ -149,6 +161,8 @@ void PrintTo(const MemoryCase &c, std::ostream *os)
     *os << c.name;
 }
 
+const std::string TOO_LARGE = "The file is too large to open: ";
+
 class InputMemoryTest : public ::testing::TestWithParam<MemoryCase>
 {
 };
@@ -156,6 +170,8 @@ class InputMemoryTest : public ::testing::TestWithParam<MemoryCase>
 TEST_P(InputMemoryTest, OpensOrRefusesWithinBoundedMemory)
 {
     const MemoryCase &c = GetParam();
+    if (!testing::MEMORY_IS_MEASURED && c.expected.rfind(TOO_LARGE, 0) == 0)
+        GTEST_SKIP() << "only an address-space limit makes this read run out of memory";
     QTemporaryDir dir;
     const QString path = dir.filePath(QString::fromLatin1(c.file));
     c.make(path);
@@ -174,8 +190,6 @@ TEST_P(InputMemoryTest, OpensOrRefusesWithinBoundedMemory)
         EXPECT_LE(outcome.peak_growth_mib, c.peak_mib);
     }
 }
-
-const std::string TOO_LARGE = "The file is too large to open: ";
 
 INSTANTIATE_TEST_SUITE_P(HostileFiles, InputMemoryTest,
     ::testing::Values(
@@ -205,6 +219,16 @@ INSTANTIATE_TEST_SUITE_P(HostileFiles, InputMemoryTest,
             [](const QString &p) { return read_vendor_spectral_table(p, small_text_bound()); } },
         MemoryCase { "InlineStringsPastTheBound", "notes.xlsx",
             [](const QString &p) { inline_strings(p, 6000); }, 64, 32,
+            "The sample names and metadata of this table take more than 16 MiB of memory, more "
+            "than Norvessa opens.",
+            [](const QString &p) { return read_vendor_spectral_table(p, small_text_bound()); } },
+        MemoryCase { "CsvTextBelowTheBound", "notes.csv",
+            [](const QString &p) { csv_notes(p, 3000); }, 64, 32,
+            "3000 x 2; first value 0.500000; names: 1 distinct, the first 3 characters; "
+            "metadata: 1 distinct, the first 2000 characters",
+            [](const QString &p) { return read_vendor_spectral_table(p, small_text_bound()); } },
+        MemoryCase { "CsvTextPastTheBound", "notes.csv",
+            [](const QString &p) { csv_notes(p, 6000); }, 64, 32,
             "The sample names and metadata of this table take more than 16 MiB of memory, more "
             "than Norvessa opens.",
             [](const QString &p) { return read_vendor_spectral_table(p, small_text_bound()); } },

@@ -57,6 +57,7 @@ inline std::int64_t status_kib(const char *field)
 // The heap a child inherits holds the blocks its parent freed; a block could grow into them
 // without taking new address space, out of the limit's sight. This takes them up for good
 // (the child ends after its work), largest first, until a block needs the heap to grow.
+// (The sanitizer's allocator has no such heap, so it is only done without it.)
 inline void fill_heap_holes()
 {
     // AddressSanitizer's allocator never grows the heap, so this would allocate without end;
@@ -90,10 +91,12 @@ inline ChildOutcome run_in_child(std::int64_t budget_mib, const std::function<st
         return { "no fork" };
     if (child == 0) {
         ::close(pipe_ends[0]);
-        fill_heap_holes();
-        // Blocks of any size come from fresh mappings, which the limit counts.
-        ::mallopt(M_MMAP_THRESHOLD, 64 << 10);
-        ::malloc_trim(0);
+        if (MEMORY_IS_MEASURED) {
+            fill_heap_holes();
+            // Blocks of any size come from fresh mappings, which the limit counts.
+            ::mallopt(M_MMAP_THRESHOLD, 64 << 10);
+            ::malloc_trim(0);
+        }
         // The peak resident size starts from here.
         if (QFile clear(QStringLiteral("/proc/self/clear_refs")); clear.open(QIODevice::WriteOnly))
             clear.write("5");

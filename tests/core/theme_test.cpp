@@ -50,10 +50,12 @@ const QString ICONS = QStringLiteral("/opt/nor vessa/resources/icons");
 TEST(ThemeValues, DerivedColoursForEveryThemeAndIndicator)
 {
     for (const DerivedCase &c : DERIVED_CASES) {
-        SCOPED_TRACE((value_text(c.theme) + QLatin1Char('/') + value_text(c.indicator)).toStdString());
+        SCOPED_TRACE(
+            (value_text(c.theme) + QLatin1Char('/') + value_text(c.indicator)).toStdString());
         const auto v = qss_values(c.theme, c.indicator, ICONS);
         EXPECT_EQ(v.value(QStringLiteral("alt_row_bg")), QLatin1String(c.alt_row_bg));
-        EXPECT_EQ(v.value(QStringLiteral("selection_hover_bg")), QLatin1String(c.selection_hover_bg));
+        EXPECT_EQ(
+            v.value(QStringLiteral("selection_hover_bg")), QLatin1String(c.selection_hover_bg));
         EXPECT_EQ(v.value(QStringLiteral("tree_hover_bg")), QLatin1String(c.tree_hover_bg));
         EXPECT_EQ(v.value(QStringLiteral("tree_selection_hover_bg")),
             QLatin1String(c.tree_selection_hover_bg));
@@ -152,11 +154,11 @@ TEST(ThemePixels, ScalingRoundsHalfToEvenWithAFloor)
 
 TEST(ThemeSheet, EveryPlaceholderIsFilledAndOnlyKnownColoursAppear)
 {
-    static const QRegularExpression colour(
-        QStringLiteral(R"(#[0-9A-Fa-f]{6}\b|rgba\([^)]*\))"));
+    static const QRegularExpression colour(QStringLiteral(R"(#[0-9A-Fa-f]{6}\b|rgba\([^)]*\))"));
     for (const ThemeName theme : ALL_THEMES) {
         for (const IndicatorName indicator : ALL_INDICATORS) {
-            SCOPED_TRACE((value_text(theme) + QLatin1Char('/') + value_text(indicator)).toStdString());
+            SCOPED_TRACE(
+                (value_text(theme) + QLatin1Char('/') + value_text(indicator)).toStdString());
             const QString sheet = build_qss(theme, indicator, ICONS);
             EXPECT_FALSE(sheet.contains(QLatin1Char('$')));
             EXPECT_EQ(sheet, build_qss(theme, indicator, ICONS)); // pure
@@ -186,12 +188,13 @@ TEST(ThemeSheet, IconsBackgroundsAndIndicatorGradients)
     EXPECT_FALSE(light.contains(QStringLiteral("_white.svg")));
     const QString dark = build_qss(ThemeName::DARK, IndicatorName::MARINE, ICONS);
     for (const char *arrow : { "arrow_down", "arrow_up", "arrow_left", "arrow_right" })
-        EXPECT_TRUE(dark.contains(ICONS + QLatin1Char('/') + QLatin1String(arrow)
-            + QStringLiteral("_white.svg")))
+        EXPECT_TRUE(dark.contains(
+            ICONS + QLatin1Char('/') + QLatin1String(arrow) + QStringLiteral("_white.svg")))
             << arrow;
 
-    EXPECT_TRUE(build_qss(ThemeName::AQUA, IndicatorName::MARINE, ICONS)
-                    .contains(QStringLiteral("QMainWindow, QDialog { background: ") + AQUA_GRADIENT));
+    EXPECT_TRUE(
+        build_qss(ThemeName::AQUA, IndicatorName::MARINE, ICONS)
+            .contains(QStringLiteral("QMainWindow, QDialog { background: ") + AQUA_GRADIENT));
     EXPECT_TRUE(light.contains(QStringLiteral("QMainWindow, QDialog { background: #E6E6E6; }")));
     EXPECT_TRUE(dark.contains(QStringLiteral("QMainWindow, QDialog { background: #1E1F24; }")));
 
@@ -242,11 +245,12 @@ TEST(WindowSheet, FontSizesScaleWithTwoDecimals)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.in);
-        EXPECT_EQ(scale_stylesheet_fonts(QString::fromUtf8(c.in), c.factor),
-            QString::fromUtf8(c.out));
+        EXPECT_EQ(
+            scale_stylesheet_fonts(QString::fromUtf8(c.in), c.factor), QString::fromUtf8(c.out));
     }
-    EXPECT_EQ(whole_pixel_font_sizes(QStringLiteral(
-                  "font-size: 11.25px; font-size: 12.50px; font-size: 13.50px; font-size: 21.00px")),
+    EXPECT_EQ(
+        whole_pixel_font_sizes(QStringLiteral(
+            "font-size: 11.25px; font-size: 12.50px; font-size: 13.50px; font-size: 21.00px")),
         QStringLiteral("font-size: 11px; font-size: 12px; font-size: 14px; font-size: 21px"));
 }
 
@@ -269,7 +273,8 @@ TEST(WindowSheet, EveryRuleBelongsToTheWindowAndOverridesCarryTheThemePrefix)
             }
             if (selector.contains(QLatin1String("demoChartPanel"))) {
                 ++chart_rules;
-                EXPECT_TRUE(selector.startsWith(QLatin1String("QWidget#demoScreen QFrame#demoChartPanel")));
+                EXPECT_TRUE(
+                    selector.startsWith(QLatin1String("QWidget#demoScreen QFrame#demoChartPanel")));
             }
         }
     }
@@ -283,13 +288,17 @@ TEST(WindowSheet, CheckGlyphRulesUseAbsoluteForwardSlashPaths)
 {
     const QString icons = QStringLiteral("C:/Program Files/Norvessa/resources/icons");
     const QString rules = checkbox_glyph_stylesheet(icons);
-    for (const char *list : { "demoGroupSelectionList", "demoPreparedRowsList", "demoProcessedRowsList" }) {
-        const QString selector = QStringLiteral(" QListWidget#%1::indicator:checked").arg(QLatin1String(list));
+    for (const char *list :
+        { "demoGroupSelectionList", "demoPreparedRowsList", "demoProcessedRowsList" }) {
+        const QString selector
+            = QStringLiteral(" QListWidget#%1::indicator:checked").arg(QLatin1String(list));
         EXPECT_TRUE(rules.contains(QStringLiteral("QWidget#demoScreen") + selector
-            + QStringLiteral(" { image: url(\"") + icons + QStringLiteral("/check_mark_dark.svg\"); }")))
+            + QStringLiteral(" { image: url(\"") + icons
+            + QStringLiteral("/check_mark_dark.svg\"); }")))
             << list;
         EXPECT_TRUE(rules.contains(theme_override_prefix(ThemeName::LIGHT) + selector
-            + QStringLiteral(" { image: url(\"") + icons + QStringLiteral("/check_mark_light.svg\"); }")))
+            + QStringLiteral(" { image: url(\"") + icons
+            + QStringLiteral("/check_mark_light.svg\"); }")))
             << list;
     }
     EXPECT_FALSE(rules.contains(QLatin1String("demoBaselineList")));

@@ -45,10 +45,9 @@ void expect_same(const Outcome &streamed, const Outcome &grid, const std::string
     EXPECT_EQ(a.x_vars, b.x_vars) << what;
     ASSERT_EQ(a.y_data.rows(), b.y_data.rows()) << what;
     ASSERT_EQ(a.y_data.cols(), b.y_data.cols()) << what;
-    // memcmp must not see the null data of an empty matrix, even for no bytes.
-    EXPECT_TRUE(a.y_data.size() == 0
-        || std::memcmp(a.y_data.data(), b.y_data.data(), size_t(a.y_data.size()) * 8) == 0)
-        << what;
+    if (a.y_data.size() > 0)
+        EXPECT_EQ(std::memcmp(a.y_data.data(), b.y_data.data(), size_t(a.y_data.size()) * 8), 0)
+            << what;
     EXPECT_EQ(a.sample_names, b.sample_names) << what;
     EXPECT_EQ(a.variable_names, b.variable_names) << what;
     EXPECT_EQ(a.t_meta.metadata, b.t_meta.metadata) << what;
@@ -78,7 +77,7 @@ const char *STRINGS = "<si><t>Sample</t></si><si><t>Site</t></si>"
 const char *STYLES = "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs>";
 const std::string HEADER = "<row r=\"1\"><c t=\"s\"><v>0</v></c><c><v>1342</v></c>"
                            "<c><v>1364.5</v></c><c t=\"s\"><v>1</v></c>"
-                           + inline_cell("Temp") + "</row>";
+    + inline_cell("Temp") + "</row>";
 
 struct SheetCase
 {
@@ -126,12 +125,11 @@ INSTANTIATE_TEST_SUITE_P(Sheets, XlsxRoutesTest,
                 + inline_cell("") + "</row><row r=\"9\"/>" },
         SheetCase { "UnnamedRowsCountSampleRowsOnly",
             HEADER + "<row r=\"2\"><c r=\"B2\"><v>1</v></c><c><v>2</v></c></row>"
-                + "<row r=\"3\"><c t=\"s\"><v>4</v></c></row>"
-                + "<row r=\"5\">" + inline_cell(" ") + "<c><v>3</v></c><c><v>4</v></c></row>" },
+                + "<row r=\"3\"><c t=\"s\"><v>4</v></c></row>" + "<row r=\"5\">" + inline_cell(" ")
+                + "<c><v>3</v></c><c><v>4</v></c></row>" },
         SheetCase { "NoHeaderRow", "<row r=\"2\"><c><v>1</v></c></row>" },
         SheetCase { "HeaderAlone", HEADER },
-        SheetCase { "HeaderAndAnEmptyRow", HEADER + "<row r=\"3\"/>" },
-        SheetCase { "NoRows", "" },
+        SheetCase { "HeaderAndAnEmptyRow", HEADER + "<row r=\"3\"/>" }, SheetCase { "NoRows", "" },
         SheetCase { "HeaderCutShortByTheNextRow",
             "<row r=\"1\"><c><v>1342</v></c></row><row r=\"2\"><c><v>1</v></c></row>" },
         SheetCase { "MetadataHeaders",
@@ -157,8 +155,8 @@ INSTANTIATE_TEST_SUITE_P(Sheets, XlsxRoutesTest,
             HEADER + "<row r=\"2\"><c t=\"s\"><v>6</v></c><c r=\"C2\"><v>1</v></c></row>" },
         SheetCase { "RowShorterThanTheSpectra",
             HEADER + "<row r=\"2\"><c t=\"s\"><v>6</v></c><c><v>1</v></c></row>" },
-        SheetCase { "OnlyACellBeyondTheHeader",
-            HEADER + "<row r=\"2\"><c r=\"Z2\"><v>1</v></c></row>" },
+        SheetCase {
+            "OnlyACellBeyondTheHeader", HEADER + "<row r=\"2\"><c r=\"Z2\"><v>1</v></c></row>" },
         SheetCase { "NonFiniteNumbers",
             HEADER + "<row r=\"2\"><c t=\"s\"><v>6</v></c><c><v>1</v></c><c><v>1e999</v></c>"
                 + "</row>" },
@@ -171,8 +169,8 @@ INSTANTIATE_TEST_SUITE_P(Sheets, XlsxRoutesTest,
                 + "<row r=\"3\"><c t=\"s\"><v>6</v></c><c t=\"str\"><v>7</v></c>"
                 + "<c t=\"e\"><v>#N/A</v></c></row>" },
         SheetCase { "ErrorAtTheLastRowOfTheSheet",
-            HEADER + "<row r=\"1048576\"><c t=\"s\"><v>6</v></c><c><v>1</v></c>"
-                + inline_cell("x") + "</row>" },
+            HEADER + "<row r=\"1048576\"><c t=\"s\"><v>6</v></c><c><v>1</v></c>" + inline_cell("x")
+                + "</row>" },
         // A table error comes first, but the sheet is broken further on: the sheet's own
         // message wins, on both routes.
         SheetCase { "TableErrorThenRowsOutOfOrder",
@@ -200,8 +198,8 @@ TEST(XlsxRoutes, AgreeOnGeneratedSheets)
     std::mt19937 random(20261221);
     const auto pick = [&](int n) { return int(random() % unsigned(n)); };
     // Shared strings: numbers as text first, then names, then blanks and faults.
-    const std::vector<std::string> texts = { "0,5", "1_342", " 7 ", "-0.25e1", "Lake-1",
-        " Lake-1 ", "Quartz", "\xE6\xB0\xB4-2", "Site", "Temp", "", " ", "nan", "x" };
+    const std::vector<std::string> texts = { "0,5", "1_342", " 7 ", "-0.25e1", "Lake-1", " Lake-1 ",
+        "Quartz", "\xE6\xB0\xB4-2", "Site", "Temp", "", " ", "nan", "x" };
     std::string strings;
     for (const std::string &t : texts)
         strings += "<si><t xml:space=\"preserve\">" + t + "</t></si>";
@@ -301,8 +299,8 @@ TEST(XlsxRoutes, AgreeOnGeneratedSheets)
                                     : shared(ref(wavelengths + metadata + 3, row), 4, 10);
             } else {
                 rows += pick(6) == 0 ? any(ref(0, row)) : shared(ref(0, row), 4, 6);
-                const int width = 1 + wavelengths + metadata + (pick(6) == 0 ? 2 : 0)
-                    - (pick(20) == 0 ? 2 : 0);
+                const int width
+                    = 1 + wavelengths + metadata + (pick(6) == 0 ? 2 : 0) - (pick(20) == 0 ? 2 : 0);
                 for (int c = 1; c < width; ++c) {
                     if (pick(60) == 0)
                         continue; // a cell left out

@@ -9,7 +9,12 @@ and works only through the accessibility tree:
 2. the Demo 1 card's button, found by its accessible name, opens the bundled workbook; the
    selection page's heading, file name, introduction, repeat warning and counter are read;
    the view switches to the list and back; three groups are checked through their entries'
-   own action; Continue leads to the processing page.
+   own action; Continue leads to the processing page;
+3. on the processing page two differences are created against a baseline, one is renamed,
+   two rows are chosen and Generate leads to the results page (processing_steps.py);
+4. the results page is walked by results_steps.walk_results: provenance, zoom, a legend line
+   hidden and shown, the table read and copied, and CSV, XLSX and PNG exported through the
+   real save dialog and compared with the batch command's files for the same lines.
 
 The window is then closed the way a window manager does, and a clean exit with an empty fault
 log is expected.
@@ -26,6 +31,7 @@ import sys
 
 from preview_session import (WAIT_S, WalkthroughFailure, check, log, run, send_close_request,
                              wait_for)
+from results_steps import walk_results
 
 WINDOW_TITLE = "Norvessa Preview"
 OPEN_OWN_FILE = "Open a prepared MicroNIR data file"
@@ -33,6 +39,7 @@ DIALOG_TITLE = "Open MicroNIR data"
 OPEN_DEMO_1 = "Open bundled Demo 1 — Natural Systems"
 SELECT_HEADING = "Select sample groups to process"
 CONTINUE = "Continue to row processing"
+GENERATE = "Generate Classic-12 Aquagram®"
 INTRO_TAIL = ". Not every group needs to be used — select the ones to carry forward."
 FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures",
                        "analysis", "workbook_twin.csv")
@@ -167,7 +174,35 @@ def walk(session, tree):
     shot("processing_page")
 
     # --- processing page ---
-    # The processing page's own steps follow here.
+    # Subtract two groups from a third, rename one difference in the real dialog, choose two
+    # rows and Generate (processing_steps.py).
+    from processing_steps import processing_steps
+    processing_steps(session, tree, window, shot)
+
+    # --- results page ---
+    # The processing steps plotted the group Granite and "Baseline corrected", their renamed
+    # Basalt − Quartz, in list order. The batch command makes the same two lines in two runs.
+    walk_results(session, tree, window,
+                 [(["-g", "Granite"], ["Granite"]),
+                  (["-g", "Basalt", "-b", "Quartz"], ["Baseline corrected"])],
+                 "2 inputs — 1 original, 1 processed", program_alive, shot)
+    # Back on the processing page, the choice cleared and the three prepared rows alone
+    # ticked: a new result replaces the first, and is walked again.
+    from processing_steps import row_entries
+    tree.press(one_showing(window, "Back"))
+    generate = wait_for("the processing page again", lambda: one_showing(window, GENERATE))
+    tree.press(one_showing(window, "Clear selection"))
+    wait_for("no row chosen", lambda: not tree.has(generate, "ENABLED"))
+    prepared = [name for name, _ in DEMO_1_FIRST_GROUPS]
+    for name in prepared:
+        tree.press(row_entries(tree, window)[name])
+    check(wait_for("the counter", lambda: showing(window, f"{len(prepared)} selected")),
+          f"the counter reads {len(prepared)} selected")
+    wait_for("Generate enabled", lambda: tree.has(generate, "ENABLED"))
+    tree.press(generate)
+    walk_results(session, tree, window, [(sum((["-g", name] for name in prepared), []), prepared)],
+                 "3 inputs — 3 original, 0 processed", program_alive, shot)
+    shot("results_page")
 
     # Close the window as a window manager would, and expect a clean end.
     wait_for("the window on the display",

@@ -4,8 +4,8 @@
 #include "config/settings.h"
 #include "dialogs/overall_mean_dialog.h"
 #include "io/input.h"
-#include "widgets/segmented_control.h"
 #include "qt_printers.h"
+#include "widgets/segmented_control.h"
 #include "window/demo_window.h"
 
 #include <QAbstractButton>
@@ -14,8 +14,8 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <iostream>
 
@@ -135,8 +135,7 @@ TEST(AppearanceScreens, NothingClippedOrOverlappingOnAnyPageInAnyTheme)
                 click(window.generate_button);
                 click(window.select_all_processed_button);
             } },
-        { QStringLiteral("results"),
-            [&] { click(window.process_generate_button); } },
+        { QStringLiteral("results"), [&] { click(window.process_generate_button); } },
     };
     for (const Layout &layout : layouts) {
         window.set_font_scale(layout.percent);
@@ -152,7 +151,8 @@ TEST(AppearanceScreens, NothingClippedOrOverlappingOnAnyPageInAnyTheme)
                                           .arg(layout.percent)
                                           .arg(value_text(theme));
                 const QStringList cut = clipped(&window);
-                if (KNOWN_CLIPPING.contains(QStringLiteral("%1 %2").arg(name).arg(layout.percent))) {
+                if (KNOWN_CLIPPING.contains(
+                        QStringLiteral("%1 %2").arg(name).arg(layout.percent))) {
                     if (!cut.isEmpty())
                         std::cout << "known clipping, " << where.toStdString() << ": "
                                   << cut.join(QStringLiteral("; ")).toStdString() << '\n';

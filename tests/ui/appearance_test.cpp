@@ -4,6 +4,7 @@
 #include "config/settings.h"
 #include "config/theme.h"
 #include "config/window_stylesheet.h"
+#include "io/input.h"
 #include "qt_printers.h"
 #include "resources.h"
 #include "window/demo_window.h"
@@ -154,8 +155,8 @@ Specimens add_specimens(DemoWindow &window)
         if (QLatin1String(name) == QLatin1String("demoSecondaryButton"))
             s.secondary = button;
     }
-    for (const char *name : { "demoSegmentButton", "demoRowCheckbox", "demoRowActionButton",
-             "demoRowDeleteButton" }) {
+    for (const char *name :
+        { "demoSegmentButton", "demoRowCheckbox", "demoRowActionButton", "demoRowDeleteButton" }) {
         auto *button = new QToolButton(s.page);
         button->setObjectName(QLatin1String(name));
         button->setCheckable(true);
@@ -284,7 +285,8 @@ TEST_F(AppearanceTest, EverySheetParsesInEveryThemeAndScale)
         }
         app->apply_theme(ThemeName::AQUA);
     }
-    EXPECT_TRUE(WarningCatcher::messages().isEmpty()) << WarningCatcher::messages().join('\n').toStdString();
+    EXPECT_TRUE(WarningCatcher::messages().isEmpty())
+        << WarningCatcher::messages().join('\n').toStdString();
 }
 
 TEST_F(AppearanceTest, ApplicationThemeInstallsTheTokenSheet)
@@ -310,7 +312,7 @@ TEST_F(AppearanceTest, ThemeOverridesOutrankPlainRulesOnRealWidgets)
         { s.heading, "#ffffff", "#1e1e1e", "#ffffff" },
         { s.muted, "#aab2c8", "#536273", "#aab2c8" },
         { s.plain, "#edeef2", "#1e1e1e", "#edeef2" },
-        { s.warning, "#f9d294", "#f9d294", "#f9d294" },
+        { s.warning, "#f9d294", "#7a4700", "#f9d294" },
         { window.brand_label, "#88c8e4", "#0070c0", "#88c8e4" },
         { window.tagline_label, "#a8afbf", "#536273", "#a8afbf" },
         { window.rail_steps[1].title, "#b6bdca", "#1e1e1e", "#b6bdca" },
@@ -328,9 +330,11 @@ TEST_F(AppearanceTest, ThemeOverridesOutrankPlainRulesOnRealWidgets)
     for (const ThemeName theme : ALL_THEMES) {
         apply(window, theme);
         if (!shots.isEmpty())
-            window.grab().save(shots + QStringLiteral("/specimens-%1.png").arg(value_text(theme).toLower()));
+            window.grab().save(
+                shots + QStringLiteral("/specimens-%1.png").arg(value_text(theme).toLower()));
         for (const Case &c : cases) {
-            SCOPED_TRACE((c.widget->objectName() + QLatin1Char(' ') + value_text(theme)).toStdString());
+            SCOPED_TRACE(
+                (c.widget->objectName() + QLatin1Char(' ') + value_text(theme)).toStdString());
             const char *expected = theme == ThemeName::LIGHT ? c.light
                 : theme == ThemeName::AQUA                   ? c.aqua
                                                              : c.dark;
@@ -385,11 +389,9 @@ TEST_F(AppearanceTest, TextScaleMultipliesFontsFromTheBaseAndWidensTheRail)
         int rail, mark;
         int brand_px, row_name_px; // 21 px and 12.5 px at 100 %, whole pixels half to even
     } cases[] = {
-        { 100, 246, 16, 21, 12 },
-        { 90, 221, 14, 19, 11 }, // 18.90 → 19, 11.25 → 11
+        { 100, 246, 16, 21, 12 }, { 90, 221, 14, 19, 11 }, // 18.90 → 19, 11.25 → 11
         { 110, 270, 17, 23, 14 }, // 23.10 → 23, 13.75 → 14
-        { 200, 492, 32, 42, 25 },
-        { 95, 246, 16, 21, 12 }, // snapped to 100
+        { 200, 492, 32, 42, 25 }, { 95, 246, 16, 21, 12 }, // snapped to 100
         { 250, 492, 32, 42, 25 }, // clamped to 200
     };
     for (const Case &c : cases) {
@@ -465,7 +467,8 @@ TEST_F(AppearanceTest, CheckedIndicatorsShowTheThemesFillAndMark)
         SCOPED_TRACE(value_text(c.theme).toStdString());
         apply(window, c.theme);
         QListWidget *list = s.group_list;
-        const QImage checked = list->viewport()->grab(list->visualItemRect(list->item(0))).toImage();
+        const QImage checked
+            = list->viewport()->grab(list->visualItemRect(list->item(0))).toImage();
         const QImage unchecked
             = list->viewport()->grab(list->visualItemRect(list->item(1))).toImage();
         // The checked indicator is 15 × 15, filled: far more fill pixels than the border an
@@ -482,8 +485,8 @@ TEST_F(AppearanceTest, CheckedIndicatorsShowTheThemesFillAndMark)
 
 TEST_F(AppearanceTest, EveryGlyphFileRendersInBothVariants)
 {
-    const char *themed[] = { "upload_file", "mountains", "drop", "flask", "edit_pencil", "close_cross",
-        "eye_slash", "arrow_down", "arrow_up", "arrow_left", "arrow_right" };
+    const char *themed[] = { "upload_file", "mountains", "drop", "flask", "edit_pencil",
+        "close_cross", "eye_slash", "arrow_down", "arrow_up", "arrow_left", "arrow_right" };
     auto render = [](const QString &path, int size) {
         QSvgRenderer renderer(path);
         EXPECT_TRUE(renderer.isValid()) << path.toStdString();
@@ -511,10 +514,10 @@ TEST_F(AppearanceTest, EveryGlyphFileRendersInBothVariants)
     for (const char *glyph : themed) {
         for (const int size : { 12, 36 }) {
             SCOPED_TRACE(std::string(glyph) + " at " + std::to_string(size));
-            const auto black = ink(render(
-                Access::icon_path(QLatin1String(glyph), ThemeName::LIGHT), size));
-            const auto white = ink(render(
-                Access::icon_path(QLatin1String(glyph), ThemeName::DARK), size));
+            const auto black
+                = ink(render(Access::icon_path(QLatin1String(glyph), ThemeName::LIGHT), size));
+            const auto white
+                = ink(render(Access::icon_path(QLatin1String(glyph), ThemeName::DARK), size));
             EXPECT_GT(black.first, size / 2);
             EXPECT_EQ(black.first, white.first); // the same drawing in two colours
             EXPECT_LT(black.second, 60);
@@ -525,7 +528,8 @@ TEST_F(AppearanceTest, EveryGlyphFileRendersInBothVariants)
         resource_path(QStringLiteral("icons/drop_white.svg")));
     for (const char *fixed : { "check_mark_dark.svg", "check_mark_light.svg", "settings-tune.svg",
              "norvessa-logo.svg" }) {
-        const auto drawn = ink(render(resource_path(QStringLiteral("icons/") + QLatin1String(fixed)), 18));
+        const auto drawn
+            = ink(render(resource_path(QStringLiteral("icons/") + QLatin1String(fixed)), 18));
         EXPECT_GT(drawn.first, 9) << fixed;
     }
     EXPECT_FALSE(QImage(resource_path(QStringLiteral("icons/norvessa-logo.png"))).isNull());
@@ -612,4 +616,47 @@ TEST_F(AppearanceTest, StoredThemeIsAppliedAtConstructionWithoutStoringAgain)
     EXPECT_EQ(window.property("demoTheme").toString(), QStringLiteral("Dark"));
     EXPECT_EQ(Settings().demo_theme(), ThemeName::AQUA); // applying alone does not store
     Settings().set_demo_theme(ThemeName::LIGHT);
+}
+
+TEST_F(AppearanceTest, PagesHiddenAtAThemeChangeTakeItWhenShown)
+{
+    DemoWindow window;
+    window.show();
+    window.open_input(bundled_demo_path(QStringLiteral("demo_1")));
+    window.select_all_button->click();
+    window.generate_button->click();
+    ASSERT_EQ(window.current_page(), DemoWindow::PROCESS);
+    auto checked_glyph = [&] {
+        // The rows a rebuild replaced go at the next turn of the event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (auto *box : window.processed_rows_list->findChildren<QToolButton *>(
+                 QStringLiteral("demoRowCheckbox"))) {
+            if (box->isChecked())
+                return box->icon().pixmap(11, 11).toImage();
+        }
+        return QImage();
+    };
+    auto check_mark = [](const char *file) {
+        return QIcon(resource_path(QStringLiteral("icons/") + QLatin1String(file)))
+            .pixmap(11, 11)
+            .toImage();
+    };
+    window.select_all_processed_button->click();
+    apply(window, ThemeName::DARK);
+    EXPECT_EQ(checked_glyph(), check_mark("check_mark_dark.svg"));
+
+    // Away on the opening page, the theme changes twice; the error and processing pages show it
+    // when they come up, with the rows, their choices and the new glyphs.
+    window.navigate_rail(0);
+    window.set_theme(ThemeName::AQUA);
+    window.set_theme(ThemeName::LIGHT);
+    window.navigate_rail(2);
+    ASSERT_EQ(window.current_page(), DemoWindow::PROCESS);
+    EXPECT_EQ(checked_glyph(), check_mark("check_mark_light.svg"));
+    EXPECT_EQ(text_colour(window.process_heading).name(), QStringLiteral("#1e1e1e"));
+    window.open_input(QStringLiteral("/nonexistent/samples.csv"));
+    ASSERT_EQ(window.current_page(), DemoWindow::ERROR);
+    EXPECT_EQ(text_colour(window.error_file_label).name(), QStringLiteral("#1e1e1e"));
+    window.set_theme(ThemeName::DARK);
+    EXPECT_EQ(text_colour(window.error_file_label).name(), QStringLiteral("#ffffff"));
 }

@@ -132,7 +132,8 @@ QJsonObject read_back(const char *kind, const QString &path)
 QString failure_message(DemoWindow &w)
 {
     QString text;
-    for (QMessageBox *box : w.findChildren<QMessageBox *>(QStringLiteral("demoExportFailedMessage"))) {
+    for (QMessageBox *box :
+        w.findChildren<QMessageBox *>(QStringLiteral("demoExportFailedMessage"))) {
         text = box->text();
         box->close();
     }
@@ -205,7 +206,8 @@ TEST_F(Export, TablesFromTheWindowEqualTheBatchCommandsForTheSameChoices)
     ASSERT_EQ(cells.size(), 13);
     EXPECT_EQ(cells[0].toArray()[1].toArray()[1].toString(), QStringLiteral("Basalt (#0070c0)"));
     EXPECT_EQ(cells[1].toArray()[1].toArray()[0].toString(), QStringLiteral("float"));
-    EXPECT_EQ(window_book.value("sheets").toArray()[0].toString(), QStringLiteral("Classic-12 Aquagram®"));
+    EXPECT_EQ(window_book.value("sheets").toArray()[0].toString(),
+        QStringLiteral("Classic-12 Aquagram®"));
 
     EXPECT_EQ(file_bytes(path("window.csv")), file_bytes(path("batch.csv")));
     EXPECT_TRUE(file_bytes(path("window.csv")).startsWith("WAMACS,Basalt (#0070c0),"));
@@ -230,7 +232,8 @@ TEST_F(Export, PicturesHoldTheChartAndLegendAsShown)
     const QRect rect = Access::chart_image_rect(*w);
     DemoAquagramChart *chart = Access::chart(*w);
     const QRect chart_rect(chart->mapTo(w->chart_panel, QPoint(0, 0)), chart->size());
-    const QRect legend_rect(w->legend_row->mapTo(w->chart_panel, QPoint(0, 0)), w->legend_row->size());
+    const QRect legend_rect(
+        w->legend_row->mapTo(w->chart_panel, QPoint(0, 0)), w->legend_row->size());
     EXPECT_EQ(rect, chart_rect.united(legend_rect));
     EXPECT_GT(legend_rect.height(), 0);
 
@@ -240,13 +243,26 @@ TEST_F(Export, PicturesHoldTheChartAndLegendAsShown)
         const QString file = path(QStringLiteral("chart.") + QLatin1String(extension));
         ASSERT_TRUE(Access::export_to_path(*w, QLatin1String(extension), file)) << extension;
         QImageReader reader(file);
-        EXPECT_EQ(reader.format(), extension == QByteArray("png") ? QByteArray("png") : QByteArray("jpeg"));
+        EXPECT_EQ(reader.format(),
+            extension == QByteArray("png") ? QByteArray("png") : QByteArray("jpeg"));
         const QImage image = reader.read();
         ASSERT_FALSE(image.isNull()) << extension;
         EXPECT_EQ(image.size(), rect.size() * density) << extension;
-        // The chart canvas is white; the first line's colour is gone, another's is there.
-        EXPECT_EQ(image.pixelColor(chart_rect.topLeft() - rect.topLeft() + QPoint(3, 3)).lightness(), 255)
+        // The picture starts at the chart's white canvas.
+        EXPECT_GE(
+            image.pixelColor(chart_rect.topLeft() - rect.topLeft() + QPoint(3, 3)).lightness(), 250)
             << extension;
+        // Below the chart lies the legend: the second line's name is written in its colour.
+        const QColor granite("#b06f00");
+        int near = 0;
+        for (int y = (chart_rect.bottom() - rect.top() + 1) * density; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                near += std::abs(c.red() - granite.red()) + std::abs(c.green() - granite.green())
+                        + std::abs(c.blue() - granite.blue())
+                    < 60;
+            }
+        EXPECT_GT(near, 5) << extension;
     }
 }
 
@@ -277,7 +293,8 @@ TEST_F(Export, FailuresAreReportedAndDestroyNothing)
         { "csv", path("taken.csv"), "Export failed: Could not write " },
     };
     for (const Case &c : cases) {
-        EXPECT_FALSE(Access::export_to_path(*w, QLatin1String(c.extension), c.target)) << c.extension;
+        EXPECT_FALSE(Access::export_to_path(*w, QLatin1String(c.extension), c.target))
+            << c.extension;
         const QString message = failure_message(*w);
         EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.message_start)))
             << c.extension << ": " << message.toStdString();
@@ -304,10 +321,12 @@ TEST_F(Export, InJapaneseTheFailureAsksToCheckTheDestination)
     if (demo_text(QStringLiteral("export_failed"), QStringLiteral("Japanese")).isEmpty())
         GTEST_SKIP() << "the Japanese catalogue has not landed on this branch";
     w->apply_language(QStringLiteral("Japanese"));
-    EXPECT_FALSE(Access::export_to_path(*w, QStringLiteral("csv"), dir.filePath("no/such/folder/x.csv")));
+    EXPECT_FALSE(
+        Access::export_to_path(*w, QStringLiteral("csv"), dir.filePath("no/such/folder/x.csv")));
     const QString message = failure_message(*w);
     w->apply_language(QStringLiteral("English"));
-    EXPECT_EQ(message, QStringLiteral("出力に失敗しました: 出力先とファイルへのアクセス権を確認してください。"));
+    EXPECT_EQ(message,
+        QStringLiteral("出力に失敗しました: 出力先とファイルへのアクセス権を確認してください。"));
 }
 
 TEST_F(Export, TheSaveDialogProposesTheNameAndFilterAndTheNameIsFixedUp)
@@ -333,7 +352,8 @@ TEST_F(Export, TheSaveDialogProposesTheNameAndFilterAndTheNameIsFixedUp)
         EXPECT_EQ(seen.proposed_name, QStringLiteral("Norvessa_Preview.") + extension);
         EXPECT_EQ(seen.filters, QStringList({ QString::fromLatin1(format.filter) }));
         EXPECT_TRUE(seen.confirms_overwrite);
-        EXPECT_TRUE(QFileInfo(path("typed_" + extension + "." + extension)).size() > 0) << format.extension;
+        EXPECT_TRUE(QFileInfo(path("typed_" + extension + "." + extension)).size() > 0)
+            << format.extension;
         EXPECT_FALSE(QFileInfo::exists(path("typed_" + extension + ".txt")));
     }
 

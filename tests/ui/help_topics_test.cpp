@@ -214,6 +214,16 @@ TEST(HelpTopics, InputGuidanceOnTheErrorPageOpensTheInputTopic)
     EXPECT_EQ(browser.take(),
         QStringList { HELP_BASE_URL + QStringLiteral("getting-started/#open-a-file") });
     dialogs.front()->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The same topic as the selection page's own "i" button.
+    QToolButton *selection_info = w.info_buttons.value(QStringLiteral("input"));
+    ASSERT_NE(selection_info, nullptr);
+    selection_info->click();
+    const QList<DemoInfoDialog *> again = w.findChildren<DemoInfoDialog *>();
+    ASSERT_EQ(again.size(), 1);
+    EXPECT_EQ(again.front()->topic().key, u"input");
+    again.front()->reject();
 }
 
 // The topic heading keeps its own 18 px whatever text scale the window applies.

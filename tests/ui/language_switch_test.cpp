@@ -78,6 +78,31 @@ TEST(LanguageSwitch, StoresEveryChoiceAndGivesTheWindowAJapaneseFont)
     EXPECT_EQ(Settings().demo_language(), EN);
 }
 
+// The Japanese tagline is one line of full-width glyphs: a size smaller keeps it on one line in
+// the rail, also after a switch at run time.
+TEST(LanguageSwitch, JapaneseTaglineFitsOnOneRailLine)
+{
+    Settings().set_demo_language(EN);
+    Settings().set_demo_font_scale(100);
+    DemoWindow w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto tagline_size = [&] {
+        w.tagline_label->ensurePolished();
+        return QFontInfo(w.tagline_label->font()).pixelSize();
+    };
+    EXPECT_EQ(tagline_size(), 11);
+    for (int round = 0; round < 2; ++round) {
+        w.apply_language(JA);
+        EXPECT_EQ(tagline_size(), 10);
+        const QFontMetrics metrics(w.tagline_label->font());
+        EXPECT_LE(metrics.horizontalAdvance(w.tagline_label->text()),
+            w.tagline_label->contentsRect().width());
+        w.apply_language(EN);
+        EXPECT_EQ(tagline_size(), 11);
+    }
+}
+
 TEST(LanguageSwitch, ShellTextsChangeAtOnceAndDescriptionsAtTheNextPageChange)
 {
     Settings().set_demo_language(EN);

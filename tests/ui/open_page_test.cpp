@@ -1,3 +1,4 @@
+#include "i18n/localization.h"
 #include "input_files.h"
 #include "qt_printers.h"
 #include "widgets/group_selection_list.h"
@@ -509,4 +510,51 @@ TEST(OpeningPage, ABundledDemoOpensThroughItsCard)
         QStringLiteral("Repeat-count warning: expected 4; review Quartz (3), Gypsum (5), "
                        "Opal (3), Talc (3), Limestone (5), Obsidian (3)."));
     EXPECT_EQ(w.group_selection_counter->text(), QStringLiteral("0 of 13 selected"));
+}
+
+TEST(OpeningPage, TheLanguageSwitchRewritesEveryCardText)
+{
+    DemoWindow w;
+    w.apply_language(QStringLiteral("Japanese"));
+    const auto ja = [](const char *key) {
+        return demo_text(QString::fromLatin1(key), QStringLiteral("Japanese"));
+    };
+    const auto filled = [&](const char *key, const char *name, const QString &value) {
+        return fill_placeholders(ja(key), { { QString::fromLatin1(name), value } });
+    };
+    const DemoWindow::DemoCard &demo_1 = w.demo_cards.at(QStringLiteral("demo_1"));
+    const DemoWindow::DemoCard &demo_2 = w.demo_cards.at(QStringLiteral("demo_2"));
+    const std::pair<QString, QString> texts[] = {
+        { w.empty_heading->text(), ja("empty_heading") },
+        { w.empty_description->text(), ja("empty_description") },
+        { w.open_card_title->text(), ja("open_card_title") },
+        { w.open_card_description->text(), ja("open_card_description") },
+        { w.open_button->text(), ja("choose_file") },
+        { w.open_button->accessibleName(), ja("open_file_accessible") },
+        { w.open_card_formats->text(), ja("open_card_formats") },
+        { demo_1.title->text(), ja("demo_1_title") },
+        { demo_1.description->text(), filled("demo_1_description", "count", "13") },
+        { demo_1.button->text(), ja("open_demo_1") },
+        { demo_1.button->accessibleName(),
+            filled("open_demo_accessible", "title", ja("demo_1_title")) },
+        { demo_2.title->text(), ja("demo_2_title") },
+        { demo_2.description->text(), filled("demo_2_description", "count", "12") },
+        { demo_2.button->text(), ja("open_demo_2") },
+        { demo_2.button->accessibleName(),
+            filled("open_demo_accessible", "title", ja("demo_2_title")) },
+    };
+    for (const auto &[shown, expected] : texts) {
+        EXPECT_FALSE(expected.isEmpty());
+        EXPECT_EQ(shown, expected);
+    }
+
+    // In Japanese a failed open names the file and gives the one fixed detail.
+    QTemporaryDir dir;
+    const QString notes = dir.filePath(QStringLiteral("notes.txt"));
+    QFile(notes).open(QIODevice::WriteOnly);
+    w.open_input(notes);
+    EXPECT_EQ(w.error_file_label->text(), QStringLiteral("notes.txt"));
+    EXPECT_EQ(w.status_label->text(), filled("read_failed", "detail", ja("input_error_detail")));
+    w.apply_language(QStringLiteral("English"));
+    EXPECT_EQ(w.empty_heading->text(), QStringLiteral("Open a file"));
 }

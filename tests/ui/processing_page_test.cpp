@@ -1,266 +1,11 @@
-// The processing page driven as a user drives it: real widgets, real mouse and key events, rows
-// prepared from the numpy fixture of the analysis tests.
-#include "../core/analysis_fixtures.h"
-#include "analysis/preprocessing.h"
-#include "config/settings.h"
-#include "qt_printers.h"
-#include "report/palette.h"
-#include "resources.h"
-#include "widgets/group_selection_list.h"
-#include "widgets/processed_row_widget.h"
-#include "widgets/rail_step_frame.h"
-#include "widgets/segmented_control.h"
-#include "window/demo_window.h"
-
-#include <QAccessible>
-#include <QAccessibleActionInterface>
-#include <QApplication>
-#include <QFileInfo>
-#include <QInputDialog>
-#include <QLabel>
-#include <QListWidget>
-#include <QPushButton>
-#include <QStackedWidget>
-#include <QStyle>
-#include <QStyleOptionViewItem>
-#include <QTest>
-#include <QTimer>
-#include <QToolButton>
-#include <functional>
-#include <gtest/gtest.h>
-#include <memory>
-
-namespace norvessa {
-
-// Fills the window's workflow state the way a successful Continue does, from the small numpy
-// fixture, so these tests do not lean on the selection page.
-struct ProcessingPageTestAccess
-{
-    static void continue_with(DemoWindow &w, const QStringList &groups)
-    {
-        const QJsonObject fixture = norvessa::testing::load_json_fixture(QStringLiteral("small_case.json"));
-        w.data_ = norvessa::testing::small_case_data(fixture);
-        w.source_path_ = QStringLiteral("/data/bench/small_case.csv");
-        ASSERT_TRUE(w.recipe_.has_value());
-        const std::vector<PreviewProcessedRow> rows
-            = prepare_preview_groups(*w.data_, *w.recipe_, groups, QStringLiteral("first_overtone"));
-        w.selected_group_names_ = groups;
-        w.prepared_rows_ = rows;
-        w.processed_rows_ = rows;
-        w.checked_processed_names_.clear();
-        w.populate_processing_lists();
-        w.set_page(DemoWindow::PROCESS);
-        w.refresh_state();
-    }
-    static const std::vector<PreviewProcessedRow> &rows(const DemoWindow &w)
-    {
-        return w.processed_rows_;
-    }
-    static QStringList row_names(const DemoWindow &w)
-    {
-        QStringList names;
-        for (const PreviewProcessedRow &row : w.processed_rows_)
-            names.append(row.name);
-        return names;
-    }
-    static QSet<QString> chosen(const DemoWindow &w) { return w.checked_processed_names_; }
-    static QSet<QString> collapsed(const DemoWindow &w) { return w.collapsed_input_sections_; }
-    static QStringList generated_names(const DemoWindow &w)
-    {
-        QStringList names;
-        for (const PreviewProcessedRow &row : w.checked_processed_rows())
-            names.append(row.name);
-        return names;
-    }
-    static void refill_inputs(DemoWindow &w) { w.populate_processed_rows_list(); }
-    // Appends `count` derived rows named "Row 1" ... as creations would, and fills the page.
-    static void add_derived_rows(DemoWindow &w, int count)
-    {
-        for (int i = 1; i <= count; ++i) {
-            PreviewProcessedRow row = w.prepared_rows_.front();
-            row.name = QStringLiteral("Row %1").arg(i);
-            row.repeat_count.reset();
-            w.processed_rows_.push_back(row);
-        }
-        w.populate_processing_lists();
-        w.refresh_state();
-    }
-    static void create(DemoWindow &w) { w.create_derived_row(); }
-    static void set_language(DemoWindow &w, const QString &language) { w.apply_language(language); }
-};
-
-} // namespace norvessa
+// The processing page driven as a user drives it: layout, operations, derived numbers,
+// renaming and deleting, the route through Continue and Back.
+#include "processing_page_access.h"
 
 using namespace norvessa;
-using Access = ProcessingPageTestAccess;
+using namespace norvessa::processing_page_test;
 
 namespace {
-
-const QString MINUS = QString(QChar(0x2212));
-
-QStringList groups3() { return { "Stone1", "Water", "Stone2" }; }
-
-class ProcessingPage : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        Settings().set_demo_theme(ThemeName::LIGHT);
-        w = std::make_unique<DemoWindow>();
-        w->resize(1400, 900);
-        w->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-    }
-    void TearDown() override
-    {
-        w.reset();
-        Settings().set_demo_theme(ThemeName::LIGHT);
-    }
-
-    void start(const QStringList &groups = groups3())
-    {
-        Access::continue_with(*w, groups);
-        settle();
-    }
-    static void settle()
-    {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-
-    // The row widgets of the inputs list, in list order.
-    std::vector<ProcessedRowWidget *> row_widgets() const
-    {
-        std::vector<ProcessedRowWidget *> widgets;
-        QListWidget *list = w->processed_rows_list;
-        for (int i = 0; i < list->count(); ++i) {
-            if (auto *row = qobject_cast<ProcessedRowWidget *>(list->itemWidget(list->item(i))))
-                widgets.push_back(row);
-        }
-        return widgets;
-    }
-    ProcessedRowWidget *row_widget(const QString &name, int nth = 0) const
-    {
-        for (ProcessedRowWidget *row : row_widgets()) {
-            if (row->name_label()->text() == name && nth-- == 0)
-                return row;
-        }
-        ADD_FAILURE() << "no row widget " << name.toStdString();
-        return nullptr;
-    }
-    // What the inputs list shows: header texts, and rows as "name colour [+actions] [x]".
-    QStringList inputs() const
-    {
-        QStringList shown;
-        QListWidget *list = w->processed_rows_list;
-        for (int i = 0; i < list->count(); ++i) {
-            QListWidgetItem *item = list->item(i);
-            auto *row = qobject_cast<ProcessedRowWidget *>(list->itemWidget(item));
-            if (!row) {
-                shown.append(item->text());
-                continue;
-            }
-            QString text = row->name_label()->text() + u' ' + dot_color(row);
-            if (row->rename_button() && row->delete_button())
-                text += QStringLiteral(" +actions");
-            if (row->checkbox()->isChecked())
-                text += QStringLiteral(" [x]");
-            shown.append(text);
-        }
-        return shown;
-    }
-    static QString dot_color(ProcessedRowWidget *row)
-    {
-        const QString sheet = row->dot_label()->styleSheet();
-        const qsizetype at = sheet.indexOf(u'#');
-        return at < 0 ? QString() : sheet.mid(at, 7);
-    }
-
-    static void click_entry(QListWidget *list, QListWidgetItem *item, QPoint offset = {})
-    {
-        ASSERT_TRUE(item);
-        list->scrollToItem(item);
-        const QRect rect = list->visualItemRect(item);
-        const QPoint at = offset.isNull() ? rect.center() : rect.topLeft() + offset;
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-    }
-    QListWidgetItem *entry(QListWidget *list, const QString &text) const
-    {
-        const auto found = list->findItems(text, Qt::MatchExactly);
-        EXPECT_FALSE(found.isEmpty()) << text.toStdString();
-        return found.value(0);
-    }
-    void click_operand(const QString &name)
-    {
-        click_entry(w->prepared_rows_list, entry(w->prepared_rows_list, name));
-    }
-    void choose_baseline(const QString &name)
-    {
-        click_entry(w->baseline_list, entry(w->baseline_list, name));
-    }
-    void choose_operation(const QString &value)
-    {
-        QTest::mouseClick(w->operation_control->button(value), Qt::LeftButton);
-    }
-    void press_create()
-    {
-        ASSERT_TRUE(w->create_row_button->isEnabled());
-        QTest::mouseClick(w->create_row_button, Qt::LeftButton);
-        settle();
-    }
-    QListWidgetItem *header(const QString &key) const
-    {
-        QListWidget *list = w->processed_rows_list;
-        for (int i = 0; i < list->count(); ++i) {
-            if (list->item(i)->data(DemoWindow::SECTION_ROLE).toString() == key)
-                return list->item(i);
-        }
-        return nullptr;
-    }
-    QStringList checked_operands() const
-    {
-        QStringList names;
-        for (int i = 0; i < w->prepared_rows_list->count(); ++i) {
-            if (w->prepared_rows_list->item(i)->checkState() == Qt::Checked)
-                names.append(w->prepared_rows_list->item(i)->text());
-        }
-        return names;
-    }
-    // Answers the next rename dialog with `text` (or cancels it), after checking what it asks.
-    void answer_rename(std::optional<QString> text, const QString &expected_initial)
-    {
-        QTimer::singleShot(0, [text, expected_initial] {
-            auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
-            ASSERT_TRUE(dialog);
-            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Rename row"));
-            EXPECT_EQ(dialog->labelText(), QStringLiteral("Name"));
-            EXPECT_EQ(dialog->textValue(), expected_initial);
-            if (text) {
-                dialog->setTextValue(*text);
-                dialog->accept();
-            } else {
-                dialog->reject();
-            }
-        });
-    }
-    void rename(const QString &name, std::optional<QString> text, int nth = 0)
-    {
-        answer_rename(text, name);
-        ProcessedRowWidget *row = row_widget(name, nth);
-        ASSERT_TRUE(row && row->rename_button());
-        QTest::mouseClick(row->rename_button(), Qt::LeftButton);
-        settle();
-    }
-    void create_average(const QStringList &names)
-    {
-        choose_operation(QStringLiteral("average"));
-        for (const QString &name : names)
-            click_operand(name);
-        press_create();
-    }
-
-    std::unique_ptr<DemoWindow> w;
-};
 
 TEST_F(ProcessingPage, AfterContinueWithThreeGroups)
 {
@@ -297,7 +42,8 @@ TEST_F(ProcessingPage, AfterContinueWithThreeGroups)
     EXPECT_EQ(stone1->height(), 38);
     EXPECT_EQ(stone1->checkbox()->objectName(), QStringLiteral("demoRowCheckbox"));
     EXPECT_EQ(stone1->checkbox()->size(), QSize(16, 16));
-    EXPECT_EQ(stone1->checkbox()->accessibleName(), QStringLiteral("Select Stone1 for the Aquagram"));
+    EXPECT_EQ(
+        stone1->checkbox()->accessibleName(), QStringLiteral("Select Stone1 for the Aquagram"));
     EXPECT_TRUE(stone1->checkbox()->icon().isNull());
     EXPECT_EQ(stone1->name_label()->objectName(), QStringLiteral("demoProcessedRowName"));
     EXPECT_EQ(stone1->name_label()->toolTip(), Access::rows(*w)[0].formula);
@@ -365,7 +111,8 @@ TEST_F(ProcessingPage, OperandClicksToggleOnce)
         QStyleOptionViewItem option;
         option.initFrom(list);
         option.rect = list->visualItemRect(item);
-        option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+        option.features
+            = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
         option.text = item->text();
         option.checkState = item->checkState();
         const QRect indicator
@@ -382,6 +129,8 @@ TEST_F(ProcessingPage, OperandClicksToggleOnce)
         for (const Qt::CheckState expected : { Qt::Checked, Qt::Unchecked }) {
             click_entry(list, water, spot);
             EXPECT_EQ(water->checkState(), expected) << where;
+            // The checked look is drawn through the selection, which follows the check alone.
+            EXPECT_EQ(water->isSelected(), expected == Qt::Checked) << where;
         }
     }
     // A press on one entry and a release on another toggles neither.
@@ -389,6 +138,52 @@ TEST_F(ProcessingPage, OperandClicksToggleOnce)
     QTest::mousePress(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(stone1).center());
     QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(water).center());
     EXPECT_TRUE(checked_operands().isEmpty());
+}
+
+// The left panel's buttons show their whole text at the window's smallest width too: there
+// Select all and Clear selection take a line of their own.
+TEST_F(ProcessingPage, ActionButtonsKeepTheirTextAtEveryWidth)
+{
+    start();
+    for (const int width : { 1400, 1060 }) {
+        w->resize(width, 800);
+        settle();
+        QWidget *panel = w->processed_panel;
+        for (QPushButton *button : { w->process_back_button, w->process_generate_button,
+                 w->select_all_processed_button, w->clear_processed_button }) {
+            EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()))
+                << width << " " << button->text().toStdString();
+            const QRect in_panel(button->mapTo(panel, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(panel->rect().contains(in_panel))
+                << width << " " << button->text().toStdString();
+        }
+        const bool one_line = w->process_generate_button->y() == w->clear_processed_button->y();
+        EXPECT_EQ(one_line, width == 1400) << width;
+    }
+}
+
+// Nested derived rows get long names; the rename and delete buttons stay in reach.
+TEST_F(ProcessingPage, ALongNameLeavesTheButtonsInView)
+{
+    start();
+    create_average({ "Stone1", "Water", "Stone2" });
+    const QString first = Access::row_names(*w).last();
+    create_average({ "Stone1", first });
+    create_average({ first, Access::row_names(*w).last() });
+    const QString longest = Access::row_names(*w).last() + u' ' + Access::row_names(*w).last();
+    rename(Access::row_names(*w).last(), longest);
+    ProcessedRowWidget *row = row_widget(longest);
+    ASSERT_TRUE(row);
+    settle();
+    const int width = w->processed_rows_list->viewport()->width();
+    ASSERT_GT(row->name_label()->fontMetrics().horizontalAdvance(longest), width);
+    EXPECT_LE(row->geometry().right(), width);
+    EXPECT_LE(row->mapTo(w->processed_rows_list->viewport(),
+                     row->delete_button()->geometry().bottomRight())
+                  .x(),
+        width);
+    EXPECT_TRUE(row->delete_button()->isVisible());
+    EXPECT_EQ(row->name_label()->toolTip(), Access::rows(*w).back().formula);
 }
 
 TEST_F(ProcessingPage, SubtractionAgainstABaseline)
@@ -467,9 +262,10 @@ TEST_F(ProcessingPage, DerivedValuesMatchTheIndependentCalculation)
     click_operand(QStringLiteral("Stone2"));
     press_create();
 
-    const QJsonObject expected = norvessa::testing::load_json_fixture(QStringLiteral("small_case.json"))
-                                     .value(QStringLiteral("derived"))
-                                     .toObject();
+    const QJsonObject expected
+        = norvessa::testing::load_json_fixture(QStringLiteral("small_case.json"))
+              .value(QStringLiteral("derived"))
+              .toObject();
     const QStringList fixture_names = { "Stone1 " + MINUS + " Water",
         "Average (Stone1 " + MINUS + " Water, Stone2 " + MINUS + " Water)",
         "Average (Stone1, Stone2, Leaf)", "Add (Stone1, Stone2)" };
@@ -478,7 +274,8 @@ TEST_F(ProcessingPage, DerivedValuesMatchTheIndependentCalculation)
         if (!fixture_names.contains(row.name))
             continue;
         ++compared;
-        EXPECT_TRUE(norvessa::testing::agrees(row.values, norvessa::testing::json_vector(expected.value(row.name))))
+        EXPECT_TRUE(norvessa::testing::agrees(
+            row.values, norvessa::testing::json_vector(expected.value(row.name))))
             << row.name.toStdString();
     }
     EXPECT_EQ(compared, fixture_names.size());
@@ -511,12 +308,11 @@ TEST_F(ProcessingPage, CollapsedSectionsKeepTheirChoices)
     Settings().set_demo_theme(ThemeName::DARK);
     Access::refill_inputs(*w);
     click_entry(w->processed_rows_list, header(QStringLiteral("processed")));
-    EXPECT_EQ(inputs(),
-        QStringList({ "▸ Original groups · SNV applied", "▸ Processed results" }));
+    EXPECT_EQ(inputs(), QStringList({ "▸ Original groups · SNV applied", "▸ Processed results" }));
     click_entry(w->processed_rows_list, header(QStringLiteral("original")));
     EXPECT_EQ(inputs(),
-        QStringList({ "▾ Original groups · SNV applied", "Stone1 #0070c0 [x]",
-            "Water #b06f00 [x]", "Stone2 #b4236b [x]", "▸ Processed results" }));
+        QStringList({ "▾ Original groups · SNV applied", "Stone1 #0070c0 [x]", "Water #b06f00 [x]",
+            "Stone2 #b4236b [x]", "▸ Processed results" }));
 
     QTest::mouseClick(w->clear_processed_button, Qt::LeftButton);
     EXPECT_EQ(w->processed_counter_label->text(), QStringLiteral("0 selected"));
@@ -553,8 +349,8 @@ TEST_F(ProcessingPage, RowWidgetClickRules)
             false },
         { "rename, cancelled",
             [this, name](ProcessedRowWidget *r) {
-                answer_rename(std::nullopt, name);
-                QTest::mouseClick(r->rename_button(), Qt::LeftButton);
+                answer_rename(std::nullopt, name,
+                    [r] { QTest::mouseClick(r->rename_button(), Qt::LeftButton); });
             },
             false },
     };
@@ -620,6 +416,17 @@ TEST_F(ProcessingPage, RenamingThroughTheDialog)
     EXPECT_EQ(w->prepared_rows_list->item(3)->text(), QStringLiteral("Baseline corrected"));
     EXPECT_EQ(w->baseline_list->item(3)->text(), QStringLiteral("Baseline corrected"));
 
+    // A screen reader's press on Rename returns at once; the dialog follows.
+    QAccessibleInterface *button = QAccessible::queryAccessibleInterface(
+        row_widget(QStringLiteral("Baseline corrected"))->rename_button());
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->text(QAccessible::Name), QStringLiteral("Rename Baseline corrected"));
+    answer_rename(
+        QStringLiteral("Baseline corrected"), QStringLiteral("Baseline corrected"), [button] {
+            button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        });
+    EXPECT_TRUE(dialog_after_press_returned);
+
     // New rows are named from the operands' current names.
     create_average({ "Stone2", "Baseline corrected" });
     EXPECT_EQ(Access::row_names(*w).last(), QStringLiteral("Average (Stone2, Baseline corrected)"));
@@ -663,14 +470,14 @@ TEST_F(ProcessingPage, DeletingMovesTheLaterRowsUpWithTheirColours)
     create_average({ "Stone1", "Water" });
     create_average({ "Stone1", "Stone2" });
     create_average({ "Water", "Stone2" });
-    QTest::mouseClick(row_widget(QStringLiteral("Average (Stone1, Stone2)"))->checkbox(),
-        Qt::LeftButton);
-    QTest::mouseClick(row_widget(QStringLiteral("Average (Water, Stone2)"))->checkbox(),
-        Qt::LeftButton);
+    QTest::mouseClick(
+        row_widget(QStringLiteral("Average (Stone1, Stone2)"))->checkbox(), Qt::LeftButton);
+    QTest::mouseClick(
+        row_widget(QStringLiteral("Average (Water, Stone2)"))->checkbox(), Qt::LeftButton);
     EXPECT_EQ(w->processed_counter_label->text(), QStringLiteral("2 selected"));
 
-    QTest::mouseClick(row_widget(QStringLiteral("Average (Stone1, Stone2)"))->delete_button(),
-        Qt::LeftButton);
+    QTest::mouseClick(
+        row_widget(QStringLiteral("Average (Stone1, Stone2)"))->delete_button(), Qt::LeftButton);
     settle();
     EXPECT_EQ(inputs().mid(4),
         QStringList({ "▾ Processed results", "Average (Stone1, Water) #16824f +actions",
@@ -679,11 +486,11 @@ TEST_F(ProcessingPage, DeletingMovesTheLaterRowsUpWithTheirColours)
     EXPECT_EQ(w->prepared_rows_list->count(), 5);
 
     // The last derived row gone, its section goes too.
-    QTest::mouseClick(row_widget(QStringLiteral("Average (Stone1, Water)"))->delete_button(),
-        Qt::LeftButton);
+    QTest::mouseClick(
+        row_widget(QStringLiteral("Average (Stone1, Water)"))->delete_button(), Qt::LeftButton);
     settle();
-    QTest::mouseClick(row_widget(QStringLiteral("Average (Water, Stone2)"))->delete_button(),
-        Qt::LeftButton);
+    QTest::mouseClick(
+        row_widget(QStringLiteral("Average (Water, Stone2)"))->delete_button(), Qt::LeftButton);
     settle();
     EXPECT_EQ(inputs().size(), 4);
     EXPECT_FALSE(header(QStringLiteral("processed")));
@@ -694,8 +501,8 @@ TEST_F(ProcessingPage, BackKeepsTheRowsAndANewContinueDropsDerivedOnes)
 {
     start();
     create_average({ "Stone1", "Water" });
-    QTest::mouseClick(row_widget(QStringLiteral("Average (Stone1, Water)"))->checkbox(),
-        Qt::LeftButton);
+    QTest::mouseClick(
+        row_widget(QStringLiteral("Average (Stone1, Water)"))->checkbox(), Qt::LeftButton);
     QTest::mouseClick(w->process_back_button, Qt::LeftButton);
     EXPECT_EQ(w->current_page(), DemoWindow::SELECT);
     EXPECT_EQ(Access::row_names(*w).size(), 4);
@@ -799,167 +606,6 @@ TEST_F(ProcessingPage, CreationFailuresShowInTheWarningLabel)
     click_operand(QStringLiteral("Water"));
     press_create();
     EXPECT_FALSE(w->process_error_label->isVisible());
-}
-
-// A long list shows every row as it scrolls into view, with its own colour and choice.
-TEST_F(ProcessingPage, FarRowsOfALongListWorkOnceScrolledTo)
-{
-    start();
-    Access::add_derived_rows(*w, 300);
-    QListWidget *list = w->processed_rows_list;
-    list->scrollToBottom();
-    settle();
-    ProcessedRowWidget *last = row_widget(QStringLiteral("Row 300"));
-    ASSERT_TRUE(last);
-    EXPECT_TRUE(last->isVisible());
-    EXPECT_EQ(dot_color(last), QString::fromLatin1(line_color(302)));
-    QTest::mouseClick(last->name_label(), Qt::LeftButton);
-    EXPECT_EQ(Access::chosen(*w), QSet<QString>({ "Row 300" }));
-    EXPECT_EQ(w->processed_counter_label->text(), QStringLiteral("1 selected"));
-
-    QTest::mouseClick(w->select_all_processed_button, Qt::LeftButton);
-    EXPECT_EQ(w->processed_counter_label->text(), QStringLiteral("303 selected"));
-    list->scrollToTop();
-    settle();
-    ProcessedRowWidget *first = row_widget(QStringLiteral("Stone1"));
-    ASSERT_TRUE(first);
-    EXPECT_TRUE(first->checkbox()->isChecked());
-    list->scrollToItem(list->item(160));
-    settle();
-    ProcessedRowWidget *middle = row_widget(QStringLiteral("Row 157"));
-    ASSERT_TRUE(middle);
-    EXPECT_TRUE(middle->checkbox()->isChecked());
-    EXPECT_TRUE(middle->rename_button());
-
-    // A screen reader reaches a far row too.
-    list->scrollToTop();
-    settle();
-    QAccessibleInterface *inputs_list = QAccessible::queryAccessibleInterface(list);
-    ASSERT_EQ(inputs_list->childCount(), list->count());
-    QAccessibleInterface *far = inputs_list->child(list->count() - 1);
-    ASSERT_TRUE(far);
-    EXPECT_EQ(far->text(QAccessible::Name), QStringLiteral("Row 300"));
-    EXPECT_TRUE(far->state().checked);
-}
-
-TEST_F(ProcessingPage, KeyboardAndScreenReader)
-{
-    start();
-    // Operands: Space checks the current entry; the accessible toggle checks another.
-    QListWidget *operands = w->prepared_rows_list;
-    operands->setFocus();
-    operands->setCurrentRow(0);
-    QTest::keyClick(operands, Qt::Key_Space);
-    EXPECT_EQ(checked_operands(), QStringList({ "Stone1" }));
-    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(operands);
-    ASSERT_TRUE(list);
-    QAccessibleInterface *water = nullptr;
-    for (int i = 0; i < list->childCount(); ++i) {
-        if (list->child(i) && list->child(i)->text(QAccessible::Name) == u"Water")
-            water = list->child(i);
-    }
-    ASSERT_TRUE(water);
-    EXPECT_TRUE(water->state().checkable);
-    EXPECT_FALSE(water->state().checked);
-    water->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-    EXPECT_EQ(checked_operands(), QStringList({ "Stone1", "Water" }));
-    EXPECT_TRUE(water->state().checked);
-    EXPECT_TRUE(w->create_row_button->isEnabled());
-
-    // The baseline list is a plain single choice.
-    EXPECT_EQ(w->baseline_list->selectionMode(), QAbstractItemView::SingleSelection);
-    for (int i = 0; i < w->baseline_list->count(); ++i) {
-        EXPECT_FALSE(w->baseline_list->item(i)->data(Qt::CheckStateRole).isValid());
-        EXPECT_FALSE(w->baseline_list->item(i)->flags() & Qt::ItemIsUserCheckable);
-    }
-    QAccessibleInterface *baselines = QAccessible::queryAccessibleInterface(w->baseline_list);
-    ASSERT_TRUE(baselines && baselines->childCount() > 0);
-    EXPECT_FALSE(baselines->child(0)->state().checkable);
-
-    // Row checkboxes: Space on the focused checkbox chooses the row.
-    QToolButton *stone2 = row_widget(QStringLiteral("Stone2"))->checkbox();
-    stone2->setFocus();
-    QTest::keyClick(stone2, Qt::Key_Space);
-    EXPECT_EQ(Access::chosen(*w), QSet<QString>({ "Stone2" }));
-
-    // The inputs list as a screen reader walks it: the header, then one checkable entry per
-    // row holding its checkbox.
-    QAccessibleInterface *inputs_list = QAccessible::queryAccessibleInterface(w->processed_rows_list);
-    ASSERT_TRUE(inputs_list);
-    EXPECT_EQ(inputs_list->role(), QAccessible::List);
-    ASSERT_EQ(inputs_list->childCount(), 4);
-    QAccessibleInterface *section = inputs_list->child(0);
-    EXPECT_EQ(section->text(QAccessible::Name), QStringLiteral("▾ Original groups · SNV applied"));
-    EXPECT_TRUE(section->state().expanded);
-    EXPECT_EQ(section->parent(), inputs_list);
-    QAccessibleInterface *entry = inputs_list->child(1);
-    EXPECT_EQ(entry->role(), QAccessible::ListItem);
-    EXPECT_EQ(entry->text(QAccessible::Name), QStringLiteral("Stone1"));
-    EXPECT_EQ(entry->parent(), inputs_list);
-    EXPECT_EQ(inputs_list->indexOfChild(entry), 1);
-    EXPECT_TRUE(entry->state().checkable);
-    EXPECT_FALSE(entry->state().checked);
-    entry->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-    EXPECT_TRUE(entry->state().checked);
-    EXPECT_EQ(Access::chosen(*w), QSet<QString>({ "Stone1", "Stone2" }));
-    QAccessibleInterface *checkbox = entry->child(0);
-    ASSERT_TRUE(checkbox);
-    EXPECT_EQ(checkbox->role(), QAccessible::CheckBox);
-    EXPECT_EQ(checkbox->text(QAccessible::Name), QStringLiteral("Select Stone1 for the Aquagram"));
-    EXPECT_TRUE(checkbox->state().checked);
-    checkbox->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-    EXPECT_EQ(Access::chosen(*w), QSet<QString>({ "Stone2" }));
-
-    // Pressing the header collapses the section.
-    section->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_EQ(Access::collapsed(*w), QSet<QString>({ "original" }));
-    EXPECT_EQ(inputs_list->childCount(), 1);
-    EXPECT_EQ(inputs_list->child(0)->text(QAccessible::Name),
-        QStringLiteral("▸ Original groups · SNV applied"));
-    EXPECT_TRUE(inputs_list->child(0)->state().collapsed);
-    inputs_list->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_EQ(inputs_list->childCount(), 4);
-}
-
-TEST_F(ProcessingPage, CheckGlyphFollowsTheStoredTheme)
-{
-    const QString light = resource_path(QStringLiteral("icons/check_mark_light.svg"));
-    const QString dark = resource_path(QStringLiteral("icons/check_mark_dark.svg"));
-    if (!QFileInfo::exists(light) || !QFileInfo::exists(dark))
-        GTEST_SKIP() << "the check-mark glyphs are not drawn yet";
-    const auto image_of = [](const QIcon &icon) { return icon.pixmap(11, 11).toImage(); };
-    const auto glyph = [](const char *name) { return resource_path(QStringLiteral("icons/") + name); };
-    ASSERT_NE(image_of(QIcon(light)), image_of(QIcon(dark)));
-    start();
-    create_average({ "Stone1", "Water" });
-    QTest::mouseClick(w->select_all_processed_button, Qt::LeftButton);
-    struct Case
-    {
-        ThemeName theme;
-        QString check;
-        QString pencil;
-        QString cross;
-    };
-    const QString pencil_white = glyph("edit_pencil_white.svg"), cross_white = glyph("close_cross_white.svg");
-    for (const Case &c : { Case { ThemeName::DARK, dark, pencil_white, cross_white },
-             Case { ThemeName::AQUA, dark, pencil_white, cross_white },
-             Case { ThemeName::LIGHT, light, glyph("edit_pencil_black.svg"),
-                 glyph("close_cross_black.svg") } }) {
-        w->set_theme(c.theme); // stores the theme and rebuilds the inputs list
-        settle();
-        EXPECT_EQ(Access::collapsed(*w), QSet<QString>());
-        ASSERT_EQ(row_widgets().size(), 4u);
-        for (ProcessedRowWidget *row : row_widgets()) {
-            ASSERT_TRUE(row->checkbox()->isChecked());
-            EXPECT_EQ(row->checkbox()->iconSize(), QSize(11, 11));
-            EXPECT_EQ(image_of(row->checkbox()->icon()), image_of(QIcon(c.check)))
-                << value_text(c.theme).toStdString();
-        }
-        ProcessedRowWidget *derived = row_widgets().back();
-        const auto glyph_image = [](const QIcon &icon) { return icon.pixmap(13, 13).toImage(); };
-        EXPECT_EQ(glyph_image(derived->rename_button()->icon()), glyph_image(QIcon(c.pencil)));
-        EXPECT_EQ(glyph_image(derived->delete_button()->icon()), glyph_image(QIcon(c.cross)));
-    }
 }
 
 } // namespace

@@ -84,7 +84,10 @@ struct ResultsPageTestAccess
     {
         return w.export_to_path(extension, path);
     }
-    static void export_result(DemoWindow &w, const QString &extension) { w.export_result(extension); }
+    static void export_result(DemoWindow &w, const QString &extension)
+    {
+        w.export_result(extension);
+    }
     static QString fixed_name(const QString &chosen, const QString &extension)
     {
         return DemoWindow::export_path_with_extension(chosen, extension);
@@ -116,8 +119,9 @@ inline std::unique_ptr<DemoWindow> window_with_demo_rows()
 // Debian's python3 has numpy and openpyxl, which a python3 earlier on PATH may lack.
 inline QString python3()
 {
-    return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                 : QStringLiteral("python3");
+    return QFileInfo::exists(QStringLiteral("/usr/bin/python3"))
+        ? QStringLiteral("/usr/bin/python3")
+        : QStringLiteral("python3");
 }
 
 // Runs a program to its end and returns its standard output (failing the test on a bad exit).

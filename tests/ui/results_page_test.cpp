@@ -91,7 +91,8 @@ TEST(ResultsPage, GenerateShowsTheChartLegendZoomAndProvenance)
         EXPECT_EQ(button->objectName(), QStringLiteral("demoLegendButton"));
         EXPECT_TRUE(button->isCheckable() && button->isChecked());
         EXPECT_EQ(button->text(), QStringLiteral("● ") + names[line]);
-        EXPECT_EQ(button->accessibleName(), QStringLiteral("Show or hide Aquagram line: ") + names[line]);
+        EXPECT_EQ(
+            button->accessibleName(), QStringLiteral("Show or hide Aquagram line: ") + names[line]);
         EXPECT_EQ(button->toolTip(), QStringLiteral("Hide this Aquagram line"));
         EXPECT_EQ(button->property("hidden").toString(), QStringLiteral("false"));
         EXPECT_TRUE(button->icon().isNull());
@@ -124,6 +125,13 @@ TEST(ResultsPage, GenerateShowsTheChartLegendZoomAndProvenance)
     for (const auto &[line, button] : Access::legend(*w))
         EXPECT_TRUE(button->isChecked() && Access::chart(*w)->is_line_visible(line));
 
+    // The chart is made at the window's text scale.
+    w->set_font_scale(150);
+    Access::generate(*w);
+    EXPECT_EQ(Access::chart(*w)->font_scale(), 150);
+    w->set_font_scale(100);
+    EXPECT_EQ(Access::chart(*w)->font_scale(), 100);
+
     // Back leads to the processing page; the result stays.
     w->results_back_button->click();
     EXPECT_EQ(w->current_page(), DemoWindow::PROCESS);
@@ -139,7 +147,10 @@ TEST(ResultsPage, ProvenanceCountsPlottedLinesByName)
         const char *expected;
     };
     const std::vector<Case> cases = {
-        { "two prepared rows", [](DemoWindow &w) { Access::choose_only(w, { "Basalt", "Quartz" }); },
+        { "two prepared rows",
+            [](DemoWindow &w) {
+                Access::choose_only(w, { "Basalt", "Quartz" });
+            },
             "2 inputs — 2 original, 0 processed" },
         { "a prepared row and a derived one",
             [](DemoWindow &w) {
@@ -260,8 +271,7 @@ TEST(ResultsPage, TableDialogIsNonModalAndStaysOpenAcrossNewInputs)
     QStringList headers;
     for (int column = 0; column < 4; ++column)
         headers << table->horizontalHeaderItem(column)->text();
-    EXPECT_EQ(headers,
-        QStringList({ "WAMACS", "Target (nm)", "Measured (nm)", "Overall mean" }));
+    EXPECT_EQ(headers, QStringList({ "WAMACS", "Target (nm)", "Measured (nm)", "Overall mean" }));
     EXPECT_EQ(table->selectionMode(), QAbstractItemView::ExtendedSelection);
     EXPECT_TRUE(table->alternatingRowColors());
     EXPECT_TRUE(table->isCornerButtonEnabled());
@@ -341,7 +351,8 @@ TEST(ResultsPage, TableCopiesItsSelectionRectangleAsTabSeparatedText)
     QApplication::setActiveWindow(dialog);
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == dialog; }));
     table->clearSelection();
-    table->selectionModel()->setCurrentIndex(table->model()->index(3, 3), QItemSelectionModel::NoUpdate);
+    table->selectionModel()->setCurrentIndex(
+        table->model()->index(3, 3), QItemSelectionModel::NoUpdate);
     table->setFocus();
     QGuiApplication::clipboard()->clear();
     QTest::keySequence(table, QKeySequence::Copy);
@@ -425,11 +436,23 @@ TEST(ResultsPage, ManyLinesWrapTheLegendWithoutWideningTheWindow)
     auto w = window_with_demo_rows();
     // Thirteen rows plus derived ones: far more legend than one row holds.
     for (int i = 0; i < 40; ++i)
-        Access::derive(*w, "average", { "Granite", "Quartz" }, QStringLiteral("Average number %1").arg(i));
+        Access::derive(
+            *w, "average", { "Granite", "Quartz" }, QStringLiteral("Average number %1").arg(i));
     Access::generate(*w);
     QCoreApplication::processEvents();
     EXPECT_EQ(Access::legend(*w).size(), 53u);
     EXPECT_LE(w->minimumSizeHint().width(), 1400);
     EXPECT_LE(w->legend_row->height(), 200);
     EXPECT_GE(Access::chart(*w)->height(), 460);
+
+    // At the window's minimum size the chart gives way, so it never covers the legend, and at
+    // least a row of legend buttons stays in view.
+    w->resize(w->minimumSize());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w->size(), QSize(1060, 720));
+    const QRect chart = Access::chart(*w)->geometry();
+    const QRect legend = w->legend_row->geometry();
+    EXPECT_LE(chart.bottom(), legend.top());
+    EXPECT_GE(legend.height(), Access::legend(*w).at(0)->height());
+    EXPECT_LE(legend.bottom(), w->chart_panel->contentsRect().bottom());
 }

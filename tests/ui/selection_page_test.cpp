@@ -1,3 +1,4 @@
+#include "i18n/localization.h"
 #include "input_files.h"
 #include "qt_printers.h"
 #include "widgets/group_selection_list.h"
@@ -97,11 +98,16 @@ struct Opened
         }
         return names;
     }
+    // The check marks as "x" and ".", row by row. Every reading also holds the list to its
+    // promise that the item selection (which carries the checked look) mirrors the marks.
     QString checked_rows() const
     {
-        QString marks;
-        for (int row = 0; row < list()->count(); ++row)
+        QString marks, selected;
+        for (int row = 0; row < list()->count(); ++row) {
             marks += item(row)->checkState() == Qt::Checked ? u'x' : u'.';
+            selected += item(row)->isSelected() ? u'x' : u'.';
+        }
+        EXPECT_EQ(selected, marks) << "the selection mirrors the check marks";
         return marks;
     }
     void set_checked(const QStringList &names)
@@ -324,6 +330,7 @@ TEST(SelectionPage, SortingByNameFoldsCaseFullyKeepsFileOrderAmongEqualsAndKeeps
     QTest::mouseClick(o.w.sort_control->button(QStringLiteral("name")), Qt::LeftButton);
     EXPECT_EQ(o.order(), (QStringList { "apple", "Banana", "cherry", "Straße", "STRASSE" }));
     EXPECT_EQ(o.checked(), (QStringList { "apple", "STRASSE" }));
+    EXPECT_EQ(o.checked_rows(), QStringLiteral("x...x"));
     EXPECT_EQ(o.list()->anchor_row(), -1);
     EXPECT_EQ(o.w.group_selection_counter->text(), QStringLiteral("2 of 5 selected"));
 
@@ -557,6 +564,8 @@ TEST(SelectionPage, CounterAndContinueFollowTheChecksInputAndRecipe)
             o.item(4)->setCheckState(Qt::Checked);
         EXPECT_EQ(w.group_selection_counter->text(), QString::fromLatin1(s.counter)) << s.what;
         EXPECT_EQ(w.generate_button->isEnabled(), s.enabled) << s.what;
+        EXPECT_EQ(
+            o.checked_rows().count(u'x'), QString::fromLatin1(s.counter).split(u' ')[0].toInt());
     }
 
     // Without a recipe file Continue stays off; once one is in place the next check enables it.
@@ -680,4 +689,83 @@ TEST(SelectionPage, SegmentedChoicesFollowAScreenReadersToggleAsTheyFollowAClick
                 << s.what << " " << value.toStdString();
     }
     EXPECT_EQ(changes, (QStringList { "list", "cards", "list" }));
+}
+
+TEST(SelectionPage, TheLanguageSwitchRewritesTheFixedTextsButNotTheOpeningOnes)
+{
+    Opened o({ "A", "Flat", "B" }, { "Flat" });
+    DemoWindow &w = o.w;
+    const QString intro = w.select_intro_label->text();
+    w.apply_language(QStringLiteral("Japanese"));
+    const auto ja = [](const char *key) {
+        return demo_text(QString::fromLatin1(key), QStringLiteral("Japanese"));
+    };
+    const std::pair<QString, QString> texts[] = {
+        { w.loaded_heading->text(), ja("select_groups_heading") },
+        { w.select_all_button->text(), ja("select_all") },
+        { w.clear_selection_button->text(), ja("clear_selection") },
+        { w.sort_label->text(), ja("sort_label") },
+        { w.sort_control->button(QStringLiteral("name"))->text(), ja("sort_name") },
+        { w.sort_control->button(QStringLiteral("original"))->text(), ja("sort_original") },
+        { w.view_control->button(QStringLiteral("cards"))->text(), ja("view_cards") },
+        { w.view_control->button(QStringLiteral("list"))->text(), ja("view_list") },
+        { w.snv_range_control->button(QStringLiteral("full"))->text(), ja("snv_full_range") },
+        { w.snv_range_control->button(QStringLiteral("first_overtone"))->text(),
+            ja("snv_first_overtone") },
+        { w.snv_range_control->button(QStringLiteral("combination"))->text(),
+            ja("snv_combination") },
+        { w.preprocessing_label->text(), ja("snv_range") },
+        { w.standardization_label->text(), ja("standardization_note") },
+        { w.snv_callout_label->text(), ja("snv_callout") },
+        { w.group_selection_counter->text(),
+            fill_placeholders(ja("selected_of_total"),
+                { { QStringLiteral("selected"), QStringLiteral("0") },
+                    { QStringLiteral("total"), QStringLiteral("3") } }) },
+        { w.generate_button->text(), ja("continue_processing") },
+        { w.change_file_button->text(), ja("back") },
+    };
+    for (const auto &[shown, expected] : texts) {
+        EXPECT_FALSE(expected.isEmpty());
+        EXPECT_EQ(shown, expected);
+    }
+    // Composed when the file was opened, the introduction keeps its language until the next open.
+    EXPECT_EQ(w.select_intro_label->text(), intro);
+    w.open_input(o.path);
+    EXPECT_NE(w.select_intro_label->text(), intro);
+
+    // A failed Continue gives the fixed Japanese detail.
+    o.set_checked({ "Flat" });
+    QTest::mouseClick(w.generate_button, Qt::LeftButton);
+    EXPECT_EQ(w.preparation_failure_label->text(), ja("input_error_detail"));
+    w.apply_language(QStringLiteral("English"));
+}
+
+TEST(SelectionPage, EntriesKeepTheirSizeUpToFullTextAndGrowWithLargerText)
+{
+    Opened o(names_of(3));
+    struct Case
+    {
+        int percent;
+        QSize cards_grid, cards_entry, list_grid, list_entry;
+    };
+    const Case cases[] = {
+        { 90, { 178, 58 }, { 178, 58 }, { 220, 34 }, { 210, 30 } },
+        { 150, { 267, 87 }, { 267, 87 }, { 330, 51 }, { 315, 45 } },
+        { 200, { 356, 116 }, { 356, 116 }, { 440, 68 }, { 420, 60 } },
+        { 100, { 178, 58 }, { 178, 58 }, { 220, 34 }, { 210, 30 } },
+    };
+    for (const Case &c : cases) {
+        o.w.apply_font_scale(c.percent);
+        EXPECT_EQ(o.list()->gridSize(), c.cards_grid) << c.percent;
+        EXPECT_EQ(o.item(0)->sizeHint(), c.cards_entry) << c.percent;
+        QTest::mouseClick(o.w.view_control->button(QStringLiteral("list")), Qt::LeftButton);
+        EXPECT_EQ(o.list()->gridSize(), c.list_grid) << c.percent;
+        EXPECT_EQ(o.item(2)->sizeHint(), c.list_entry) << c.percent;
+        EXPECT_EQ(o.item(2)->text(), QStringLiteral("G03  (n=2)")) << c.percent;
+        QTest::mouseClick(o.w.view_control->button(QStringLiteral("cards")), Qt::LeftButton);
+        // A refill keeps the scaled size.
+        QTest::mouseClick(o.w.sort_control->button(QStringLiteral("name")), Qt::LeftButton);
+        EXPECT_EQ(o.item(1)->sizeHint(), c.cards_entry) << c.percent;
+        QTest::mouseClick(o.w.sort_control->button(QStringLiteral("original")), Qt::LeftButton);
+    }
 }

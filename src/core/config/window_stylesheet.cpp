@@ -22,6 +22,9 @@ namespace {
 // scale like everything else; all of them wrap or scroll. Secondary buttons keep the window
 // font: the results page's export row of six of them would not fit at 200 %.
 //
+// Light gives warnings and the error text a dark amber: the warm text of the dark themes all but
+// vanishes on its pale surfaces (about 1.1 : 1).
+//
 // Qt's sheets cannot see an item's check state (":checked" never matches a view item), so the
 // checked look of the group and operand lists is keyed to the selection: those lists keep their
 // selection equal to their checked entries.
@@ -37,6 +40,7 @@ QWidget#demoScreen { background: #1e1f24; color: #edeef2; }
 @D QLabel#demoBrand { color: #88c8e4; font-size: 21px; font-weight: bold; }
 @D QLabel#demoEdition { color: #aab2c8; font-size: 10px; font-weight: bold; letter-spacing: 1px; }
 @D QLabel#demoTagline { color: #a8afbf; font-size: 11px; }
+@D[demoLanguage="Japanese"] QLabel#demoTagline { font-size: 10px; }
 @D QFrame#demoStep { background: transparent; border: none; border-left: 2px solid #3a3c46; }
 @D QFrame#demoStep[stage="current"] { border-left: 2px solid #88c8e4; }
 @D QFrame#demoStep[stage="complete"] { border-left: 2px solid #6b9ed0; }
@@ -162,6 +166,7 @@ QWidget#demoScreen[demoTheme="Light"] { background: #e6e6e6; color: #1e1e1e; }
 @L QLabel#demoHeading, @L QLabel#demoWorkflowTitle { color: #1e1e1e; }
 @L QLabel#demoSubheading, @L QLabel#demoMuted, @L QLabel#demoEdition, @L QLabel#demoTagline,
 @L QLabel#demoCounter { color: #536273; }
+@L QLabel#demoWarning, @L QLabel#demoErrorText { color: #7a4700; }
 @L QLabel#demoStepTitle { color: #1e1e1e; }
 @L QLabel#demoStepTitle[stage="current"] { color: #005a9c; }
 @L QLabel#demoStepDetail { color: #536273; }
@@ -365,10 +370,10 @@ QString checkbox_glyph_stylesheet(const QString &icons_dir)
     const QString light = theme_override_prefix(ThemeName::LIGHT);
     QString rules;
     for (const char *list : lists) {
-        const QString selector = QStringLiteral(" QListWidget#%1::indicator:checked").arg(
-            QLatin1String(list));
-        rules += WINDOW + selector + QStringLiteral(" { image: url(\"%1/check_mark_dark.svg\"); }\n")
-                                         .arg(icons_dir);
+        const QString selector
+            = QStringLiteral(" QListWidget#%1::indicator:checked").arg(QLatin1String(list));
+        rules += WINDOW + selector
+            + QStringLiteral(" { image: url(\"%1/check_mark_dark.svg\"); }\n").arg(icons_dir);
         rules += light + selector
             + QStringLiteral(" { image: url(\"%1/check_mark_light.svg\"); }\n").arg(icons_dir);
     }
@@ -391,8 +396,7 @@ QString table_dialog_stylesheet(ThemeName theme)
 namespace {
 
 // Rewrites every font size of the sheet; `rewrite` gets the size and returns its new text.
-template <typename Rewrite>
-QString rewrite_font_sizes(const QString &sheet, Rewrite rewrite)
+template <typename Rewrite> QString rewrite_font_sizes(const QString &sheet, Rewrite rewrite)
 {
     static const QRegularExpression font_size(QStringLiteral(R"(font-size:\s*([\d.]+)px)"),
         QRegularExpression::UseUnicodePropertiesOption);

@@ -112,8 +112,7 @@ SpectralData load_demo_input(const QString &path)
     try {
         return load_input(path);
     } catch (const std::bad_alloc &) {
-    } catch (const std::length_error &) {
-    }
+    } catch (const std::length_error &) { }
     throw Error(QStringLiteral("The file is too large to open: ") + path_file_name(path));
 }
 

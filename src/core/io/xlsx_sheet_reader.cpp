@@ -92,8 +92,7 @@ public:
         , reader_(archive, index, inputs.limits.sheet_bytes)
         , capacity_(INITIAL_BUFFER)
         , buffer_(new char[INITIAL_BUFFER])
-    {
-    }
+    { }
 
     void run();
 
@@ -119,6 +118,7 @@ private:
     void start_cell(std::string_view r, std::string_view s, std::string_view t);
     void finish_cell();
     void count_cells(std::int64_t n);
+    [[noreturn]] void too_many_cells() const;
     void add_shared(std::string_view index);
 
     const XlsxSheetInputs &inputs_;
@@ -540,13 +540,17 @@ void SheetScanner::start_row(std::string_view r)
 }
 
 // Gaps in a row count as cells too, as a grid of the sheet would hold them.
-void SheetScanner::count_cells(std::int64_t n)
+inline void SheetScanner::count_cells(std::int64_t n)
 {
     cells_ += n;
-    if (cells_ > inputs_.limits.cells)
-        throw Error(QStringLiteral("The worksheet has more than %L1 cells, more than Norvessa "
-                                   "reads.")
-                        .arg(inputs_.limits.cells));
+    if (cells_ > inputs_.limits.cells) [[unlikely]]
+        too_many_cells();
+}
+
+void SheetScanner::too_many_cells() const
+{
+    throw Error(QStringLiteral("The worksheet has more than %L1 cells, more than Norvessa reads.")
+                    .arg(inputs_.limits.cells));
 }
 
 void SheetScanner::start_cell(std::string_view r, std::string_view s, std::string_view t)

@@ -166,9 +166,12 @@ QByteArray ZipArchive::read_all(std::uint64_t index, std::int64_t limit) const
 {
     Reader reader(*this, index, limit);
     QByteArray data;
+    // The declared size may lie: it sizes the first block only up to a modest cap, and the
+    // block grows with what actually inflates.
     const std::uint64_t declared = declared_size(index);
-    data.resize(
-        static_cast<qsizetype>(std::min<std::uint64_t>(declared, std::uint64_t(limit))) + 1);
+    data.resize(static_cast<qsizetype>(
+                    std::min<std::uint64_t>({ declared, std::uint64_t(limit), 1u << 20 }))
+        + 1);
     qsizetype used = 0;
     for (;;) {
         if (used == data.size())

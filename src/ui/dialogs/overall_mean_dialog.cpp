@@ -164,7 +164,8 @@ void OverallMeanDialog::show_analysis(const DemoAnalysis &analysis)
     const Eigen::Index lines = analysis.data.rows();
     for (int row = 0; row < int(CLASSIC_12.size()); ++row) {
         const bool measured = row < analysis.coordinates_nm.size();
-        set_cell(row, 2, measured ? QString::number(analysis.coordinates_nm[row], 'f', 2) : EM_DASH);
+        set_cell(
+            row, 2, measured ? QString::number(analysis.coordinates_nm[row], 'f', 2) : EM_DASH);
         const bool has_mean = lines > 0 && row < analysis.data.cols();
         set_cell(row, 3, has_mean ? format_general(analysis.data.col(row).mean(), 6) : EM_DASH);
     }

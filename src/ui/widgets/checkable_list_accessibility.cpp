@@ -26,8 +26,7 @@ public:
     CheckableEntryAccessible(QListWidget *list, int row)
         : list_(list)
         , index_(list->model()->index(row, 0))
-    {
-    }
+    { }
 
     int row() const { return index_.isValid() ? index_.row() : -1; }
     bool isValid() const override { return list_ && index_.isValid(); }
@@ -86,14 +85,16 @@ public:
     }
     void *interface_cast(QAccessible::InterfaceType type) override
     {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this)
-                                                    : nullptr;
+        return type == QAccessible::ActionInterface
+            ? static_cast<QAccessibleActionInterface *>(this)
+            : nullptr;
     }
 
     QStringList actionNames() const override
     {
         const QListWidgetItem *entry = item();
-        if (!entry || !(entry->flags() & Qt::ItemIsUserCheckable) || !(entry->flags() & Qt::ItemIsEnabled))
+        if (!entry || !(entry->flags() & Qt::ItemIsUserCheckable)
+            || !(entry->flags() & Qt::ItemIsEnabled))
             return {};
         return { toggleAction() };
     }
@@ -119,8 +120,7 @@ class CheckableListAccessible : public QAccessibleWidget
 public:
     explicit CheckableListAccessible(QListWidget *list)
         : QAccessibleWidget(list, QAccessible::List)
-    {
-    }
+    { }
     ~CheckableListAccessible() override
     {
         for (QAccessible::Id id : std::as_const(entries_))
@@ -135,8 +135,8 @@ public:
             return nullptr;
         auto found = entries_.find(index);
         if (found != entries_.end()) {
-            auto *cached = static_cast<CheckableEntryAccessible *>(
-                QAccessible::accessibleInterface(*found));
+            auto *cached
+                = static_cast<CheckableEntryAccessible *>(QAccessible::accessibleInterface(*found));
             if (cached && cached->row() == index)
                 return cached;
             // The entry it followed is gone or moved: a refill replaced the entries.

@@ -7,8 +7,7 @@ namespace norvessa {
 
 FlowLayout::FlowLayout(QWidget *parent)
     : QLayout(parent)
-{
-}
+{ }
 
 FlowLayout::~FlowLayout()
 {

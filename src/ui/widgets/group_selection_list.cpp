@@ -161,6 +161,8 @@ GroupSelectionList::GroupSelectionList(QWidget *parent)
     }();
     Q_UNUSED(factory_installed);
     setObjectName(QStringLiteral("demoGroupSelectionList"));
+    // No press or key selects anything: the selection follows the check marks alone.
+    setSelectionMode(NoSelection);
 
     // Entry objects live until their entry goes, however it goes.
     connect(model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] {
@@ -179,8 +181,10 @@ GroupSelectionList::GroupSelectionList(QWidget *parent)
     connect(model(), &QAbstractItemModel::dataChanged, this,
         [this](
             const QModelIndex &top_left, const QModelIndex &bottom_right, const QList<int> &roles) {
-            if (roles.isEmpty() || roles.contains(Qt::CheckStateRole))
+            if (roles.isEmpty() || roles.contains(Qt::CheckStateRole)) {
+                mirror_check_change(top_left, bottom_right);
                 announce_check_change(top_left, bottom_right);
+            }
         });
 }
 
@@ -235,15 +239,54 @@ void GroupSelectionList::announce_check_change(
 int GroupSelectionList::set_check_states(
     const QList<QListWidgetItem *> &items, Qt::CheckState state)
 {
-    const QSignalBlocker blocker(this);
     int changed = 0;
-    for (QListWidgetItem *entry : items) {
-        if (entry->checkState() != state) {
-            entry->setCheckState(state);
-            ++changed;
+    {
+        const QSignalBlocker blocker(this);
+        batch_ = true;
+        for (QListWidgetItem *entry : items) {
+            if (entry->checkState() != state) {
+                entry->setCheckState(state);
+                ++changed;
+            }
+        }
+        batch_ = false;
+    }
+    if (changed)
+        mirror_checks_into_selection();
+    return changed;
+}
+
+void GroupSelectionList::mirror_check_change(
+    const QModelIndex &top_left, const QModelIndex &bottom_right)
+{
+    if (batch_ || !selectionModel())
+        return;
+    for (int r = top_left.row(); r <= bottom_right.row(); ++r) {
+        const QModelIndex index = model()->index(r, 0);
+        const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        if (selectionModel()->isSelected(index) != checked)
+            selectionModel()->select(
+                index, checked ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+    }
+}
+
+void GroupSelectionList::mirror_checks_into_selection()
+{
+    if (!selectionModel())
+        return;
+    // One selection of runs of checked rows, applied in one step.
+    QItemSelection selection;
+    int run_start = -1;
+    for (int r = 0; r <= count(); ++r) {
+        const bool checked = r < count() && item(r)->checkState() == Qt::Checked;
+        if (checked && run_start < 0) {
+            run_start = r;
+        } else if (!checked && run_start >= 0) {
+            selection.select(model()->index(run_start, 0), model()->index(r - 1, 0));
+            run_start = -1;
         }
     }
-    return changed;
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
 void GroupSelectionList::toggle_entry(QListWidgetItem *item)

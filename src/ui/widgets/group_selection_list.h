@@ -31,6 +31,11 @@ public:
     // entries changed. The caller refreshes once for the whole batch.
     int set_check_states(const QList<QListWidgetItem *> &items, Qt::CheckState state);
 
+    // The item selection is never read; it only mirrors the check marks, because the
+    // stylesheet can key the checked look to the selection but not to the check state. Entries
+    // added with their check marks already set are mirrored by this call.
+    void mirror_checks_into_selection();
+
     // What a click does to an entry, for the entry's accessible action: it becomes the anchor
     // and its check mark flips.
     void toggle_entry(QListWidgetItem *item);
@@ -53,6 +58,7 @@ private:
     void check_items(const QList<QListWidgetItem *> &items);
     void forget_entry_interfaces();
     void announce_check_change(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+    void mirror_check_change(const QModelIndex &topLeft, const QModelIndex &bottomRight);
 
     QPointer<QRubberBand> band_;
     std::optional<QPoint> origin_;
@@ -61,6 +67,8 @@ private:
     // toggle the entry under it.
     bool swallow_release_ = false;
     int anchor_row_ = -1;
+    // Set while a batch of check changes is applied; the batch mirrors the selection once.
+    bool batch_ = false;
     QHash<QListWidgetItem *, unsigned> entry_ids_;
 };
 

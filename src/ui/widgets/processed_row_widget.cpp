@@ -111,8 +111,7 @@ namespace norvessa {
 
 ProcessedRowsList::ProcessedRowsList(QWidget *parent)
     : QListWidget(parent)
-{
-}
+{ }
 
 void ProcessedRowsList::attach_row_widgets()
 {
@@ -190,8 +189,7 @@ class ProcessedRowAccessible : public QAccessibleWidget
 public:
     explicit ProcessedRowAccessible(ProcessedRowWidget *row)
         : QAccessibleWidget(row, QAccessible::ListItem)
-    {
-    }
+    { }
 
     QString text(QAccessible::Text t) const override
     {
@@ -242,8 +240,7 @@ public:
     SectionHeaderAccessible(QListWidget *list, const QString &key)
         : list_(list)
         , key_(key)
-    {
-    }
+    { }
 
     bool isValid() const override { return item() != nullptr; }
     QObject *object() const override { return nullptr; }
@@ -295,8 +292,9 @@ public:
     }
     void *interface_cast(QAccessible::InterfaceType type) override
     {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this)
-                                                    : nullptr;
+        return type == QAccessible::ActionInterface
+            ? static_cast<QAccessibleActionInterface *>(this)
+            : nullptr;
     }
 
     QStringList actionNames() const override { return { pressAction() }; }
@@ -331,8 +329,7 @@ class ProcessedRowsListAccessible : public QAccessibleWidget
 public:
     explicit ProcessedRowsListAccessible(ProcessedRowsList *list)
         : QAccessibleWidget(list, QAccessible::List)
-    {
-    }
+    { }
     ~ProcessedRowsListAccessible() override
     {
         for (QAccessible::Id id : std::as_const(headers_))

@@ -14,6 +14,8 @@
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
+#include <QListWidget>
+#include <QStackedWidget>
 #include <QStyle>
 
 namespace norvessa {
@@ -36,6 +38,8 @@ void DemoWindow::compose_base_stylesheet()
 
 void DemoWindow::connect_theme_control()
 {
+    connect(page_stack, &QStackedWidget::currentChanged, this,
+        [this](int index) { restyle_stale_page(index); });
     apply_demo_theme(Settings().demo_theme());
 }
 
@@ -58,19 +62,64 @@ void DemoWindow::apply_demo_theme(ThemeName theme)
             paint_themed_icon(entry.widget, entry.icon_name, entry.size, theme);
     }
     refresh_legend_icons();
-    // The rows' check, rename and delete glyphs are built in the stored theme; the rebuild keeps
-    // the check states and collapsed sections, which are window state.
-    if (processed_rows_list)
-        populate_processed_rows_list();
 
-    // Property selectors are only evaluated when a widget is polished.
+    // A restyle costs Qt some 70 µs a widget, and a full session holds over a thousand. So the
+    // shown page, the rail and the dialogs are restyled now; the pages hidden in the stack (and
+    // the rows list's rebuild with new glyphs) wait until they are shown, which the user cannot
+    // tell apart.
+    QWidget *current = page_stack ? page_stack->currentWidget() : nullptr;
+    stale_pages_.clear();
+    for (int i = 0; page_stack && i < page_stack->count(); ++i) {
+        if (page_stack->widget(i) != current)
+            stale_pages_.append(page_stack->widget(i));
+    }
+    const bool rows_shown
+        = processed_rows_list && current && current->isAncestorOf(processed_rows_list);
+    processed_rows_stale_ = processed_rows_list && !rows_shown;
+    if (rows_shown)
+        populate_processed_rows_list(); // keeps check states and collapsed sections
+
+    // Property selectors are only evaluated when a widget is polished. The table dialog's own
+    // sheet, just set, has restyled it already.
     style()->unpolish(this);
     style()->polish(this);
-    for (QWidget *child : findChildren<QWidget *>()) {
-        child->style()->unpolish(child);
-        child->style()->polish(child);
+    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child == table_dialog_.data())
+            continue;
+        if (child->parentWidget() == this)
+            restyle(child, page_stack);
     }
+    if (current)
+        restyle(current);
     update();
+}
+
+// Unpolishes and polishes `root` and its descendants, leaving out the subtree under `skip`
+// (the page stack, whose shown page is restyled on its own).
+void DemoWindow::restyle(QWidget *root, const QWidget *skip)
+{
+    if (root == skip) {
+        root->style()->unpolish(root);
+        root->style()->polish(root);
+        return;
+    }
+    root->style()->unpolish(root);
+    root->style()->polish(root);
+    for (QWidget *child : root->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        restyle(child, skip);
+}
+
+void DemoWindow::restyle_stale_page(int index)
+{
+    QWidget *page = page_stack->widget(index);
+    if (!page || !stale_pages_.contains(page))
+        return;
+    stale_pages_.removeAll(page);
+    if (processed_rows_stale_ && processed_rows_list && page->isAncestorOf(processed_rows_list)) {
+        processed_rows_stale_ = false;
+        populate_processed_rows_list();
+    }
+    restyle(page);
 }
 
 void DemoWindow::apply_table_dialog_theme(ThemeName theme)
@@ -141,6 +190,8 @@ void DemoWindow::apply_font_scale(int percent)
     // An open settings dialog moves its slider without sending the change back.
     if (settings_dialog_)
         settings_dialog_->set_font_scale(font_scale_);
+    // The group entries' grid grows with the text (selection page).
+    rescale_group_entries();
 }
 
 } // namespace norvessa

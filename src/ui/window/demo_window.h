@@ -312,6 +312,7 @@ private:
     // Selection page.
     void apply_group_view_mode(const QString &mode);
     void apply_group_item_size_hints(bool cards);
+    void rescale_group_entries(); // after a change of text scale
     QStringList selected_group_items() const;
     void remember_group_toggle(QListWidgetItem *item);
     void click_toggle_group_item(QListWidgetItem *item);
@@ -386,6 +387,14 @@ private:
     void settings_closed(DemoSettingsDialog *dialog);
     QPoint default_settings_pos(const QWidget *dialog) const;
     QPoint clamp_to_screen(const QWidget *dialog, const QPoint &point) const;
+
+    // Appearance.
+    void restyle(QWidget *root, const QWidget *skip = nullptr);
+    void restyle_stale_page(int index);
+    // Pages of the stack not yet restyled since the last theme change, and whether the rows list
+    // still holds glyphs of an earlier theme; both are brought up to date when shown.
+    QList<QPointer<QWidget>> stale_pages_;
+    bool processed_rows_stale_ = false;
 
     void reload_recipe();
     static std::optional<int> bundled_demo_group_count(const QString &demo_key);

@@ -69,8 +69,8 @@ void DemoWindow::export_result(const QString &extension)
 {
     if (!analysis_)
         return;
-    const QString title = tf(QStringLiteral("file_dialog_export"), QStringLiteral("Export {format}"),
-        { { QStringLiteral("format"), extension.toUpper() } });
+    const QString title = tf(QStringLiteral("file_dialog_export"),
+        QStringLiteral("Export {format}"), { { QStringLiteral("format"), extension.toUpper() } });
     const QString filter = export_filter(extension);
     QString proposed = QStringLiteral("Norvessa_Preview.") + extension;
     for (;;) {
@@ -132,7 +132,8 @@ QRect DemoWindow::chart_image_rect() const
 
 void DemoWindow::export_chart_image(const QString &path, const QString &extension) const
 {
-    const QByteArray format = extension == u"jpg" ? QByteArrayLiteral("JPEG") : QByteArrayLiteral("PNG");
+    const QByteArray format
+        = extension == u"jpg" ? QByteArrayLiteral("JPEG") : QByteArrayLiteral("PNG");
     const Error not_saved(
         QStringLiteral("Could not save chart as %1.").arg(QString::fromLatin1(format)));
     const QRect rect = chart_image_rect();
@@ -159,9 +160,8 @@ void DemoWindow::report_export_failure(const std::exception &error)
     const auto *own = dynamic_cast<const Error *>(&error);
     const QString message = own ? own->message() : QString::fromUtf8(error.what());
     // The writers speak English only; the Japanese interface asks to check the destination.
-    const QString detail = language_ == u"Japanese"
-        ? t(QStringLiteral("export_error_detail"), message)
-        : message;
+    const QString detail
+        = language_ == u"Japanese" ? t(QStringLiteral("export_error_detail"), message) : message;
     auto *box = new QMessageBox(QMessageBox::Warning,
         t(QStringLiteral("window_title"), QStringLiteral("Norvessa Preview")),
         tf(QStringLiteral("export_failed"), QStringLiteral("Export failed: {detail}"),

@@ -5,6 +5,7 @@
 #include "dialogs/settings_dialog.h"
 
 #include <QFont>
+#include <QLabel>
 #include <QStyle>
 
 namespace norvessa {
@@ -24,8 +25,14 @@ void DemoWindow::apply_language(const QString &language)
     // Stored on every switch, also at start-up and when nothing changes.
     Settings().set_demo_language(language_);
     setProperty("demoLanguage", language_);
-    style()->unpolish(this); // the property is a hook of the window's sheet
-    style()->polish(this);
+    // The property is a hook of the window's sheet (the tagline's size hangs on it).
+    for (QWidget *widget :
+        { static_cast<QWidget *>(this), static_cast<QWidget *>(tagline_label) }) {
+        if (widget) {
+            widget->style()->unpolish(widget);
+            widget->style()->polish(widget);
+        }
+    }
 
     // A fresh font each time: the default (application) font for English. The window only;
     // dialogs keep their own.

@@ -8,22 +8,27 @@
 #include "widgets/processed_row_widget.h"
 #include "widgets/segmented_control.h"
 
+#include <QAbstractButton>
 #include <QColor>
 #include <QFont>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QItemSelectionModel>
 #include <QListWidget>
 #include <QListWidgetItem>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariant>
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace norvessa {
 
@@ -92,6 +97,77 @@ private:
     bool signals_;
 };
 
+// The left panel's action row: Back and Generate, a stretch, then Select all and Clear
+// selection. Where the panel is too narrow for one line (the window at its smallest width) the
+// last two move onto a line of their own, so that no button's text is cut.
+class ActionRow : public QWidget
+{
+public:
+    ActionRow(const QList<QWidget *> &leading, const QList<QWidget *> &trailing, QWidget *parent)
+        : QWidget(parent)
+        , grid_(new QGridLayout(this))
+        , leading_(new QHBoxLayout)
+        , trailing_(new QHBoxLayout)
+    {
+        grid_->setContentsMargins(0, 0, 0, 0);
+        grid_->setHorizontalSpacing(SPACING);
+        grid_->setVerticalSpacing(8);
+        grid_->setColumnStretch(0, 1);
+        for (auto [box, widgets] : { std::pair { leading_, leading }, { trailing_, trailing } }) {
+            box->setSpacing(SPACING);
+            for (QWidget *widget : widgets)
+                box->addWidget(widget);
+        }
+        // The panel's width decides the arrangement, not the other way round.
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        arrange(false);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        arrange(
+            event->size().width() < readable_width(leading_) + SPACING + readable_width(trailing_));
+    }
+
+private:
+    static constexpr int SPACING = 12;
+
+    // One line may squeeze the buttons into half their padding, never into their text.
+    static int readable_width(QHBoxLayout *box)
+    {
+        int width = SPACING * (box->count() - 1);
+        for (int i = 0; i < box->count(); ++i) {
+            QWidget *widget = box->itemAt(i)->widget();
+            const int hint = widget->sizeHint().width();
+            const auto *button = qobject_cast<QAbstractButton *>(widget);
+            const int text
+                = button ? button->fontMetrics().horizontalAdvance(button->text()) : hint;
+            width += hint - std::max(0, hint - text) / 2;
+        }
+        return width;
+    }
+
+    void arrange(bool two_lines)
+    {
+        if (arranged_ && two_lines == two_lines_)
+            return;
+        grid_->removeItem(leading_);
+        grid_->removeItem(trailing_);
+        grid_->addLayout(leading_, 0, 0, Qt::AlignLeft);
+        grid_->addLayout(trailing_, two_lines ? 1 : 0, two_lines ? 0 : 1, Qt::AlignRight);
+        two_lines_ = two_lines;
+        arranged_ = true;
+    }
+
+    QGridLayout *grid_;
+    QHBoxLayout *leading_;
+    QHBoxLayout *trailing_;
+    bool two_lines_ = false;
+    bool arranged_ = false;
+};
+
 } // namespace
 
 QWidget *DemoWindow::build_process_page()
@@ -129,7 +205,8 @@ QWidget *DemoWindow::build_process_page()
     left->addWidget(processed_note);
     enable_processed_rows_accessibility(SECTION_ROLE);
     auto *rows_list = new ProcessedRowsList(processed_panel);
-    rows_list->set_row_widget_factory([this](QListWidgetItem *item) { return row_widget_for(item); });
+    rows_list->set_row_widget_factory(
+        [this](QListWidgetItem *item) { return row_widget_for(item); });
     processed_rows_list = rows_list;
     processed_rows_list->setObjectName(QStringLiteral("demoProcessedRowsList"));
     processed_rows_list->setMinimumWidth(360);
@@ -138,18 +215,13 @@ QWidget *DemoWindow::build_process_page()
     process_error_label = page_label(QStringLiteral("demoWarning"), processed_panel, true);
     process_error_label->hide();
     left->addWidget(process_error_label);
-    auto *actions = new QHBoxLayout;
-    actions->setSpacing(12);
     process_back_button = page_button(QStringLiteral("demoSecondaryButton"), processed_panel);
     process_generate_button = page_button(QStringLiteral("demoPrimaryButton"), processed_panel);
-    select_all_processed_button = page_button(QStringLiteral("demoSecondaryButton"), processed_panel);
+    select_all_processed_button
+        = page_button(QStringLiteral("demoSecondaryButton"), processed_panel);
     clear_processed_button = page_button(QStringLiteral("demoSecondaryButton"), processed_panel);
-    actions->addWidget(process_back_button);
-    actions->addWidget(process_generate_button);
-    actions->addStretch();
-    actions->addWidget(select_all_processed_button);
-    actions->addWidget(clear_processed_button);
-    left->addLayout(actions);
+    left->addWidget(new ActionRow({ process_back_button, process_generate_button },
+        { select_all_processed_button, clear_processed_button }, processed_panel));
     columns->addWidget(processed_panel, 1);
 
     // Right: the operation, its operands and the baseline of a subtraction.
@@ -171,6 +243,9 @@ QWidget *DemoWindow::build_process_page()
     prepared_rows_list = new QListWidget(operation_panel);
     prepared_rows_list->setObjectName(QStringLiteral("demoPreparedRowsList"));
     prepared_rows_list->setMinimumSize(290, 120);
+    // The sheet draws checked operands through the selection (a sheet cannot see check states),
+    // so a click never selects and the selection follows the check marks alone.
+    prepared_rows_list->setSelectionMode(QAbstractItemView::NoSelection);
     right->addWidget(prepared_rows_list, 2);
     baseline_controls = new QWidget(operation_panel);
     auto *baseline_layout = new QVBoxLayout(baseline_controls);
@@ -242,7 +317,8 @@ void DemoWindow::retranslate_processing_page()
     processed_note->setText(t(QStringLiteral("processed_note"),
         QStringLiteral("Choose one or more rows. Multiple selections create multiple Aquagram® "
                        "lines; the table and exports are their overall mean.")));
-    select_all_processed_button->setText(t(QStringLiteral("select_all"), QStringLiteral("Select all")));
+    select_all_processed_button->setText(
+        t(QStringLiteral("select_all"), QStringLiteral("Select all")));
     clear_processed_button->setText(
         t(QStringLiteral("clear_selection"), QStringLiteral("Clear selection")));
     process_back_button->setText(t(QStringLiteral("back"), QStringLiteral("Back")));
@@ -293,16 +369,17 @@ void DemoWindow::populate_processed_rows_list()
         return;
     // One glyph lookup per fill, in the stored theme, shared by every row.
     const bool light = Settings().demo_theme() == ThemeName::LIGHT;
-    row_check_glyph_ = std::make_unique<QIcon>(resource_path(light
-            ? QStringLiteral("icons/check_mark_light.svg")
-            : QStringLiteral("icons/check_mark_dark.svg")));
+    row_check_glyph_ = std::make_unique<QIcon>(
+        resource_path(light ? QStringLiteral("icons/check_mark_light.svg")
+                            : QStringLiteral("icons/check_mark_dark.svg")));
     row_rename_glyph_ = std::make_unique<QIcon>(themed_icon(QStringLiteral("edit_pencil")));
     row_delete_glyph_ = std::make_unique<QIcon>(themed_icon(QStringLiteral("close_cross")));
 
     {
         BulkFill fill(processed_rows_list);
         processed_rows_list->clear();
-        const int prepared = static_cast<int>(std::min(prepared_rows_.size(), processed_rows_.size()));
+        const int prepared
+            = static_cast<int>(std::min(prepared_rows_.size(), processed_rows_.size()));
         const int total = static_cast<int>(processed_rows_.size());
         const struct
         {
@@ -336,8 +413,8 @@ void DemoWindow::populate_processed_rows_list()
 QListWidgetItem *DemoWindow::section_header_item(const QString &key, const QString &title)
 {
     const bool collapsed = collapsed_input_sections_.contains(key);
-    auto *item = new QListWidgetItem(
-        (collapsed ? QStringLiteral("▸ ") : QStringLiteral("▾ ")) + title);
+    auto *item
+        = new QListWidgetItem((collapsed ? QStringLiteral("▸ ") : QStringLiteral("▾ ")) + title);
     item->setFlags(Qt::ItemIsEnabled);
     item->setData(SECTION_ROLE, key);
     item->setToolTip(t(QStringLiteral("section_toggle_tooltip"),
@@ -364,7 +441,7 @@ void DemoWindow::add_processed_row_item(const PreviewProcessedRow &row, int posi
 
 QWidget *DemoWindow::row_widget_for(QListWidgetItem *item)
 {
-    if (!item->data(SECTION_ROLE).toString().isEmpty())
+    if (!row_check_glyph_ || !item->data(SECTION_ROLE).toString().isEmpty())
         return nullptr;
     bool ok = false;
     const int position = item->data(ROW_POSITION_ROLE).toInt(&ok);
@@ -399,8 +476,11 @@ QWidget *DemoWindow::build_processed_row_widget(
     connect(widget, &ProcessedRowWidget::checked_changed, this,
         [this, checkbox, name](bool checked) { on_row_checkbox_toggled(checkbox, name, checked); });
     if (derived) {
-        connect(widget, &ProcessedRowWidget::rename_requested, this,
-            [this, position, name] { rename_processed_row(position, name); });
+        // The dialog opens once the press has returned: a screen reader's press action waits
+        // for its handler, and a modal dialog inside it would hold that press until closed.
+        connect(
+            widget, &ProcessedRowWidget::rename_requested, this,
+            [this, position, name] { rename_processed_row(position, name); }, Qt::QueuedConnection);
         connect(widget, &ProcessedRowWidget::delete_requested, this,
             [this, position, name] { delete_processed_row(position, name); });
     }
@@ -411,7 +491,8 @@ QWidget *DemoWindow::build_processed_row_widget(
 
 void DemoWindow::set_row_toggle_icon(QToolButton *checkbox, bool checked)
 {
-    ProcessedRowWidget::set_toggle_icon(checkbox, checked, row_check_glyph_ ? *row_check_glyph_ : QIcon());
+    ProcessedRowWidget::set_toggle_icon(
+        checkbox, checked, row_check_glyph_ ? *row_check_glyph_ : QIcon());
 }
 
 void DemoWindow::on_row_checkbox_toggled(QToolButton *checkbox, const QString &name, bool checked)
@@ -423,8 +504,8 @@ void DemoWindow::on_row_checkbox_toggled(QToolButton *checkbox, const QString &n
         checked_processed_names_.remove(name);
     // Rows are chosen by name, so a shown row of the same name follows at once.
     for (int i = 0; i < processed_rows_list->count(); ++i) {
-        auto *widget
-            = qobject_cast<ProcessedRowWidget *>(processed_rows_list->itemWidget(processed_rows_list->item(i)));
+        auto *widget = qobject_cast<ProcessedRowWidget *>(
+            processed_rows_list->itemWidget(processed_rows_list->item(i)));
         if (!widget || widget->checkbox() == checkbox || widget->name_label()->text() != name
             || widget->checkbox()->isChecked() == checked)
             continue;
@@ -471,8 +552,9 @@ void DemoWindow::update_processed_counter()
     qsizetype count = 0;
     for (const PreviewProcessedRow &row : processed_rows_)
         count += checked_processed_names_.contains(row.name) ? 1 : 0;
-    processed_counter_label->setText(tf(QStringLiteral("selected_count"),
-        QStringLiteral("{count} selected"), { { QStringLiteral("count"), QString::number(count) } }));
+    processed_counter_label->setText(
+        tf(QStringLiteral("selected_count"), QStringLiteral("{count} selected"),
+            { { QStringLiteral("count"), QString::number(count) } }));
 }
 
 std::vector<PreviewProcessedRow> DemoWindow::checked_processed_rows() const
@@ -497,8 +579,15 @@ void DemoWindow::click_toggle_prepared_item(QListWidgetItem *item)
     apply_pending_toggle(pending_prepared_toggle_, item);
 }
 
-void DemoWindow::on_prepared_item_changed(QListWidgetItem *)
+void DemoWindow::on_prepared_item_changed(QListWidgetItem *item)
 {
+    // Past QListWidgetItem::setSelected, which refuses in a list without user selection.
+    if (item && item->listWidget()) {
+        QListWidget *list = item->listWidget();
+        list->selectionModel()->select(list->model()->index(list->row(item), 0),
+            item->checkState() == Qt::Checked ? QItemSelectionModel::Select
+                                              : QItemSelectionModel::Deselect);
+    }
     // Any change of the operands asks for the baseline again.
     populate_baseline_list();
     update_subtract_caption();
@@ -576,10 +665,10 @@ void DemoWindow::update_subtract_caption()
         subtract_caption_label->hide();
         return;
     }
-    subtract_caption_label->setText(tf(QStringLiteral("subtract_caption"),
-        QStringLiteral("Creates {count} results: {outputs}"),
-        { { QStringLiteral("count"), QString::number(outputs.size()) },
-            { QStringLiteral("outputs"), outputs.join(QStringLiteral(", ")) } }));
+    subtract_caption_label->setText(
+        tf(QStringLiteral("subtract_caption"), QStringLiteral("Creates {count} results: {outputs}"),
+            { { QStringLiteral("count"), QString::number(outputs.size()) },
+                { QStringLiteral("outputs"), outputs.join(QStringLiteral(", ")) } }));
     subtract_caption_label->show();
 }
 

@@ -30,6 +30,10 @@ constexpr int LEGEND_ICON_PX = 12;
 constexpr int LEGEND_ICON_GAP = 4;
 // At most this many rows of legend buttons show at once; more lines scroll within the strip.
 constexpr int LEGEND_VISIBLE_ROWS = 3;
+// The chart's own minimum height (460 px) and the page around it already fill a window of the
+// minimum height, which would leave the legend no room at all: on this page the chart may
+// give way down to this height.
+constexpr int CHART_MIN_HEIGHT_ON_PAGE = 320;
 
 void repolish(QWidget *widget)
 {
@@ -57,7 +61,8 @@ protected:
         const QIcon icon = option.icon;
         option.icon = QIcon();
         painter.drawControl(QStyle::CE_PushButtonBevel, option);
-        const QRect contents = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+        const QRect contents
+            = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
         QStyleOptionButton label = option;
         label.rect.setRight(label.rect.right() - iconSize().width() - LEGEND_ICON_GAP);
         painter.drawControl(QStyle::CE_PushButtonLabel, label);
@@ -68,20 +73,24 @@ protected:
     }
 };
 
-// The legend strip: as tall as its wrapped rows need, up to a few rows, then it scrolls.
+// The legend strip: as tall as its wrapped rows need, up to a few rows, and down to one row
+// when the window is short; the rest scrolls within the strip.
 class LegendScrollArea : public QScrollArea
 {
 public:
     using QScrollArea::QScrollArea;
 
-    QSize sizeHint() const override { return QSize(QScrollArea::sizeHint().width(), wanted_height()); }
-    QSize minimumSizeHint() const override { return QSize(0, wanted_height()); }
+    QSize sizeHint() const override
+    {
+        return QSize(QScrollArea::sizeHint().width(), wanted_height(LEGEND_VISIBLE_ROWS));
+    }
+    QSize minimumSizeHint() const override { return QSize(0, wanted_height(1)); }
 
 protected:
     void resizeEvent(QResizeEvent *event) override
     {
         QScrollArea::resizeEvent(event);
-        const int wanted = wanted_height();
+        const int wanted = wanted_height(LEGEND_VISIBLE_ROWS);
         if (wanted != last_wanted_) {
             last_wanted_ = wanted;
             updateGeometry();
@@ -89,19 +98,19 @@ protected:
     }
 
 private:
-    int wanted_height() const
+    int wanted_height(int rows) const
     {
         const QWidget *content = widget();
         if (!content || !content->layout())
             return 0;
-        const int full = content->layout()->heightForWidth(std::max(1, viewport()->width()));
+        const QLayout *layout = content->layout();
+        const int full = layout->heightForWidth(std::max(1, viewport()->width()));
         int row = 0;
-        for (int i = 0; i < content->layout()->count(); ++i)
-            row = std::max(row, content->layout()->itemAt(i)->sizeHint().height());
-        const QMargins m = content->layout()->contentsMargins();
-        const int spacing = std::max(0, content->layout()->spacing());
-        const int cap = m.top() + m.bottom() + LEGEND_VISIBLE_ROWS * row
-            + (LEGEND_VISIBLE_ROWS - 1) * spacing;
+        for (int i = 0; i < layout->count(); ++i)
+            row = std::max(row, layout->itemAt(i)->sizeHint().height());
+        const QMargins m = layout->contentsMargins();
+        const int cap
+            = m.top() + m.bottom() + rows * row + (rows - 1) * std::max(0, layout->spacing());
         return std::min(full, cap);
     }
 
@@ -158,8 +167,8 @@ QWidget *DemoWindow::build_results_page()
     zoom_percent_label = new QLabel(QStringLiteral("100%"), zoom_pill);
     zoom_percent_label->setObjectName(QStringLiteral("demoZoomPercent"));
     zoom_percent_label->setAlignment(Qt::AlignCenter);
-    zoom_in_button
-        = zoom_button(QStringLiteral("+"), QStringLiteral("Zoom in Aquagram"), QStringLiteral("in"));
+    zoom_in_button = zoom_button(
+        QStringLiteral("+"), QStringLiteral("Zoom in Aquagram"), QStringLiteral("in"));
     pill->addWidget(zoom_out_button);
     pill->addWidget(zoom_percent_label);
     pill->addWidget(zoom_in_button);
@@ -168,7 +177,8 @@ QWidget *DemoWindow::build_results_page()
 
     chart_area_ = new QVBoxLayout;
     chart_area_->setContentsMargins(0, 0, 0, 0);
-    chart_placeholder = new QLabel(QStringLiteral("Your Aquagram\u00ae will appear here."), chart_panel);
+    chart_placeholder
+        = new QLabel(QStringLiteral("Your Aquagram\u00ae will appear here."), chart_panel);
     chart_placeholder->setObjectName(QStringLiteral("demoMuted"));
     chart_placeholder->setAlignment(Qt::AlignCenter);
     chart_area_->addWidget(chart_placeholder, 1);
@@ -179,7 +189,7 @@ QWidget *DemoWindow::build_results_page()
     legend_row->setFrameShape(QFrame::NoFrame);
     legend_row->setWidgetResizable(true);
     legend_row->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    legend_row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    legend_row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     // The strip is part of the white chart panel in every theme.
     legend_row->setStyleSheet(QStringLiteral(
         "QScrollArea#demoLegendRow, QWidget#demoLegendStrip { background: transparent; }"));
@@ -210,7 +220,8 @@ QWidget *DemoWindow::build_results_page()
         const QString extension = QString::fromLatin1(format.extension);
         auto *button = new QPushButton(page);
         button->setObjectName(QStringLiteral("demoSecondaryButton"));
-        connect(button, &QPushButton::clicked, this, [this, extension] { export_result(extension); });
+        connect(
+            button, &QPushButton::clicked, this, [this, extension] { export_result(extension); });
         export_buttons[extension] = button;
         exports->addWidget(button);
     }
@@ -244,8 +255,9 @@ void DemoWindow::generate()
         analysis_.reset();
         clear_result_display();
         const QString name = source_path_ ? QFileInfo(*source_path_).fileName() : QString();
-        error_file_label->setText(
-            name.isEmpty() ? t(QStringLiteral("current_file"), QStringLiteral("Current file")) : name);
+        error_file_label->setText(name.isEmpty()
+                ? t(QStringLiteral("current_file"), QStringLiteral("Current file"))
+                : name);
         set_status(tf(QStringLiteral("generation_failed"),
             QStringLiteral("Norvessa could not generate the Aquagram\u00ae: {detail}"),
             { { QStringLiteral("detail"), display_error(error) } }));
@@ -277,6 +289,7 @@ void DemoWindow::show_analysis(const DemoAnalysis &analysis)
 {
     clear_chart();
     chart_ = new DemoAquagramChart(analysis, QColor(chart_background_), font_scale_, chart_panel);
+    chart_->setMinimumHeight(CHART_MIN_HEIGHT_ON_PAGE);
     chart_->set_text_lookup([this](const char *key, const QString &english) {
         return t(QString::fromLatin1(key), english);
     });
@@ -351,7 +364,8 @@ void DemoWindow::toggle_legend_line(int line, bool visible)
     set_chart_line_visible(line, visible);
     update_legend_button_text(line);
     if (auto it = legend_buttons_.find(line); it != legend_buttons_.end()) {
-        it->second->setProperty("hidden", visible ? QStringLiteral("false") : QStringLiteral("true"));
+        it->second->setProperty(
+            "hidden", visible ? QStringLiteral("false") : QStringLiteral("true"));
         repolish(it->second);
     }
 }
@@ -372,11 +386,13 @@ void DemoWindow::update_legend_button_text(int line)
     if (button->isChecked()) {
         button->setText(QStringLiteral("\u25cf ") + name);
         button->setIcon(QIcon());
-        button->setToolTip(t(QStringLiteral("legend_hide"), QStringLiteral("Hide this Aquagram line")));
+        button->setToolTip(
+            t(QStringLiteral("legend_hide"), QStringLiteral("Hide this Aquagram line")));
     } else {
         button->setText(QStringLiteral("\u25cb ") + name);
         button->setIcon(legend_hidden_icon());
-        button->setToolTip(t(QStringLiteral("legend_show"), QStringLiteral("Show this Aquagram line")));
+        button->setToolTip(
+            t(QStringLiteral("legend_show"), QStringLiteral("Show this Aquagram line")));
     }
 }
 
@@ -433,7 +449,8 @@ void DemoWindow::retranslate_table_dialog()
 {
     overall_mean_dialog->set_texts(
         t(QStringLiteral("table_heading"), QStringLiteral("Overall mean result table")),
-        t(QStringLiteral("table_note"), QStringLiteral("Overall mean of the selected processed rows")),
+        t(QStringLiteral("table_note"),
+            QStringLiteral("Overall mean of the selected processed rows")),
         { QStringLiteral("WAMACS"), t(QStringLiteral("target_nm"), QStringLiteral("Target (nm)")),
             t(QStringLiteral("measured_nm"), QStringLiteral("Measured (nm)")),
             t(QStringLiteral("overall_mean"), QStringLiteral("Overall mean")) },
@@ -446,9 +463,10 @@ void DemoWindow::retranslate_results_page()
 {
     if (!results_heading)
         return;
-    results_heading->setText(t(QStringLiteral("results_heading"), QStringLiteral("Classic-12 Aquagram\u00ae")));
-    chart_eyebrow->setText(
-        t(QStringLiteral("chart_eyebrow"), QStringLiteral("AQUAGRAM \u2014 12 WAMACS COORDINATES")));
+    results_heading->setText(
+        t(QStringLiteral("results_heading"), QStringLiteral("Classic-12 Aquagram\u00ae")));
+    chart_eyebrow->setText(t(
+        QStringLiteral("chart_eyebrow"), QStringLiteral("AQUAGRAM \u2014 12 WAMACS COORDINATES")));
     zoom_out_button->setToolTip(t(QStringLiteral("zoom_out"), QStringLiteral("Zoom out")));
     zoom_in_button->setToolTip(t(QStringLiteral("zoom_in"), QStringLiteral("Zoom in")));
     update_chart_zoom_label();
@@ -459,9 +477,10 @@ void DemoWindow::retranslate_results_page()
         export_buttons[extension]->setText(t(QStringLiteral("export_") + extension,
             QStringLiteral("Export ") + extension.toUpper()));
     }
-    show_table_button->setText(t(QStringLiteral("show_table"), QStringLiteral("View overall mean table")));
-    show_table_button->setAccessibleName(
-        t(QStringLiteral("show_table_accessible"), QStringLiteral("View overall mean result table")));
+    show_table_button->setText(
+        t(QStringLiteral("show_table"), QStringLiteral("View overall mean table")));
+    show_table_button->setAccessibleName(t(
+        QStringLiteral("show_table_accessible"), QStringLiteral("View overall mean result table")));
     retranslate_table_dialog();
 }
 
