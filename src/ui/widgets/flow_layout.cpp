@@ -1,5 +1,6 @@
 #include "widgets/flow_layout.h"
 
+#include <QHBoxLayout>
 #include <QSpacerItem>
 #include <QWidget>
 #include <algorithm>
@@ -22,10 +23,15 @@ void FlowLayout::add_stretch()
     addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
 }
 
-void FlowLayout::add_layout(QLayout *layout)
+void FlowLayout::add_group(std::initializer_list<QWidget *> widgets, int spacing)
 {
-    addChildLayout(layout);
-    addItem(layout);
+    auto *group = new QHBoxLayout;
+    group->setContentsMargins(0, 0, 0, 0);
+    group->setSpacing(spacing);
+    addChildLayout(group);
+    for (QWidget *widget : widgets)
+        group->addWidget(widget);
+    addItem(group);
 }
 
 void FlowLayout::addItem(QLayoutItem *item)
@@ -102,7 +108,9 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const
         for (int i = 0; apply && i < int(row.size()); ++i) {
             const Placed &p = row[size_t(i)];
             const int shift = stretch_at >= 0 && i >= stretch_at ? std::max(0, spare) : 0;
-            p.item->setGeometry(QRect(QPoint(p.x + shift, y + (row_height - p.size.height()) / 2), p.size));
+            // The row's full height, as a QHBoxLayout gives it: an item that cannot grow keeps
+            // its own height, and a label centres its text on the row.
+            p.item->setGeometry(QRect(p.x + shift, y, p.size.width(), row_height));
         }
         row.clear();
         stretch_at = -1;

@@ -2,14 +2,15 @@
 
 #include <QLayout>
 #include <QList>
+#include <initializer_list>
 
 class QLayoutItem;
 
 namespace norvessa {
 
 // Lays its items out left to right and starts a new row when the next one does not fit, so a
-// row of many legend buttons never widens the window. Items of one row are centred on the row's
-// height. A stretch (add_stretch) takes the room a row leaves over, so a row that fits looks like
+// row of many legend buttons never widens the window. Items of one row share its height, as in
+// a QHBoxLayout. A stretch (add_stretch) takes the room a row leaves over, so a row that fits looks like
 // a QHBoxLayout with a stretch in it, and items after the stretch wrap as a left-aligned row.
 class FlowLayout : public QLayout
 {
@@ -18,8 +19,8 @@ public:
     ~FlowLayout() override;
 
     void add_stretch();
-    // Keeps `layout` (a group that must stay on one row) as one item.
-    void add_layout(QLayout *layout);
+    // Widgets that stay side by side on one row, as one item.
+    void add_group(std::initializer_list<QWidget *> widgets, int spacing);
 
     void addItem(QLayoutItem *item) override;
     int count() const override { return int(items_.size()); }

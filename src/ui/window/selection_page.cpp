@@ -50,17 +50,6 @@ QLabel *page_label(const QString &object_name, QWidget *parent, bool word_wrap =
     return label;
 }
 
-// Widgets that stay side by side on one line of a wrapping row.
-QHBoxLayout *row_group(std::initializer_list<QWidget *> widgets, int spacing)
-{
-    auto *group = new QHBoxLayout;
-    group->setContentsMargins(0, 0, 0, 0);
-    group->setSpacing(spacing);
-    for (QWidget *widget : widgets)
-        group->addWidget(widget);
-    return group;
-}
-
 QPushButton *page_button(const QString &object_name, QWidget *parent)
 {
     auto *button = new QPushButton(parent);
@@ -181,9 +170,9 @@ QWidget *DemoWindow::build_loaded_page()
     view_control = new SegmentedControl({ { QStringLiteral("cards"), QStringLiteral("Cards") },
                                             { QStringLiteral("list"), QStringLiteral("List") } },
         page);
-    controls->add_layout(row_group({ sort_label, sort_control }, 12));
+    controls->add_group({ sort_label, sort_control }, 12);
     controls->add_stretch();
-    controls->add_layout(row_group({ group_selection_counter, divider(), view_control }, 12));
+    controls->add_group({ group_selection_counter, divider(), view_control }, 12);
 
     layout->addSpacing(12);
     group_selection_list = new GroupSelectionList(page);
@@ -230,9 +219,9 @@ QWidget *DemoWindow::build_loaded_page()
     generate_button = page_button(QStringLiteral("demoPrimaryButton"), page);
     select_all_button = page_button(QStringLiteral("demoSecondaryButton"), page);
     clear_selection_button = page_button(QStringLiteral("demoSecondaryButton"), page);
-    actions->add_layout(row_group({ change_file_button, generate_button }, 12));
+    actions->add_group({ change_file_button, generate_button }, 12);
     actions->add_stretch();
-    actions->add_layout(row_group({ select_all_button, clear_selection_button }, 12));
+    actions->add_group({ select_all_button, clear_selection_button }, 12);
 
     sort_control->set_current(QStringLiteral("original"), false);
     apply_group_view_mode(view_control->current());
