@@ -109,7 +109,7 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const
             const Placed &p = row[size_t(i)];
             const int shift = stretch_at >= 0 && i >= stretch_at ? std::max(0, spare) : 0;
             // The row's full height, as a QHBoxLayout gives it: an item that cannot grow keeps
-            // its own height, and a label centres its text on the row.
+            // its own height, centred, and a label centres its text on the row.
             p.item->setGeometry(QRect(p.x + shift, y, p.size.width(), row_height));
         }
         row.clear();
