@@ -134,7 +134,8 @@ const QImage &DemoAquagramChart::layer()
         layer_.setDevicePixelRatio(ratio);
         ChartViewState at_rest = state_;
         at_rest.hover.reset();
-        paint_aquagram_layer(layer_, analysis_, layout(), at_rest, font(), background_color_, texts_);
+        paint_aquagram_layer(
+            layer_, analysis_, layout(), at_rest, font(), background_color_, texts_);
         layer_valid_ = true;
     }
     return layer_;

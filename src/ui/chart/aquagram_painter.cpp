@@ -112,8 +112,8 @@ struct CardTexts
     QFont detail_font;
 };
 
-CardTexts card_texts(const DemoAnalysis &analysis, const ChartHover &hover,
-    const QFont &base_font, double s, const ChartTextLookup &texts)
+CardTexts card_texts(const DemoAnalysis &analysis, const ChartHover &hover, const QFont &base_font,
+    double s, const ChartTextLookup &texts)
 {
     return { analysis.group_names.value(hover.line), chart_hover_detail(analysis, hover, texts),
         chart_font(base_font, 9 * s, true), chart_font(base_font, 7 * s, false) };
@@ -130,7 +130,8 @@ QRectF card_rect(const QRectF &rect, const ChartLayout &layout, const ChartHover
     return chart_hover_card_rect(anchor, size, rect);
 }
 
-bool card_shown(const DemoAnalysis &analysis, const ChartLayout &layout, const ChartViewState &state)
+bool card_shown(
+    const DemoAnalysis &analysis, const ChartLayout &layout, const ChartViewState &state)
 {
     return state.hover && has_points(analysis) && layout.count == analysis.data.cols()
         && state.hover->line >= 0 && state.hover->line < analysis.data.rows()
@@ -269,8 +270,8 @@ ChartLayout chart_layout(
     const QRectF &rect, const DemoAnalysis &analysis, const ChartViewState &state)
 {
     ChartLayout layout;
-    layout.geometry = chart_geometry(
-        rect, accepted_font_scale(state.font_scale), state.zoom, state.pan_offset);
+    layout.geometry
+        = chart_geometry(rect, accepted_font_scale(state.font_scale), state.zoom, state.pan_offset);
     layout.range = chart_value_range(analysis.data);
     if (!has_points(analysis))
         return layout;
@@ -442,7 +443,8 @@ QRectF chart_hover_card_area(const QRectF &rect, const DemoAnalysis &analysis,
     if (!card_shown(analysis, layout, state))
         return {};
     const int font_scale = accepted_font_scale(state.font_scale);
-    const CardTexts card = card_texts(analysis, *state.hover, base_font, scale_of(font_scale), texts);
+    const CardTexts card
+        = card_texts(analysis, *state.hover, base_font, scale_of(font_scale), texts);
     return card_rect(rect, layout, *state.hover, card, font_scale, device);
 }
 
