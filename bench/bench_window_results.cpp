@@ -168,8 +168,9 @@ BENCHMARK_CAPTURE(export_format, csv, "csv")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(export_format, xlsx, "xlsx")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(export_format, png, "png")->Unit(benchmark::kMillisecond);
 
-// The chart alone at 1000 x 800 with every line: one repaint, and a pointer move that changes
-// the hovered point.
+// The chart alone at 1000 x 800 with every line: a repaint of the picture it keeps, a repaint
+// after a zoom step (everything drawn again), and a pointer move that changes the hovered point.
+// The chart draws its lines on several threads, so CPU is the whole process's.
 DemoAquagramChart *standalone_chart(benchmark::State &state)
 {
     static DemoAquagramChart *chart = nullptr;
@@ -189,24 +190,41 @@ void BM_ChartRepaint1000Lines(benchmark::State &state)
     for (auto _ : state)
         chart->repaint();
 }
-BENCHMARK(BM_ChartRepaint1000Lines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartRepaint1000Lines)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+void BM_ChartRedraw1000Lines(benchmark::State &state)
+{
+    DemoAquagramChart *chart = standalone_chart(state);
+    int i = 0;
+    for (auto _ : state) {
+        i++ % 2 ? chart->zoom_out() : chart->zoom_in();
+        chart->repaint();
+    }
+    if (i % 2)
+        chart->zoom_out();
+    chart->repaint();
+}
+BENCHMARK(BM_ChartRedraw1000Lines)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_ChartHoverUpdate(benchmark::State &state)
 {
     DemoAquagramChart *chart = standalone_chart(state);
-    // Two points on different axes near the outer ring, where the lines run.
-    const QPointF centre(500, 400);
-    const QPointF points[] = { centre + QPointF(0, -250), centre + QPointF(250, 0) };
+    // Two points of the first line on different axes, so every move changes the card.
+    const ChartLayout layout
+        = chart_layout(QRectF(chart->rect()), chart->analysis(), chart->view_state());
+    const QPointF points[] = { layout.line_points(0)[0], layout.line_points(0)[3] };
     int i = 0;
     for (auto _ : state) {
         const QPointF at = points[i++ % 2];
         QMouseEvent move(QEvent::MouseMove, at, chart->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
             Qt::NoModifier);
         QCoreApplication::sendEvent(chart, &move);
-        chart->repaint();
+        bench::settle(); // paints what the move asked to repaint, as the event loop would
     }
+    if (!chart->hover())
+        state.SkipWithError("the pointer found no line");
 }
-BENCHMARK(BM_ChartHoverUpdate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartHoverUpdate)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 } // namespace
 

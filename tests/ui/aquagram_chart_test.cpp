@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
@@ -81,6 +83,64 @@ protected:
     }
 
     std::unique_ptr<DemoAquagramChart> chart;
+};
+
+// Pixels of `shown` whose colour is far off the painter's own picture of the chart's state.
+// The widget draws its lines with its own rasteriser, whose edges differ from Qt's by a few
+// levels and, in the odd pixel in the inner corner of a sharp turn, by up to half the colour.
+int pixels_off_the_painter(const DemoAquagramChart &chart, const QImage &shown)
+{
+    QImage reference(chart.size(), QImage::Format_ARGB32);
+    reference.fill(Qt::transparent);
+    QPainter painter(&reference);
+    paint_aquagram(painter, QRectF(chart.rect()), chart.analysis(), chart.view_state(),
+        chart.font(), chart.background_color());
+    painter.end();
+    const QImage image = shown.convertToFormat(QImage::Format_ARGB32);
+    if (image.size() != reference.size())
+        return reference.width() * reference.height();
+    int off = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb a = image.pixel(x, y);
+            const QRgb b = reference.pixel(x, y);
+            const int difference = std::max({ std::abs(qRed(a) - qRed(b)),
+                std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)) });
+            off += difference > 100;
+        }
+    }
+    return off;
+}
+
+// Regions the chart repaints while `action` runs and its events are processed.
+class PaintRecorder : public QObject
+{
+public:
+    explicit PaintRecorder(QWidget *widget)
+        : widget_(widget)
+    {
+        widget->installEventFilter(this);
+    }
+    QRegion during(const std::function<void()> &action)
+    {
+        QCoreApplication::processEvents();
+        painted_ = {};
+        action();
+        QCoreApplication::processEvents();
+        return painted_;
+    }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (object == widget_ && event->type() == QEvent::Paint)
+            painted_ += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+
+private:
+    QWidget *widget_;
+    QRegion painted_;
 };
 
 } // namespace
@@ -316,4 +376,80 @@ TEST_F(AquagramChart, GrabShowsTheHoverCardNearThePoint)
     const QColor inside = image.pixelColor(QPoint(int(anchor.x()) + 15, 40));
     EXPECT_LT(inside.red(), 80);
     EXPECT_LT(inside.green(), 80);
+}
+
+TEST_F(AquagramChart, ShowsThePaintersPictureAfterEveryChange)
+{
+    // Each step changes something the kept picture depends on; a stale picture would differ
+    // along every line and label it moved.
+    const std::pair<const char *, std::function<void()>> steps_in_order[] = {
+        { "at creation", [] {} },
+        { "zoomed in", [this] { steps(3, true); } },
+        { "panned",
+            [this] {
+                press({ 280, 230 });
+                drag_to({ 240, 200 });
+                release({ 240, 200 });
+            } },
+        { "line hidden", [this] { chart->set_line_visible(1, false); } },
+        { "larger text", [this] { chart->set_font_scale(150); } },
+        { "resized", [this] { chart->resize(700, 520); } },
+        { "line shown again", [this] { chart->set_line_visible(1, true); } },
+        { "font changed",
+            [this] {
+                QFont f = chart->font();
+                f.setPointSizeF(f.pointSizeF() + 3);
+                chart->setFont(f);
+            } },
+        { "zoomed back out", [this] { steps(5, false); } },
+    };
+    for (const auto &[name, action] : steps_in_order) {
+        action();
+        QCoreApplication::processEvents();
+        EXPECT_LE(pixels_off_the_painter(*chart, chart->grab().toImage()), 3) << name;
+    }
+}
+
+TEST_F(AquagramChart, HoverRepaintsOnlyTheOldAndNewCards)
+{
+    const auto card_of = [this](ChartHover hover) {
+        ChartViewState state = chart->view_state();
+        state.hover = hover;
+        const QRectF rect(chart->rect());
+        return chart_hover_card_area(rect, chart->analysis(),
+            chart_layout(rect, chart->analysis(), state), state, chart->font(), chart.get())
+            .toAlignedRect();
+    };
+    // The part of the widget a repaint covered, as a share of the whole.
+    const auto share = [this](const QRegion &region) {
+        qint64 area = 0;
+        for (const QRect &r : region)
+            area += qint64(r.width()) * r.height();
+        return double(area) / (chart->width() * chart->height());
+    };
+    const QRect first_card = card_of({ 0, 4 });
+    const QRect second_card = card_of({ 1, 8 });
+    ASSERT_FALSE(first_card.intersects(second_card));
+
+    PaintRecorder recorder(chart.get());
+    const QRegion first = recorder.during([this] { hover_at(point_of(0, 4)); });
+    ASSERT_EQ(chart->hover(), (ChartHover { 0, 4 }));
+    EXPECT_TRUE(first.contains(first_card));
+    EXPECT_LT(share(first), 0.1);
+
+    // Moving on repaints where the old card was, to take it away, and where the new one goes.
+    const QRegion second = recorder.during([this] { hover_at(point_of(1, 8)); });
+    ASSERT_EQ(chart->hover(), (ChartHover { 1, 8 }));
+    EXPECT_TRUE(second.contains(first_card));
+    EXPECT_TRUE(second.contains(second_card));
+    EXPECT_LT(share(second), 0.2);
+
+    const QRegion left = recorder.during([this] {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(chart.get(), &leave);
+    });
+    EXPECT_FALSE(chart->hover());
+    EXPECT_TRUE(left.contains(second_card));
+    EXPECT_LT(share(left), 0.1);
+    EXPECT_LE(pixels_off_the_painter(*chart, chart->grab().toImage()), 3);
 }

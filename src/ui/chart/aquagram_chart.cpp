@@ -1,6 +1,7 @@
 #include "chart/aquagram_chart.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QWheelEvent>
 #include <cmath>
@@ -31,6 +32,7 @@ bool DemoAquagramChart::is_line_visible(int line) const
 void DemoAquagramChart::set_font_scale(int percent)
 {
     state_.font_scale = accepted_font_scale(percent);
+    invalidate_layout();
     update();
 }
 
@@ -42,6 +44,7 @@ void DemoAquagramChart::set_line_visible(int line, bool visible)
     // A card for a line that has just been hidden would describe something no longer drawn.
     if (!visible && state_.hover && state_.hover->line == line)
         state_.hover.reset();
+    invalidate_layer();
     update();
 }
 
@@ -50,6 +53,7 @@ void DemoAquagramChart::set_text_lookup(ChartTextLookup texts)
     texts_ = texts ? std::move(texts) : ChartTextLookup(english_chart_text);
     setToolTip(texts_("chart_tooltip",
         QStringLiteral("Use the mouse wheel to zoom. Drag to pan when zoomed in.")));
+    invalidate_layer();
     update();
 }
 
@@ -77,6 +81,7 @@ void DemoAquagramChart::set_zoom(double zoom)
         }
     }
     update_cursor();
+    invalidate_layout();
     update();
     Q_EMIT zoom_changed(state_.zoom);
 }
@@ -95,14 +100,79 @@ void DemoAquagramChart::set_hover(std::optional<ChartHover> hover)
 {
     if (hover == state_.hover)
         return;
+    const QRect before = hover_card_area();
     state_.hover = hover;
-    update();
+    update(before);
+    update(hover_card_area());
 }
 
-void DemoAquagramChart::paintEvent(QPaintEvent *)
+void DemoAquagramChart::invalidate_layout()
+{
+    layout_.reset();
+    invalidate_layer();
+}
+
+void DemoAquagramChart::invalidate_layer()
+{
+    layer_valid_ = false;
+}
+
+const ChartLayout &DemoAquagramChart::layout()
+{
+    if (!layout_)
+        layout_ = chart_layout(QRectF(rect()), analysis_, state_);
+    return *layout_;
+}
+
+const QImage &DemoAquagramChart::layer()
+{
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (!layer_valid_ || layer_.size() != pixels || layer_.devicePixelRatio() != ratio) {
+        if (layer_.size() != pixels)
+            layer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        layer_.setDevicePixelRatio(ratio);
+        ChartViewState at_rest = state_;
+        at_rest.hover.reset();
+        paint_aquagram_layer(
+            layer_, analysis_, layout(), at_rest, font(), background_color_, texts_);
+        layer_valid_ = true;
+    }
+    return layer_;
+}
+
+QRect DemoAquagramChart::hover_card_area()
+{
+    const QRectF card
+        = chart_hover_card_area(QRectF(rect()), analysis_, layout(), state_, font(), this, texts_);
+    // The antialiased rim of the card reaches into the pixels around it.
+    return card.isEmpty() ? QRect() : card.toAlignedRect().adjusted(-2, -2, 2, 2);
+}
+
+void DemoAquagramChart::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    paint_aquagram(painter, QRectF(rect()), analysis_, state_, font(), background_color_, texts_);
+    const QImage &image = layer();
+    const qreal ratio = image.devicePixelRatio();
+    for (const QRect &area : event->region()) {
+        const QRectF source(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio);
+        painter.drawImage(QRectF(area), image, source);
+    }
+    paint_aquagram_hover_card(painter, QRectF(rect()), analysis_, layout(), state_, font(), texts_);
+}
+
+void DemoAquagramChart::resizeEvent(QResizeEvent *event)
+{
+    invalidate_layout();
+    QWidget::resizeEvent(event);
+}
+
+void DemoAquagramChart::changeEvent(QEvent *event)
+{
+    // The labels and card are drawn in the widget's own font, which follows the language.
+    if (event->type() == QEvent::FontChange)
+        invalidate_layer();
+    QWidget::changeEvent(event);
 }
 
 void DemoAquagramChart::mousePressEvent(QMouseEvent *event)
@@ -124,11 +194,12 @@ void DemoAquagramChart::mouseMoveEvent(QMouseEvent *event)
         const QPointF wanted = pan_start_ + (event->position() - *pan_anchor_);
         state_.pan_offset
             = chart_bounded_pan(wanted, QSizeF(size()), state_.font_scale, state_.zoom);
+        invalidate_layout();
         update();
         event->accept();
         return;
     }
-    set_hover(chart_hover_at(QRectF(rect()), analysis_, state_, event->position()));
+    set_hover(chart_hover_in(layout(), state_, event->position()));
     QWidget::mouseMoveEvent(event);
 }
 
@@ -158,8 +229,7 @@ void DemoAquagramChart::wheelEvent(QWheelEvent *event)
 
 void DemoAquagramChart::leaveEvent(QEvent *event)
 {
-    state_.hover.reset();
-    update();
+    set_hover(std::nullopt);
     QWidget::leaveEvent(event);
 }
 

@@ -4,6 +4,7 @@
 #include "chart/aquagram_painter.h"
 
 #include <QColor>
+#include <QImage>
 #include <QPointF>
 #include <QWidget>
 #include <optional>
@@ -50,11 +51,21 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void set_zoom(double zoom);
     void update_cursor();
     void set_hover(std::optional<ChartHover> hover);
+
+    // The chart at rest is kept as an image until something it shows changes; a hover only
+    // repaints its card over it.
+    void invalidate_layout();
+    void invalidate_layer();
+    const ChartLayout &layout();
+    const QImage &layer();
+    QRect hover_card_area();
 
     DemoAnalysis analysis_;
     QColor background_color_;
@@ -62,6 +73,9 @@ private:
     std::optional<QPointF> pan_anchor_;
     QPointF pan_start_;
     ChartTextLookup texts_ = english_chart_text;
+    std::optional<ChartLayout> layout_;
+    QImage layer_;
+    bool layer_valid_ = false;
 };
 
 } // namespace norvessa

@@ -1,10 +1,12 @@
 #include "chart/aquagram_painter.h"
 
 #include "analysis/wamacs.h"
+#include "chart/round_line_raster.h"
 #include "report/palette.h"
 #include "util/number_format.h"
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
 #include <QPolygonF>
 #include <algorithm>
@@ -40,15 +42,6 @@ int direction_count(const DemoAnalysis &analysis)
 bool has_points(const DemoAnalysis &analysis)
 {
     return analysis.data.rows() > 0 && analysis.data.cols() > 0;
-}
-
-QPolygonF line_polygon(
-    const ChartGeometry &geometry, const ChartValueRange &range, const Matrix &data, int line)
-{
-    QPolygonF polygon;
-    for (int i = 0; i < data.cols(); ++i)
-        polygon << chart_value_point(geometry, range, data, line, i);
-    return polygon;
 }
 
 void paint_axes_and_labels(QPainter &painter, const ChartGeometry &geometry, int count,
@@ -111,43 +104,88 @@ void paint_chips(QPainter &painter, const ChartGeometry &geometry, int count,
     painter.setBrush(Qt::NoBrush);
 }
 
-void paint_hover_card(QPainter &painter, const QRectF &rect, const DemoAnalysis &analysis,
-    const ChartGeometry &geometry, const ChartValueRange &range, const ChartHover &hover,
-    const QFont &base_font, int font_scale, const ChartTextLookup &texts)
+struct CardTexts
 {
-    const double s = scale_of(font_scale);
-    const QString name = analysis.group_names.value(hover.line);
-    const QString detail = chart_hover_detail(analysis, hover, texts);
-    const QFont name_font = chart_font(base_font, 9 * s, true);
-    const QFont detail_font = chart_font(base_font, 7 * s, false);
-    const QFontMetricsF name_metrics(name_font, painter.device());
-    const QFontMetricsF detail_metrics(detail_font, painter.device());
+    QString name;
+    QString detail;
+    QFont name_font;
+    QFont detail_font;
+};
 
-    const QSizeF size = chart_hover_card_size(
-        name_metrics.horizontalAdvance(name), detail_metrics.horizontalAdvance(detail), font_scale);
-    const QPointF anchor
-        = chart_value_point(geometry, range, analysis.data, hover.line, hover.coordinate);
-    const QRectF card = chart_hover_card_rect(anchor, size, rect);
-    const double left = card.left();
-    const double top = card.top();
+CardTexts card_texts(const DemoAnalysis &analysis, const ChartHover &hover, const QFont &base_font,
+    double s, const ChartTextLookup &texts)
+{
+    return { analysis.group_names.value(hover.line), chart_hover_detail(analysis, hover, texts),
+        chart_font(base_font, 9 * s, true), chart_font(base_font, 7 * s, false) };
+}
 
+QRectF card_rect(const QRectF &rect, const ChartLayout &layout, const ChartHover &hover,
+    const CardTexts &card, int font_scale, QPaintDevice *device)
+{
+    const QFontMetricsF name_metrics(card.name_font, device);
+    const QFontMetricsF detail_metrics(card.detail_font, device);
+    const QSizeF size = chart_hover_card_size(name_metrics.horizontalAdvance(card.name),
+        detail_metrics.horizontalAdvance(card.detail), font_scale);
+    const QPointF anchor = layout.line_points(hover.line)[hover.coordinate];
+    return chart_hover_card_rect(anchor, size, rect);
+}
+
+bool card_shown(
+    const DemoAnalysis &analysis, const ChartLayout &layout, const ChartViewState &state)
+{
+    return state.hover && has_points(analysis) && layout.count == analysis.data.cols()
+        && state.hover->line >= 0 && state.hover->line < analysis.data.rows()
+        && state.hover->coordinate >= 0
+        && state.hover->coordinate < std::min<qsizetype>(analysis.data.cols(), AXIS_COUNT)
+        && chart_line_visible(state, state.hover->line);
+}
+
+// Clip, antialiasing and saved state around every part of the chart that a QPainter draws.
+class ChartPainting
+{
+public:
+    ChartPainting(QPainter &painter, const QRectF &rect)
+        : painter_(painter)
+    {
+        painter_.save();
+        painter_.setClipRect(rect, Qt::IntersectClip);
+        painter_.setRenderHint(QPainter::Antialiasing, true);
+        painter_.setRenderHint(QPainter::TextAntialiasing, true);
+    }
+    ~ChartPainting() { painter_.restore(); }
+    ChartPainting(const ChartPainting &) = delete;
+    ChartPainting &operator=(const ChartPainting &) = delete;
+
+private:
+    QPainter &painter_;
+};
+
+// Canvas, axes, labels, rings and (unless they go over the lines) the chips.
+void paint_backdrop(QPainter &painter, const QRectF &rect, const DemoAnalysis &analysis,
+    const ChartLayout &layout, const ChartViewState &state, const QFont &base_font,
+    const QColor &background, const ChartTextLookup &texts)
+{
+    const double s = scale_of(accepted_font_scale(state.font_scale));
+    const int count = direction_count(analysis);
+    painter.fillRect(rect, background);
+    QPen axis_pen(AXIS_COLOR, 1, Qt::DashLine);
+    paint_axes_and_labels(painter, layout.geometry, count, axis_pen, base_font, s, texts);
+    paint_rings(painter, layout.geometry, count, axis_pen);
+    if (!state.chips_over_lines)
+        paint_chips(painter, layout.geometry, count, layout.range, base_font, s);
+}
+
+// What lies over the lines: the chips of a saved picture and the centre dot.
+void paint_overlay(QPainter &painter, const DemoAnalysis &analysis, const ChartLayout &layout,
+    const ChartViewState &state, const QFont &base_font)
+{
+    if (state.chips_over_lines)
+        paint_chips(painter, layout.geometry, direction_count(analysis), layout.range, base_font,
+            scale_of(accepted_font_scale(state.font_scale)));
     painter.setPen(Qt::NoPen);
-    painter.setBrush(CARD_FILL);
-    painter.drawRoundedRect(card, 8 * s, 8 * s);
-    painter.setBrush(QColor(QString::fromLatin1(line_color(hover.line))));
-    painter.drawEllipse(QPointF(left + 12 * s, top + 14 * s), 4 * s, 4 * s);
+    painter.setBrush(PRIMARY_TEXT);
+    painter.drawEllipse(layout.geometry.centre, 3.0, 3.0);
     painter.setBrush(Qt::NoBrush);
-
-    const QRectF name_rect(left + 20 * s, top + 5 * s, card.width() - 26 * s, 18 * s);
-    painter.setFont(name_font);
-    painter.setPen(CARD_NAME);
-    painter.drawText(name_rect, Qt::AlignLeft | Qt::AlignVCenter,
-        name_metrics.elidedText(name, Qt::ElideRight, name_rect.width()));
-
-    const QRectF detail_rect(left + 10 * s, top + 24 * s, card.width() - 16 * s, 18 * s);
-    painter.setFont(detail_font);
-    painter.setPen(CARD_DETAIL);
-    painter.drawText(detail_rect, Qt::AlignLeft | Qt::AlignVCenter, detail);
 }
 
 } // namespace
@@ -228,25 +266,46 @@ bool chart_line_visible(const ChartViewState &state, int line)
         || state.line_visible[static_cast<size_t>(line)];
 }
 
-std::optional<ChartHover> chart_hover_at(const QRectF &rect, const DemoAnalysis &analysis,
-    const ChartViewState &state, const QPointF &pos)
+ChartLayout chart_layout(
+    const QRectF &rect, const DemoAnalysis &analysis, const ChartViewState &state)
 {
+    ChartLayout layout;
+    layout.geometry
+        = chart_geometry(rect, accepted_font_scale(state.font_scale), state.zoom, state.pan_offset);
+    layout.range = chart_value_range(analysis.data);
     if (!has_points(analysis))
-        return std::nullopt;
-    const ChartGeometry geometry
-        = chart_geometry(rect, state.font_scale, state.zoom, state.pan_offset);
-    const ChartValueRange range = chart_value_range(analysis.data);
-    const int count = static_cast<int>(analysis.data.cols());
+        return layout;
+    layout.count = static_cast<int>(analysis.data.cols());
+    layout.points.reserve(static_cast<size_t>(analysis.data.size()));
+    for (int line = 0; line < analysis.data.rows(); ++line)
+        for (int i = 0; i < layout.count; ++i)
+            layout.points.push_back(
+                chart_value_point(layout.geometry, layout.range, analysis.data, line, i));
+    return layout;
+}
 
+std::optional<ChartHover> chart_hover_in(
+    const ChartLayout &layout, const ChartViewState &state, const QPointF &pos)
+{
+    const int count = layout.count;
+    if (count == 0)
+        return std::nullopt;
+    const int lines = static_cast<int>(layout.points.size() / static_cast<size_t>(count));
     std::optional<ChartHover> candidate;
     double best = 0.0;
-    for (int line = 0; line < analysis.data.rows(); ++line) {
+    for (int line = 0; line < lines; ++line) {
         if (!chart_line_visible(state, line))
             continue;
-        const QPolygonF points = line_polygon(geometry, range, analysis.data, line);
+        const QPointF *points = layout.line_points(line);
         for (int k = 0; k < count; ++k) {
             const QPointF a = points[k];
             const QPointF b = points[(k + 1) % count];
+            // A segment whose box is farther than the hover distance cannot be nearer.
+            if (pos.x() < std::min(a.x(), b.x()) - CHART_HOVER_DISTANCE
+                || pos.x() > std::max(a.x(), b.x()) + CHART_HOVER_DISTANCE
+                || pos.y() < std::min(a.y(), b.y()) - CHART_HOVER_DISTANCE
+                || pos.y() > std::max(a.y(), b.y()) + CHART_HOVER_DISTANCE)
+                continue;
             const QPointF ab = b - a;
             const double length_squared = QPointF::dotProduct(ab, ab);
             double fraction = 0.0;
@@ -263,6 +322,12 @@ std::optional<ChartHover> chart_hover_at(const QRectF &rect, const DemoAnalysis 
         }
     }
     return candidate;
+}
+
+std::optional<ChartHover> chart_hover_at(const QRectF &rect, const DemoAnalysis &analysis,
+    const ChartViewState &state, const QPointF &pos)
+{
+    return chart_hover_in(chart_layout(rect, analysis, state), state, pos);
 }
 
 QPointF chart_pan_limit(const QSizeF &size, int font_scale, double zoom)
@@ -341,55 +406,101 @@ QFont chart_font(const QFont &base, double point_size, bool bold)
     return font;
 }
 
+void paint_aquagram_layer(QImage &image, const DemoAnalysis &analysis, const ChartLayout &layout,
+    const ChartViewState &state, const QFont &base_font, const QColor &background,
+    const ChartTextLookup &texts)
+{
+    if (image.isNull())
+        return;
+    const QRectF rect(QPointF(0, 0), image.deviceIndependentSize());
+    QPainter painter(&image);
+    {
+        ChartPainting part(painter, rect);
+        paint_backdrop(painter, rect, analysis, layout, state, base_font, background, texts);
+    }
+    painter.end();
+
+    std::vector<RoundLine> lines;
+    if (has_points(analysis) && layout.count == analysis.data.cols()) {
+        lines.reserve(static_cast<size_t>(analysis.data.rows()));
+        for (int line = 0; line < analysis.data.rows(); ++line) {
+            if (chart_line_visible(state, line))
+                lines.push_back({ layout.line_points(line), layout.count,
+                    QColor(QString::fromLatin1(line_color(line))).rgb() });
+        }
+    }
+    draw_round_lines(image, lines, 3.0);
+
+    painter.begin(&image);
+    ChartPainting part(painter, rect);
+    paint_overlay(painter, analysis, layout, state, base_font);
+}
+
+QRectF chart_hover_card_area(const QRectF &rect, const DemoAnalysis &analysis,
+    const ChartLayout &layout, const ChartViewState &state, const QFont &base_font,
+    QPaintDevice *device, const ChartTextLookup &texts)
+{
+    if (!card_shown(analysis, layout, state))
+        return {};
+    const int font_scale = accepted_font_scale(state.font_scale);
+    const CardTexts card
+        = card_texts(analysis, *state.hover, base_font, scale_of(font_scale), texts);
+    return card_rect(rect, layout, *state.hover, card, font_scale, device);
+}
+
+void paint_aquagram_hover_card(QPainter &painter, const QRectF &rect, const DemoAnalysis &analysis,
+    const ChartLayout &layout, const ChartViewState &state, const QFont &base_font,
+    const ChartTextLookup &texts)
+{
+    if (!card_shown(analysis, layout, state))
+        return;
+    ChartPainting part(painter, rect);
+    const ChartHover &hover = *state.hover;
+    const int font_scale = accepted_font_scale(state.font_scale);
+    const double s = scale_of(font_scale);
+    const CardTexts card = card_texts(analysis, hover, base_font, s, texts);
+    const QRectF area = card_rect(rect, layout, hover, card, font_scale, painter.device());
+    const double left = area.left();
+    const double top = area.top();
+
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(CARD_FILL);
+    painter.drawRoundedRect(area, 8 * s, 8 * s);
+    painter.setBrush(QColor(QString::fromLatin1(line_color(hover.line))));
+    painter.drawEllipse(QPointF(left + 12 * s, top + 14 * s), 4 * s, 4 * s);
+    painter.setBrush(Qt::NoBrush);
+
+    const QFontMetricsF name_metrics(card.name_font, painter.device());
+    const QRectF name_rect(left + 20 * s, top + 5 * s, area.width() - 26 * s, 18 * s);
+    painter.setFont(card.name_font);
+    painter.setPen(CARD_NAME);
+    painter.drawText(name_rect, Qt::AlignLeft | Qt::AlignVCenter,
+        name_metrics.elidedText(card.name, Qt::ElideRight, name_rect.width()));
+
+    const QRectF detail_rect(left + 10 * s, top + 24 * s, area.width() - 16 * s, 18 * s);
+    painter.setFont(card.detail_font);
+    painter.setPen(CARD_DETAIL);
+    painter.drawText(detail_rect, Qt::AlignLeft | Qt::AlignVCenter, card.detail);
+}
+
 void paint_aquagram(QPainter &painter, const QRectF &rect, const DemoAnalysis &analysis,
     const ChartViewState &state, const QFont &base_font, const QColor &background,
     const ChartTextLookup &texts)
 {
-    const int font_scale = accepted_font_scale(state.font_scale);
-    const double s = scale_of(font_scale);
-    const ChartGeometry geometry = chart_geometry(rect, font_scale, state.zoom, state.pan_offset);
-    const ChartValueRange range = chart_value_range(analysis.data);
-    const int count = direction_count(analysis);
-
-    painter.save();
-    painter.setClipRect(rect, Qt::IntersectClip);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setRenderHint(QPainter::TextAntialiasing, true);
-    painter.fillRect(rect, background);
-
-    QPen axis_pen(AXIS_COLOR, 1, Qt::DashLine);
-    paint_axes_and_labels(painter, geometry, count, axis_pen, base_font, s, texts);
-    paint_rings(painter, geometry, count, axis_pen);
-    if (!state.chips_over_lines)
-        paint_chips(painter, geometry, count, range, base_font, s);
-
+    const ChartLayout layout = chart_layout(rect, analysis, state);
+    ChartPainting part(painter, rect);
+    paint_backdrop(painter, rect, analysis, layout, state, base_font, background, texts);
     if (has_points(analysis)) {
         for (int line = 0; line < analysis.data.rows(); ++line) {
             if (!chart_line_visible(state, line))
                 continue;
-            QPen pen(QColor(QString::fromLatin1(line_color(line))), 3, Qt::SolidLine, Qt::RoundCap,
-                Qt::RoundJoin);
-            painter.setPen(pen);
-            painter.drawPolygon(line_polygon(geometry, range, analysis.data, line));
+            painter.setPen(QPen(QColor(QString::fromLatin1(line_color(line))), 3, Qt::SolidLine,
+                Qt::RoundCap, Qt::RoundJoin));
+            painter.drawPolygon(layout.line_points(line), layout.count);
         }
     }
-
-    if (state.chips_over_lines)
-        paint_chips(painter, geometry, count, range, base_font, s);
-
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(PRIMARY_TEXT);
-    painter.drawEllipse(geometry.centre, 3.0, 3.0);
-    painter.setBrush(Qt::NoBrush);
-
-    if (state.hover && has_points(analysis) && state.hover->line >= 0
-        && state.hover->line < analysis.data.rows() && state.hover->coordinate >= 0
-        && state.hover->coordinate < std::min<qsizetype>(analysis.data.cols(), AXIS_COUNT)
-        && chart_line_visible(state, state.hover->line)) {
-        paint_hover_card(
-            painter, rect, analysis, geometry, range, *state.hover, base_font, font_scale, texts);
-    }
-    painter.restore();
+    paint_overlay(painter, analysis, layout, state, base_font);
+    paint_aquagram_hover_card(painter, rect, analysis, layout, state, base_font, texts);
 }
 
 } // namespace norvessa

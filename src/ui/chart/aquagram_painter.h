@@ -15,6 +15,8 @@
 #include <optional>
 #include <vector>
 
+class QImage;
+class QPaintDevice;
 class QPainter;
 
 namespace norvessa {
@@ -124,6 +126,43 @@ QRectF chart_hover_card_rect(const QPointF &anchor, const QSizeF &card_size, con
 
 // The fonts of the chart: the base font with only weight and point size changed.
 QFont chart_font(const QFont &base, double point_size, bool bold);
+
+// Screen points of every line for one rectangle and view state, worked out once and shared by
+// painting and hover hit-testing until the size, zoom, pan or font scale change.
+struct ChartLayout
+{
+    ChartGeometry geometry;
+    ChartValueRange range;
+    int count = 0; // points per line (the data's columns)
+    std::vector<QPointF> points; // line after line
+    const QPointF *line_points(int line) const
+    {
+        return points.data() + static_cast<size_t>(line) * static_cast<size_t>(count);
+    }
+};
+
+ChartLayout chart_layout(
+    const QRectF &rect, const DemoAnalysis &analysis, const ChartViewState &state);
+
+// chart_hover_at on points already laid out.
+std::optional<ChartHover> chart_hover_in(
+    const ChartLayout &layout, const ChartViewState &state, const QPointF &pos);
+
+// Paints the chart without its hover card over the whole of `image`
+// (Format_ARGB32_Premultiplied, at its device pixel ratio), the lines with the round-line
+// rasteriser: the same picture as paint_aquagram up to antialiasing at the line edges.
+void paint_aquagram_layer(QImage &image, const DemoAnalysis &analysis, const ChartLayout &layout,
+    const ChartViewState &state, const QFont &base_font, const QColor &background,
+    const ChartTextLookup &texts = english_chart_text);
+
+// The area the hover card of `state.hover` covers within `rect` (empty when no card is shown),
+// measured with fonts for `device`, and the card itself.
+QRectF chart_hover_card_area(const QRectF &rect, const DemoAnalysis &analysis,
+    const ChartLayout &layout, const ChartViewState &state, const QFont &base_font,
+    QPaintDevice *device, const ChartTextLookup &texts = english_chart_text);
+void paint_aquagram_hover_card(QPainter &painter, const QRectF &rect, const DemoAnalysis &analysis,
+    const ChartLayout &layout, const ChartViewState &state, const QFont &base_font,
+    const ChartTextLookup &texts = english_chart_text);
 
 // Paints the whole chart into `rect`: canvas, axes, labels, rings, chips, lines, centre dot and
 // the hover card when `state.hover` is set.

@@ -342,6 +342,7 @@ private:
     std::optional<PreviewProcessedRow> chosen_baseline() const;
     void on_baseline_selection_changed();
     void operation_changed(const QString &operation);
+    void show_operation(); // the current operation's controls, without the refresh
     QString create_row_button_label() const;
     void update_subtract_caption();
     void create_derived_row();

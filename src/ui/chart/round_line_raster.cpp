@@ -1,0 +1,209 @@
+#include "chart/round_line_raster.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <thread>
+#include <utility>
+
+namespace norvessa {
+
+namespace {
+
+// Each byte of `x` times a / 255, rounded (as Qt's own raster blending does it).
+inline uint32_t byte_mul(uint32_t x, uint32_t a)
+{
+    uint32_t t = (x & 0xff00ff) * a;
+    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
+    t &= 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a;
+    x = x + ((x >> 8) & 0xff00ff) + 0x800080;
+    x &= 0xff00ff00;
+    return x | t;
+}
+
+// A segment from a to b, with its unit direction u, unit normal n and length.
+struct Segment
+{
+    double ax, ay, bx, by;
+    double ux, uy, nx, ny, length;
+    double inverse_ux, inverse_nx; // 0 where the component is 0
+};
+
+Segment make_segment(QPointF a, QPointF b)
+{
+    const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
+    Segment s { a.x(), a.y(), b.x(), b.y(), 0.0, 0.0, 0.0, 0.0, length, 0.0, 0.0 };
+    if (length > 1e-9) {
+        s.ux = (b.x() - a.x()) / length;
+        s.uy = (b.y() - a.y()) / length;
+        s.nx = -s.uy;
+        s.ny = s.ux;
+        s.inverse_ux = std::abs(s.ux) > 1e-12 ? 1.0 / s.ux : 0.0;
+        s.inverse_nx = std::abs(s.nx) > 1e-12 ? 1.0 / s.nx : 0.0;
+    }
+    return s;
+}
+
+struct Interval
+{
+    double low = std::numeric_limits<double>::infinity();
+    double high = -std::numeric_limits<double>::infinity();
+    void add(double a, double b)
+    {
+        low = std::min({ low, a, b });
+        high = std::max({ high, a, b });
+    }
+};
+
+// The x range of the row at height `py` that lies within `reach` of the segment: the capsule is
+// convex, so its cut is the hull of the cuts of its two end discs and of its middle band.
+Interval row_cut(const Segment &s, double py, double reach)
+{
+    Interval cut;
+    for (const auto &[cx, cy] : { std::pair { s.ax, s.ay }, std::pair { s.bx, s.by } }) {
+        const double h = reach * reach - (py - cy) * (py - cy);
+        if (h > 0)
+            cut.add(cx - std::sqrt(h), cx + std::sqrt(h));
+    }
+    if (s.length <= 1e-9)
+        return cut;
+    const double ry = py - s.ay;
+    // Within the band: |(x − ax)·nx + ry·ny| < reach and 0 ≤ (x − ax)·ux + ry·uy ≤ length.
+    double low = -std::numeric_limits<double>::infinity();
+    double high = std::numeric_limits<double>::infinity();
+    const auto clip = [&](double inverse_slope, double offset, double from, double to) {
+        if (inverse_slope == 0.0) {
+            if (offset < from || offset > to)
+                high = low - 1;
+            return;
+        }
+        const double x0 = (from - offset) * inverse_slope;
+        const double x1 = (to - offset) * inverse_slope;
+        low = std::max(low, std::min(x0, x1));
+        high = std::min(high, std::max(x0, x1));
+    };
+    clip(s.inverse_nx, ry * s.ny, -reach, reach);
+    clip(s.inverse_ux, ry * s.uy, 0.0, s.length);
+    if (low <= high)
+        cut.add(s.ax + low, s.ax + high);
+    return cut;
+}
+
+// Rows [row_begin, row_end) of the image: every line in order, each line's coverage first
+// gathered as the largest over its segments so that its joins are not blended twice.
+void draw_band(uint32_t *pixels, int width, const std::vector<std::vector<Segment>> &lines,
+    const std::vector<QRgb> &colors, double half_width, int row_begin, int row_end)
+{
+    const double reach = half_width + 0.5;
+    const double solid = half_width - 0.5;
+    uint32_t *band = pixels + static_cast<size_t>(row_begin) * width;
+    std::vector<uint8_t> coverage(static_cast<size_t>(width) * (row_end - row_begin), 0);
+    std::vector<int> touched;
+    touched.reserve(8192);
+
+    for (size_t l = 0; l < lines.size(); ++l) {
+        for (const Segment &s : lines[l]) {
+            const int y_first
+                = std::max(row_begin, static_cast<int>(std::floor(std::min(s.ay, s.by) - reach)));
+            const int y_last
+                = std::min(row_end - 1, static_cast<int>(std::ceil(std::max(s.ay, s.by) + reach)));
+            for (int y = y_first; y <= y_last; ++y) {
+                const double py = y + 0.5;
+                const Interval cut = row_cut(s, py, reach);
+                if (cut.low > cut.high)
+                    continue;
+                const int x_first = std::max(0, static_cast<int>(std::ceil(cut.low - 0.5)));
+                const int x_last
+                    = std::min(width - 1, static_cast<int>(std::floor(cut.high - 0.5)));
+                if (x_first > x_last)
+                    continue;
+                const int row_offset = (y - row_begin) * width;
+                uint8_t *row = coverage.data() + row_offset;
+                // Along the row the distance to the segment's line and the position along the
+                // segment change linearly; only beyond its ends is a distance to a point needed.
+                const double rx = x_first + 0.5 - s.ax;
+                const double ry = py - s.ay;
+                double across = rx * s.nx + ry * s.ny;
+                double along = rx * s.ux + ry * s.uy;
+                for (int x = x_first; x <= x_last; ++x, across += s.nx, along += s.ux) {
+                    double distance;
+                    if (s.length > 1e-9 && along >= 0.0 && along <= s.length)
+                        distance = std::abs(across);
+                    else if (along > s.length)
+                        distance = std::hypot(x + 0.5 - s.bx, py - s.by);
+                    else
+                        distance = std::hypot(x + 0.5 - s.ax, py - s.ay);
+                    if (distance >= reach)
+                        continue;
+                    const auto value = distance <= solid
+                        ? uint8_t(255)
+                        : static_cast<uint8_t>((reach - distance) * 255.0 + 0.5);
+                    if (value == 0)
+                        continue;
+                    if (row[x] == 0)
+                        touched.push_back(row_offset + x);
+                    row[x] = std::max(row[x], value);
+                }
+            }
+        }
+        const uint32_t color = colors[l];
+        for (int index : touched) {
+            const uint32_t a = coverage[static_cast<size_t>(index)];
+            coverage[static_cast<size_t>(index)] = 0;
+            uint32_t *pixel = band + index;
+            *pixel = a == 255 ? color : byte_mul(color, a) + byte_mul(*pixel, 255 - a);
+        }
+        touched.clear();
+    }
+}
+
+} // namespace
+
+void draw_round_lines(QImage &image, const std::vector<RoundLine> &lines, double width)
+{
+    if (image.isNull() || lines.empty())
+        return;
+    Q_ASSERT(image.format() == QImage::Format_ARGB32_Premultiplied);
+    const double ratio = image.devicePixelRatio();
+    std::vector<std::vector<Segment>> segments(lines.size());
+    std::vector<QRgb> colors(lines.size());
+    for (size_t l = 0; l < lines.size(); ++l) {
+        const RoundLine &line = lines[l];
+        colors[l] = qPremultiply(line.color | 0xff000000);
+        segments[l].reserve(static_cast<size_t>(line.count));
+        for (int k = 0; k < line.count; ++k) {
+            const QPointF a = line.points[k] * ratio;
+            const QPointF b = line.points[(k + 1) % line.count] * ratio;
+            segments[l].push_back(make_segment(a, b));
+        }
+    }
+    // 32-bit pixels keep rows without padding, so the image is one array of pixels.
+    auto *pixels = reinterpret_cast<uint32_t *>(image.bits()); // detaches once, before the bands
+    const int columns = image.width();
+
+    // Bands of rows are independent (each draws every line, in order), so they run in parallel;
+    // the lines crowd the middle rows, so threads take short bands in turn rather than a share.
+    const int rows = image.height();
+    constexpr int band_rows = 24;
+    const int band_count = (rows + band_rows - 1) / band_rows;
+    const int hardware = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int thread_count = std::clamp(band_count / 2, 1, std::min(hardware, 8));
+    const double half_width = width * ratio / 2.0;
+    std::atomic<int> next_band { 0 };
+    const auto work = [&] {
+        for (int b = next_band++; b < band_count; b = next_band++)
+            draw_band(pixels, columns, segments, colors, half_width, b * band_rows,
+                std::min(rows, (b + 1) * band_rows));
+    };
+    std::vector<std::thread> workers;
+    for (int t = 1; t < thread_count; ++t)
+        workers.emplace_back(work);
+    work();
+    for (std::thread &worker : workers)
+        worker.join();
+}
+
+} // namespace norvessa
