@@ -126,27 +126,52 @@ void draw_band(uint32_t *pixels, int width, const std::vector<std::vector<Segmen
                 // segment change linearly; only beyond its ends is a distance to a point needed.
                 const double rx = x_first + 0.5 - s.ax;
                 const double ry = py - s.ay;
-                double across = rx * s.nx + ry * s.ny;
-                double along = rx * s.ux + ry * s.uy;
-                for (int x = x_first; x <= x_last; ++x, across += s.nx, along += s.ux) {
-                    double distance;
-                    if (s.length > 1e-9 && along >= 0.0 && along <= s.length)
-                        distance = std::abs(across);
-                    else if (along > s.length)
-                        distance = std::hypot(x + 0.5 - s.bx, py - s.by);
-                    else
-                        distance = std::hypot(x + 0.5 - s.ax, py - s.ay);
+                const double across = rx * s.nx + ry * s.ny;
+                const double along = rx * s.ux + ry * s.uy;
+                // Pixels [band_first, band_last] lie beside the segment (0 ≤ along ≤ length).
+                int band_first = x_first;
+                int band_last = x_last;
+                if (s.length <= 1e-9) {
+                    band_first = x_last + 1;
+                } else if (s.inverse_ux == 0.0) {
+                    if (along < 0.0 || along > s.length)
+                        band_first = x_last + 1;
+                } else {
+                    const double k0 = -along * s.inverse_ux;
+                    const double k1 = (s.length - along) * s.inverse_ux;
+                    const double from = std::max(0.0, std::ceil(std::min(k0, k1) - 1e-9));
+                    const double to
+                        = std::min(double(x_last - x_first), std::floor(std::max(k0, k1) + 1e-9));
+                    band_first = x_first + static_cast<int>(from);
+                    band_last = from <= to ? x_first + static_cast<int>(to) : band_first - 1;
+                }
+                const auto mark = [&](int x, double distance) {
                     if (distance >= reach)
-                        continue;
+                        return;
                     const auto value = distance <= solid
                         ? uint8_t(255)
                         : static_cast<uint8_t>((reach - distance) * 255.0 + 0.5);
                     if (value == 0)
-                        continue;
+                        return;
                     if (row[x] == 0)
                         touched.push_back(row_offset + x);
                     row[x] = std::max(row[x], value);
-                }
+                };
+                // Beyond the ends, the nearer end is the one on that side of the band.
+                const auto cap = [&](int x) {
+                    const double k = x - x_first;
+                    const bool past_end = along + k * s.ux > s.length;
+                    const double ex = x + 0.5 - (past_end ? s.bx : s.ax);
+                    const double ey = py - (past_end ? s.by : s.ay);
+                    mark(x, std::sqrt(ex * ex + ey * ey));
+                };
+                const int caps_before = std::min(band_first, x_last + 1);
+                for (int x = x_first; x < caps_before; ++x)
+                    cap(x);
+                for (int x = band_first; x <= band_last; ++x)
+                    mark(x, std::abs(across + (x - x_first) * s.nx));
+                for (int x = std::max(band_last + 1, caps_before); x <= x_last; ++x)
+                    cap(x);
             }
         }
         const uint32_t color = colors[l];
