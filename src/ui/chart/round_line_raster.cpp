@@ -24,6 +24,21 @@ inline uint32_t byte_mul(uint32_t x, uint32_t a)
     return x | t;
 }
 
+// floor and ceil to int without a library call (x86-64 has no rounding instruction before
+// SSE4.1); far-off values are held where int holds them, well outside any image.
+inline int floor_int(double v)
+{
+    v = std::clamp(v, -1e9, 1e9);
+    const int i = static_cast<int>(v);
+    return i - (v < i);
+}
+inline int ceil_int(double v)
+{
+    v = std::clamp(v, -1e9, 1e9);
+    const int i = static_cast<int>(v);
+    return i + (v > i);
+}
+
 // A segment from a to b, with its unit direction u, unit normal n and length.
 struct Segment
 {
@@ -106,18 +121,15 @@ void draw_band(uint32_t *pixels, int width, const std::vector<std::vector<Segmen
 
     for (size_t l = 0; l < lines.size(); ++l) {
         for (const Segment &s : lines[l]) {
-            const int y_first
-                = std::max(row_begin, static_cast<int>(std::floor(std::min(s.ay, s.by) - reach)));
-            const int y_last
-                = std::min(row_end - 1, static_cast<int>(std::ceil(std::max(s.ay, s.by) + reach)));
+            const int y_first = std::max(row_begin, floor_int(std::min(s.ay, s.by) - reach));
+            const int y_last = std::min(row_end - 1, ceil_int(std::max(s.ay, s.by) + reach));
             for (int y = y_first; y <= y_last; ++y) {
                 const double py = y + 0.5;
                 const Interval cut = row_cut(s, py, reach);
                 if (cut.low > cut.high)
                     continue;
-                const int x_first = std::max(0, static_cast<int>(std::ceil(cut.low - 0.5)));
-                const int x_last
-                    = std::min(width - 1, static_cast<int>(std::floor(cut.high - 0.5)));
+                const int x_first = std::max(0, ceil_int(cut.low - 0.5));
+                const int x_last = std::min(width - 1, floor_int(cut.high - 0.5));
                 if (x_first > x_last)
                     continue;
                 const int row_offset = (y - row_begin) * width;
@@ -139,9 +151,9 @@ void draw_band(uint32_t *pixels, int width, const std::vector<std::vector<Segmen
                 } else {
                     const double k0 = -along * s.inverse_ux;
                     const double k1 = (s.length - along) * s.inverse_ux;
-                    const double from = std::max(0.0, std::ceil(std::min(k0, k1) - 1e-9));
-                    const double to
-                        = std::min(double(x_last - x_first), std::floor(std::max(k0, k1) + 1e-9));
+                    const double from = std::max(0.0, double(ceil_int(std::min(k0, k1) - 1e-9)));
+                    const double to = std::min(
+                        double(x_last - x_first), double(floor_int(std::max(k0, k1) + 1e-9)));
                     band_first = x_first + static_cast<int>(from);
                     band_last = from <= to ? x_first + static_cast<int>(to) : band_first - 1;
                 }
