@@ -170,15 +170,12 @@ class InputMemoryTest : public ::testing::TestWithParam<MemoryCase>
 TEST_P(InputMemoryTest, OpensOrRefusesWithinBoundedMemory)
 {
     const MemoryCase &c = GetParam();
-    if (!testing::MEMORY_IS_MEASURED && c.expected.rfind(TOO_LARGE, 0) == 0)
-        GTEST_SKIP() << "only an address-space limit makes this read run out of memory";
     QTemporaryDir dir;
     const QString path = dir.filePath(QString::fromLatin1(c.file));
     c.make(path);
     const testing::ChildOutcome outcome
         = testing::run_in_child(c.budget_mib, [&] { return opened([&] { return c.read(path); }); });
-    if (!testing::MEMORY_IS_MEASURED
-        && c.expected.rfind("The file is too large to open: ", 0) == 0) {
+    if (!testing::MEMORY_IS_MEASURED && c.expected.rfind(TOO_LARGE, 0) == 0) {
         // No limit can be set under AddressSanitizer, so a table that only the limit refuses
         // opens there; it must still open cleanly.
         EXPECT_NE(outcome.said.find(" x "), std::string::npos) << outcome.said;

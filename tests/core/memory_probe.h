@@ -57,7 +57,6 @@ inline std::int64_t status_kib(const char *field)
 // The heap a child inherits holds the blocks its parent freed; a block could grow into them
 // without taking new address space, out of the limit's sight. This takes them up for good
 // (the child ends after its work), largest first, until a block needs the heap to grow.
-// (The sanitizer's allocator has no such heap, so it is only done without it.)
 inline void fill_heap_holes()
 {
     // AddressSanitizer's allocator never grows the heap, so this would allocate without end;

@@ -1,6 +1,7 @@
-// Every reachable page in every theme, at 100 % on the smallest window and at 200 % on a large
-// one: no text clipped by its widget, no two neighbours overlapping. With
-// NORVESSA_SCREENSHOT_DIR set, the pictures are written there to be looked at.
+// Every reachable page at every text scale on the smallest window, in both languages and every
+// theme: no text clipped by its widget, no two neighbours overlapping, nothing pushed past its
+// parent's edge, and a page that does not fit scrolls vertically only, while at 100 % nothing
+// scrolls. With NORVESSA_SCREENSHOT_DIR set, the pictures are written there to be looked at.
 #include "config/settings.h"
 #include "dialogs/overall_mean_dialog.h"
 #include "io/input.h"
@@ -13,6 +14,8 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -62,7 +65,8 @@ QStringList clipped(const QWidget *root)
     return found;
 }
 
-// Pairs of visible widgets of one layout whose rectangles intersect.
+// Pairs of visible widgets of one layout whose rectangles intersect, and widgets of a layout
+// that reach past their parent's edge (which hides what lies beyond it).
 QStringList overlapping(const QWidget *root)
 {
     QStringList found;
@@ -76,6 +80,9 @@ QStringList overlapping(const QWidget *root)
                 members.push_back(child);
         }
         for (size_t i = 0; i < members.size(); ++i) {
+            if (!parent->rect().contains(members[i]->geometry()))
+                found << describe(members[i]) + QStringLiteral(" past the edge of ")
+                        + describe(parent);
             for (size_t j = i + 1; j < members.size(); ++j) {
                 if (members[i]->geometry().intersects(members[j]->geometry()))
                     found << describe(members[i]) + QStringLiteral(" × ") + describe(members[j]);
@@ -89,15 +96,33 @@ struct Layout
 {
     int percent;
     QSize size;
+    QString language;
+    ThemeName theme;
 };
 
-// Layout faults of pages whose fix belongs to their own layout (a row of buttons that cannot
-// wrap, a heading row without elision). They are printed on every run; anything else fails.
-const QStringList KNOWN_CLIPPING = {
-    QStringLiteral("process 100"), // Back, Generate, Select all, Clear selection in one row
+// Layout faults whose fix belongs to the processing page's own layout (its two cards side by
+// side, its heading and its Generate row cannot narrow): printed on every run, not failed. Every
+// other page at every scale must pass.
+const QStringList KNOWN_FAULTS = {
+    QStringLiteral("process 150"),
     QStringLiteral("process 200"),
-    QStringLiteral("results 200"), // heading row and export row
 };
+
+std::vector<Layout> layouts()
+{
+    const QSize smallest(1060, 720);
+    std::vector<Layout> all;
+    for (const int percent : { 90, 100, 150, 200 }) {
+        for (const char *language : { "English", "Japanese" })
+            all.push_back({ percent, smallest, QLatin1String(language), ThemeName::LIGHT });
+    }
+    for (const int percent : { 100, 200 }) {
+        for (const ThemeName theme : { ThemeName::DARK, ThemeName::AQUA })
+            all.push_back({ percent, smallest, QStringLiteral("English"), theme });
+    }
+    all.push_back({ 200, QSize(1400, 900), QStringLiteral("English"), ThemeName::LIGHT });
+    return all;
+}
 
 } // namespace
 
@@ -106,9 +131,6 @@ TEST(AppearanceScreens, NothingClippedOrOverlappingOnAnyPageInAnyTheme)
     const QString shots = qEnvironmentVariable("NORVESSA_SCREENSHOT_DIR");
     if (!shots.isEmpty())
         QDir().mkpath(shots);
-    const Layout layouts[] = { { 100, QSize(1060, 720) }, { 200, QSize(1400, 900) } };
-    const ThemeName themes[] = { ThemeName::LIGHT, ThemeName::DARK, ThemeName::AQUA };
-
     DemoWindow window;
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -137,46 +159,96 @@ TEST(AppearanceScreens, NothingClippedOrOverlappingOnAnyPageInAnyTheme)
             } },
         { QStringLiteral("results"), [&] { click(window.process_generate_button); } },
     };
-    for (const Layout &layout : layouts) {
+    for (const Layout &layout : layouts()) {
         window.set_font_scale(layout.percent);
         window.resize(layout.size);
-        for (const ThemeName theme : themes) {
-            window.set_theme(theme);
-            for (const auto &[name, show] : pages) {
-                show();
-                QCoreApplication::sendPostedEvents();
-                QCoreApplication::processEvents();
-                const QString where = QStringLiteral("%1 %2 % %3")
-                                          .arg(name)
-                                          .arg(layout.percent)
-                                          .arg(value_text(theme));
-                const QStringList cut = clipped(&window);
-                if (KNOWN_CLIPPING.contains(
-                        QStringLiteral("%1 %2").arg(name).arg(layout.percent))) {
-                    if (!cut.isEmpty())
-                        std::cout << "known clipping, " << where.toStdString() << ": "
-                                  << cut.join(QStringLiteral("; ")).toStdString() << '\n';
-                } else {
-                    EXPECT_EQ(cut, QStringList()) << where.toStdString();
-                }
-                EXPECT_EQ(overlapping(&window), QStringList()) << where.toStdString();
-                if (!shots.isEmpty())
-                    window.grab().save(QStringLiteral("%1/%2-%3-%4.png")
-                                           .arg(shots, name, value_text(theme).toLower())
-                                           .arg(layout.percent));
-            }
-            // The overall-mean table dialog over the results page.
-            click(window.show_table_button);
-            QDialog *table = window.overall_mean_dialog;
+        window.apply_language(layout.language);
+        window.set_theme(layout.theme);
+        const QString tag = QStringLiteral("%1-%2-%3-%4x%5")
+                                .arg(value_text(layout.theme).toLower(),
+                                    layout.language.left(2).toLower())
+                                .arg(layout.percent)
+                                .arg(layout.size.width())
+                                .arg(layout.size.height());
+        for (const auto &[name, show] : pages) {
+            show();
+            QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
-            EXPECT_EQ(clipped(table), QStringList());
-            if (!shots.isEmpty())
-                table->grab().save(QStringLiteral("%1/table-%2-%3.png")
-                                       .arg(shots, value_text(theme).toLower())
-                                       .arg(layout.percent));
-            table->close();
+            const QString where = QStringLiteral("%1 %2 % %3 %4 at %5×%6")
+                                      .arg(name)
+                                      .arg(layout.percent)
+                                      .arg(layout.language, value_text(layout.theme))
+                                      .arg(layout.size.width())
+                                      .arg(layout.size.height());
+            const QStringList faults = clipped(&window) + overlapping(&window);
+            if (KNOWN_FAULTS.contains(QStringLiteral("%1 %2").arg(name).arg(layout.percent))) {
+                if (!faults.isEmpty())
+                    std::cout << "known layout fault, " << where.toStdString() << ": "
+                              << faults.join(QStringLiteral("; ")).toStdString() << '\n';
+            } else {
+                EXPECT_EQ(faults, QStringList()) << where.toStdString();
+            }
+            // Rows wrap rather than run off to the side; only height may scroll, and at 100 %
+            // the smallest window holds every page as it is.
+            EXPECT_FALSE(window.page_scroll->horizontalScrollBar()->isVisible())
+                << where.toStdString();
+            if (layout.percent <= 100)
+                EXPECT_FALSE(window.page_scroll->verticalScrollBar()->isVisible())
+                    << where.toStdString();
+            if (!shots.isEmpty()) {
+                window.grab().save(QStringLiteral("%1/%2-%3.png").arg(shots, name, tag));
+                QScrollBar *bar = window.page_scroll->verticalScrollBar();
+                if (bar->isVisible()) {
+                    bar->setValue(bar->maximum());
+                    window.grab().save(QStringLiteral("%1/%2-%3-end.png").arg(shots, name, tag));
+                    bar->setValue(0);
+                }
+            }
         }
+        // The overall-mean table dialog over the results page.
+        click(window.show_table_button);
+        QDialog *table = window.overall_mean_dialog;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(clipped(table), QStringList()) << tag.toStdString();
+        if (!shots.isEmpty())
+            table->grab().save(QStringLiteral("%1/table-%2.png").arg(shots, tag));
+        table->close();
     }
+    window.apply_language(QStringLiteral("English"));
     Settings().set_demo_font_scale(100);
     Settings().set_demo_theme(ThemeName::LIGHT);
+}
+
+// The stack asks for the room of the page it shows: a short page shown after a tall one does not
+// scroll, and every page opens at its top.
+TEST(AppearanceScreens, OnlyTheShownPageDecidesWhetherTheWindowScrolls)
+{
+    DemoWindow window;
+    window.set_font_scale(200);
+    window.resize(1060, 720);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QScrollBar *bar = window.page_scroll->verticalScrollBar();
+
+    window.open_input(bundled_demo_path(QStringLiteral("demo_1")));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window.current_page(), int(DemoWindow::SELECT));
+    ASSERT_TRUE(bar->isVisible()) << "the selection page needs more than the window's height";
+    bar->setValue(bar->maximum());
+    // The last row of the page can be scrolled into view.
+    const QPoint bottom = window.clear_selection_button->mapTo(
+        window.page_scroll->viewport(), QPoint(0, window.clear_selection_button->height()));
+    EXPECT_LE(bottom.y(), window.page_scroll->viewport()->height());
+
+    window.open_input(QStringLiteral("/nonexistent/folder/samples.csv"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window.current_page(), int(DemoWindow::ERROR));
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(window.page_stack->height(), window.page_scroll->viewport()->height());
+
+    window.open_input(bundled_demo_path(QStringLiteral("demo_1")));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->value(), 0);
+    Settings().set_demo_font_scale(100);
 }

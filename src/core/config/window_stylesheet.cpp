@@ -13,9 +13,9 @@ namespace {
 // the window selector too, so a theme's catch-all text colour for the pages (one id, one
 // attribute) stays below every named element's rule (two ids); the app-wide sheet lies beneath
 // the whole window sheet. The catch-all names the page stack by its place (window > frame >
-// stack), because Qt matches a descendant step against the nearest fitting ancestor only and a
-// plain "window > QFrame" step would fail below the stack, itself a QFrame; dialogs parented to
-// the window are not inside the stack and keep the app-wide colours.
+// scroll area > viewport > stack), because Qt matches a descendant step against the nearest
+// fitting ancestor only and a plain "window > QFrame" step would fail below the stack, itself a
+// QFrame; dialogs parented to the window are not inside the stack and keep the app-wide colours.
 //
 // Body texts that would otherwise take the window font (warnings, list entries, table cells,
 // legend entries) carry that font's size at 100 % (10 pt is 13.3 px), so they grow with the text
@@ -34,7 +34,7 @@ namespace {
 // later override would hide the state.
 const char *const DARK_RULES = R"QSS(
 QWidget#demoScreen { background: #1e1f24; color: #edeef2; }
-@D > QFrame > QStackedWidget QWidget { color: #edeef2; }
+@D > QFrame > QScrollArea > QWidget > QStackedWidget QWidget { color: #edeef2; }
 
 @D QFrame#demoRail { background: #25262d; border: none; border-right: 1px solid rgba(220,220,220,30); }
 @D QLabel#demoBrand { color: #88c8e4; font-size: 21px; font-weight: bold; }
@@ -159,7 +159,7 @@ QWidget#demoScreen { background: #1e1f24; color: #edeef2; }
 
 const char *const LIGHT_RULES = R"QSS(
 QWidget#demoScreen[demoTheme="Light"] { background: #e6e6e6; color: #1e1e1e; }
-@L > QFrame > QStackedWidget QWidget { color: #1e1e1e; }
+@L > QFrame > QScrollArea > QWidget > QStackedWidget QWidget { color: #1e1e1e; }
 
 @L QFrame#demoRail { background: #f5f7fa; border-right: 1px solid #c8d0da; }
 @L QLabel#demoBrand, @L QLabel#demoEyebrow, @L QLabel#demoStepMark { color: #0070c0; }

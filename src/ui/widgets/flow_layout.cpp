@@ -1,7 +1,10 @@
 #include "widgets/flow_layout.h"
 
+#include <QHBoxLayout>
+#include <QSpacerItem>
 #include <QWidget>
 #include <algorithm>
+#include <vector>
 
 namespace norvessa {
 
@@ -13,6 +16,22 @@ FlowLayout::~FlowLayout()
 {
     while (QLayoutItem *item = takeAt(0))
         delete item;
+}
+
+void FlowLayout::add_stretch()
+{
+    addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+}
+
+void FlowLayout::add_group(std::initializer_list<QWidget *> widgets, int spacing)
+{
+    auto *group = new QHBoxLayout;
+    group->setContentsMargins(0, 0, 0, 0);
+    group->setSpacing(spacing);
+    addChildLayout(group);
+    for (QWidget *widget : widgets)
+        group->addWidget(widget);
+    addItem(group);
 }
 
 void FlowLayout::addItem(QLayoutItem *item)
@@ -74,21 +93,55 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const
     const QMargins m = contentsMargins();
     const QRect area = rect.marginsRemoved(m);
     const int gap = std::max(0, spacing());
+
+    struct Placed
+    {
+        QLayoutItem *item;
+        QSize size;
+        int x;
+    };
+    std::vector<Placed> row;
+    int stretch_at = -1; // index in `row` of the first item after a stretch
     int x = area.x(), y = area.y(), row_height = 0;
+    auto finish_row = [&] {
+        const int spare = row.empty() ? 0 : area.x() + area.width() - (row.back().x + row.back().size.width());
+        for (int i = 0; apply && i < int(row.size()); ++i) {
+            const Placed &p = row[size_t(i)];
+            const int shift = stretch_at >= 0 && i >= stretch_at ? std::max(0, spare) : 0;
+            // The row's full height, as a QHBoxLayout gives it: an item that cannot grow keeps
+            // its own height, centred, and a label centres its text on the row.
+            p.item->setGeometry(QRect(p.x + shift, y, p.size.width(), row_height));
+        }
+        row.clear();
+        stretch_at = -1;
+    };
     for (QLayoutItem *item : items_) {
+        if (item->spacerItem()) {
+            stretch_at = int(row.size());
+            continue;
+        }
         if (item->isEmpty())
             continue;
-        const QSize hint = item->sizeHint().boundedTo(QSize(std::max(1, area.width()), INT_MAX));
+        QSize hint = item->sizeHint().boundedTo(QSize(std::max(1, area.width()), INT_MAX));
+        // An item that wraps itself (a narrowed group of buttons) grows to the height it needs.
+        if (item->hasHeightForWidth() && hint.width() < item->sizeHint().width())
+            hint.setHeight(std::max(hint.height(), item->heightForWidth(hint.width())));
         if (x > area.x() && x + hint.width() > area.x() + area.width()) {
+            // A stretch just before the break belongs to neither row.
+            if (stretch_at == int(row.size()))
+                stretch_at = -1;
+            finish_row();
             x = area.x();
             y += row_height + gap;
             row_height = 0;
         }
-        if (apply)
-            item->setGeometry(QRect(QPoint(x, y), hint));
+        row.push_back({ item, hint, x });
         x += hint.width() + gap;
         row_height = std::max(row_height, hint.height());
     }
+    if (stretch_at == int(row.size()))
+        stretch_at = -1;
+    finish_row();
     return y + row_height - rect.y() + m.bottom();
 }
 

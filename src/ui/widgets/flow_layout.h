@@ -2,18 +2,25 @@
 
 #include <QLayout>
 #include <QList>
+#include <initializer_list>
 
 class QLayoutItem;
 
 namespace norvessa {
 
 // Lays its items out left to right and starts a new row when the next one does not fit, so a
-// row of many legend buttons never widens the window.
+// row of many legend buttons never widens the window. Items of one row share its height, as in
+// a QHBoxLayout. A stretch (add_stretch) takes the room a row leaves over, so a row that fits looks like
+// a QHBoxLayout with a stretch in it, and items after the stretch wrap as a left-aligned row.
 class FlowLayout : public QLayout
 {
 public:
     explicit FlowLayout(QWidget *parent = nullptr);
     ~FlowLayout() override;
+
+    void add_stretch();
+    // Widgets that stay side by side on one row, as one item.
+    void add_group(std::initializer_list<QWidget *> widgets, int spacing);
 
     void addItem(QLayoutItem *item) override;
     int count() const override { return int(items_.size()); }

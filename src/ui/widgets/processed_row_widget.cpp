@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QToolButton>
 #include <QWindow>
@@ -115,23 +116,45 @@ ProcessedRowsList::ProcessedRowsList(QWidget *parent)
 
 void ProcessedRowsList::attach_row_widgets()
 {
-    if (!factory_ || !isVisible())
+    if (!factory_ || !isVisible() || count() == 0)
         return;
     // A quarter page above and below the visible part keeps a short scroll free of new widgets;
     // each widget is polished under the window's sheet, so every extra one costs.
     const QRect shown = viewport()->rect();
     const int margin = shown.height() / 4;
     const QRect window = shown.adjusted(0, -margin, 0, margin);
-    for (int i = 0; i < count(); ++i) {
-        QListWidgetItem *entry = item(i);
-        const bool near = visualItemRect(entry).intersects(window);
-        QWidget *widget = itemWidget(entry);
-        if (near && !widget) {
-            if (QWidget *made = factory_(entry))
-                setItemWidget(entry, made);
-        } else if (!near && widget) {
+
+    // Entries run top to bottom, so the near ones are one run of rows, found by bisection.
+    // Every position is taken before any widget is set: setting one marks the layout stale,
+    // and a position asked after that would lay out every entry again.
+    int low = 0;
+    int high = count();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (visualItemRect(item(middle)).bottom() < window.top())
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    const int first = low;
+    int last = first - 1;
+    while (last + 1 < count() && visualItemRect(item(last + 1)).top() <= window.bottom())
+        ++last;
+
+    QList<QPersistentModelIndex> kept;
+    for (const QPersistentModelIndex &index : std::as_const(attached_)) {
+        if (!index.isValid())
+            continue;
+        if (index.row() >= first && index.row() <= last)
+            kept.append(index);
+        else if (QListWidgetItem *entry = item(index.row()); entry && itemWidget(entry))
             removeItemWidget(entry);
-        }
+    }
+    attached_ = std::move(kept);
+    for (int row = first; row <= last; ++row) {
+        QListWidgetItem *entry = item(row);
+        if (!itemWidget(entry))
+            make_row_widget(entry);
     }
 }
 
@@ -139,10 +162,29 @@ QWidget *ProcessedRowsList::ensure_row_widget(QListWidgetItem *entry)
 {
     if (QWidget *widget = itemWidget(entry))
         return widget;
+    return make_row_widget(entry);
+}
+
+QWidget *ProcessedRowsList::make_row_widget(QListWidgetItem *entry)
+{
     QWidget *made = factory_ ? factory_(entry) : nullptr;
-    if (made)
+    if (made) {
         setItemWidget(entry, made);
+        attached_.append(QPersistentModelIndex(indexFromItem(entry)));
+    }
     return made;
+}
+
+QList<QWidget *> ProcessedRowsList::row_widgets() const
+{
+    QList<QWidget *> widgets;
+    for (const QPersistentModelIndex &index : attached_) {
+        if (!index.isValid())
+            continue;
+        if (QWidget *widget = itemWidget(item(index.row())))
+            widgets.append(widget);
+    }
+    return widgets;
 }
 
 void ProcessedRowsList::scrollContentsBy(int dx, int dy)

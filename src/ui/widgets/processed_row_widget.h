@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QListWidget>
+#include <QPersistentModelIndex>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -89,6 +90,8 @@ public:
     void attach_row_widgets();
     // The entry's widget, built now if it has none (for a screen reader reaching a far row).
     QWidget *ensure_row_widget(QListWidgetItem *item);
+    // The row widgets that exist now, in no particular order.
+    QList<QWidget *> row_widgets() const;
 
 protected:
     void scrollContentsBy(int dx, int dy) override;
@@ -96,7 +99,11 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QWidget *make_row_widget(QListWidgetItem *item);
+
     RowWidgetFactory factory_;
+    // The entries that were given a widget; a refill of the list invalidates them.
+    QList<QPersistentModelIndex> attached_;
 };
 
 // Screen readers meet the inputs list (object name demoProcessedRowsList) as a list whose

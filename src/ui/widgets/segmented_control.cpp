@@ -1,6 +1,7 @@
 #include "widgets/segmented_control.h"
 
-#include <QHBoxLayout>
+#include "widgets/flow_layout.h"
+
 #include <QStringList>
 #include <QToolButton>
 
@@ -12,7 +13,8 @@ SegmentedControl::SegmentedControl(const std::vector<Option> &options, QWidget *
     setObjectName(QStringLiteral("demoSegmented"));
     // A plain QWidget paints no sheet background unless asked to.
     setAttribute(Qt::WA_StyledBackground, true);
-    auto *layout = new QHBoxLayout(this);
+    // The options wrap onto a second line when large text leaves no room for them in one.
+    auto *layout = new FlowLayout(this);
     layout->setContentsMargins(3, 3, 3, 3);
     layout->setSpacing(2);
     for (const auto &[value, label] : options) {

@@ -5,12 +5,16 @@
 #include "util/error.h"
 #include "widgets/rail_step_frame.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QListWidgetItem>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolButton>
@@ -62,6 +66,53 @@ int stage_of_page(int page)
         return 0;
     }
 }
+
+// A stack that asks for the room of its shown page only. A plain QStackedWidget asks for the
+// largest of all its pages, which would make a short page scroll because a hidden one is tall.
+class ShownPageStack : public QStackedWidget
+{
+public:
+    using QStackedWidget::QStackedWidget;
+
+    QSize sizeHint() const override
+    {
+        const QWidget *page = currentWidget();
+        return page ? page->sizeHint() : QStackedWidget::sizeHint();
+    }
+    // No minimum width: the page always takes the width of the view and its rows wrap, so
+    // only its height can outgrow the window.
+    QSize minimumSizeHint() const override
+    {
+        const QWidget *page = currentWidget();
+        return QSize(0, page ? page->minimumSizeHint().height() : 0);
+    }
+    bool hasHeightForWidth() const override
+    {
+        const QWidget *page = currentWidget();
+        return page && page->hasHeightForWidth();
+    }
+    int heightForWidth(int width) const override
+    {
+        const QWidget *page = currentWidget();
+        return page ? page->heightForWidth(width) : -1;
+    }
+
+protected:
+    // A page whose content changes its height (a row that wraps, a warning shown) lays the stack
+    // out anew; the scroll area around it is told too, as it does not hear of that by itself.
+    bool event(QEvent *event) override
+    {
+        const bool handled = QStackedWidget::event(event);
+        if (event->type() == QEvent::LayoutRequest) {
+            QWidget *viewport = parentWidget();
+            if (auto *area = qobject_cast<QScrollArea *>(viewport ? viewport->parentWidget() : nullptr)) {
+                QEvent relayout(QEvent::LayoutRequest);
+                QCoreApplication::sendEvent(area, &relayout);
+            }
+        }
+        return handled;
+    }
+};
 
 } // namespace
 
@@ -125,9 +176,28 @@ void DemoWindow::build_ui()
     auto *content = new QFrame(this);
     auto *content_layout = new QVBoxLayout(content);
     content_layout->setContentsMargins(38, 34, 40, 30);
-    page_stack = new QStackedWidget(content);
-    content_layout->addWidget(page_stack);
+    // Frameless and transparent, so at sizes where everything fits the page looks as if it sat
+    // in the frame directly.
+    page_scroll = new QScrollArea(content);
+    page_scroll->setObjectName(QStringLiteral("demoPageScroll"));
+    page_scroll->setFrameShape(QFrame::NoFrame);
+    page_scroll->setWidgetResizable(true);
+    page_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    page_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    page_scroll->viewport()->setAutoFillBackground(false);
+    page_stack = new ShownPageStack;
+    page_stack->setAutoFillBackground(false);
+    page_scroll->setWidget(page_stack);
+    content_layout->addWidget(page_scroll);
     top->addWidget(content, 1);
+    connect(page_stack, &QStackedWidget::currentChanged, this, [this] {
+        // The scroll area measures the new page at once, and a page always opens at its top.
+        page_stack->updateGeometry();
+        QEvent relayout(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(page_scroll, &relayout);
+        page_scroll->verticalScrollBar()->setValue(0);
+        page_scroll->horizontalScrollBar()->setValue(0);
+    });
 
     empty_page = build_empty_page();
     loaded_page = build_loaded_page();

@@ -129,7 +129,9 @@ public:
     QToolButton *japanese_button = nullptr;
     QToolButton *settings_button = nullptr;
 
-    // Page stack and its pages.
+    // Page stack and its pages. The stack scrolls vertically inside page_scroll when the shown
+    // page needs more room than the window gives it (large text on a small screen).
+    QScrollArea *page_scroll = nullptr;
     QStackedWidget *page_stack = nullptr;
     QWidget *empty_page = nullptr;
     QWidget *loaded_page = nullptr;
@@ -340,6 +342,7 @@ private:
     std::optional<PreviewProcessedRow> chosen_baseline() const;
     void on_baseline_selection_changed();
     void operation_changed(const QString &operation);
+    void show_operation(); // the current operation's controls, without the refresh
     QString create_row_button_label() const;
     void update_subtract_caption();
     void create_derived_row();

@@ -4,9 +4,11 @@
 #include "analysis/repeat_groups.h"
 #include "io/input.h"
 #include "util/error.h"
+#include "widgets/wrapping_label.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -74,6 +76,49 @@ void lay_out_card(QFrame *card, const std::vector<QWidget *> &content)
     layout->addStretch();
 }
 
+// Puts the cards of the page side by side while each can have a comfortable width, and one
+// below the other when large text leaves the page too narrow (the page then scrolls).
+class CardsDirection : public QObject
+{
+public:
+    CardsDirection(QWidget *page, QBoxLayout *cards, std::vector<QWidget *> members)
+        : QObject(page)
+        , cards_(cards)
+        , members_(std::move(members))
+    {
+        page->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A new width, and new texts or fonts (the page is asked to lay itself out anew).
+        if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)
+            follow(static_cast<QWidget *>(watched)->width());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void follow(int width)
+    {
+        int wanted = cards_->spacing() * (int(members_.size()) - 1);
+        for (const QWidget *card : members_) {
+            // Room for a few words of the card's title per line (six line heights, which holds
+            // for Latin and Japanese alike), and never less than its longest word or button.
+            const auto *title = card->findChild<QLabel *>(QStringLiteral("demoWorkflowTitle"));
+            const int comfortable
+                = (title ? title->fontMetrics() : card->fontMetrics()).height() * 6
+                + card->contentsMargins().left() + card->contentsMargins().right();
+            wanted += std::max(card->minimumSizeHint().width(), comfortable);
+        }
+        const auto direction = width >= wanted ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (cards_->direction() != direction)
+            cards_->setDirection(direction);
+    }
+
+    QBoxLayout *cards_;
+    std::vector<QWidget *> members_;
+};
+
 } // namespace
 
 QWidget *DemoWindow::build_empty_page()
@@ -85,7 +130,7 @@ QWidget *DemoWindow::build_empty_page()
     auto *heading_row = new QHBoxLayout;
     heading_row->setSpacing(10);
     layout->addLayout(heading_row);
-    empty_heading = new QLabel(page);
+    empty_heading = new WrappingLabel(page);
     empty_heading->setObjectName(QStringLiteral("demoHeading"));
     heading_row->addWidget(empty_heading);
     heading_row->addWidget(info_button(QStringLiteral("introduction")));
@@ -100,12 +145,14 @@ QWidget *DemoWindow::build_empty_page()
     auto *cards = new QHBoxLayout;
     cards->setSpacing(20);
     layout->addLayout(cards, 3);
-    cards->addWidget(build_open_own_file_card(), 1);
+    std::vector<QWidget *> members { build_open_own_file_card() };
     for (const BundledDemoText &demo : BUNDLED_DEMO_TEXTS)
-        cards->addWidget(
-            build_bundled_demo_card(QString::fromLatin1(demo.key), QString::fromLatin1(demo.icon)),
-            1);
+        members.push_back(
+            build_bundled_demo_card(QString::fromLatin1(demo.key), QString::fromLatin1(demo.icon)));
+    for (QWidget *card : members)
+        cards->addWidget(card, 1);
     layout->addStretch(1);
+    new CardsDirection(page, cards, members);
 
     // Tab walks the page as it reads: the info button, then each card's button.
     QWidget *previous = info_buttons.value(QStringLiteral("introduction"));

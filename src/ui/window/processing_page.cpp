@@ -72,6 +72,20 @@ PreviewProcessedRow row_of(const QListWidgetItem *item)
     return item->data(Qt::UserRole).value<PreviewProcessedRow>();
 }
 
+// The item data of the row at `position`. A QVariant shares its value between copies, so the
+// lists of one fill take it from the operands list, which mirrors the rows, rather than copying
+// every row's values once per list.
+QVariant row_value(
+    const QListWidget *operands, const std::vector<PreviewProcessedRow> &rows, int position)
+{
+    if (operands && operands->count() == static_cast<int>(rows.size())) {
+        const QListWidgetItem *item = operands->item(position);
+        if (item->text() == rows[position].name)
+            return item->data(Qt::UserRole);
+    }
+    return QVariant::fromValue(rows[position]);
+}
+
 // Bulk refills of a list: no repaint and no item signals until the list is complete.
 class BulkFill
 {
@@ -348,16 +362,17 @@ void DemoWindow::populate_processing_lists()
     populate_processed_rows_list();
     process_source_label->setText(source_display_name());
     process_error_label->hide();
-    operation_changed(operation_control->current());
+    // Every caller refreshes once the page is filled.
+    show_operation();
 }
 
 void DemoWindow::populate_baseline_list()
 {
     BulkFill fill(baseline_list);
     baseline_list->clear();
-    for (const PreviewProcessedRow &row : processed_rows_) {
-        auto *item = new QListWidgetItem(row.name);
-        item->setData(Qt::UserRole, QVariant::fromValue(row));
+    for (int position = 0; position < static_cast<int>(processed_rows_.size()); ++position) {
+        auto *item = new QListWidgetItem(processed_rows_[position].name);
+        item->setData(Qt::UserRole, row_value(prepared_rows_list, processed_rows_, position));
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled); // a choice, not a check
         baseline_list->addItem(item);
     }
@@ -432,7 +447,11 @@ void DemoWindow::add_processed_row_item(const PreviewProcessedRow &row, int posi
 {
     // The entry's widget is built by row_widget_for once the entry comes near the visible part.
     auto *item = new QListWidgetItem;
-    item->setData(Qt::UserRole, QVariant::fromValue(row));
+    const bool listed = position >= 0 && position < static_cast<int>(processed_rows_.size())
+        && &processed_rows_[position] == &row;
+    item->setData(Qt::UserRole,
+        listed ? row_value(prepared_rows_list, processed_rows_, position)
+               : QVariant::fromValue(row));
     item->setData(ROW_POSITION_ROLE, position);
     item->setFlags(Qt::ItemIsEnabled);
     item->setSizeHint(QSize(0, ProcessedRowWidget::HEIGHT));
@@ -502,10 +521,10 @@ void DemoWindow::on_row_checkbox_toggled(QToolButton *checkbox, const QString &n
         checked_processed_names_.insert(name);
     else
         checked_processed_names_.remove(name);
-    // Rows are chosen by name, so a shown row of the same name follows at once.
-    for (int i = 0; i < processed_rows_list->count(); ++i) {
-        auto *widget = qobject_cast<ProcessedRowWidget *>(
-            processed_rows_list->itemWidget(processed_rows_list->item(i)));
+    // Rows are chosen by name, so a shown row of the same name follows at once (rows without a
+    // widget get their state from the set when they are next shown).
+    for (QWidget *shown : static_cast<ProcessedRowsList *>(processed_rows_list)->row_widgets()) {
+        auto *widget = qobject_cast<ProcessedRowWidget *>(shown);
         if (!widget || widget->checkbox() == checkbox || widget->name_label()->text() != name
             || widget->checkbox()->isChecked() == checked)
             continue;
@@ -629,10 +648,15 @@ void DemoWindow::on_baseline_selection_changed()
 
 void DemoWindow::operation_changed(const QString &)
 {
+    show_operation();
+    refresh_state();
+}
+
+void DemoWindow::show_operation()
+{
     baseline_controls->setVisible(operation_control->current() == OPERATION_SUBTRACT);
     create_row_button->setText(create_row_button_label());
     update_subtract_caption();
-    refresh_state();
 }
 
 QString DemoWindow::create_row_button_label() const

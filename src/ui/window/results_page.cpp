@@ -6,6 +6,7 @@
 #include "dialogs/overall_mean_dialog.h"
 #include "report/palette.h"
 #include "widgets/flow_layout.h"
+#include "widgets/wrapping_label.h"
 
 #include <QFileInfo>
 #include <QFrame>
@@ -125,18 +126,17 @@ QWidget *DemoWindow::build_results_page()
     QVBoxLayout *layout = page_layout();
     page->setLayout(layout);
 
-    auto *header = new QHBoxLayout;
+    // The heading, chart header and export rows wrap when large text leaves the page narrow.
+    auto *header = new FlowLayout;
     header->setSpacing(10);
-    results_heading = new QLabel(page);
+    layout->addLayout(header);
+    results_heading = new WrappingLabel(page);
     results_heading->setObjectName(QStringLiteral("demoHeading"));
-    provenance_label = new QLabel(page);
+    provenance_label = new WrappingLabel(page);
     provenance_label->setObjectName(QStringLiteral("demoSubheading"));
     provenance_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    header->addWidget(results_heading);
-    header->addWidget(info_button(QStringLiteral("aquagram")));
+    header->add_group({ results_heading, info_button(QStringLiteral("aquagram")) }, 10);
     header->addWidget(provenance_label);
-    header->addStretch();
-    layout->addLayout(header);
     layout->addSpacing(18);
 
     chart_panel = new QFrame(page);
@@ -144,11 +144,13 @@ QWidget *DemoWindow::build_results_page()
     auto *panel = new QVBoxLayout(chart_panel);
     panel->setContentsMargins(12, 12, 12, 12);
 
-    auto *chart_header = new QHBoxLayout;
-    chart_eyebrow = new QLabel(chart_panel);
+    auto *chart_header = new FlowLayout;
+    chart_header->setSpacing(6);
+    panel->addLayout(chart_header);
+    chart_eyebrow = new WrappingLabel(chart_panel);
     chart_eyebrow->setObjectName(QStringLiteral("demoChartEyebrow"));
     chart_header->addWidget(chart_eyebrow);
-    chart_header->addStretch();
+    chart_header->add_stretch();
     zoom_pill = new QFrame(chart_panel);
     zoom_pill->setObjectName(QStringLiteral("demoZoomPill"));
     auto *pill = new QHBoxLayout(zoom_pill);
@@ -173,7 +175,6 @@ QWidget *DemoWindow::build_results_page()
     pill->addWidget(zoom_percent_label);
     pill->addWidget(zoom_in_button);
     chart_header->addWidget(zoom_pill);
-    panel->addLayout(chart_header);
 
     chart_area_ = new QVBoxLayout;
     chart_area_->setContentsMargins(0, 0, 0, 0);
@@ -205,17 +206,17 @@ QWidget *DemoWindow::build_results_page()
     layout->addWidget(chart_panel, 1);
     layout->addSpacing(18);
 
-    auto *exports = new QHBoxLayout;
+    auto *exports = new FlowLayout;
     exports->setContentsMargins(0, 0, 0, 0);
     exports->setSpacing(10);
+    layout->addLayout(exports);
     results_back_button = new QPushButton(page);
     results_back_button->setObjectName(QStringLiteral("demoSecondaryButton"));
     connect(results_back_button, &QPushButton::clicked, this, [this] { navigate_rail(2); });
     exports->addWidget(results_back_button);
     export_heading = new QLabel(page);
     export_heading->setObjectName(QStringLiteral("demoEyebrow"));
-    exports->addWidget(export_heading);
-    exports->addWidget(info_button(QStringLiteral("exports")));
+    exports->add_group({ export_heading, info_button(QStringLiteral("exports")) }, 10);
     for (const ExportFilter &format : EXPORT_FILTERS) {
         const QString extension = QString::fromLatin1(format.extension);
         auto *button = new QPushButton(page);
@@ -225,12 +226,11 @@ QWidget *DemoWindow::build_results_page()
         export_buttons[extension] = button;
         exports->addWidget(button);
     }
-    exports->addStretch();
+    exports->add_stretch();
     show_table_button = new QPushButton(page);
     show_table_button->setObjectName(QStringLiteral("demoSecondaryButton"));
     connect(show_table_button, &QPushButton::clicked, this, [this] { show_overall_mean_table(); });
     exports->addWidget(show_table_button);
-    layout->addLayout(exports);
 
     overall_mean_dialog = new OverallMeanDialog(info_button(QStringLiteral("results")), this);
     table_dialog_ = overall_mean_dialog;

@@ -3,8 +3,10 @@
 
 #include "analysis/preprocessing.h"
 #include "report/repeat_warnings.h"
+#include "widgets/flow_layout.h"
 #include "widgets/group_selection_list.h"
 #include "widgets/segmented_control.h"
+#include "widgets/wrapping_label.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -134,7 +136,9 @@ QWidget *DemoWindow::build_loaded_page()
     auto *heading_row = new QHBoxLayout;
     heading_row->setSpacing(10);
     layout->addLayout(heading_row);
-    loaded_heading = page_label(QStringLiteral("demoHeading"), page);
+    // The heading wraps rather than being cut when large text leaves the page narrow.
+    loaded_heading = new WrappingLabel(page);
+    loaded_heading->setObjectName(QStringLiteral("demoHeading"));
     heading_row->addWidget(loaded_heading);
     QToolButton *info = info_button(QStringLiteral("input"));
     heading_row->addWidget(info);
@@ -152,7 +156,9 @@ QWidget *DemoWindow::build_loaded_page()
     layout->addWidget(repeat_warning_label);
     layout->addSpacing(18);
 
-    auto *controls = new QHBoxLayout;
+    // The rows below wrap their groups onto a second line when large text leaves no room for
+    // them side by side.
+    auto *controls = new FlowLayout;
     controls->setSpacing(12);
     layout->addLayout(controls);
     sort_label = page_label(QStringLiteral("demoMuted"), page);
@@ -164,12 +170,9 @@ QWidget *DemoWindow::build_loaded_page()
     view_control = new SegmentedControl({ { QStringLiteral("cards"), QStringLiteral("Cards") },
                                             { QStringLiteral("list"), QStringLiteral("List") } },
         page);
-    controls->addWidget(sort_label);
-    controls->addWidget(sort_control);
-    controls->addStretch();
-    controls->addWidget(group_selection_counter);
-    controls->addWidget(divider());
-    controls->addWidget(view_control);
+    controls->add_group({ sort_label, sort_control }, 12);
+    controls->add_stretch();
+    controls->add_group({ group_selection_counter, divider(), view_control }, 12);
 
     layout->addSpacing(12);
     group_selection_list = new GroupSelectionList(page);
@@ -177,7 +180,7 @@ QWidget *DemoWindow::build_loaded_page()
     layout->addWidget(group_selection_list, 1);
 
     layout->addSpacing(14);
-    auto *snv_row = new QHBoxLayout;
+    auto *snv_row = new FlowLayout;
     snv_row->setSpacing(10);
     layout->addLayout(snv_row);
     preprocessing_label = page_label(QStringLiteral("demoMuted"), page);
@@ -188,7 +191,6 @@ QWidget *DemoWindow::build_loaded_page()
         page);
     snv_row->addWidget(preprocessing_label);
     snv_row->addWidget(snv_range_control);
-    snv_row->addStretch();
 
     standardization_label = page_label(QStringLiteral("demoMuted"), page, true);
     layout->addWidget(standardization_label);
@@ -210,18 +212,16 @@ QWidget *DemoWindow::build_loaded_page()
     layout->addWidget(preparation_failure_label);
 
     layout->addSpacing(18);
-    auto *actions = new QHBoxLayout;
+    auto *actions = new FlowLayout;
     actions->setSpacing(12);
     layout->addLayout(actions);
     change_file_button = page_button(QStringLiteral("demoSecondaryButton"), page);
     generate_button = page_button(QStringLiteral("demoPrimaryButton"), page);
     select_all_button = page_button(QStringLiteral("demoSecondaryButton"), page);
     clear_selection_button = page_button(QStringLiteral("demoSecondaryButton"), page);
-    actions->addWidget(change_file_button);
-    actions->addWidget(generate_button);
-    actions->addStretch();
-    actions->addWidget(select_all_button);
-    actions->addWidget(clear_selection_button);
+    actions->add_group({ change_file_button, generate_button }, 12);
+    actions->add_stretch();
+    actions->add_group({ select_all_button, clear_selection_button }, 12);
 
     sort_control->set_current(QStringLiteral("original"), false);
     apply_group_view_mode(view_control->current());
