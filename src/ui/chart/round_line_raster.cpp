@@ -1,11 +1,9 @@
 #include "chart/round_line_raster.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <thread>
 #include <utility>
 
 namespace norvessa {
@@ -221,26 +219,13 @@ void draw_round_lines(QImage &image, const std::vector<RoundLine> &lines, double
     auto *pixels = reinterpret_cast<uint32_t *>(image.bits()); // detaches once, before the bands
     const int columns = image.width();
 
-    // Bands of rows are independent (each draws every line, in order), so they run in parallel;
-    // the lines crowd the middle rows, so threads take short bands in turn rather than a share.
+    // The window does all its work on the GUI thread; bands of rows keep each pass over the
+    // segments within a few cache lines of pixels.
     const int rows = image.height();
     constexpr int band_rows = 24;
-    const int band_count = (rows + band_rows - 1) / band_rows;
-    const int hardware = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const int thread_count = std::clamp(band_count / 2, 1, std::min(hardware, 8));
     const double half_width = width * ratio / 2.0;
-    std::atomic<int> next_band { 0 };
-    const auto work = [&] {
-        for (int b = next_band++; b < band_count; b = next_band++)
-            draw_band(pixels, columns, segments, colors, half_width, b * band_rows,
-                std::min(rows, (b + 1) * band_rows));
-    };
-    std::vector<std::thread> workers;
-    for (int t = 1; t < thread_count; ++t)
-        workers.emplace_back(work);
-    work();
-    for (std::thread &worker : workers)
-        worker.join();
+    for (int top = 0; top < rows; top += band_rows)
+        draw_band(pixels, columns, segments, colors, half_width, top, std::min(rows, top + band_rows));
 }
 
 } // namespace norvessa
