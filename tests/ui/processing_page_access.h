@@ -89,6 +89,15 @@ struct ProcessingPageTestAccess
         w.populate_processing_lists();
         w.refresh_state();
     }
+    // Gives the rows these names, as renames would, and fills the page.
+    static void name_rows(DemoWindow &w, const QStringList &names)
+    {
+        for (qsizetype i = 0; i < names.size() && i < qsizetype(w.processed_rows_.size()); ++i)
+            w.processed_rows_[size_t(i)].name = names[i];
+        w.populate_processing_lists();
+        w.refresh_state();
+    }
+    static void set_font_scale(DemoWindow &w, int percent) { w.set_font_scale(percent); }
     static void create(DemoWindow &w) { w.create_derived_row(); }
     static void set_language(DemoWindow &w, const QString &language) { w.apply_language(language); }
 };

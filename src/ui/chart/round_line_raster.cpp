@@ -1,11 +1,9 @@
 #include "chart/round_line_raster.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <thread>
 #include <utility>
 
 namespace norvessa {
@@ -22,6 +20,21 @@ inline uint32_t byte_mul(uint32_t x, uint32_t a)
     x = x + ((x >> 8) & 0xff00ff) + 0x800080;
     x &= 0xff00ff00;
     return x | t;
+}
+
+// floor and ceil to int without a library call (x86-64 has no rounding instruction before
+// SSE4.1); far-off values are held where int holds them, well outside any image.
+inline int floor_int(double v)
+{
+    v = std::clamp(v, -1e9, 1e9);
+    const int i = static_cast<int>(v);
+    return i - (v < i);
+}
+inline int ceil_int(double v)
+{
+    v = std::clamp(v, -1e9, 1e9);
+    const int i = static_cast<int>(v);
+    return i + (v > i);
 }
 
 // A segment from a to b, with its unit direction u, unit normal n and length.
@@ -106,18 +119,15 @@ void draw_band(uint32_t *pixels, int width, const std::vector<std::vector<Segmen
 
     for (size_t l = 0; l < lines.size(); ++l) {
         for (const Segment &s : lines[l]) {
-            const int y_first
-                = std::max(row_begin, static_cast<int>(std::floor(std::min(s.ay, s.by) - reach)));
-            const int y_last
-                = std::min(row_end - 1, static_cast<int>(std::ceil(std::max(s.ay, s.by) + reach)));
+            const int y_first = std::max(row_begin, floor_int(std::min(s.ay, s.by) - reach));
+            const int y_last = std::min(row_end - 1, ceil_int(std::max(s.ay, s.by) + reach));
             for (int y = y_first; y <= y_last; ++y) {
                 const double py = y + 0.5;
                 const Interval cut = row_cut(s, py, reach);
                 if (cut.low > cut.high)
                     continue;
-                const int x_first = std::max(0, static_cast<int>(std::ceil(cut.low - 0.5)));
-                const int x_last
-                    = std::min(width - 1, static_cast<int>(std::floor(cut.high - 0.5)));
+                const int x_first = std::max(0, ceil_int(cut.low - 0.5));
+                const int x_last = std::min(width - 1, floor_int(cut.high - 0.5));
                 if (x_first > x_last)
                     continue;
                 const int row_offset = (y - row_begin) * width;
@@ -126,27 +136,52 @@ void draw_band(uint32_t *pixels, int width, const std::vector<std::vector<Segmen
                 // segment change linearly; only beyond its ends is a distance to a point needed.
                 const double rx = x_first + 0.5 - s.ax;
                 const double ry = py - s.ay;
-                double across = rx * s.nx + ry * s.ny;
-                double along = rx * s.ux + ry * s.uy;
-                for (int x = x_first; x <= x_last; ++x, across += s.nx, along += s.ux) {
-                    double distance;
-                    if (s.length > 1e-9 && along >= 0.0 && along <= s.length)
-                        distance = std::abs(across);
-                    else if (along > s.length)
-                        distance = std::hypot(x + 0.5 - s.bx, py - s.by);
-                    else
-                        distance = std::hypot(x + 0.5 - s.ax, py - s.ay);
+                const double across = rx * s.nx + ry * s.ny;
+                const double along = rx * s.ux + ry * s.uy;
+                // Pixels [band_first, band_last] lie beside the segment (0 ≤ along ≤ length).
+                int band_first = x_first;
+                int band_last = x_last;
+                if (s.length <= 1e-9) {
+                    band_first = x_last + 1;
+                } else if (s.inverse_ux == 0.0) {
+                    if (along < 0.0 || along > s.length)
+                        band_first = x_last + 1;
+                } else {
+                    const double k0 = -along * s.inverse_ux;
+                    const double k1 = (s.length - along) * s.inverse_ux;
+                    const double from = std::max(0.0, double(ceil_int(std::min(k0, k1) - 1e-9)));
+                    const double to = std::min(
+                        double(x_last - x_first), double(floor_int(std::max(k0, k1) + 1e-9)));
+                    band_first = x_first + static_cast<int>(from);
+                    band_last = from <= to ? x_first + static_cast<int>(to) : band_first - 1;
+                }
+                const auto mark = [&](int x, double distance) {
                     if (distance >= reach)
-                        continue;
+                        return;
                     const auto value = distance <= solid
                         ? uint8_t(255)
                         : static_cast<uint8_t>((reach - distance) * 255.0 + 0.5);
                     if (value == 0)
-                        continue;
+                        return;
                     if (row[x] == 0)
                         touched.push_back(row_offset + x);
                     row[x] = std::max(row[x], value);
-                }
+                };
+                // Beyond the ends, the nearer end is the one on that side of the band.
+                const auto cap = [&](int x) {
+                    const double k = x - x_first;
+                    const bool past_end = along + k * s.ux > s.length;
+                    const double ex = x + 0.5 - (past_end ? s.bx : s.ax);
+                    const double ey = py - (past_end ? s.by : s.ay);
+                    mark(x, std::sqrt(ex * ex + ey * ey));
+                };
+                const int caps_before = std::min(band_first, x_last + 1);
+                for (int x = x_first; x < caps_before; ++x)
+                    cap(x);
+                for (int x = band_first; x <= band_last; ++x)
+                    mark(x, std::abs(across + (x - x_first) * s.nx));
+                for (int x = std::max(band_last + 1, caps_before); x <= x_last; ++x)
+                    cap(x);
             }
         }
         const uint32_t color = colors[l];
@@ -184,26 +219,13 @@ void draw_round_lines(QImage &image, const std::vector<RoundLine> &lines, double
     auto *pixels = reinterpret_cast<uint32_t *>(image.bits()); // detaches once, before the bands
     const int columns = image.width();
 
-    // Bands of rows are independent (each draws every line, in order), so they run in parallel;
-    // the lines crowd the middle rows, so threads take short bands in turn rather than a share.
+    // The window does all its work on the GUI thread; bands of rows keep each pass over the
+    // segments within a few cache lines of pixels.
     const int rows = image.height();
     constexpr int band_rows = 24;
-    const int band_count = (rows + band_rows - 1) / band_rows;
-    const int hardware = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const int thread_count = std::clamp(band_count / 2, 1, std::min(hardware, 8));
     const double half_width = width * ratio / 2.0;
-    std::atomic<int> next_band { 0 };
-    const auto work = [&] {
-        for (int b = next_band++; b < band_count; b = next_band++)
-            draw_band(pixels, columns, segments, colors, half_width, b * band_rows,
-                std::min(rows, (b + 1) * band_rows));
-    };
-    std::vector<std::thread> workers;
-    for (int t = 1; t < thread_count; ++t)
-        workers.emplace_back(work);
-    work();
-    for (std::thread &worker : workers)
-        worker.join();
+    for (int top = 0; top < rows; top += band_rows)
+        draw_band(pixels, columns, segments, colors, half_width, top, std::min(rows, top + band_rows));
 }
 
 } // namespace norvessa

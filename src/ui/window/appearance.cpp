@@ -6,6 +6,7 @@
 #include "config/window_stylesheet.h"
 #include "dialogs/settings_dialog.h"
 #include "resources.h"
+#include "widgets/processed_row_widget.h"
 #include "widgets/rail_step_frame.h"
 
 #include <QAbstractButton>
@@ -76,8 +77,17 @@ void DemoWindow::apply_demo_theme(ThemeName theme)
     const bool rows_shown
         = processed_rows_list && current && current->isAncestorOf(processed_rows_list);
     processed_rows_stale_ = processed_rows_list && !rows_shown;
-    if (rows_shown)
+    // The row widgets the rebuild makes are polished as they are shown, under the new theme
+    // already, and the ones it replaces are on their way out: the re-polish below leaves both.
+    QSet<const QWidget *> settled;
+    if (rows_shown) {
+        auto *rows = static_cast<ProcessedRowsList *>(processed_rows_list);
+        for (QWidget *row : rows->row_widgets())
+            settled.insert(row);
         populate_processed_rows_list(); // keeps check states and collapsed sections
+        for (QWidget *row : rows->row_widgets())
+            settled.insert(row);
+    }
 
     // Property selectors are only evaluated when a widget is polished. The table dialog's own
     // sheet, just set, has restyled it already.
@@ -90,14 +100,17 @@ void DemoWindow::apply_demo_theme(ThemeName theme)
             restyle(child, page_stack);
     }
     if (current)
-        restyle(current);
+        restyle(current, nullptr, settled);
     update();
 }
 
 // Unpolishes and polishes `root` and its descendants, leaving out the subtree under `skip`
-// (the page stack, whose shown page is restyled on its own).
-void DemoWindow::restyle(QWidget *root, const QWidget *skip)
+// (the page stack, whose shown page is restyled on its own) and the `settled` widgets with theirs.
+void DemoWindow::restyle(
+    QWidget *root, const QWidget *skip, const QSet<const QWidget *> &settled)
 {
+    if (settled.contains(root))
+        return;
     if (root == skip) {
         root->style()->unpolish(root);
         root->style()->polish(root);
@@ -106,7 +119,7 @@ void DemoWindow::restyle(QWidget *root, const QWidget *skip)
     root->style()->unpolish(root);
     root->style()->polish(root);
     for (QWidget *child : root->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        restyle(child, skip);
+        restyle(child, skip, settled);
 }
 
 void DemoWindow::restyle_stale_page(int index)

@@ -392,7 +392,8 @@ private:
     QPoint clamp_to_screen(const QWidget *dialog, const QPoint &point) const;
 
     // Appearance.
-    void restyle(QWidget *root, const QWidget *skip = nullptr);
+    void restyle(QWidget *root, const QWidget *skip = nullptr,
+        const QSet<const QWidget *> &settled = {});
     void restyle_stale_page(int index);
     // Pages of the stack not yet restyled since the last theme change, and whether the rows list
     // still holds glyphs of an earlier theme; both are brought up to date when shown.
