@@ -5,6 +5,7 @@
 #include "config/settings.h"
 #include "resources.h"
 #include "widgets/checkable_list_accessibility.h"
+#include "widgets/name_list.h"
 #include "widgets/processed_row_widget.h"
 #include "widgets/segmented_control.h"
 
@@ -21,8 +22,6 @@
 #include <QItemSelectionModel>
 #include <QListWidget>
 #include <QListWidgetItem>
-#include <QStyle>
-#include <QStyledItemDelegate>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QToolButton>
@@ -113,137 +112,6 @@ private:
     QListWidget *list_;
     bool updates_;
     bool signals_;
-};
-
-// Sizes the entries of a plain name list. Measuring a name means shaping its text, which for
-// thousands of names costs more than the rest of a fill. An entry whose name is printable ASCII
-// drawn in the list's own font is one line of that font's height, and its width matters only
-// when it could be wider than the list can ever be; such entries share the size measured once.
-// Every other entry (other scripts, fallback fonts, long names) is measured as usual.
-class NameListDelegate : public QStyledItemDelegate
-{
-public:
-    NameListDelegate(const QWidget *narrowest, QObject *parent)
-        : QStyledItemDelegate(parent)
-        , narrowest_(narrowest)
-    { }
-
-    // A new font or sheet makes every measurement stale.
-    void forget()
-    {
-        for (Sample &sample : samples_)
-            sample.valid = false;
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const QString text = index.data(Qt::DisplayRole).toString();
-        const bool checkable = index.data(Qt::CheckStateRole).isValid();
-        const bool plain = index.data(Qt::FontRole).isNull()
-            && index.data(Qt::DecorationRole).isNull() && option.widget
-            && option.font == option.widget->font();
-        if (!plain)
-            return QStyledItemDelegate::sizeHint(option, index);
-        Sample &sample = samples_[checkable ? 1 : 0];
-        if (!sample.valid || sample.font != option.font) {
-            sample = Sample {};
-            const QFontMetrics metrics(option.font);
-            for (char16_t c = 0x20; c < 0x7f; ++c) {
-                sample.advance[c - 0x20]
-                    = metrics.inFont(QChar(c)) ? metrics.horizontalAdvance(QChar(c)) : -1;
-            }
-            if (!text_width(sample, text, sample.extra))
-                return QStyledItemDelegate::sizeHint(option, index);
-            sample.size = QStyledItemDelegate::sizeHint(option, index);
-            sample.extra = sample.size.width() - sample.extra;
-            sample.font = option.font;
-            sample.valid = true;
-            return sample.size;
-        }
-        int width = 0;
-        if (!text_width(sample, text, width) || width + sample.extra > widest_fitting())
-            return QStyledItemDelegate::sizeHint(option, index);
-        return sample.size;
-    }
-
-private:
-    struct Sample
-    {
-        bool valid = false;
-        QFont font;
-        QSize size;
-        int extra = 0; // the entry's width beyond its text: padding, check indicator
-        int advance[0x7f - 0x20] {};
-    };
-
-    // An upper bound of the text's width (a pixel per character for kerning and rounding);
-    // false when a character is not printable ASCII in the font itself.
-    static bool text_width(const Sample &sample, const QString &text, int &width)
-    {
-        width = 0;
-        for (const QChar c : text) {
-            const char16_t code = c.unicode();
-            if (code < 0x20 || code >= 0x7f || sample.advance[code - 0x20] < 0)
-                return false;
-            width += sample.advance[code - 0x20] + 1;
-        }
-        return true;
-    }
-
-    // The narrowest the entries' viewport can become: the list's minimum width, less its
-    // frame and a vertical scroll bar, with room to spare.
-    int widest_fitting() const
-    {
-        const auto *list = qobject_cast<const QAbstractScrollArea *>(narrowest_);
-        if (!list)
-            return -1;
-        return list->minimumWidth() - 2 * list->frameWidth()
-            - list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) - 16;
-    }
-
-    const QWidget *narrowest_;
-    mutable Sample samples_[2];
-};
-
-// A list of names whose entries NameListDelegate sizes, and which keeps the number of its
-// checked entries between changes (the buttons' refresh asks for it several times an action).
-class NameList : public QListWidget
-{
-public:
-    NameList(const QWidget *narrowest, QWidget *parent)
-        : QListWidget(parent)
-        , delegate_(new NameListDelegate(narrowest ? narrowest : this, this))
-    {
-        setItemDelegate(delegate_);
-        const auto stale = [this] { checked_ = -1; };
-        connect(model(), &QAbstractItemModel::dataChanged, this, stale);
-        connect(model(), &QAbstractItemModel::rowsInserted, this, stale);
-        connect(model(), &QAbstractItemModel::rowsRemoved, this, stale);
-        connect(model(), &QAbstractItemModel::modelReset, this, stale);
-        connect(model(), &QAbstractItemModel::layoutChanged, this, stale);
-    }
-
-    int checked_count() const
-    {
-        if (checked_ < 0) {
-            checked_ = 0;
-            for (int i = 0; i < count(); ++i)
-                checked_ += item(i)->checkState() == Qt::Checked ? 1 : 0;
-        }
-        return checked_;
-    }
-
-protected:
-    void changeEvent(QEvent *event) override
-    {
-        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-            delegate_->forget();
-        QListWidget::changeEvent(event);
-    }
-
-private:
-    NameListDelegate *delegate_;
-    mutable int checked_ = -1;
 };
 
 // The left panel's action row: Back and Generate, a stretch, then Select all and Clear
