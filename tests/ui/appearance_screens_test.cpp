@@ -103,10 +103,7 @@ struct Layout
 // Layout faults whose fix belongs to the processing page's own layout (its two cards side by
 // side, its heading and its Generate row cannot narrow): printed on every run, not failed. Every
 // other page at every scale must pass.
-const QStringList KNOWN_FAULTS = {
-    QStringLiteral("process 150"),
-    QStringLiteral("process 200"),
-};
+const QStringList KNOWN_FAULTS = {};
 
 std::vector<Layout> layouts()
 {

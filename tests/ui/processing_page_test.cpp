@@ -140,25 +140,25 @@ TEST_F(ProcessingPage, OperandClicksToggleOnce)
     EXPECT_TRUE(checked_operands().isEmpty());
 }
 
-// The left panel's buttons show their whole text at the window's smallest width too: there
-// Select all and Clear selection take a line of their own.
+// The left panel's buttons keep their whole width (text and padding) at every window width:
+// where one line cannot hold them, Select all and Clear selection take a line of their own.
 TEST_F(ProcessingPage, ActionButtonsKeepTheirTextAtEveryWidth)
 {
     start();
-    for (const int width : { 1400, 1060 }) {
+    for (const int width : { 1900, 1400, 1060 }) {
         w->resize(width, 800);
         settle();
         QWidget *panel = w->processed_panel;
         for (QPushButton *button : { w->process_back_button, w->process_generate_button,
                  w->select_all_processed_button, w->clear_processed_button }) {
-            EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()))
+            EXPECT_GE(button->width(), button->sizeHint().width())
                 << width << " " << button->text().toStdString();
             const QRect in_panel(button->mapTo(panel, QPoint(0, 0)), button->size());
             EXPECT_TRUE(panel->rect().contains(in_panel))
                 << width << " " << button->text().toStdString();
         }
         const bool one_line = w->process_generate_button->y() == w->clear_processed_button->y();
-        EXPECT_EQ(one_line, width == 1400) << width;
+        EXPECT_EQ(one_line, width == 1900) << width;
     }
 }
 
@@ -364,11 +364,8 @@ TEST_F(ProcessingPage, RowWidgetClickRules)
         ASSERT_TRUE(row) << c.where;
         EXPECT_EQ(row->checkbox()->isChecked(), c.flips ? !before : before) << c.where;
         EXPECT_EQ(Access::chosen(*w).contains(name), row->checkbox()->isChecked()) << c.where;
-        // The glyph follows the state (once the glyph files are drawn).
-        if (!row->checkbox()->isChecked())
-            EXPECT_TRUE(row->checkbox()->icon().isNull()) << c.where;
-        else if (QFileInfo::exists(resource_path(QStringLiteral("icons/check_mark_light.svg"))))
-            EXPECT_FALSE(row->checkbox()->icon().isNull()) << c.where;
+        // The glyph follows the state.
+        EXPECT_EQ(row->checkbox()->icon().isNull(), !row->checkbox()->isChecked()) << c.where;
     }
 
     // A delete press removes the row and flips nothing else.

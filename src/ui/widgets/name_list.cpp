@@ -110,6 +110,13 @@ NameList::NameList(const QWidget *narrowest, QWidget *parent)
     connect(model(), &QAbstractItemModel::layoutChanged, this, stale);
 }
 
+// QListWidget empties its model in its own destructor, after this part is gone: the counter's
+// handlers must not hear of it.
+NameList::~NameList()
+{
+    model()->disconnect(this);
+}
+
 int NameList::checked_count() const
 {
     if (checked_ < 0) {

@@ -16,6 +16,7 @@ class NameList : public QListWidget
 public:
     // `narrowest`: the list whose minimum width bounds this one's (null: this list).
     NameList(const QWidget *narrowest, QWidget *parent);
+    ~NameList() override;
 
     int checked_count() const;
 

@@ -6,10 +6,13 @@
 #include "resources.h"
 #include "widgets/checkable_list_accessibility.h"
 #include "widgets/name_list.h"
+#include "widgets/flow_layout.h"
 #include "widgets/processed_row_widget.h"
 #include "widgets/segmented_control.h"
+#include "widgets/wrapping_label.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
 #include <QColor>
 #include <QFont>
 #include <QFrame>
@@ -114,75 +117,42 @@ private:
     bool signals_;
 };
 
-// The left panel's action row: Back and Generate, a stretch, then Select all and Clear
-// selection. Where the panel is too narrow for one line (the window at its smallest width) the
-// last two move onto a line of their own, so that no button's text is cut.
-class ActionRow : public QWidget
+// The two panels side by side where both fit at their smallest, else one above the other (large
+// text on a small window), so that neither panel is squeezed past its lists and buttons; the
+// page scrolls then.
+class PanelColumns : public QWidget
 {
 public:
-    ActionRow(const QList<QWidget *> &leading, const QList<QWidget *> &trailing, QWidget *parent)
+    explicit PanelColumns(QWidget *parent)
         : QWidget(parent)
-        , grid_(new QGridLayout(this))
-        , leading_(new QHBoxLayout)
-        , trailing_(new QHBoxLayout)
+        , box_(new QBoxLayout(QBoxLayout::LeftToRight, this))
     {
-        grid_->setContentsMargins(0, 0, 0, 0);
-        grid_->setHorizontalSpacing(SPACING);
-        grid_->setVerticalSpacing(8);
-        grid_->setColumnStretch(0, 1);
-        for (auto [box, widgets] : { std::pair { leading_, leading }, { trailing_, trailing } }) {
-            box->setSpacing(SPACING);
-            for (QWidget *widget : widgets)
-                box->addWidget(widget);
-        }
-        // The panel's width decides the arrangement, not the other way round.
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        arrange(false);
+        box_->setContentsMargins(0, 0, 0, 0);
+        box_->setSpacing(18);
     }
+
+    void add_panel(QWidget *panel) { box_->addWidget(panel, 1); }
 
 protected:
     void resizeEvent(QResizeEvent *event) override
     {
         QWidget::resizeEvent(event);
-        arrange(
-            event->size().width() < readable_width(leading_) + SPACING + readable_width(trailing_));
+        // The lists' fixed minimum widths may give up a little (at 100 % the smallest window is
+        // a few pixels short of them); text and buttons may not.
+        constexpr int list_slack = 40;
+        int needed = box_->spacing() * (box_->count() - 1) - list_slack;
+        for (int i = 0; i < box_->count(); ++i)
+            needed += box_->itemAt(i)->widget()->minimumSizeHint().width();
+        const auto direction
+            = event->size().width() >= needed ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (direction != box_->direction()) {
+            box_->setDirection(direction);
+            updateGeometry();
+        }
     }
 
 private:
-    static constexpr int SPACING = 12;
-
-    // One line may squeeze the buttons into half their padding, never into their text.
-    static int readable_width(QHBoxLayout *box)
-    {
-        int width = SPACING * (box->count() - 1);
-        for (int i = 0; i < box->count(); ++i) {
-            QWidget *widget = box->itemAt(i)->widget();
-            const int hint = widget->sizeHint().width();
-            const auto *button = qobject_cast<QAbstractButton *>(widget);
-            const int text
-                = button ? button->fontMetrics().horizontalAdvance(button->text()) : hint;
-            width += hint - std::max(0, hint - text) / 2;
-        }
-        return width;
-    }
-
-    void arrange(bool two_lines)
-    {
-        if (arranged_ && two_lines == two_lines_)
-            return;
-        grid_->removeItem(leading_);
-        grid_->removeItem(trailing_);
-        grid_->addLayout(leading_, 0, 0, Qt::AlignLeft);
-        grid_->addLayout(trailing_, two_lines ? 1 : 0, two_lines ? 0 : 1, Qt::AlignRight);
-        two_lines_ = two_lines;
-        arranged_ = true;
-    }
-
-    QGridLayout *grid_;
-    QHBoxLayout *leading_;
-    QHBoxLayout *trailing_;
-    bool two_lines_ = false;
-    bool arranged_ = false;
+    QBoxLayout *box_;
 };
 
 } // namespace
@@ -195,7 +165,9 @@ QWidget *DemoWindow::build_process_page()
 
     auto *heading_row = new QHBoxLayout;
     heading_row->setSpacing(10);
-    process_heading = page_label(QStringLiteral("demoHeading"), page);
+    // The heading wraps rather than being cut when large text leaves the page narrow.
+    process_heading = new WrappingLabel(page);
+    process_heading->setObjectName(QStringLiteral("demoHeading"));
     heading_row->addWidget(process_heading);
     heading_row->addWidget(info_button(QStringLiteral("recipe")));
     heading_row->addStretch();
@@ -204,9 +176,8 @@ QWidget *DemoWindow::build_process_page()
     layout->addWidget(process_source_label);
     layout->addSpacing(16);
 
-    auto *columns = new QHBoxLayout;
-    columns->setSpacing(18);
-    layout->addLayout(columns, 1);
+    auto *columns = new PanelColumns(page);
+    layout->addWidget(columns, 1);
 
     // Left: every row with its aquagram checkbox, in two collapsible sections.
     QVBoxLayout *left = nullptr;
@@ -237,9 +208,16 @@ QWidget *DemoWindow::build_process_page()
     select_all_processed_button
         = page_button(QStringLiteral("demoSecondaryButton"), processed_panel);
     clear_processed_button = page_button(QStringLiteral("demoSecondaryButton"), processed_panel);
-    left->addWidget(new ActionRow({ process_back_button, process_generate_button },
-        { select_all_processed_button, clear_processed_button }, processed_panel));
-    columns->addWidget(processed_panel, 1);
+    // One row where it fits; else Select all and Clear selection, then Generate, wrap below,
+    // so that no button's text is cut.
+    auto *actions = new FlowLayout;
+    actions->setSpacing(12);
+    actions->addWidget(process_back_button);
+    actions->addWidget(process_generate_button);
+    actions->add_stretch();
+    actions->add_group({ select_all_processed_button, clear_processed_button }, 12);
+    left->addLayout(actions);
+    columns->add_panel(processed_panel);
 
     // Right: the operation, its operands and the baseline of a subtraction.
     QVBoxLayout *right = nullptr;
@@ -282,7 +260,7 @@ QWidget *DemoWindow::build_process_page()
     right->addWidget(subtract_caption_label);
     create_row_button = page_button(QStringLiteral("demoSecondaryButton"), operation_panel);
     right->addWidget(create_row_button);
-    columns->addWidget(operation_panel, 1);
+    columns->add_panel(operation_panel);
 
     connect(processed_rows_list, &QListWidget::itemClicked, this,
         [this](QListWidgetItem *item) { on_processed_item_clicked(item); });
