@@ -49,26 +49,6 @@ using namespace norvessa;
 
 constexpr int LINES = 100;
 
-SpectralData hundred_groups()
-{
-    constexpr int repeats = 3, points = 228;
-    SpectralData data;
-    data.x_vars = Vector::LinSpaced(points, 1100.0, 1780.0);
-    std::mt19937_64 rng(100);
-    std::normal_distribution<double> offset(0.0, 0.05), noise(0.0, 0.002);
-    data.y_data.resize(LINES * repeats, points);
-    for (int r = 0; r < LINES * repeats; ++r) {
-        const double o = offset(rng);
-        for (int c = 0; c < points; ++c) {
-            const double x = data.x_vars[c];
-            data.y_data(r, c) = o + std::exp(-std::pow((x - 1450.0) / 60.0, 2)) + noise(rng);
-        }
-        data.sample_names << QStringLiteral("Group%1-%2").arg(r / repeats + 1).arg(r % repeats + 1);
-    }
-    data.t_meta.source_name = QStringLiteral("bench_100_groups.csv");
-    return data;
-}
-
 // Lets the window finish an action as the event loop would, including the deletion of the widgets
 // a rebuilt list left behind (processEvents alone leaves deferred deletions queued).
 void finish()
@@ -85,7 +65,7 @@ std::unique_ptr<DemoWindow> make_window(benchmark::State &state)
     w->show();
     bench::settle();
     if (state.range(0) != 0) {
-        AppearanceTestAccess::show_result(*w, hundred_groups(), LINES);
+        AppearanceTestAccess::show_result(*w, bench::bench_groups(LINES, 100, QStringLiteral("bench_100_groups.csv")), LINES);
         if (w->current_page() != DemoWindow::RESULTS)
             state.SkipWithError("the result did not show");
     }

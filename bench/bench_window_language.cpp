@@ -49,26 +49,6 @@ using namespace norvessa;
 
 constexpr int LINES = 100;
 
-SpectralData hundred_groups()
-{
-    constexpr int repeats = 3, points = 228;
-    SpectralData data;
-    data.x_vars = Vector::LinSpaced(points, 1100.0, 1780.0);
-    std::mt19937_64 rng(100);
-    std::normal_distribution<double> offset(0.0, 0.05), noise(0.0, 0.002);
-    data.y_data.resize(LINES * repeats, points);
-    for (int r = 0; r < LINES * repeats; ++r) {
-        const double o = offset(rng);
-        for (int c = 0; c < points; ++c) {
-            const double x = data.x_vars[c];
-            data.y_data(r, c) = o + std::exp(-std::pow((x - 1450.0) / 60.0, 2)) + noise(rng);
-        }
-        data.sample_names << QStringLiteral("Group%1-%2").arg(r / repeats + 1).arg(r % repeats + 1);
-    }
-    data.t_meta.source_name = QStringLiteral("bench_100_groups.csv");
-    return data;
-}
-
 void switch_language(benchmark::State &state, bool with_settings_dialog)
 {
     DemoWindow w;
@@ -76,7 +56,7 @@ void switch_language(benchmark::State &state, bool with_settings_dialog)
     w.show();
     bench::settle();
     try {
-        LanguageTestAccess::show_result(w, hundred_groups(), LINES);
+        LanguageTestAccess::show_result(w, bench::bench_groups(LINES, 100, QStringLiteral("bench_100_groups.csv")), LINES);
     } catch (const std::exception &error) {
         state.SkipWithError(error.what());
         return;

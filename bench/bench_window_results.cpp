@@ -55,26 +55,6 @@ using Access = ResultsPageTestAccess;
 
 constexpr int LINES = 1000;
 
-SpectralData thousand_groups()
-{
-    constexpr int repeats = 3, points = 228;
-    SpectralData data;
-    data.x_vars = Vector::LinSpaced(points, 1100.0, 1780.0);
-    std::mt19937_64 rng(1000);
-    std::normal_distribution<double> offset(0.0, 0.05), noise(0.0, 0.002);
-    data.y_data.resize(LINES * repeats, points);
-    for (int r = 0; r < LINES * repeats; ++r) {
-        const double o = offset(rng);
-        for (int c = 0; c < points; ++c) {
-            const double x = data.x_vars[c];
-            data.y_data(r, c) = o + std::exp(-std::pow((x - 1450.0) / 60.0, 2)) + noise(rng);
-        }
-        data.sample_names << QStringLiteral("Group%1-%2").arg(r / repeats + 1).arg(r % repeats + 1);
-    }
-    data.t_meta.source_name = QStringLiteral("bench_1000_groups.csv");
-    return data;
-}
-
 // One window for every case, its rows chosen once (Continue itself is not timed here).
 DemoWindow *window_with_rows(benchmark::State &state)
 {
@@ -83,7 +63,7 @@ DemoWindow *window_with_rows(benchmark::State &state)
         w->resize(1400, 1000);
         w->show();
         bench::settle();
-        Access::choose_rows(*w, thousand_groups(), LINES);
+        Access::choose_rows(*w, bench::bench_groups(LINES, 1000, QStringLiteral("bench_1000_groups.csv")), LINES);
         bench::settle();
         return w;
     }();
