@@ -20,7 +20,8 @@ import time
 
 # The whole walk normally takes a few seconds; this bounds it well inside the ctest timeout, so
 # that the finally block still stops every child on a hopelessly slow machine.
-TIME_BUDGET_S = 100
+# Long walks (the whole route, twice through the results) get a larger budget from their test.
+TIME_BUDGET_S = int(os.environ.get("NORVESSA_WALK_BUDGET_S", "100"))
 # Every single wait is generous: CI may run this on two busy cores beside the rest of the suite.
 WAIT_S = 45
 POLL_S = 0.1
