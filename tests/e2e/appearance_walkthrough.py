@@ -19,7 +19,7 @@ import subprocess
 import sys
 
 from preview_session import (WAIT_S, WalkthroughFailure, check, log, read_store, run,
-                             send_close_request, wait_for)
+                             close_and_expect_clean_end, wait_for)
 
 WINDOW_TITLE = "Norvessa Preview"
 SETTINGS_NAME = "Open Preview settings"
@@ -140,14 +140,7 @@ def walk(session, tree):
                        lambda: program_alive() and rail_edge(percent, path)),
               f"the rail ends at {RAIL_WIDTH[percent]} px at {percent} % on screen ({path})")
 
-    wait_for("the window on the display",
-             lambda: program_alive() and send_close_request(
-                 session.env["DISPLAY"], preview.pid, WINDOW_TITLE))
-    try:
-        status = preview.wait(timeout=WAIT_S)
-    except subprocess.TimeoutExpired:
-        raise WalkthroughFailure("the program did not end after its window was closed")
-    check(status == 0, f"the program exited with status {status}")
+    close_and_expect_clean_end(session, WINDOW_TITLE, program_alive)
 
 
 if __name__ == "__main__":

@@ -15,7 +15,7 @@ import subprocess
 import sys
 
 from preview_session import (WAIT_S, WalkthroughFailure, check, log, read_store, run,
-                             send_close_request, wait_for)
+                             close_and_expect_clean_end, wait_for)
 
 WINDOW_TITLE_EN = "Norvessa Preview"
 WINDOW_TITLE_JA = "Norvessa プレビュー版"
@@ -121,16 +121,7 @@ def walk(session, tree):
           "the results page reads English again")
     check(label_showing(provenance), "the provenance keeps the language it was composed in")
 
-    wait_for("the window on the display",
-             lambda: alive() and send_close_request(session.env["DISPLAY"], preview.pid,
-                                                     WINDOW_TITLE_EN))
-    try:
-        status = preview.wait(timeout=WAIT_S)
-    except subprocess.TimeoutExpired:
-        raise WalkthroughFailure("the program did not end after its window was closed")
-    check(status == 0, f"the program exited with status {status}")
-    fault_log = session.path("state", "Norvessa", "fault.log")
-    check(os.path.exists(fault_log) and os.path.getsize(fault_log) == 0, "the fault log is empty")
+    close_and_expect_clean_end(session, WINDOW_TITLE_EN, alive)
 
 
 if __name__ == "__main__":

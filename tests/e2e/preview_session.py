@@ -591,6 +591,24 @@ def _on_alarm(signum, frame):
     raise OutOfTime(f"the walkthrough ran past its budget of {TIME_BUDGET_S} s")
 
 
+
+def close_and_expect_clean_end(session, title, alive):
+    """Closes the window named title as a window manager would and expects the program to end
+    with status 0 and an empty fault log; alive() raises if the program died meanwhile."""
+    preview = session.preview
+    wait_for("the window on the display",
+             lambda: alive() and send_close_request(session.env["DISPLAY"], preview.pid, title))
+    log("asked the window to close")
+    try:
+        status = preview.wait(timeout=WAIT_S)
+    except subprocess.TimeoutExpired:
+        raise WalkthroughFailure("the program did not end after its window was closed")
+    check(status == 0, f"the program exited with status {status}")
+    fault_log = session.path("state", "Norvessa", "fault.log")
+    check(os.path.exists(fault_log), "the fault log exists")
+    check(os.path.getsize(fault_log) == 0, "the fault log is empty")
+
+
 def run(argv, walk, usage, program_args=()):
     """Runs walk(session, tree) against the program named in argv[1], started with
     program_args; returns the exit code."""

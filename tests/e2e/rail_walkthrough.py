@@ -17,7 +17,7 @@ import subprocess
 import sys
 
 from preview_session import (WAIT_S, WalkthroughFailure, check, log, read_store, run,
-                             send_close_request, wait_for)
+                             close_and_expect_clean_end, wait_for)
 
 WINDOW_TITLE = "Norvessa Preview"
 RAIL = [
@@ -111,19 +111,7 @@ def walk(session, tree):
         names = [label.get_name() for label in tree.children(steps[stage])]
         check(names[1:] == [title, detail], f"step {stage + 1} reads English again")
 
-    # Close the window as a window manager would, and expect a clean end.
-    wait_for("the window on the display",
-             lambda: program_alive() and send_close_request(
-                 session.env["DISPLAY"], preview.pid, WINDOW_TITLE))
-    log("asked the window to close")
-    try:
-        status = preview.wait(timeout=WAIT_S)
-    except subprocess.TimeoutExpired:
-        raise WalkthroughFailure("the program did not end after its window was closed")
-    check(status == 0, f"the program exited with status {status}")
-    fault_log = session.path("state", "Norvessa", "fault.log")
-    check(os.path.exists(fault_log), "the fault log exists")
-    check(os.path.getsize(fault_log) == 0, "the fault log is empty")
+    close_and_expect_clean_end(session, WINDOW_TITLE, program_alive)
 
 if __name__ == "__main__":
     sys.exit(run(sys.argv, walk, __doc__))

@@ -26,7 +26,8 @@ import struct
 import subprocess
 import sys
 
-from preview_session import (WalkthroughFailure, check, log, run, send_close_request, wait_for)
+from preview_session import (WalkthroughFailure, check, close_and_expect_clean_end, log, run,
+                             wait_for)
 
 PYTHON = "/usr/bin/python3"  # Debian's, with numpy and openpyxl
 READ_BACK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures", "analysis",
@@ -260,10 +261,7 @@ def walk(session, tree):
     walk_results(session, tree, window, [([], None)], "13 inputs — 13 original, 0 processed",
                  program_alive)
 
-    wait_for("the window on the display", lambda: program_alive() and send_close_request(
-        session.env["DISPLAY"], preview.pid, "Norvessa Preview"))
-    status = preview.wait(timeout=45)
-    check(status == 0, f"the program exited with status {status}")
+    close_and_expect_clean_end(session, "Norvessa Preview", program_alive)
 
 
 if __name__ == "__main__":

@@ -29,7 +29,7 @@ import os
 import subprocess
 import sys
 
-from preview_session import (WAIT_S, WalkthroughFailure, check, log, run, send_close_request,
+from preview_session import (WAIT_S, WalkthroughFailure, check, close_and_expect_clean_end, log, run,
                              wait_for)
 from results_steps import walk_results
 
@@ -204,19 +204,7 @@ def walk(session, tree):
                  "3 inputs — 3 original, 0 processed", program_alive, shot)
     shot("results_page")
 
-    # Close the window as a window manager would, and expect a clean end.
-    wait_for("the window on the display",
-             lambda: program_alive() and send_close_request(
-                 session.env["DISPLAY"], preview.pid, WINDOW_TITLE))
-    log("asked the window to close")
-    try:
-        status = preview.wait(timeout=WAIT_S)
-    except subprocess.TimeoutExpired:
-        raise WalkthroughFailure("the program did not end after its window was closed")
-    check(status == 0, f"the program exited with status {status}")
-    fault_log = session.path("state", "Norvessa", "fault.log")
-    check(os.path.exists(fault_log), "the fault log exists")
-    check(os.path.getsize(fault_log) == 0, "the fault log is empty")
+    close_and_expect_clean_end(session, WINDOW_TITLE, program_alive)
 
 
 if __name__ == "__main__":
