@@ -1,5 +1,7 @@
 #include "widgets/checkable_list_accessibility.h"
 
+#include "widgets/list_entry_accessible.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QHash>
@@ -20,50 +22,16 @@ QSet<QString> &served_lists()
 }
 
 // One entry, followed by its persistent index so that a refill of the list invalidates it.
-class CheckableEntryAccessible : public QAccessibleInterface, public QAccessibleActionInterface
+class CheckableEntryAccessible : public ListEntryAccessible
 {
 public:
     CheckableEntryAccessible(QListWidget *list, int row)
-        : list_(list)
+        : ListEntryAccessible(list)
         , index_(list->model()->index(row, 0))
     { }
 
     int row() const { return index_.isValid() ? index_.row() : -1; }
     bool isValid() const override { return list_ && index_.isValid(); }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override
-    {
-        return list_ && list_->window() ? list_->window()->windowHandle() : nullptr;
-    }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface *parent() const override
-    {
-        return list_ ? QAccessible::queryAccessibleInterface(list_.data()) : nullptr;
-    }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QString text(QAccessible::Text t) const override
-    {
-        const QListWidgetItem *entry = item();
-        if (!entry)
-            return QString();
-        if (t == QAccessible::Name)
-            return entry->text();
-        if (t == QAccessible::Description)
-            return entry->toolTip();
-        return QString();
-    }
-    void setText(QAccessible::Text, const QString &) override { }
-    QRect rect() const override
-    {
-        QListWidgetItem *entry = item();
-        if (!entry)
-            return QRect();
-        const QRect local = list_->visualItemRect(entry);
-        return QRect(list_->viewport()->mapToGlobal(local.topLeft()), local.size());
-    }
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override
     {
         QAccessible::State state;
@@ -83,12 +51,6 @@ public:
         state.offscreen = !list_->viewport()->rect().intersects(shown);
         return state;
     }
-    void *interface_cast(QAccessible::InterfaceType type) override
-    {
-        return type == QAccessible::ActionInterface
-            ? static_cast<QAccessibleActionInterface *>(this)
-            : nullptr;
-    }
 
     QStringList actionNames() const override
     {
@@ -106,12 +68,13 @@ public:
         // The same change a click makes, so the list's item-changed handling follows.
         entry->setCheckState(entry->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
     }
-    QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
 private:
-    QListWidgetItem *item() const { return isValid() ? list_->item(index_.row()) : nullptr; }
+    QListWidgetItem *item() const override
+    {
+        return isValid() ? list_->item(index_.row()) : nullptr;
+    }
 
-    QPointer<QListWidget> list_;
     QPersistentModelIndex index_;
 };
 

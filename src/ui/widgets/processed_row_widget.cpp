@@ -1,5 +1,7 @@
 #include "widgets/processed_row_widget.h"
 
+#include "widgets/list_entry_accessible.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QHBoxLayout>
@@ -276,49 +278,15 @@ private:
 
 // A section header: an entry that a press collapses or expands, found again by its key
 // after every refill of the list.
-class SectionHeaderAccessible : public QAccessibleInterface, public QAccessibleActionInterface
+class SectionHeaderAccessible : public ListEntryAccessible
 {
 public:
     SectionHeaderAccessible(QListWidget *list, const QString &key)
-        : list_(list)
+        : ListEntryAccessible(list)
         , key_(key)
     { }
 
     bool isValid() const override { return item() != nullptr; }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override
-    {
-        return list_ && list_->window() ? list_->window()->windowHandle() : nullptr;
-    }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface *parent() const override
-    {
-        return list_ ? QAccessible::queryAccessibleInterface(list_.data()) : nullptr;
-    }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QString text(QAccessible::Text t) const override
-    {
-        const QListWidgetItem *header = item();
-        if (!header)
-            return QString();
-        if (t == QAccessible::Name)
-            return header->text();
-        if (t == QAccessible::Description)
-            return header->toolTip();
-        return QString();
-    }
-    void setText(QAccessible::Text, const QString &) override { }
-    QRect rect() const override
-    {
-        QListWidgetItem *header = item();
-        if (!header)
-            return QRect();
-        const QRect local = list_->visualItemRect(header);
-        return QRect(list_->viewport()->mapToGlobal(local.topLeft()), local.size());
-    }
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override
     {
         QAccessible::State state;
@@ -332,12 +300,6 @@ public:
         state.collapsed = !state.expanded;
         return state;
     }
-    void *interface_cast(QAccessible::InterfaceType type) override
-    {
-        return type == QAccessible::ActionInterface
-            ? static_cast<QAccessibleActionInterface *>(this)
-            : nullptr;
-    }
 
     QStringList actionNames() const override { return { pressAction() }; }
     void doAction(const QString &action) override
@@ -346,10 +308,9 @@ public:
         if (QListWidgetItem *header = item(); header && action == pressAction())
             Q_EMIT list_->itemClicked(header);
     }
-    QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
 private:
-    QListWidgetItem *item() const
+    QListWidgetItem *item() const override
     {
         if (!list_)
             return nullptr;
@@ -361,7 +322,6 @@ private:
         return nullptr;
     }
 
-    QPointer<QListWidget> list_;
     QString key_;
 };
 
