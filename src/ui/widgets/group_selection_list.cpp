@@ -1,5 +1,7 @@
 #include "widgets/group_selection_list.h"
 
+#include "widgets/list_entry_accessible.h"
+
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAccessibleWidget>
@@ -17,51 +19,16 @@ namespace {
 // One entry as a screen reader meets it: a checkable list item whose action checks or
 // unchecks it the way a click does. Qt's own item object only toggles the item selection,
 // which this list never reads, so a screen reader user could not check anything with it.
-class GroupEntryAccessible : public QAccessibleInterface, public QAccessibleActionInterface
+class GroupEntryAccessible : public ListEntryAccessible
 {
 public:
     GroupEntryAccessible(GroupSelectionList *list, QListWidgetItem *item)
-        : list_(list)
+        : ListEntryAccessible(list)
         , item_(item)
     { }
 
     bool isValid() const override { return list_ && list_->row(item_) >= 0; }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override { return list_ ? list_->window()->windowHandle() : nullptr; }
     QAccessibleInterface *focusChild() const override { return nullptr; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface *parent() const override
-    {
-        return list_ ? QAccessible::queryAccessibleInterface(list_.data()) : nullptr;
-    }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-
-    QString text(QAccessible::Text t) const override
-    {
-        if (!isValid())
-            return QString();
-        switch (t) {
-        case QAccessible::Name:
-            return item_->text();
-        case QAccessible::Description:
-            return item_->toolTip();
-        default:
-            return QString();
-        }
-    }
-    void setText(QAccessible::Text, const QString &) override { }
-
-    QRect rect() const override
-    {
-        if (!isValid())
-            return QRect();
-        const QRect local = list_->visualItemRect(item_);
-        return QRect(list_->viewport()->mapToGlobal(local.topLeft()), local.size());
-    }
-
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
 
     QAccessible::State state() const override
     {
@@ -84,23 +51,16 @@ public:
         return st;
     }
 
-    void *interface_cast(QAccessible::InterfaceType type) override
-    {
-        return type == QAccessible::ActionInterface
-            ? static_cast<QAccessibleActionInterface *>(this)
-            : nullptr;
-    }
-
     QStringList actionNames() const override { return { toggleAction() }; }
     void doAction(const QString &name) override
     {
         if (name == toggleAction() && isValid() && (item_->flags() & Qt::ItemIsUserCheckable))
-            list_->toggle_entry(item_);
+            static_cast<GroupSelectionList *>(list_.data())->toggle_entry(item_);
     }
-    QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
 private:
-    QPointer<GroupSelectionList> list_;
+    QListWidgetItem *item() const override { return isValid() ? item_ : nullptr; }
+
     QListWidgetItem *item_;
 };
 
