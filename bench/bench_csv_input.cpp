@@ -4,7 +4,7 @@
 // Needs NORVESSA_SCALE_DIR with the files of tools/make_scale_inputs.py.
 #include "analysis/repeat_groups.h"
 #include "bench_support.h"
-#include "io/csv_reader.h"
+#include "io/csv/csv_reader.h"
 #include "io/input.h"
 #include "io/vendor_table.h"
 

@@ -4,7 +4,7 @@
 #include "analysis/repeat_groups.h"
 #include "bench_support.h"
 #include "io/input.h"
-#include "io/xlsx_reader.h"
+#include "io/xlsx/xlsx_reader.h"
 #include "util/error.h"
 
 #include <benchmark/benchmark.h>

@@ -7,6 +7,7 @@
 #include "chart/aquagram_picture.h"
 #include "config/settings.h"
 #include "io/input.h"
+#include "resources.h"
 #include "report/repeat_warnings.h"
 #include "report/result_json.h"
 #include "report/result_tables.h"

@@ -22,4 +22,9 @@ QString resource_path(const QString &relative)
     return program_root_folder() + QStringLiteral("/resources/") + relative;
 }
 
+QString recipe_path()
+{
+    return resource_path(QStringLiteral("demo_preprocessing_recipe.json"));
+}
+
 } // namespace norvessa

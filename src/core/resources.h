@@ -11,4 +11,7 @@ QString program_root_folder();
 // A path below the program root folder's `resources/`, e.g. resource_path("icons/app.svg").
 QString resource_path(const QString &relative);
 
+// resources/demo_preprocessing_recipe.json below the program root folder.
+QString recipe_path();
+
 } // namespace norvessa

@@ -3,7 +3,7 @@
 #include "analysis/aquagram_engine.h"
 #include "analysis/derived_rows.h"
 #include "analysis/preprocessing.h"
-#include "analysis/wamacs.h"
+#include "model/wamacs.h"
 #include "analysis_fixtures.h"
 #include "error_of.h"
 #include "io/input.h"

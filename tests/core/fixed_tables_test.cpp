@@ -1,6 +1,6 @@
 // The program's fixed tables, entry by entry, as the product defines them: every Classic-12
 // coordinate with its assignment, and every line colour.
-#include "analysis/wamacs.h"
+#include "model/wamacs.h"
 #include "report/palette.h"
 
 #include "qt_printers.h"

@@ -1,8 +1,8 @@
 #include "report/result_tables.h"
 
-#include "analysis/wamacs.h"
-#include "io/csv_writer.h"
-#include "io/xlsx_writer.h"
+#include "model/wamacs.h"
+#include "io/csv/csv_writer.h"
+#include "io/xlsx/xlsx_writer.h"
 #include "error_of.h"
 #include "qt_printers.h"
 #include "util/error.h"

@@ -1,6 +1,6 @@
 #include "chart/aquagram_chart.h"
 
-#include "analysis/wamacs.h"
+#include "model/wamacs.h"
 #include "qt_printers.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "chart/aquagram_picture.h"
 
-#include "analysis/wamacs.h"
+#include "model/wamacs.h"
 #include "chart/aquagram_chart.h"
 #include "qt_printers.h"
 #include "report/palette.h"

@@ -2,7 +2,7 @@
 // provenance line and the overall-mean table dialog with its tab-separated copy.
 #include "results_page_access.h"
 
-#include "analysis/wamacs.h"
+#include "model/wamacs.h"
 #include "qt_printers.h"
 #include "widgets/rail_step_frame.h"
 

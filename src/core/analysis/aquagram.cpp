@@ -1,7 +1,7 @@
 #include "analysis/aquagram.h"
 
 #include "analysis/aquagram_engine.h"
-#include "analysis/wamacs.h"
+#include "model/wamacs.h"
 #include "util/error.h"
 
 namespace norvessa {

@@ -1,6 +1,6 @@
 #include "analysis/aquagram_engine.h"
 
-#include "analysis/wamacs.h"
+#include "model/wamacs.h"
 #include "util/error.h"
 
 #include <cmath>

@@ -1,7 +1,5 @@
 #include "analysis/recipe.h"
 
-#include "io/input.h"
-
 #include "analysis/preprocessing.h"
 #include "resources.h"
 

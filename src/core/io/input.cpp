@@ -1,8 +1,8 @@
 #include "io/input.h"
 
-#include "analysis/wamacs.h"
+#include "model/wamacs.h"
 #include "io/file_bytes.h"
-#include "io/micronir_reader.h"
+#include "io/sam/micronir_reader.h"
 #include "io/vendor_table.h"
 #include "resources.h"
 #include "util/error.h"
@@ -48,11 +48,6 @@ void validate_spectrum(const SpectralData &data, bool finite_by_construction)
 }
 
 } // namespace
-
-QString recipe_path()
-{
-    return resource_path(QStringLiteral("demo_preprocessing_recipe.json"));
-}
 
 QString bundled_demo_path(const QString &demo_key)
 {

@@ -19,9 +19,6 @@ inline constexpr std::array<std::pair<const char *, const char *>, 2> BUNDLED_DE
     { "demo_2", "DEMO_2.xlsx" },
 } };
 
-// resources/demo_preprocessing_recipe.json below the program root folder.
-QString recipe_path();
-
 // The path of a bundled demonstration workbook; fails for an unknown key or a missing file.
 QString bundled_demo_path(const QString &demo_key);
 

@@ -1,10 +1,10 @@
 #include "io/vendor_table.h"
 
-#include "io/csv_bytes.h"
-#include "io/csv_reader.h"
+#include "io/csv/csv_bytes.h"
+#include "io/csv/csv_reader.h"
 #include "io/file_bytes.h"
 #include "io/table_builder.h"
-#include "io/xlsx_table.h"
+#include "io/xlsx/xlsx_table.h"
 #include "util/error.h"
 
 #include <QFile>

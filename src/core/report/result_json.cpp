@@ -1,6 +1,6 @@
 #include "report/result_json.h"
 
-#include "analysis/wamacs.h"
+#include "model/wamacs.h"
 #include "report/palette.h"
 #include "util/error.h"
 

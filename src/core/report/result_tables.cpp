@@ -1,8 +1,8 @@
 #include "report/result_tables.h"
 
-#include "analysis/wamacs.h"
+#include "model/wamacs.h"
 #include "io/atomic_write.h"
-#include "io/csv_writer.h"
+#include "io/csv/csv_writer.h"
 #include "report/palette.h"
 #include "util/error.h"
 #include "util/number_format.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "analysis/demo_analysis.h"
-#include "io/xlsx_writer.h"
+#include "io/xlsx/xlsx_writer.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "chart/aquagram_painter.h"
 
-#include "analysis/wamacs.h"
+#include "model/wamacs.h"
 #include "chart/round_line_raster.h"
 #include "report/palette.h"
 #include "util/number_format.h"

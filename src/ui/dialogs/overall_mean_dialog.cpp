@@ -1,6 +1,6 @@
 #include "dialogs/overall_mean_dialog.h"
 
-#include "analysis/wamacs.h"
+#include "model/wamacs.h"
 #include "util/number_format.h"
 
 #include <QClipboard>

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "io/cell_grid.h"
+#include "io/csv/csv_sniffer.h"
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+#include <QStringDecoder>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace norvessa {
+
+// Reads the records of a CSV device straight from its UTF-8 bytes, a window of them at a
+// time, with the records, cells and dialect CsvRecordStream gives for the same file, and
+// plain numbers read while their fields are scanned. Only for bytes that stream would read
+// without complaint: it checks every byte it takes in (UTF-16 byte-order mark, NUL bytes,
+// bytes that are not UTF-8) and throws NotCleanUtf8 on the first departure, so that the
+// caller can read the file again through the stream, for its messages.
+class CsvByteRecords
+{
+public:
+    struct NotCleanUtf8
+    {
+    };
+    // Bytes taken in by the first read and by each later one at least: few enough that the
+    // window stays in the processor's cache.
+    static constexpr qsizetype READ = 1 << 18;
+
+    // Nothing when the first window of the device already is not clean UTF-8.
+    static std::optional<CsvByteRecords> open(QIODevice &device);
+
+    const CsvDialect &dialect() const { return dialect_; }
+    // The next record as one row of `row` (a fresh grid); false after the last record.
+    bool next(CellGrid &row);
+    // As CsvRecordStream::next_plain: when the next record is an unquoted name and exactly
+    // `count` plain decimals, reads them into `values`, the name (untrimmed) into `name`, and
+    // moves past it. Otherwise returns false, having moved nothing (`values` may have been
+    // written).
+    bool next_plain(QString &name, double *values, qsizetype count);
+    // The bytes of the record next() or next_plain() read last, its line end left out.
+    qsizetype last_record_size() const { return last_size_; }
+    // Checks the rest of the device (throws NotCleanUtf8 as above).
+    void check_rest();
+
+private:
+    explicit CsvByteRecords(QIODevice &device);
+    // Keeps the unread bytes and reads at least as many again (a record may be long); false
+    // at the end of the device.
+    bool fill();
+    void check(qsizetype from);
+    enum class Step { Done, NeedMore, NotPlain };
+    Step parse_record(CellGrid &row);
+    Step parse_plain(QString &name, double *values, qsizetype count);
+    qsizetype field_end(const char *p, qsizetype pos, qsizetype n) const;
+
+    QIODevice *device_;
+    QByteArray window_;
+    qsizetype size_ = 0; // bytes of window_ in use
+    qsizetype pos_ = 0;
+    bool eof_ = false;
+    QStringDecoder decoder_ { QStringDecoder::Utf8 };
+    QString scratch_;
+    QByteArray tail_;
+    qsizetype last_size_ = 0;
+    CsvDialect dialect_;
+    char delimiter_ = ',';
+    char quote_ = '"';
+    QByteArray extra_;
+    std::vector<std::pair<qsizetype, qsizetype>> cells_;
+};
+
+} // namespace norvessa

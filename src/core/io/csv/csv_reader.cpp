@@ -1,0 +1,469 @@
+#include "io/csv/csv_reader.h"
+
+#include "io/file_bytes.h"
+#include "util/error.h"
+#include "util/number_parse.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QStringDecoder>
+#include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace norvessa {
+
+namespace {
+
+inline bool is_line_end(char16_t c)
+{
+    return c == u'\n' || c == u'\r';
+}
+
+// The end of an unquoted field: the next delimiter or line end at or after `pos`. Spectral
+// tables are millions of short fields, so eight characters are compared at a time.
+inline qsizetype find_any(
+    const char16_t *p, qsizetype pos, qsizetype n, char16_t a, char16_t b, char16_t c)
+{
+#if defined(__SSE2__) && defined(__GNUC__)
+    const __m128i d = _mm_set1_epi16(short(a));
+    const __m128i lf = _mm_set1_epi16(short(b));
+    const __m128i cr = _mm_set1_epi16(short(c));
+    while (pos + 8 <= n) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + pos));
+        const __m128i hit = _mm_or_si128(
+            _mm_cmpeq_epi16(v, d), _mm_or_si128(_mm_cmpeq_epi16(v, lf), _mm_cmpeq_epi16(v, cr)));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask != 0)
+            return pos + (__builtin_ctz(unsigned(mask)) >> 1);
+        pos += 8;
+    }
+#endif
+    while (pos < n && p[pos] != a && p[pos] != b && p[pos] != c)
+        ++pos;
+    return pos;
+}
+
+inline qsizetype find_field_end(const char16_t *p, qsizetype pos, qsizetype n, char16_t delim)
+{
+    return find_any(p, pos, n, delim, u'\n', u'\r');
+}
+
+[[noreturn]] void fail_not_utf8()
+{
+    throw Error(
+        QStringLiteral("The CSV file is not valid UTF-8 text; only UTF-8 CSV files can be read."));
+}
+
+} // namespace
+
+// True when the bytes end inside a multi-byte UTF-8 sequence, which a decoder that carries
+// its state across blocks only keeps waiting for.
+bool utf8_ends_inside_sequence(QByteArrayView tail)
+{
+    qsizetype i = tail.size();
+    int continuation = 0;
+    while (i > 0 && (static_cast<unsigned char>(tail[i - 1]) & 0xC0) == 0x80 && continuation < 4) {
+        --i;
+        ++continuation;
+    }
+    if (i == 0)
+        return false;
+    const auto lead = static_cast<unsigned char>(tail[i - 1]);
+    const int length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 4;
+    return continuation + 1 < length;
+}
+
+Utf8BlockDecoder::Utf8BlockDecoder(QIODevice &device)
+    : device_(device)
+    , block_(BLOCK, Qt::Uninitialized)
+    , decoder_(QStringDecoder::Utf8)
+{ }
+
+bool Utf8BlockDecoder::decode_next(QString &text)
+{
+    if (done_)
+        return false;
+    const qint64 got = device_.read(block_.data(), BLOCK);
+    if (got < 0)
+        throw Error(
+            QStringLiteral("The CSV file could not be read: %1.").arg(device_.errorString()));
+    if (got == 0) {
+        done_ = true;
+        if (utf8_ends_inside_sequence(tail_))
+            fail_not_utf8();
+        return false;
+    }
+    QByteArrayView view(block_.constData(), qsizetype(got));
+    const auto *data = reinterpret_cast<const unsigned char *>(view.data());
+    if (first_) {
+        first_ = false;
+        if (got >= 2
+            && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF)))
+            throw Error(QStringLiteral(
+                "The CSV file is saved as UTF-16 text; only UTF-8 CSV files can be read."));
+        if (got >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF)
+            view = view.sliced(3);
+    }
+    if (std::memchr(view.data(), 0, size_t(view.size())) != nullptr)
+        throw Error(QStringLiteral(
+            "The CSV file holds NUL bytes, so it is not UTF-8 text (UTF-16 perhaps); only "
+            "UTF-8 CSV files can be read."));
+    const qsizetype used = text.size();
+    const qsizetype needed = used + decoder_.requiredSpace(view.size());
+    if (needed > text.capacity())
+        text.reserve(std::max(needed, text.capacity() * 2));
+    text.resize(needed);
+    QChar *end = decoder_.appendToBuffer(text.data() + used, view);
+    text.resize(end - text.constData());
+    if (decoder_.hasError())
+        fail_not_utf8();
+    tail_.append(view.last(std::min<qsizetype>(view.size(), 4)));
+    if (tail_.size() > 4)
+        tail_.remove(0, tail_.size() - 4);
+    return true;
+}
+
+namespace {
+
+QString decode_utf8(QIODevice &device, qint64 size_hint)
+{
+    QString text;
+    text.reserve(qsizetype(std::max<qint64>(size_hint, 0)) + 1);
+    Utf8BlockDecoder decoder(device);
+    while (decoder.decode_next(text)) { }
+    return text;
+}
+
+} // namespace
+
+CellGrid parse_csv_text(QString text, const CsvDialect &dialect)
+{
+    const qsizetype n = text.size();
+    const char16_t delim = dialect.delimiter;
+    const char16_t quote = dialect.quote;
+    const bool skip_space = dialect.skip_initial_space;
+
+    // Reserve the cells from the density of delimiters near the start.
+    CellGrid grid;
+    {
+        const qsizetype probe = std::min<qsizetype>(n, 65536);
+        qsizetype marks = 1;
+        for (qsizetype i = 0; i < probe; ++i)
+            marks += text[i] == QChar(delim) || text[i] == u'\n';
+        grid.reserve(
+            probe == 0 ? 0 : qsizetype(double(marks) * double(n) / double(probe) * 1.05) + 16, 0);
+    }
+
+    // Unquoted fields point into the text itself; quoted fields that had to be rewritten
+    // (doubled quotes, line ends, text after the closing quote) go to `extra`, which is
+    // appended behind the text, so their offsets are known at once.
+    QString extra;
+    grid.buffer() = std::move(text);
+    const char16_t *p = reinterpret_cast<const char16_t *>(grid.buffer().constData());
+
+    qsizetype pos = 0;
+    while (pos < n) {
+        if (is_line_end(p[pos])) {
+            pos += (p[pos] == u'\r' && pos + 1 < n && p[pos + 1] == u'\n') ? 2 : 1;
+            grid.end_row();
+            continue;
+        }
+        for (;;) {
+            if (skip_space)
+                while (pos < n && p[pos] == u' ')
+                    ++pos;
+            if (pos < n && p[pos] == quote) {
+                ++pos;
+                const qsizetype content_start = pos;
+                qsizetype segment = pos;
+                bool rewritten = false;
+                const qsizetype extra_start = extra.size();
+                while (pos < n) {
+                    const char16_t c = p[pos];
+                    if (c == quote) {
+                        if (pos + 1 < n && p[pos + 1] == quote) {
+                            extra.append(QStringView(p + segment, pos + 1 - segment));
+                            rewritten = true;
+                            pos += 2;
+                            segment = pos;
+                            continue;
+                        }
+                        break;
+                    }
+                    if (c == u'\r') {
+                        extra.append(QStringView(p + segment, pos - segment));
+                        extra.append(u'\n');
+                        rewritten = true;
+                        pos += (pos + 1 < n && p[pos + 1] == u'\n') ? 2 : 1;
+                        segment = pos;
+                        continue;
+                    }
+                    ++pos;
+                }
+                const qsizetype content_end = pos;
+                if (pos < n)
+                    ++pos; // the closing quote
+                // Text after the closing quote belongs to the field, quotes and all.
+                const qsizetype tail = pos;
+                while (pos < n && p[pos] != delim && !is_line_end(p[pos]))
+                    ++pos;
+                if (!rewritten && tail == pos) {
+                    grid.add_cell_at(content_start, content_end - content_start);
+                } else {
+                    extra.append(QStringView(p + segment, content_end - segment));
+                    extra.append(QStringView(p + tail, pos - tail));
+                    grid.add_cell_at(n + extra_start, extra.size() - extra_start);
+                }
+            } else {
+                const qsizetype start = pos;
+                pos = find_field_end(p, pos, n, delim);
+                grid.add_cell_at(start, pos - start);
+            }
+            if (pos < n && p[pos] == delim) {
+                ++pos;
+                continue;
+            }
+            break;
+        }
+        grid.end_row();
+        if (pos < n)
+            pos += (p[pos] == u'\r' && pos + 1 < n && p[pos + 1] == u'\n') ? 2 : 1;
+    }
+    if (!extra.isEmpty())
+        grid.buffer().append(extra);
+    return grid;
+}
+
+// Where one record's cells lie: an offset from the record's start in the text, or, for quoted
+// fields that had to be rewritten, -(1 + offset) into `extra`.
+struct RecordCells
+{
+    std::vector<std::pair<qsizetype, qsizetype>> cells;
+    QString extra;
+    qsizetype start = 0;
+    qsizetype span_end = 0;
+};
+
+namespace {
+
+enum class Step { Done, NeedMore };
+
+// One record from `pos` on. NeedMore when the record (or its line end) may go on past the
+// text at hand and the stream has more to come.
+Step parse_one_record(const char16_t *p, qsizetype n, qsizetype &pos_io, bool at_eof,
+    const CsvDialect &dialect, RecordCells &out)
+{
+    const char16_t delim = dialect.delimiter;
+    const char16_t quote = dialect.quote;
+    qsizetype pos = pos_io;
+    out.cells.clear();
+    out.extra.clear();
+    out.start = pos;
+    auto end_line = [&]() -> Step {
+        out.span_end = pos;
+        if (pos < n) {
+            if (p[pos] == u'\r') {
+                if (pos + 1 >= n && !at_eof)
+                    return Step::NeedMore;
+                pos += (pos + 1 < n && p[pos + 1] == u'\n') ? 2 : 1;
+            } else {
+                ++pos;
+            }
+        }
+        pos_io = pos;
+        return Step::Done;
+    };
+    if (is_line_end(p[pos]))
+        return end_line();
+    for (;;) {
+        if (dialect.skip_initial_space)
+            while (pos < n && p[pos] == u' ')
+                ++pos;
+        if (pos >= n && !at_eof)
+            return Step::NeedMore;
+        if (pos < n && p[pos] == quote) {
+            ++pos;
+            const qsizetype extra_start = out.extra.size();
+            qsizetype segment = pos;
+            for (;;) {
+                if (pos >= n) {
+                    if (!at_eof)
+                        return Step::NeedMore;
+                    break;
+                }
+                const char16_t ch = p[pos];
+                if (ch == quote) {
+                    if (pos + 1 >= n && !at_eof)
+                        return Step::NeedMore; // a doubled quote may follow
+                    if (pos + 1 < n && p[pos + 1] == quote) {
+                        out.extra.append(QStringView(p + segment, pos + 1 - segment));
+                        pos += 2;
+                        segment = pos;
+                        continue;
+                    }
+                    break;
+                }
+                if (ch == u'\r') {
+                    if (pos + 1 >= n && !at_eof)
+                        return Step::NeedMore;
+                    out.extra.append(QStringView(p + segment, pos - segment));
+                    out.extra.append(u'\n');
+                    pos += (pos + 1 < n && p[pos + 1] == u'\n') ? 2 : 1;
+                    segment = pos;
+                    continue;
+                }
+                ++pos;
+            }
+            out.extra.append(QStringView(p + segment, pos - segment));
+            if (pos < n)
+                ++pos; // the closing quote
+            const qsizetype tail = pos;
+            pos = find_field_end(p, pos, n, delim);
+            if (pos >= n && !at_eof)
+                return Step::NeedMore;
+            out.extra.append(QStringView(p + tail, pos - tail));
+            out.cells.push_back({ -(1 + extra_start), out.extra.size() - extra_start });
+        } else {
+            const qsizetype start = pos;
+            pos = find_field_end(p, pos, n, delim);
+            if (pos >= n && !at_eof)
+                return Step::NeedMore;
+            out.cells.push_back({ start - out.start, pos - start });
+        }
+        if (pos < n && p[pos] == delim) {
+            ++pos;
+            continue;
+        }
+        return end_line();
+    }
+}
+
+} // namespace
+
+CsvRecordStream::CsvRecordStream(QIODevice &device)
+    : decoder_(device)
+{
+    // Enough text for the sample and the character after it.
+    while (window_.size() <= 2 * CSV_SAMPLE_LENGTH + 2 && fill()) { }
+    dialect_ = detect_csv_dialect(csv_sample(window_));
+}
+
+CsvRecordStream::~CsvRecordStream() = default;
+
+bool CsvRecordStream::fill()
+{
+    if (eof_)
+        return false;
+    if (pos_ > 0) {
+        window_.remove(0, pos_);
+        pos_ = 0;
+    }
+    if (!decoder_.decode_next(window_))
+        eof_ = true;
+    return !eof_;
+}
+
+bool CsvRecordStream::fill_more()
+{
+    // At least double the unread text, so a record that spans much of the file (an open
+    // quote) is parsed again only a logarithmic number of times.
+    const qsizetype target = 2 * (window_.size() - pos_) + 1;
+    bool any = false;
+    while (window_.size() - pos_ < target && fill())
+        any = true;
+    return any;
+}
+
+bool CsvRecordStream::next(CellGrid &row)
+{
+    if (!record_)
+        record_ = std::make_unique<RecordCells>();
+    RecordCells &out = *record_;
+    for (;;) {
+        if (pos_ >= window_.size() && !fill())
+            return false;
+        const auto *p = reinterpret_cast<const char16_t *>(window_.constData());
+        qsizetype pos = pos_;
+        if (parse_one_record(p, window_.size(), pos, eof_, dialect_, out) == Step::Done) {
+            pos_ = pos;
+            const qsizetype span = out.span_end - out.start;
+            CellGrid grid;
+            grid.reserve(qsizetype(out.cells.size()), span + out.extra.size());
+            grid.buffer().append(QStringView(p + out.start, span));
+            grid.buffer().append(out.extra);
+            for (const auto &[offset, length] : out.cells)
+                grid.add_cell_at(offset >= 0 ? offset : span - offset - 1, length);
+            grid.end_row();
+            row = std::move(grid);
+            return true;
+        }
+        fill_more();
+    }
+}
+
+bool CsvRecordStream::next_plain(QString &name, double *values, qsizetype count)
+{
+    if (dialect_.skip_initial_space || count < 1)
+        return false;
+    // The whole record, with the character after a CR, must be at hand.
+    qsizetype end;
+    for (;;) {
+        const auto *p = reinterpret_cast<const char16_t *>(window_.constData());
+        end = find_any(p, pos_, window_.size(), u'\n', u'\r', dialect_.quote);
+        if (end < window_.size() && p[end] == dialect_.quote)
+            return false;
+        if ((end < window_.size() - 1 || eof_) && end > pos_)
+            break;
+        if (end == pos_ || !fill_more())
+            return false;
+    }
+    const auto *p = reinterpret_cast<const char16_t *>(window_.constData());
+    const char16_t delim = dialect_.delimiter;
+    qsizetype field_end = find_field_end(p, pos_, end, delim);
+    if (field_end == end)
+        return false;
+    const qsizetype name_end = field_end;
+    for (qsizetype i = 0; i < count; ++i) {
+        const qsizetype start = field_end + 1;
+        field_end = find_field_end(p, start, end, delim);
+        if ((field_end == end) != (i == count - 1))
+            return false; // too few or too many fields
+        if (!read_plain_decimal(QStringView(p + start, field_end - start), values[i]))
+            return false;
+    }
+    name = QStringView(p + pos_, name_end - pos_).toString();
+    pos_ = end;
+    if (pos_ < window_.size())
+        pos_ += (p[pos_] == u'\r' && pos_ + 1 < window_.size() && p[pos_ + 1] == u'\n') ? 2 : 1;
+    return true;
+}
+
+CellGrid parse_csv_bytes(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QString text = decode_utf8(buffer, bytes.size());
+    const CsvDialect dialect = detect_csv_dialect(csv_sample(text));
+    return parse_csv_text(std::move(text), dialect);
+}
+
+CellGrid read_csv_table(const QString &path)
+{
+    require_regular_file(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("The file %1 could not be opened: %2.")
+                        .arg(path_file_name(path), file.errorString()));
+    QString text = decode_utf8(file, file.size());
+    const CsvDialect dialect = detect_csv_dialect(csv_sample(text));
+    return parse_csv_text(std::move(text), dialect);
+}
+
+} // namespace norvessa

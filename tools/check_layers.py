@@ -1,0 +1,45 @@
+#!/usr/bin/env python3
+"""Fails when a core source includes a folder its layer may not use.
+
+model and util sit at the bottom; io and analysis use only them (and never each other);
+report may use analysis and io; config stands beside them with only util and model. The
+program-root functions (resources.h) may be used by any layer.
+Usage: check_layers.py SOURCE_ROOT
+"""
+import pathlib
+import re
+import sys
+
+ALLOWED = {
+    "model": {"model"},
+    "util": {"util"},
+    "io": {"io", "model", "util"},
+    "analysis": {"analysis", "model", "util"},
+    "report": {"report", "analysis", "io", "model", "util"},
+    "config": {"config", "model", "util"},
+}
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/', re.MULTILINE)
+
+
+def main() -> int:
+    core = pathlib.Path(sys.argv[1]) / "src" / "core"
+    faults = []
+    for path in sorted(core.rglob("*")):
+        if path.suffix not in (".h", ".cpp") or path.parent == core:
+            continue
+        layer = path.relative_to(core).parts[0]
+        allowed = ALLOWED.get(layer)
+        if allowed is None:
+            faults.append(f"{path.relative_to(core)}: folder {layer}/ has no layer rule")
+            continue
+        for used in INCLUDE.findall(path.read_text(encoding="utf-8")):
+            if used not in allowed:
+                faults.append(f"{path.relative_to(core)} includes {used}/, which {layer}/ may not use")
+    for fault in faults:
+        print(fault)
+    print(f"{len(faults)} include(s) across the layer rules")
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
