@@ -106,6 +106,17 @@ TEST(QuotedLiteral, QuotesAsPythonRepr)
         EXPECT_EQ(quoted_literal(QString::fromUtf16(text)), QString::fromUtf16(expected));
 }
 
+TEST(MessageExcerpt, CutsLongTextAtEightyCharactersWithoutSplittingAPair)
+{
+    const QString eighty(80, u'a');
+    EXPECT_EQ(message_excerpt(eighty), eighty);
+    EXPECT_EQ(message_excerpt(eighty + u'b'), eighty + QChar(0x2026));
+    EXPECT_EQ(message_excerpt(QString(100'000'000, u'x')).size(), 81);
+    // The 80th unit is the first half of an emoji: the cut leaves the pair whole.
+    const QString paired = QString(79, u'a') + QString::fromUtf16(u"😀") + u'z';
+    EXPECT_EQ(message_excerpt(paired), QString(79, u'a') + QChar(0x2026));
+}
+
 } // namespace
 
 namespace {

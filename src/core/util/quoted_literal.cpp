@@ -82,4 +82,14 @@ QString quoted_literal(QStringView text)
     return out;
 }
 
+QString message_excerpt(QStringView text, qsizetype limit)
+{
+    if (text.size() <= limit)
+        return text.toString();
+    qsizetype cut = limit;
+    if (cut > 0 && text[cut - 1].isHighSurrogate())
+        --cut;
+    return text.left(cut).toString() + QChar(0x2026);
+}
+
 } // namespace norvessa

@@ -11,4 +11,9 @@ namespace norvessa {
 // \xhh, \uhhhh, \Uhhhhhhhh).
 QString quoted_literal(QStringView text);
 
+// Text from a file as it may stand in a message: at most `limit` characters (a surrogate pair
+// is never split), and "…" after it when it was cut, so a 100 MB name makes a short sentence.
+inline constexpr qsizetype MESSAGE_EXCERPT_LIMIT = 80;
+QString message_excerpt(QStringView text, qsizetype limit = MESSAGE_EXCERPT_LIMIT);
+
 } // namespace norvessa
