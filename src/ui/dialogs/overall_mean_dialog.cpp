@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
@@ -104,6 +105,7 @@ OverallMeanDialog::OverallMeanDialog(QToolButton *info_button, QWidget *parent)
 
     auto *buttons = new QDialogButtonBox(this);
     close_button = buttons->addButton(QDialogButtonBox::Close);
+    close_button->setIcon(QIcon()); // as the help dialog: the style's dark cross is lost on dark themes
     copy_button = buttons->addButton(copy_text_, QDialogButtonBox::ActionRole);
     copy_button->setObjectName(QStringLiteral("demoSecondaryButton"));
     copy_button->setAccessibleName(QStringLiteral("Copy the overall mean table to the clipboard"));

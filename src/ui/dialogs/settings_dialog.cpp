@@ -149,6 +149,26 @@ constexpr ThemeChoice THEME_CHOICES[] = {
     { ThemeName::AQUA, "theme_aqua", "Aqua" },
 };
 
+// A theme button knows whether its check state moves by a click: a screen reader's Toggle sets
+// it without one, and must choose the theme as a click does.
+class ThemeButton : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+    bool clicking() const { return clicking_; }
+
+protected:
+    void nextCheckState() override
+    {
+        clicking_ = true;
+        QPushButton::nextCheckState();
+        clicking_ = false;
+    }
+
+private:
+    bool clicking_ = false;
+};
+
 QLabel *section_label(QWidget *parent)
 {
     auto *label = new QLabel(parent);
@@ -193,7 +213,7 @@ DemoSettingsDialog::DemoSettingsDialog(
     theme_group_ = new QButtonGroup(this);
     theme_group_->setExclusive(true);
     for (const ThemeChoice &choice : THEME_CHOICES) {
-        auto *button = new QPushButton(this);
+        auto *button = new ThemeButton(this);
         button->setObjectName(QStringLiteral("demoSettingsTheme"));
         button->setProperty("themeName", value_text(choice.theme));
         button->setCheckable(true);
@@ -204,6 +224,10 @@ DemoSettingsDialog::DemoSettingsDialog(
         // Also the button already checked: a click always tells the window.
         connect(
             button, &QPushButton::clicked, this, [this, chosen] { Q_EMIT theme_selected(chosen); });
+        connect(button, &QPushButton::toggled, this, [this, button, chosen](bool on) {
+            if (on && !button->clicking() && !showing_theme_)
+                Q_EMIT theme_selected(chosen);
+        });
         theme_row->addWidget(button);
     }
     theme_row->addStretch();
@@ -265,7 +289,9 @@ DemoSettingsDialog::DemoSettingsDialog(
 
 void DemoSettingsDialog::set_theme(ThemeName theme)
 {
+    showing_theme_ = true;
     theme_buttons_.at(theme)->setChecked(true);
+    showing_theme_ = false;
     // The window pushes every theme back here, also the one the dialog itself just sent.
     if (theme_applied_ && theme == theme_)
         return;

@@ -3,6 +3,7 @@
 #include "widgets/list_entry_accessible.h"
 
 #include <QAccessible>
+#include <algorithm>
 #include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QHash>
@@ -12,6 +13,8 @@
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QToolButton>
+#include <QEvent>
+#include <QFontInfo>
 #include <QWindow>
 
 namespace norvessa {
@@ -38,6 +41,9 @@ ProcessedRowWidget::ProcessedRowWidget(const QString &name, const QString &formu
     const QString &color, bool derived, bool checked, const Texts &texts, const Glyphs &glyphs,
     QWidget *parent)
     : QWidget(parent)
+    , name_text_(name)
+    , formula_(formula)
+    , derived_(derived)
     , check_glyph_(glyphs.check)
 {
     setObjectName(QStringLiteral("demoProcessedRowWidget"));
@@ -75,6 +81,9 @@ ProcessedRowWidget::ProcessedRowWidget(const QString &name, const QString &formu
     name_ = new QLabel(name, this);
     name_->setObjectName(QStringLiteral("demoProcessedRowName"));
     name_->setToolTip(formula);
+    // The label takes the width the buttons leave and shows as much of the name as fits.
+    name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    name_->installEventFilter(this);
     layout->addWidget(name_, 1);
 
     if (derived) {
@@ -93,6 +102,28 @@ void ProcessedRowWidget::set_toggle_icon(
     QToolButton *checkbox, bool checked, const QIcon &check_glyph)
 {
     checkbox->setIcon(checked ? check_glyph : QIcon());
+}
+
+bool ProcessedRowWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == name_ && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
+        fit_name();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ProcessedRowWidget::fit_name()
+{
+    const QString shown
+        = name_->fontMetrics().elidedText(name_text_, Qt::ElideRight, name_->contentsRect().width());
+    if (shown != name_->text())
+        name_->setText(shown);
+    // A cut name is told whole in the tooltip; a derived row's formula follows it.
+    const bool cut = shown != name_text_;
+    const QString tip = !cut ? formula_
+        : derived_ && !formula_.isEmpty() ? name_text_ + u'\n' + formula_
+                                         : name_text_;
+    if (tip != name_->toolTip())
+        name_->setToolTip(tip);
 }
 
 void ProcessedRowWidget::mousePressEvent(QMouseEvent *event)
@@ -201,6 +232,30 @@ void ProcessedRowsList::resizeEvent(QResizeEvent *event)
     attach_row_widgets();
 }
 
+QFont ProcessedRowsList::section_header_font() const
+{
+    QFont header = font();
+    header.setBold(true);
+    // A sheet gives the list its size in pixels (no point size), so the points are measured.
+    const double points = QFontInfo(font()).pointSizeF();
+    if (points > 0)
+        header.setPointSizeF(std::max(8.0, points - 1.0));
+    return header;
+}
+
+void ProcessedRowsList::changeEvent(QEvent *event)
+{
+    QListWidget::changeEvent(event);
+    if (event->type() != QEvent::FontChange || section_role_ < 0)
+        return;
+    const QFont header = section_header_font();
+    for (int i = 0; i < count(); ++i) {
+        QListWidgetItem *entry = item(i);
+        if (!entry->data(section_role_).toString().isEmpty() && entry->font() != header)
+            entry->setFont(header);
+    }
+}
+
 void ProcessedRowsList::showEvent(QShowEvent *event)
 {
     QListWidget::showEvent(event);
@@ -238,9 +293,9 @@ public:
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name)
-            return row()->name_label()->text();
+            return row()->name();
         if (t == QAccessible::Description)
-            return row()->name_label()->toolTip();
+            return row()->formula();
         return QAccessibleWidget::text(t);
     }
 

@@ -193,6 +193,7 @@ QWidget *DemoWindow::build_process_page()
     left->addWidget(processed_note);
     enable_processed_rows_accessibility(SECTION_ROLE);
     auto *rows_list = new ProcessedRowsList(processed_panel);
+    rows_list->set_section_role(SECTION_ROLE);
     rows_list->set_row_widget_factory(
         [this](QListWidgetItem *item) { return row_widget_for(item); });
     processed_rows_list = rows_list;
@@ -312,7 +313,12 @@ void DemoWindow::retranslate_processing_page()
         t(QStringLiteral("processed_heading"), QStringLiteral("Inputs for Aquagram")));
     processed_note->setText(t(QStringLiteral("processed_note"),
         QStringLiteral("Choose one or more rows. Multiple selections create multiple Aquagram® "
-                       "lines; the table and exports are their overall mean.")));
+                       "lines; the table shows their overall mean and the exports hold each "
+                       "line.")));
+    // Screen readers tell the three lists apart by the heading or caption above each.
+    processed_rows_list->setAccessibleName(processed_heading->text());
+    prepared_rows_list->setAccessibleName(operation_heading->text());
+    baseline_list->setAccessibleName(baseline_label->text());
     select_all_processed_button->setText(
         t(QStringLiteral("select_all"), QStringLiteral("Select all")));
     clear_processed_button->setText(
@@ -420,11 +426,7 @@ QListWidgetItem *DemoWindow::section_header_item(const QString &key, const QStri
     item->setToolTip(t(QStringLiteral("section_toggle_tooltip"),
         QStringLiteral("Click to expand or collapse this section")));
     item->setForeground(QColor(QStringLiteral("#7e8797")));
-    QFont font = processed_rows_list->font();
-    font.setBold(true);
-    if (font.pointSizeF() > 0)
-        font.setPointSizeF(std::max(8.0, font.pointSizeF() - 1.0));
-    item->setFont(font);
+    item->setFont(static_cast<ProcessedRowsList *>(processed_rows_list)->section_header_font());
     return item;
 }
 
@@ -510,7 +512,7 @@ void DemoWindow::on_row_checkbox_toggled(QToolButton *checkbox, const QString &n
     // widget get their state from the set when they are next shown).
     for (QWidget *shown : static_cast<ProcessedRowsList *>(processed_rows_list)->row_widgets()) {
         auto *widget = qobject_cast<ProcessedRowWidget *>(shown);
-        if (!widget || widget->checkbox() == checkbox || widget->name_label()->text() != name
+        if (!widget || widget->checkbox() == checkbox || widget->name() != name
             || widget->checkbox()->isChecked() == checked)
             continue;
         const QSignalBlocker blocker(widget->checkbox());
@@ -671,10 +673,22 @@ void DemoWindow::update_subtract_caption()
         subtract_caption_label->hide();
         return;
     }
+    // A few results by name keep the caption short; the tooltip lists every one.
+    constexpr qsizetype named = 3;
+    QString shown = outputs.mid(0, named).join(QStringLiteral(", "));
+    if (outputs.size() > named) {
+        shown += u' '
+            + tf(QStringLiteral("subtract_caption_more"), QStringLiteral("… and {count} more"),
+                { { QStringLiteral("count"), QString::number(outputs.size() - named) } });
+    }
+    const bool one = outputs.size() == 1;
     subtract_caption_label->setText(
-        tf(QStringLiteral("subtract_caption"), QStringLiteral("Creates {count} results: {outputs}"),
+        tf(one ? QStringLiteral("subtract_caption_one") : QStringLiteral("subtract_caption"),
+            one ? QStringLiteral("Creates {count} result: {outputs}")
+                : QStringLiteral("Creates {count} results: {outputs}"),
             { { QStringLiteral("count"), QString::number(outputs.size()) },
-                { QStringLiteral("outputs"), outputs.join(QStringLiteral(", ")) } }));
+                { QStringLiteral("outputs"), shown } }));
+    subtract_caption_label->setToolTip(outputs.join(u'\n'));
     subtract_caption_label->show();
 }
 
@@ -738,6 +752,15 @@ void DemoWindow::create_derived_row()
     populate_processing_lists();
     process_error_label->hide();
     refresh_state();
+    scroll_to_last_processed_row();
+}
+
+void DemoWindow::scroll_to_last_processed_row()
+{
+    // The newest rows stand last; with their section collapsed its header stands for them.
+    QListWidget *list = processed_rows_list;
+    if (list->count() > 0)
+        list->scrollToItem(list->item(list->count() - 1), QAbstractItemView::PositionAtBottom);
 }
 
 bool DemoWindow::still_holds(int position, const QString &name) const
