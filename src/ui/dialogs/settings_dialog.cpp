@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -271,6 +272,16 @@ DemoSettingsDialog::DemoSettingsDialog(
             Q_EMIT language_selected(language_list_->itemData(index).toString());
     });
     layout->addWidget(language_list_);
+    // A screen reader chooses an entry by selecting it in the closed list's view, which the
+    // combo box alone would not take up (an open pop-up commits on a click or Enter as ever).
+    connect(language_list_->view()->selectionModel(), &QItemSelectionModel::selectionChanged,
+        this, [this] {
+            const QModelIndexList chosen
+                = language_list_->view()->selectionModel()->selectedIndexes();
+            if (chosen.size() == 1 && !language_list_->view()->isVisible()
+                && chosen.front().row() != language_list_->currentIndex())
+                language_list_->setCurrentIndex(chosen.front().row());
+        });
 
     help_button_ = new QPushButton(this);
     help_button_->setObjectName(QStringLiteral("demoSettingsHelp"));
