@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLayout>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -154,7 +155,20 @@ TEST(AppearanceScreens, NothingClippedOrOverlappingOnAnyPageInAnyTheme)
                 click(window.generate_button);
                 click(window.select_all_processed_button);
             } },
-        { QStringLiteral("results"), [&] { click(window.process_generate_button); } },
+        // Subtract with two operands and a baseline: the tallest state of the right panel.
+        { QStringLiteral("process-subtract"),
+            [&] {
+                click(window.operation_control->button(QStringLiteral("subtract")));
+                for (int row : { 0, 1 })
+                    window.prepared_rows_list->item(row)->setCheckState(Qt::Checked);
+                window.baseline_list->setCurrentRow(2);
+                ASSERT_TRUE(window.create_row_button->isEnabled());
+            } },
+        { QStringLiteral("results"),
+            [&] {
+                click(window.operation_control->button(QStringLiteral("average")));
+                click(window.process_generate_button);
+            } },
     };
     for (const Layout &layout : layouts()) {
         window.set_font_scale(layout.percent);

@@ -12,6 +12,7 @@
 #include "widgets/wrapping_label.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QBoxLayout>
 #include <QColor>
 #include <QFont>
@@ -33,6 +34,7 @@
 #include <algorithm>
 #include <exception>
 #include <utility>
+#include <vector>
 
 namespace norvessa {
 
@@ -117,6 +119,71 @@ private:
     bool signals_;
 };
 
+// The height the panels need at a width: wrapped texts at their height for the width, the
+// lists at their minimum (they share whatever room is left), so that the page scrolls only when
+// that much does not fit. A box layout alone would ask for every list's preferred height.
+class PanelBox : public QBoxLayout
+{
+public:
+    PanelBox(QWidget *parent)
+        : QBoxLayout(QBoxLayout::LeftToRight, parent)
+    { }
+
+    int heightForWidth(int width) const override
+    {
+        const bool beside = direction() == QBoxLayout::LeftToRight;
+        const int panels = count();
+        const int panel_width
+            = beside ? (width - spacing() * (panels - 1)) / std::max(1, panels) : width;
+        int height = 0;
+        for (int i = 0; i < panels; ++i) {
+            const int needed = panel_height(i, panel_width);
+            height = beside ? std::max(height, needed) : height + needed + (i ? spacing() : 0);
+        }
+        return height;
+    }
+
+    // One above the other, each panel gets what it needs and an even share of the rest (the
+    // box would share out by preferred heights and squeeze the taller panel's lists).
+    void setGeometry(const QRect &rect) override
+    {
+        if (direction() == QBoxLayout::LeftToRight) {
+            QBoxLayout::setGeometry(rect);
+            return;
+        }
+        QLayout::setGeometry(rect);
+        const QRect area = contentsRect();
+        std::vector<int> heights;
+        int total = 0;
+        for (int i = 0; i < count(); ++i) {
+            heights.push_back(panel_height(i, area.width()));
+            total += heights.back() + (i ? spacing() : 0);
+        }
+        const int extra = std::max(0, area.height() - total) / std::max(1, count());
+        int y = area.top();
+        for (int i = 0; i < count(); ++i) {
+            itemAt(i)->setGeometry(QRect(area.left(), y, area.width(), heights[i] + extra));
+            y += heights[i] + extra + spacing();
+        }
+    }
+
+private:
+    int panel_height(int index, int width) const
+    {
+        QWidget *panel = itemAt(index)->widget();
+        if (!panel || panel->isHidden())
+            return 0;
+        int needed = panel->layout()->totalHeightForWidth(width);
+        for (const QAbstractItemView *list : panel->findChildren<QAbstractItemView *>()) {
+            if (list->isVisibleTo(panel))
+                needed -= std::max(0,
+                    list->sizeHint().height()
+                        - std::max(list->minimumHeight(), list->minimumSizeHint().height()));
+        }
+        return std::max(needed, panel->minimumSizeHint().height());
+    }
+};
+
 // The two panels side by side where both fit at their smallest, else one above the other (large
 // text on a small window), so that neither panel is squeezed past its lists and buttons; the
 // page scrolls then.
@@ -125,7 +192,7 @@ class PanelColumns : public QWidget
 public:
     explicit PanelColumns(QWidget *parent)
         : QWidget(parent)
-        , box_(new QBoxLayout(QBoxLayout::LeftToRight, this))
+        , box_(new PanelBox(this))
     {
         box_->setContentsMargins(0, 0, 0, 0);
         box_->setSpacing(18);
@@ -198,7 +265,8 @@ QWidget *DemoWindow::build_process_page()
         [this](QListWidgetItem *item) { return row_widget_for(item); });
     processed_rows_list = rows_list;
     processed_rows_list->setObjectName(QStringLiteral("demoProcessedRowsList"));
-    processed_rows_list->setMinimumWidth(360);
+    // Narrow enough that both panels stand side by side in the smallest window at 100 %.
+    processed_rows_list->setMinimumWidth(240);
     processed_rows_list->setSelectionMode(QAbstractItemView::NoSelection);
     left->addWidget(processed_rows_list, 1);
     process_error_label = page_label(QStringLiteral("demoWarning"), processed_panel, true);
