@@ -10,6 +10,8 @@
 #include "window/demo_window.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLayout>
@@ -21,6 +23,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <iostream>
 
 using namespace norvessa;
@@ -262,4 +265,85 @@ TEST(AppearanceScreens, OnlyTheShownPageDecidesWhetherTheWindowScrolls)
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->value(), 0);
     Settings().set_demo_font_scale(100);
+}
+
+// Tab walks each page as it reads: down the page, left to right within a row, and column by
+// column where a page has two (the processing page's panels). Controls inside a list count as
+// standing within the list's frame.
+TEST(AppearanceScreens, TabFollowsTheVisualOrderOnEveryPage)
+{
+    DemoWindow window;
+    window.resize(1060, 720);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    struct Spot
+    {
+        int column;
+        int y; // vertical centre
+        int x;
+        QString what;
+        QWidget *widget;
+    };
+    auto spot = [&](QWidget *widget) {
+        QRect rect(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+        for (QWidget *up = widget->parentWidget(); up; up = up->parentWidget()) {
+            if (auto *list = qobject_cast<QAbstractItemView *>(up)) {
+                const QRect frame(list->mapTo(&window, QPoint(0, 0)), list->size());
+                rect.moveTop(std::clamp(rect.top(), frame.top(), frame.bottom() - rect.height()));
+                break;
+            }
+        }
+        const int column = window.operation_panel && window.operation_panel->isVisible()
+                && window.operation_panel->isAncestorOf(widget)
+            ? 1
+            : 0;
+        return Spot { column, rect.center().y(), rect.left(), describe(widget), widget };
+    };
+    auto walk = [&](const char *page) {
+        QCoreApplication::processEvents();
+        QWidget *shown = window.page_stack->currentWidget();
+        shown->setFocus();
+        std::vector<Spot> spots;
+        QWidget *first = nullptr;
+        for (int i = 0; i < 200; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *focus = QApplication::focusWidget();
+            ASSERT_TRUE(focus) << page;
+            if (focus == first)
+                break;
+            if (!first)
+                first = focus;
+            if (shown->isAncestorOf(focus))
+                spots.push_back(spot(focus));
+        }
+        ASSERT_GT(spots.size(), 2u) << page;
+        constexpr int same_row = 12;
+        for (size_t i = 1; i < spots.size(); ++i) {
+            const Spot &a = spots[i - 1];
+            const Spot &b = spots[i];
+            // A list or strip comes before what it holds.
+            const bool in_order = b.column > a.column || a.widget->isAncestorOf(b.widget)
+                || (b.column == a.column
+                    && (b.y > a.y + same_row || (std::abs(b.y - a.y) <= same_row && b.x >= a.x)));
+            EXPECT_TRUE(in_order) << page << ": " << a.what.toStdString() << " then "
+                                  << b.what.toStdString();
+        }
+    };
+    window.navigate_rail(0);
+    walk("open");
+    window.open_input(bundled_demo_path(QStringLiteral("demo_1")));
+    window.select_all_button->click();
+    walk("select");
+    window.generate_button->click();
+    window.select_all_processed_button->click();
+    window.operation_control->button(QStringLiteral("subtract"))->click();
+    for (int row : { 0, 1 })
+        window.prepared_rows_list->item(row)->setCheckState(Qt::Checked);
+    window.baseline_list->setCurrentRow(2);
+    walk("process");
+    window.operation_control->button(QStringLiteral("average"))->click();
+    window.process_generate_button->click();
+    ASSERT_EQ(window.current_page(), int(DemoWindow::RESULTS));
+    walk("results");
 }

@@ -189,6 +189,19 @@ void ProcessedRowsList::attach_row_widgets()
         if (!itemWidget(entry))
             make_row_widget(entry);
     }
+    // Tab walks the rows' buttons where they stand: after the list, before what follows it.
+    QWidget *previous = this;
+    for (int row = first; row <= last; ++row) {
+        QWidget *widget = itemWidget(item(row));
+        if (!widget)
+            continue;
+        for (QWidget *child : widget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (child->focusPolicy() & Qt::TabFocus) {
+                QWidget::setTabOrder(previous, child);
+                previous = child;
+            }
+        }
+    }
 }
 
 QWidget *ProcessedRowsList::ensure_row_widget(QListWidgetItem *entry)

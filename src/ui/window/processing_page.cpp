@@ -236,7 +236,8 @@ QWidget *DemoWindow::build_process_page()
     process_heading = new WrappingLabel(page);
     process_heading->setObjectName(QStringLiteral("demoHeading"));
     heading_row->addWidget(process_heading);
-    heading_row->addWidget(info_button(QStringLiteral("recipe")));
+    QToolButton *recipe_info = info_button(QStringLiteral("recipe"));
+    heading_row->addWidget(recipe_info);
     heading_row->addStretch();
     layout->addLayout(heading_row);
     process_source_label = page_label(QStringLiteral("demoSubheading"), page);
@@ -353,6 +354,18 @@ QWidget *DemoWindow::build_process_page()
     connect(clear_processed_button, &QPushButton::clicked, this,
         [this] { clear_processed_selection(); });
     connect(create_row_button, &QPushButton::clicked, this, [this] { create_derived_row(); });
+
+    // Tab walks the page as it reads: the left panel top to bottom, then the right one (the row
+    // buttons join in after the inputs list as the rows get their widgets).
+    std::vector<QWidget *> order { recipe_info, processed_rows_list, process_back_button,
+        process_generate_button, select_all_processed_button, clear_processed_button };
+    for (const QString &value : operation_control->values())
+        order.push_back(operation_control->button(value));
+    for (QWidget *widget : { static_cast<QWidget *>(prepared_rows_list),
+             static_cast<QWidget *>(baseline_list), static_cast<QWidget *>(create_row_button) })
+        order.push_back(widget);
+    for (size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 
     baseline_controls->setVisible(false);
     retranslate_processing_page();

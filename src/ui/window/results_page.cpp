@@ -360,6 +360,12 @@ void DemoWindow::populate_chart_legend()
         legend_buttons_[line] = button;
         update_legend_button_text(line);
     }
+    // Tab reaches the legend where it stands, under the chart and before the export row.
+    QWidget *previous = legend_row;
+    for (auto &[line, button] : legend_buttons_) {
+        QWidget::setTabOrder(previous, button);
+        previous = button;
+    }
     legend_row->show();
 }
 
