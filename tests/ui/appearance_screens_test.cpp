@@ -13,6 +13,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
+#include <QImage>
+#include <QTableWidget>
 #include <QLabel>
 #include <QLayout>
 #include <QListWidget>
@@ -346,4 +348,57 @@ TEST(AppearanceScreens, TabFollowsTheVisualOrderOnEveryPage)
     window.process_generate_button->click();
     ASSERT_EQ(window.current_page(), int(DemoWindow::RESULTS));
     walk("results");
+}
+
+// Every cell of the overall-mean table is padded alike, in every theme: the numbers of a column
+// start at one x, 5 px or more inside their cells. Its Close button carries no icon (the style's
+// dark cross is lost on the dark themes), like the help dialog's.
+TEST(AppearanceScreens, OverallMeanTablePadsEveryCellAlike)
+{
+    DemoWindow window;
+    window.resize(1060, 720);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.open_input(bundled_demo_path(QStringLiteral("demo_1")));
+    window.select_all_button->click();
+    window.generate_button->click();
+    window.select_all_processed_button->click();
+    window.process_generate_button->click();
+    window.show_table_button->click();
+    OverallMeanDialog *dialog = window.overall_mean_dialog;
+    ASSERT_TRUE(dialog && dialog->isVisible());
+    EXPECT_TRUE(dialog->close_button->icon().isNull());
+    for (const ThemeName theme : { ThemeName::LIGHT, ThemeName::DARK, ThemeName::AQUA }) {
+        window.set_theme(theme);
+        QCoreApplication::processEvents();
+        QTableWidget *table = dialog->table;
+        const QImage shot = table->viewport()->grab().toImage();
+        const qreal ratio = shot.devicePixelRatio();
+        // The target column: every entry starts with the digit 1.
+        std::vector<int> starts;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            const QRect cell = table->visualRect(table->model()->index(row, 1));
+            const int y0 = int(cell.top() * ratio) + 2, y1 = int(cell.bottom() * ratio) - 2;
+            const int x0 = int(cell.left() * ratio) + 2, x1 = int(cell.right() * ratio) - 2;
+            const QColor fill = shot.pixelColor(x0, y0);
+            int start = -1;
+            for (int x = x0; x < x1 && start < 0; ++x) {
+                for (int y = y0; y < y1; ++y) {
+                    const QColor c = shot.pixelColor(x, y);
+                    if (std::abs(c.lightness() - fill.lightness()) > 60) {
+                        start = int((x - cell.left() * ratio) / ratio);
+                        break;
+                    }
+                }
+            }
+            starts.push_back(start);
+        }
+        EXPECT_EQ(*std::min_element(starts.begin(), starts.end()),
+            *std::max_element(starts.begin(), starts.end()))
+            << value_text(theme).toStdString();
+        EXPECT_GE(*std::min_element(starts.begin(), starts.end()), 5)
+            << value_text(theme).toStdString();
+    }
+    dialog->close();
+    Settings().set_demo_theme(ThemeName::LIGHT);
 }

@@ -101,6 +101,12 @@ OverallMeanDialog::OverallMeanDialog(QToolButton *info_button, QWidget *parent)
     table->setAlternatingRowColors(true);
     table->verticalHeader()->hide();
     table->horizontalHeader()->setStretchLastSection(true);
+    // The same padding in every cell. The sheet style pads only cells whose rule paints
+    // something (the theme colours alternate and selected rows), so the plain rows get a
+    // transparent fill; otherwise their text sits at the edge and the columns are ragged.
+    table->setStyleSheet(QStringLiteral(
+        "QTableView::item { padding: 5px; } "
+        "QTableView::item:!alternate:!selected { background: transparent; }"));
     layout->addWidget(table, 1);
 
     auto *buttons = new QDialogButtonBox(this);
