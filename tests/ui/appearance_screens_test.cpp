@@ -2,7 +2,11 @@
 // theme: no text clipped by its widget, no two neighbours overlapping, nothing pushed past its
 // parent's edge, and a page that does not fit scrolls vertically only, while at 100 % nothing
 // scrolls. With NORVESSA_SCREENSHOT_DIR set, the pictures are written there to be looked at.
+#include "app/spectro_app.h"
 #include "config/settings.h"
+#include "dialogs/info_dialog.h"
+#include "dialogs/info_topics.h"
+#include "dialogs/settings_dialog.h"
 #include "dialogs/overall_mean_dialog.h"
 #include "io/input.h"
 #include "qt_printers.h"
@@ -12,7 +16,9 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QApplication>
 #include <QDir>
+#include <QFontInfo>
 #include <QImage>
 #include <QTableWidget>
 #include <QLabel>
@@ -120,8 +126,10 @@ std::vector<Layout> layouts()
             all.push_back({ percent, smallest, QLatin1String(language), ThemeName::LIGHT });
     }
     for (const int percent : { 100, 200 }) {
-        for (const ThemeName theme : { ThemeName::DARK, ThemeName::AQUA })
-            all.push_back({ percent, smallest, QStringLiteral("English"), theme });
+        for (const ThemeName theme : { ThemeName::DARK, ThemeName::AQUA }) {
+            for (const char *language : { "English", "Japanese" })
+                all.push_back({ percent, smallest, QLatin1String(language), theme });
+        }
     }
     all.push_back({ 200, QSize(1400, 900), QStringLiteral("English"), ThemeName::LIGHT });
     return all;
@@ -401,4 +409,49 @@ TEST(AppearanceScreens, OverallMeanTablePadsEveryCellAlike)
     }
     dialog->close();
     Settings().set_demo_theme(ThemeName::LIGHT);
+}
+
+// At a display ratio of 200 % every fixed pixel size grows with the text: headings stay larger
+// than the text under them, and no page of a window twice the smallest size clips or overlaps.
+TEST(AppearanceScreens, AtTwiceTheDisplayRatioFixedSizesGrowWithTheText)
+{
+    auto *app = static_cast<SpectroApp *>(qApp);
+    const QFont font = QApplication::font();
+    const ThemeName theme = Settings().theme();
+    QFont doubled = font;
+    doubled.setPointSizeF(font.pointSizeF() * 2);
+    app->set_display_ratio(2.0);
+    QApplication::setFont(doubled);
+    app->apply_theme(theme);
+    auto pixels = [](const QWidget *widget) { return QFontInfo(widget->font()).pixelSize(); };
+    {
+        DemoInfoDialog info(demo_info_topic(QStringLiteral("recipe"), QStringLiteral("English")));
+        info.show();
+        QCoreApplication::processEvents();
+        EXPECT_GT(pixels(info.title_label()), pixels(info.body_label()));
+
+        DemoSettingsDialog settings(ThemeName::DARK, QStringLiteral("English"), 100);
+        settings.show();
+        QCoreApplication::processEvents();
+        EXPECT_GT(pixels(settings.heading()), pixels(settings.theme_button(ThemeName::DARK)));
+
+        DemoWindow window;
+        window.resize(2120, 1440);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.open_input(bundled_demo_path(QStringLiteral("demo_1")));
+        window.select_all_button->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(clipped(&window) + overlapping(&window), QStringList()) << "selection page";
+        window.generate_button->click();
+        window.select_all_processed_button->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(clipped(&window) + overlapping(&window), QStringList()) << "processing page";
+        window.process_generate_button->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(clipped(&window) + overlapping(&window), QStringList()) << "results page";
+    }
+    app->set_display_ratio(1.0);
+    QApplication::setFont(font);
+    app->apply_theme(theme);
 }

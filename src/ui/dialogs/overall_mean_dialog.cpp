@@ -1,5 +1,6 @@
 #include "dialogs/overall_mean_dialog.h"
 
+#include "app/display_ratio.h"
 #include "model/wamacs.h"
 #include "util/number_format.h"
 
@@ -70,8 +71,8 @@ OverallMeanDialog::OverallMeanDialog(QToolButton *info_button, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("demoOverallMeanDialog"));
-    setMinimumSize(700, 520);
-    resize(720, 600); // room for all twelve rows at the usual text size
+    setMinimumSize(display_px(700), display_px(520));
+    resize(display_px(720), display_px(600)); // room for all twelve rows at the usual text size
     setModal(false);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(22, 20, 22, 18);
@@ -104,9 +105,9 @@ OverallMeanDialog::OverallMeanDialog(QToolButton *info_button, QWidget *parent)
     // The same padding in every cell. The sheet style pads only cells whose rule paints
     // something (the theme colours alternate and selected rows), so the plain rows get a
     // transparent fill; otherwise their text sits at the edge and the columns are ragged.
-    table->setStyleSheet(QStringLiteral(
+    table->setStyleSheet(display_sheet(QStringLiteral(
         "QTableView::item { padding: 5px; } "
-        "QTableView::item:!alternate:!selected { background: transparent; }"));
+        "QTableView::item:!alternate:!selected { background: transparent; }")));
     layout->addWidget(table, 1);
 
     auto *buttons = new QDialogButtonBox(this);

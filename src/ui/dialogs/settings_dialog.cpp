@@ -1,5 +1,6 @@
 #include "dialogs/settings_dialog.h"
 
+#include "app/display_ratio.h"
 #include "dialogs/info_topics.h"
 #include "i18n/localization.h"
 #include "resources.h"
@@ -22,7 +23,8 @@ namespace norvessa {
 namespace {
 
 // Plain rules are the Dark look; Aqua changes only the dialog's own fill and border, Light
-// recolours everything. Sizes are fixed pixels: the window's text scale does not reach them.
+// recolours everything. Sizes are fixed pixels: the window's text scale does not reach them, the
+// display ratio does.
 const char *const DIALOG_SHEET = R"(
 QDialog#demoSettingsDialog {
     background: #2a2b31; color: #edeef2; border: 1px solid #596273; border-radius: 10px;
@@ -192,16 +194,16 @@ DemoSettingsDialog::DemoSettingsDialog(
 {
     setObjectName(QStringLiteral("demoSettingsDialog"));
     setModal(false);
-    setMinimumWidth(360);
-    setStyleSheet(QString::fromLatin1(DIALOG_SHEET)
+    setMinimumWidth(display_px(360));
+    setStyleSheet(display_sheet(QString::fromLatin1(DIALOG_SHEET))
                       .replace(QLatin1String("${arrow_white}"),
                           resource_path(QStringLiteral("icons/arrow_down_white.svg")))
                       .replace(QLatin1String("${arrow_black}"),
                           resource_path(QStringLiteral("icons/arrow_down_black.svg"))));
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 18, 20, 16);
-    layout->setSpacing(12);
+    layout->setContentsMargins(display_px(20), display_px(18), display_px(20), display_px(16));
+    layout->setSpacing(display_px(12));
 
     heading_ = new QLabel(this);
     heading_->setObjectName(QStringLiteral("demoSettingsHeading"));
@@ -310,8 +312,8 @@ void DemoSettingsDialog::set_theme(ThemeName theme)
     theme_applied_ = true;
     setProperty("settingsTheme", value_text(theme));
 
-    const QString popup
-        = QString::fromLatin1(theme == ThemeName::LIGHT ? LIGHT_POPUP_SHEET : DARK_POPUP_SHEET);
+    const QString popup = display_sheet(
+        QString::fromLatin1(theme == ThemeName::LIGHT ? LIGHT_POPUP_SHEET : DARK_POPUP_SHEET));
     QAbstractItemView *view = language_list_->view();
     view->setStyleSheet(popup);
     if (QWidget *popup_window = view->window(); popup_window != this && popup_window != window())

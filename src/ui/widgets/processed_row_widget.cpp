@@ -1,5 +1,6 @@
 #include "widgets/processed_row_widget.h"
 
+#include "app/display_ratio.h"
 #include "widgets/list_entry_accessible.h"
 
 #include <QAccessible>
@@ -26,10 +27,10 @@ QToolButton *action_button(const QString &object_name, const QIcon &glyph, const
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(object_name);
-    button->setFixedSize(22, 22);
+    button->setFixedSize(display_px(22), display_px(22));
     button->setIcon(glyph);
-    button->setIconSize(
-        QSize(ProcessedRowWidget::ACTION_GLYPH_SIZE, ProcessedRowWidget::ACTION_GLYPH_SIZE));
+    const int glyph_size = display_px(ProcessedRowWidget::ACTION_GLYPH_SIZE);
+    button->setIconSize(QSize(glyph_size, glyph_size));
     button->setToolTip(tooltip);
     button->setAccessibleName(accessible);
     return button;
@@ -47,7 +48,7 @@ ProcessedRowWidget::ProcessedRowWidget(const QString &name, const QString &formu
     , check_glyph_(glyphs.check)
 {
     setObjectName(QStringLiteral("demoProcessedRowWidget"));
-    setFixedHeight(HEIGHT);
+    setFixedHeight(display_height());
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 3, 6, 3);
     layout->setSpacing(8);
@@ -55,8 +56,8 @@ ProcessedRowWidget::ProcessedRowWidget(const QString &name, const QString &formu
     checkbox_ = new QToolButton(this);
     checkbox_->setObjectName(QStringLiteral("demoRowCheckbox"));
     checkbox_->setCheckable(true);
-    checkbox_->setFixedSize(16, 16);
-    checkbox_->setIconSize(QSize(CHECK_GLYPH_SIZE, CHECK_GLYPH_SIZE));
+    checkbox_->setFixedSize(display_px(16), display_px(16));
+    checkbox_->setIconSize(QSize(display_px(CHECK_GLYPH_SIZE), display_px(CHECK_GLYPH_SIZE)));
     checkbox_->setAccessibleName(texts.checkbox_accessible);
     checkbox_->setChecked(checked);
     set_toggle_icon(checkbox_, checked, check_glyph_);
@@ -75,7 +76,8 @@ ProcessedRowWidget::ProcessedRowWidget(const QString &name, const QString &formu
 
     dot_ = new QLabel(QStringLiteral("●"), this);
     dot_->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 13px; background: transparent;").arg(color));
+        display_sheet(QStringLiteral("color: %1; font-size: 13px; background: transparent;"))
+            .arg(color));
     layout->addWidget(dot_);
 
     name_ = new QLabel(name, this);
@@ -96,6 +98,11 @@ ProcessedRowWidget::ProcessedRowWidget(const QString &name, const QString &formu
         layout->addWidget(rename_);
         layout->addWidget(delete_);
     }
+}
+
+int ProcessedRowWidget::display_height()
+{
+    return display_px(HEIGHT);
 }
 
 void ProcessedRowWidget::set_toggle_icon(

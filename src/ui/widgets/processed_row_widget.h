@@ -41,6 +41,8 @@ public:
     static constexpr int HEIGHT = 38;
     static constexpr int CHECK_GLYPH_SIZE = 11;
     static constexpr int ACTION_GLYPH_SIZE = 13;
+    // HEIGHT at the display ratio.
+    static int display_height();
 
     ProcessedRowWidget(const QString &name, const QString &formula, const QString &color,
         bool derived, bool checked, const Texts &texts, const Glyphs &glyphs,

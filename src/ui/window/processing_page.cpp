@@ -2,6 +2,7 @@
 #include "window/demo_window.h"
 
 #include "analysis/derived_rows.h"
+#include "app/display_ratio.h"
 #include "config/settings.h"
 #include "resources.h"
 #include "widgets/checkable_list_accessibility.h"
@@ -267,7 +268,7 @@ QWidget *DemoWindow::build_process_page()
     processed_rows_list = rows_list;
     processed_rows_list->setObjectName(QStringLiteral("demoProcessedRowsList"));
     // Narrow enough that both panels stand side by side in the smallest window at 100 %.
-    processed_rows_list->setMinimumWidth(240);
+    processed_rows_list->setMinimumWidth(display_px(240));
     processed_rows_list->setSelectionMode(QAbstractItemView::NoSelection);
     left->addWidget(processed_rows_list, 1);
     process_error_label = page_label(QStringLiteral("demoWarning"), processed_panel, true);
@@ -307,7 +308,7 @@ QWidget *DemoWindow::build_process_page()
     enable_checkable_list_accessibility(QStringLiteral("demoPreparedRowsList"));
     prepared_rows_list = new NameList(nullptr, operation_panel);
     prepared_rows_list->setObjectName(QStringLiteral("demoPreparedRowsList"));
-    prepared_rows_list->setMinimumSize(290, 120);
+    prepared_rows_list->setMinimumSize(display_px(290), display_px(120));
     // The sheet draws checked operands through the selection (a sheet cannot see check states),
     // so a click never selects and the selection follows the check marks alone.
     prepared_rows_list->setSelectionMode(QAbstractItemView::NoSelection);
@@ -320,7 +321,7 @@ QWidget *DemoWindow::build_process_page()
     // As wide as the operands list above it.
     baseline_list = new NameList(prepared_rows_list, baseline_controls);
     baseline_list->setObjectName(QStringLiteral("demoBaselineList"));
-    baseline_list->setMinimumHeight(90);
+    baseline_list->setMinimumHeight(display_px(90));
     baseline_list->setSelectionMode(QAbstractItemView::SingleSelection);
     baseline_layout->addWidget(baseline_label);
     baseline_layout->addWidget(baseline_list, 1);
@@ -522,7 +523,7 @@ void DemoWindow::add_processed_row_item(const PreviewProcessedRow &row, int posi
                : QVariant::fromValue(row));
     item->setData(ROW_POSITION_ROLE, position);
     item->setFlags(Qt::ItemIsEnabled);
-    item->setSizeHint(QSize(0, ProcessedRowWidget::HEIGHT));
+    item->setSizeHint(QSize(0, ProcessedRowWidget::display_height()));
     processed_rows_list->addItem(item);
 }
 
