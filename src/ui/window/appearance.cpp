@@ -172,6 +172,7 @@ void DemoWindow::register_themed_icon(QWidget *widget, const QString &glyph, int
 void DemoWindow::paint_themed_icon(QWidget *widget, const QString &glyph, int size, ThemeName theme)
 {
     const QIcon icon(themed_icon_path(glyph, theme));
+    size = display_px(size);
     if (auto *label = qobject_cast<QLabel *>(widget)) {
         // Rendered for the label's screen, so the glyph stays crisp on a 200 % display.
         label->setPixmap(icon.pixmap(QSize(size, size), label->devicePixelRatioF()));

@@ -288,7 +288,7 @@ QFrame *DemoWindow::build_rail()
     settings_button = new QToolButton(frame);
     settings_button->setObjectName(QStringLiteral("demoSettingsButton"));
     settings_button->setIcon(QIcon(resource_path(QStringLiteral("icons/settings-tune.svg"))));
-    settings_button->setIconSize(QSize(18, 18));
+    settings_button->setIconSize(QSize(display_px(18), display_px(18)));
     connect(settings_button, &QToolButton::clicked, this, [this] { open_settings_dialog(); });
     controls->addWidget(settings_button);
     controls->addStretch();
