@@ -6,8 +6,8 @@
 #include "config/settings.h"
 #include "dialogs/info_dialog.h"
 #include "dialogs/info_topics.h"
-#include "dialogs/settings_dialog.h"
 #include "dialogs/overall_mean_dialog.h"
+#include "dialogs/settings_dialog.h"
 #include "io/input.h"
 #include "qt_printers.h"
 #include "widgets/segmented_control.h"
@@ -16,11 +16,9 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QApplication>
 #include <QDir>
 #include <QFontInfo>
 #include <QImage>
-#include <QTableWidget>
 #include <QLabel>
 #include <QLayout>
 #include <QListWidget>
@@ -28,10 +26,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <iostream>
 
 using namespace norvessa;

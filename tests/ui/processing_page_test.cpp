@@ -187,7 +187,8 @@ TEST_F(ProcessingPage, ALongNameLeavesTheButtonsInView)
         width);
     EXPECT_TRUE(row->delete_button()->isVisible());
     // The cut name ends with an ellipsis; the tooltip gives the whole name, then the formula.
-    EXPECT_TRUE(row->name_label()->text().endsWith(u'…')) << row->name_label()->text().toStdString();
+    EXPECT_TRUE(row->name_label()->text().endsWith(u'…'))
+        << row->name_label()->text().toStdString();
     EXPECT_EQ(row->name_label()->toolTip(), longest + u'\n' + Access::rows(*w).back().formula);
 }
 
@@ -706,8 +707,9 @@ TEST_F(ProcessingPage, TheNoteSaysTheExportsHoldEachLine)
                            "Aquagram® lines; the table shows their overall mean and the exports "
                            "hold each line.") },
         { QStringLiteral("Japanese"),
-            QStringLiteral("1 つ以上の行を選択してください。複数選択すると Aquagram® の線が複数"
-                           "になり、表にはそれらの全体平均が、エクスポートには各線が含まれます。") },
+            QStringLiteral(
+                "1 つ以上の行を選択してください。複数選択すると Aquagram® の線が複数"
+                "になり、表にはそれらの全体平均が、エクスポートには各線が含まれます。") },
     };
     for (const auto &[language, note] : notes) {
         Access::set_language(*w, language);

@@ -37,7 +37,8 @@ QString display_sheet(const QString &sheet)
         const QRegularExpressionMatch match = it.next();
         out += QStringView(sheet).mid(last, match.capturedStart() - last);
         const double scaled = std::round(match.captured(1).toDouble() * ratio * 10.0) / 10.0;
-        out += QString::number(scaled, 'f', scaled == std::floor(scaled) ? 0 : 1) + QStringLiteral("px");
+        out += QString::number(scaled, 'f', scaled == std::floor(scaled) ? 0 : 1)
+            + QStringLiteral("px");
         last = match.capturedEnd();
     }
     out += QStringView(sheet).mid(last);

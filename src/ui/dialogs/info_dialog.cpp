@@ -31,7 +31,8 @@ DemoInfoDialog::DemoInfoDialog(const DemoInfoTopic &topic, const QString &langua
     title_label_->setObjectName(QStringLiteral("demoInfoTitle"));
     // A size of its own: the window's text scale does not reach the topic heading; the display
     // ratio does, as it does the body's text.
-    title_label_->setStyleSheet(display_sheet(QStringLiteral("font-size: 18px; font-weight: bold;")));
+    title_label_->setStyleSheet(
+        display_sheet(QStringLiteral("font-size: 18px; font-weight: bold;")));
     title_label_->setWordWrap(true);
     layout->addWidget(title_label_);
 

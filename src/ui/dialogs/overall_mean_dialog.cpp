@@ -105,14 +105,15 @@ OverallMeanDialog::OverallMeanDialog(QToolButton *info_button, QWidget *parent)
     // The same padding in every cell. The sheet style pads only cells whose rule paints
     // something (the theme colours alternate and selected rows), so the plain rows get a
     // transparent fill; otherwise their text sits at the edge and the columns are ragged.
-    table->setStyleSheet(display_sheet(QStringLiteral(
-        "QTableView::item { padding: 5px; } "
-        "QTableView::item:!alternate:!selected { background: transparent; }")));
+    table->setStyleSheet(display_sheet(
+        QStringLiteral("QTableView::item { padding: 5px; } "
+                       "QTableView::item:!alternate:!selected { background: transparent; }")));
     layout->addWidget(table, 1);
 
     auto *buttons = new QDialogButtonBox(this);
     close_button = buttons->addButton(QDialogButtonBox::Close);
-    close_button->setIcon(QIcon()); // as the help dialog: the style's dark cross is lost on dark themes
+    // As the help dialog's: the style's dark cross is lost on the dark themes.
+    close_button->setIcon(QIcon());
     copy_button = buttons->addButton(copy_text_, QDialogButtonBox::ActionRole);
     copy_button->setObjectName(QStringLiteral("demoSecondaryButton"));
     copy_button->setAccessibleName(QStringLiteral("Copy the overall mean table to the clipboard"));

@@ -276,8 +276,8 @@ DemoSettingsDialog::DemoSettingsDialog(
     layout->addWidget(language_list_);
     // A screen reader chooses an entry by selecting it in the closed list's view, which the
     // combo box alone would not take up (an open pop-up commits on a click or Enter as ever).
-    connect(language_list_->view()->selectionModel(), &QItemSelectionModel::selectionChanged,
-        this, [this] {
+    connect(language_list_->view()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+        [this] {
             const QModelIndexList chosen
                 = language_list_->view()->selectionModel()->selectedIndexes();
             if (chosen.size() == 1 && !language_list_->view()->isVisible()

@@ -4,8 +4,9 @@
 #include "widgets/list_entry_accessible.h"
 
 #include <QAccessible>
-#include <algorithm>
 #include <QAccessibleWidget>
+#include <QEvent>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
@@ -14,9 +15,8 @@
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QToolButton>
-#include <QEvent>
-#include <QFontInfo>
 #include <QWindow>
+#include <algorithm>
 
 namespace norvessa {
 
@@ -113,22 +113,23 @@ void ProcessedRowWidget::set_toggle_icon(
 
 bool ProcessedRowWidget::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == name_ && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
+    if (watched == name_
+        && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
         fit_name();
     return QWidget::eventFilter(watched, event);
 }
 
 void ProcessedRowWidget::fit_name()
 {
-    const QString shown
-        = name_->fontMetrics().elidedText(name_text_, Qt::ElideRight, name_->contentsRect().width());
+    const QString shown = name_->fontMetrics().elidedText(
+        name_text_, Qt::ElideRight, name_->contentsRect().width());
     if (shown != name_->text())
         name_->setText(shown);
     // A cut name is told whole in the tooltip; a derived row's formula follows it.
     const bool cut = shown != name_text_;
-    const QString tip = !cut ? formula_
+    const QString tip = !cut              ? formula_
         : derived_ && !formula_.isEmpty() ? name_text_ + u'\n' + formula_
-                                         : name_text_;
+                                          : name_text_;
     if (tip != name_->toolTip())
         name_->setToolTip(tip);
 }
