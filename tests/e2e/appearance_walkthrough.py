@@ -3,7 +3,8 @@
 
 Runs the built program on a private Xvfb display with its own session and accessibility buses,
 opens the settings dialog through the rail's settings button, clicks each theme button (found by
-its accessible name) with the mouse, moves the font-size slider to 200 % and back to 100 %, and after every change
+its accessible name) with the mouse, then toggles two of them through their accessible action as a
+screen reader does, moves the font-size slider to 200 % and back to 100 %, and after every change
 reads the stored preference, grabs the whole screen with ImageMagick's import and checks the
 window's background colour on it (and where the rail ends, at 200 % and 100 %). With NORVESSA_SCREENSHOT_DIR
 set, the pictures are kept there to be looked at.
@@ -110,7 +111,7 @@ def walk(session, tree):
                 tree.app, f"Use the {theme} appearance"))
 
     for theme in ("Dark", "Aqua", "Light"):
-        # With the mouse: the dialog's theme buttons answer clicks, not an accessible toggle.
+        # With the mouse first.
         click_node(session, tree, dialog_buttons[theme])
         check(wait_for(f"the switch to {theme}",
                        lambda: program_alive()
@@ -126,6 +127,15 @@ def walk(session, tree):
             return colour[2] > colour[0] + 60 and colour
         colour = wait_for(f"the {theme} background on screen", shows_theme)
         check(True, f"{theme}: the window background reads {colour} on screen ({path})")
+
+    # With a screen reader: the buttons' Toggle action chooses the theme as a click does.
+    for theme in ("Dark", "Light"):
+        tree.press(dialog_buttons[theme])
+        check(wait_for(f"the toggle to {theme}",
+                       lambda: program_alive()
+                       and read_store(store).get("demo/appearance_theme") == theme),
+              f"toggling {theme} through its accessible action stored "
+              f"demo/appearance_theme={theme}")
 
     slider = wait_for("the font-size slider", lambda: program_alive() and next(
         (node for node in tree.walk(tree.app) if tree.role(node) == "slider"), None))

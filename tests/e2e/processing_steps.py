@@ -91,6 +91,10 @@ def processing_steps(session, tree, window, shot=lambda name: None):
                       lambda: showing(tree, window, "Create subtract row(s)"))[0]
     check(not tree.has(create, "ENABLED"), "Create subtract row(s) waits for operands and baseline")
     operands, baselines = operands_and_baselines(tree, window, rows)
+    # A screen reader tells the three lists apart by the heading or caption above each.
+    named = [inputs_list(tree, window).get_name(), operands.get_name(), baselines.get_name()]
+    check(named == ["Inputs for Aquagram", "Operation", "Baseline group"],
+          f"the inputs, operands and baseline lists are named {named}")
     for name in (a, b):
         tree.press(entry(tree, operands, name))
     wait_for("two checked operands", lambda: [tree.has(entry(tree, operands, n), "CHECKED")

@@ -218,6 +218,10 @@ def walk_results(session, tree, window, runs, provenance, program_alive=lambda: 
                            program_alive)
     exported = {kind: os.path.join(folder, "walk." + kind) for kind in ("csv", "xlsx", "png")}
     wait_for("the exported files", lambda: all(os.path.exists(p) for p in exported.values()))
+    # The last export says so beside the export row, as text a screen reader reaches by name.
+    check(wait_for("the export status", lambda: program_alive()
+                   and showing(tree, window, "Saved walk.png")),
+          "the status beside the export row reads 'Saved walk.png'")
     with open(exported["csv"], "rb") as text:
         raw = text.read()
     check(not raw.startswith(b"\xef\xbb\xbf") and raw.endswith(b"\r\n")

@@ -88,7 +88,7 @@ inline constexpr KeySource CATALOGUE_SOURCES[] = {
     { "processed_heading", "Inputs for Aquagram" },
     { "processed_note",
         "Choose one or more rows. Multiple selections create multiple Aquagram® lines; the table "
-        "and exports are their overall mean." },
+        "shows their overall mean and the exports hold each line." },
     { "inputs_original_header", "Original groups · SNV applied" },
     { "inputs_processed_header", "Processed results" },
     { "rename_row", "Rename" },
@@ -163,6 +163,15 @@ inline constexpr KeySource CATALOGUE_SOURCES[] = {
     { "theme_dark", "Dark" },
     { "theme_aqua", "Aqua" },
     { "theme_accessible", "Use the {theme} appearance" },
+    { "select_groups_intro_one",
+        "{groups} group found in {dataset}. Not every group needs to be used — select the ones "
+        "to carry forward." },
+    { "subtract_caption_one", "Creates {count} result: {outputs}" },
+    { "subtract_caption_more", "… and {count} more" },
+    { "provenance_one",
+        "{source}  ·  SNV applied  ·  {count} input — {original} original, {processed} "
+        "processed" },
+    { "export_saved", "Saved {file}" },
 };
 
 } // namespace norvessa::test

@@ -4,6 +4,7 @@
 
 #include "qt_printers.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -397,4 +399,61 @@ TEST_F(Export, AFixedUpNameThatExistsIsOnlyReplacedOnceTheDialogAskedAboutIt)
     EXPECT_TRUE(accepted.all_given());
     EXPECT_TRUE(file_bytes(path("results.csv")).startsWith("WAMACS,"));
     EXPECT_FALSE(QFileInfo::exists(path("results.txt")));
+}
+
+// A finished export says so beside the export row for a while and to screen readers; the next
+// save dialog opens where the last file went, the first one beside the input.
+TEST_F(Export, ASuccessfulExportSaysSoAndTheNextDialogOpensThere)
+{
+    QLabel *status = w->export_status_label;
+    ASSERT_TRUE(status);
+    EXPECT_FALSE(status->isVisible());
+    const QString input_folder = QFileInfo(results_test::demo_path("demo_1")).absolutePath();
+
+    const struct
+    {
+        QString language;
+        QString file;
+        QString folder_before;
+        QString saved;
+    } cases[] = {
+        { QStringLiteral("English"), QStringLiteral("first.csv"), input_folder,
+            QStringLiteral("Saved first.csv") },
+        { QStringLiteral("Japanese"), QStringLiteral("second.csv"), dir.path(),
+            QStringLiteral("second.csv を保存しました") },
+    };
+    for (const auto &c : cases) {
+        w->apply_language(c.language);
+        QString folder;
+        ModalAnswers answers({ [&](QWidget *widget) {
+            auto *dialog = qobject_cast<QFileDialog *>(widget);
+            ASSERT_NE(dialog, nullptr);
+            folder = dialog->directory().absolutePath();
+            save_as(path(c.file))(widget);
+        } });
+        w->export_buttons.at(QStringLiteral("csv"))->click();
+        EXPECT_TRUE(answers.all_given());
+        EXPECT_EQ(folder, QDir(c.folder_before).absolutePath()) << c.file.toStdString();
+        EXPECT_TRUE(status->isVisible()) << c.file.toStdString();
+        EXPECT_EQ(status->text(), c.saved);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(status)->text(QAccessible::Name), c.saved);
+    }
+    w->apply_language(QStringLiteral("English"));
+
+    // Gone after its few seconds (the timer is run out at once here).
+    auto *timer = status->findChild<QTimer *>();
+    ASSERT_TRUE(timer);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), DemoWindow::EXPORT_STATUS_MS);
+    timer->start(0);
+    QTest::qWait(20);
+    EXPECT_FALSE(status->isVisible());
+
+    // A failed export says nothing of the kind.
+    write_bytes(path("plain_file"), "keep me");
+    ModalAnswers failed({ save_as(path("plain_file/out.csv")) });
+    w->export_buttons.at(QStringLiteral("csv"))->click();
+    EXPECT_TRUE(failed.all_given());
+    EXPECT_TRUE(failure_message(*w).startsWith(QStringLiteral("Export failed")));
+    EXPECT_FALSE(status->isVisible());
 }

@@ -415,7 +415,7 @@ TEST(OpeningPage, TheSelectionHeaderNamesTheFileTheGroupsAndTheRepeatWarnings)
         fifteen_short.push_back({ QStringLiteral("G%1").arg(i, 2, 10, QLatin1Char('0')), 2 });
     const Case cases[] = {
         { "one group", repeat_names({ { QStringLiteral("Water"), 3 } }),
-            QStringLiteral("1 groups found in "), QString() },
+            QStringLiteral("1 group found in "), QString() },
         // 16 groups of three outnumber 15 of two: the warning names the first 12 short ones.
         { "fifteen inconsistent groups", repeat_names(fifteen_short),
             QStringLiteral("31 groups found in "),

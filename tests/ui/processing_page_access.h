@@ -157,7 +157,7 @@ protected:
     ProcessedRowWidget *row_widget(const QString &name, int nth = 0) const
     {
         for (ProcessedRowWidget *row : row_widgets()) {
-            if (row->name_label()->text() == name && nth-- == 0)
+            if (row->name() == name && nth-- == 0)
                 return row;
         }
         ADD_FAILURE() << "no row widget " << name.toStdString();
@@ -175,7 +175,7 @@ protected:
                 shown.append(item->text());
                 continue;
             }
-            QString text = row->name_label()->text() + u' ' + dot_color(row);
+            QString text = row->name() + u' ' + dot_color(row);
             if (row->rename_button() && row->delete_button())
                 text += QStringLiteral(" +actions");
             if (row->checkbox()->isChecked())

@@ -2,6 +2,9 @@
 // renaming and deleting, the route through Continue and Back.
 #include "processing_page_access.h"
 
+#include <QFontInfo>
+#include <algorithm>
+
 using namespace norvessa;
 using namespace norvessa::processing_page_test;
 
@@ -183,7 +186,10 @@ TEST_F(ProcessingPage, ALongNameLeavesTheButtonsInView)
                   .x(),
         width);
     EXPECT_TRUE(row->delete_button()->isVisible());
-    EXPECT_EQ(row->name_label()->toolTip(), Access::rows(*w).back().formula);
+    // The cut name ends with an ellipsis; the tooltip gives the whole name, then the formula.
+    EXPECT_TRUE(row->name_label()->text().endsWith(u'…'))
+        << row->name_label()->text().toStdString();
+    EXPECT_EQ(row->name_label()->toolTip(), longest + u'\n' + Access::rows(*w).back().formula);
 }
 
 TEST_F(ProcessingPage, SubtractionAgainstABaseline)
@@ -231,7 +237,7 @@ TEST_F(ProcessingPage, SubtractionAgainstABaseline)
     click_operand(QStringLiteral("Water"));
     choose_baseline(QStringLiteral("Water"));
     EXPECT_EQ(w->subtract_caption_label->text(),
-        QStringLiteral("Creates 1 results: Water ") + MINUS + " Water");
+        QStringLiteral("Creates 1 result: Water ") + MINUS + " Water");
     press_create();
     const PreviewProcessedRow &self = Access::rows(*w).back();
     EXPECT_EQ(self.name, QStringLiteral("Water ") + MINUS + " Water");
@@ -603,6 +609,113 @@ TEST_F(ProcessingPage, CreationFailuresShowInTheWarningLabel)
     click_operand(QStringLiteral("Water"));
     press_create();
     EXPECT_FALSE(w->process_error_label->isVisible());
+}
+
+// Headers stay one point below the entries (at least 8) at every text scale, at once.
+TEST_F(ProcessingPage, SectionHeadersFollowTheTextScale)
+{
+    start();
+    for (const int scale : { 90, 100, 150, 200, 100 }) {
+        Access::set_font_scale(*w, scale);
+        settle();
+        QListWidgetItem *original = header(QStringLiteral("original"));
+        ASSERT_TRUE(original);
+        const double entry = QFontInfo(w->processed_rows_list->font()).pointSizeF();
+        const double shown = QFontInfo(original->font()).pointSizeF();
+        EXPECT_NEAR(shown, std::max(8.0, entry - 1.0), 0.26) << scale << " % entry " << entry;
+        EXPECT_TRUE(original->font().bold()) << scale;
+    }
+}
+
+// Each list is announced by the heading or caption above it, in the interface language.
+TEST_F(ProcessingPage, ListsAreNamedByTheTextAboveThem)
+{
+    start();
+    for (const QString language : { QStringLiteral("Japanese"), QStringLiteral("English") }) {
+        Access::set_language(*w, language);
+        const std::pair<QWidget *, QLabel *> lists[] = {
+            { w->processed_rows_list, w->processed_heading },
+            { w->prepared_rows_list, w->operation_heading },
+            { w->baseline_list, w->baseline_label },
+            { w->group_selection_list, w->loaded_heading },
+        };
+        for (const auto &[list, label] : lists) {
+            QAccessibleInterface *face = QAccessible::queryAccessibleInterface(list);
+            ASSERT_TRUE(face) << list->objectName().toStdString();
+            EXPECT_FALSE(label->text().isEmpty());
+            EXPECT_EQ(face->text(QAccessible::Name), label->text())
+                << list->objectName().toStdString() << ' ' << language.toStdString();
+        }
+    }
+}
+
+// Many results: the caption names three and counts the rest; the tooltip lists every one.
+TEST_F(ProcessingPage, TheSubtractionCaptionStaysShort)
+{
+    start();
+    Access::add_derived_rows(*w, 7);
+    choose_operation(QStringLiteral("subtract"));
+    for (const QString &name : Access::row_names(*w))
+        click_operand(name);
+    choose_baseline(QStringLiteral("Water"));
+    QStringList all;
+    for (const QString &name : Access::row_names(*w))
+        all << name + u' ' + MINUS + QStringLiteral(" Water");
+    const QString first = QStringLiteral("Stone1 ") + MINUS + " Water, Water " + MINUS
+        + " Water, Stone2 " + MINUS + " Water";
+    const struct
+    {
+        QString language;
+        QString caption;
+    } cases[] = {
+        { QStringLiteral("English"), "Creates 10 results: " + first + " … and 7 more" },
+        { QStringLiteral("Japanese"), "10 件の結果を作成します: " + first + " …ほか 7 件" },
+    };
+    for (const auto &c : cases) {
+        Access::set_language(*w, c.language);
+        EXPECT_EQ(w->subtract_caption_label->text(), c.caption);
+        EXPECT_EQ(w->subtract_caption_label->toolTip(), all.join(u'\n'));
+    }
+    Access::set_language(*w, QStringLiteral("English"));
+}
+
+// A creation at the end of a long list shows its row: the list scrolls to it.
+TEST_F(ProcessingPage, NewRowsAreScrolledIntoView)
+{
+    start();
+    Access::add_derived_rows(*w, 40);
+    w->processed_rows_list->scrollToTop();
+    click_operand(QStringLiteral("Stone1"));
+    click_operand(QStringLiteral("Water"));
+    press_create();
+    QListWidget *list = w->processed_rows_list;
+    QListWidgetItem *newest = list->item(list->count() - 1);
+    ProcessedRowWidget *row = qobject_cast<ProcessedRowWidget *>(list->itemWidget(newest));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->name(), Access::row_names(*w).last());
+    EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(newest)))
+        << list->visualItemRect(newest).y() << " in " << list->viewport()->height();
+}
+
+// The note says what the table and the exports hold, in both languages.
+TEST_F(ProcessingPage, TheNoteSaysTheExportsHoldEachLine)
+{
+    start();
+    const std::pair<QString, QString> notes[] = {
+        { QStringLiteral("English"),
+            QStringLiteral("Choose one or more rows. Multiple selections create multiple "
+                           "Aquagram® lines; the table shows their overall mean and the exports "
+                           "hold each line.") },
+        { QStringLiteral("Japanese"),
+            QStringLiteral(
+                "1 つ以上の行を選択してください。複数選択すると Aquagram® の線が複数"
+                "になり、表にはそれらの全体平均が、エクスポートには各線が含まれます。") },
+    };
+    for (const auto &[language, note] : notes) {
+        Access::set_language(*w, language);
+        EXPECT_EQ(w->processed_note->text(), note);
+    }
+    Access::set_language(*w, QStringLiteral("English"));
 }
 
 } // namespace

@@ -147,6 +147,8 @@ TEST(ResultsPage, ProvenanceCountsPlottedLinesByName)
         const char *expected;
     };
     const std::vector<Case> cases = {
+        { "one prepared row", [](DemoWindow &w) { Access::choose_only(w, { "Basalt" }); },
+            "1 input — 1 original, 0 processed" },
         { "two prepared rows",
             [](DemoWindow &w) {
                 Access::choose_only(w, { "Basalt", "Quartz" });

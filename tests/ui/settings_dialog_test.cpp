@@ -7,9 +7,13 @@
 #include "url_capture.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QAccessibleValueInterface>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
@@ -361,5 +365,67 @@ TEST(SettingsDialog, OpenDialogFollowsTheWindowsThemeAndScale)
     EXPECT_EQ(checked_theme(*d), u"Aqua");
     EXPECT_EQ(echoes, 0);
     d->reject();
+    reset_store();
+}
+
+// A screen reader works every control through its accessible action; each must do what a click
+// does, through to the window: the theme applied and stored, the scale and language switched,
+// the help opened.
+TEST(SettingsDialog, EveryControlDoesThroughItsAccessibleActionWhatAClickDoes)
+{
+    reset_store();
+    DemoWindow w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QTest::mouseClick(w.settings_button, Qt::LeftButton);
+    QPointer<DemoSettingsDialog> d = Access::settings_dialog(w);
+    ASSERT_TRUE(d);
+    auto act = [](QWidget *widget, const QString &action) {
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_TRUE(face && face->actionInterface()) << widget->metaObject()->className();
+        ASSERT_TRUE(face->actionInterface()->actionNames().contains(action))
+            << face->actionInterface()->actionNames().join(u' ').toStdString();
+        face->actionInterface()->doAction(action);
+        QTest::qWait(200); // a press is an animated click
+    };
+
+    for (const ThemeName theme : { ThemeName::AQUA, ThemeName::DARK, ThemeName::LIGHT }) {
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(d->theme_button(theme));
+        ASSERT_TRUE(face && face->actionInterface());
+        for (const QString &action : face->actionInterface()->actionNames()) {
+            if (action == QAccessibleActionInterface::setFocusAction())
+                continue;
+            act(d->theme_button(theme), action);
+            EXPECT_EQ(Settings().demo_theme(), theme) << action.toStdString();
+            EXPECT_EQ(d->theme(), theme) << action.toStdString();
+            EXPECT_EQ(checked_theme(*d), value_text(theme));
+        }
+    }
+
+    QAccessibleInterface *slider = QAccessible::queryAccessibleInterface(d->font_slider());
+    ASSERT_TRUE(slider && slider->valueInterface());
+    slider->valueInterface()->setCurrentValue(15);
+    EXPECT_EQ(Settings().demo_font_scale(), 150);
+    EXPECT_EQ(d->font_value_label()->text(), u"150%");
+    slider->valueInterface()->setCurrentValue(10);
+    EXPECT_EQ(Settings().demo_font_scale(), 100);
+
+    // The list's entries are chosen by selecting them.
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(d->language_list());
+    ASSERT_TRUE(list && list->childCount() == 1);
+    QAccessibleInterface *entries = list->child(0);
+    ASSERT_EQ(entries->childCount(), 2);
+    for (const auto &[row, language] : { std::pair { 1, JA }, std::pair { 0, EN } }) {
+        QAccessibleInterface *entry = entries->child(row);
+        ASSERT_TRUE(entry && entry->actionInterface());
+        entry->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        EXPECT_EQ(w.language(), language);
+        EXPECT_EQ(Settings().demo_language(), language);
+        EXPECT_EQ(d->language_list()->currentData().toString(), language);
+    }
+
+    test::UrlCapture browser;
+    act(d->help_button(), QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(browser.take(), QStringList { HELP_BASE_URL });
     reset_store();
 }

@@ -94,6 +94,7 @@ QWidget#demoScreen { background: #1e1f24; color: #edeef2; }
 @D QPushButton#demoPrimaryButton:disabled { background: #34363f; border: 1px solid #474a55; color: #8d95a5; }
 @D QPushButton#demoSecondaryButton {
     background: transparent; border: 1px solid #596273; border-radius: 8px; color: #dce3ed; padding: 7px 16px;
+    font-size: 13px;
 }
 @D QPushButton#demoSecondaryButton:hover { background: rgba(136,200,228,15); border: 1px solid #88c8e4; }
 @D QPushButton#demoSecondaryButton:pressed { background: rgba(136,200,228,32); border: 1px solid #88c8e4; }

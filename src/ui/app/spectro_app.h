@@ -23,6 +23,9 @@ public:
     void apply_theme(ThemeName theme);
 
     double display_ratio() const { return display_ratio_; }
+    // The ratio for what is built and themed from now on (the stored one is read at start; the
+    // application font keeps the size it was given then).
+    void set_display_ratio(double ratio) { display_ratio_ = ratio; }
     // The installed proxy style; once a sheet is set, QApplication::style() is Qt's sheet style
     // wrapped around it.
     NoDoubleHoverStyle *proxy_style() const { return style_; }

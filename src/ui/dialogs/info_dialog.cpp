@@ -1,5 +1,6 @@
 #include "dialogs/info_dialog.h"
 
+#include "app/display_ratio.h"
 #include "i18n/localization.h"
 
 #include <QDialogButtonBox>
@@ -20,16 +21,18 @@ DemoInfoDialog::DemoInfoDialog(const DemoInfoTopic &topic, const QString &langua
     setWindowTitle(topic_.title);
     setAccessibleName(demo_format(QStringLiteral("info_accessible"), language_,
         QStringLiteral("Information about {title}"), title));
-    setMinimumWidth(440);
+    setMinimumWidth(display_px(440));
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(22, 20, 22, 18);
-    layout->setSpacing(14);
+    layout->setContentsMargins(display_px(22), display_px(20), display_px(22), display_px(18));
+    layout->setSpacing(display_px(14));
 
     title_label_ = new QLabel(topic_.title, this);
     title_label_->setObjectName(QStringLiteral("demoInfoTitle"));
-    // A size of its own: the window's text scale does not reach the topic heading.
-    title_label_->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    // A size of its own: the window's text scale does not reach the topic heading; the display
+    // ratio does, as it does the body's text.
+    title_label_->setStyleSheet(
+        display_sheet(QStringLiteral("font-size: 18px; font-weight: bold;")));
     title_label_->setWordWrap(true);
     layout->addWidget(title_label_);
 

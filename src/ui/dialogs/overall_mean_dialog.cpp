@@ -1,5 +1,6 @@
 #include "dialogs/overall_mean_dialog.h"
 
+#include "app/display_ratio.h"
 #include "model/wamacs.h"
 #include "util/number_format.h"
 
@@ -8,6 +9,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
@@ -69,8 +71,8 @@ OverallMeanDialog::OverallMeanDialog(QToolButton *info_button, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("demoOverallMeanDialog"));
-    setMinimumSize(700, 520);
-    resize(720, 600); // room for all twelve rows at the usual text size
+    setMinimumSize(display_px(700), display_px(520));
+    resize(display_px(720), display_px(600)); // room for all twelve rows at the usual text size
     setModal(false);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(22, 20, 22, 18);
@@ -100,10 +102,18 @@ OverallMeanDialog::OverallMeanDialog(QToolButton *info_button, QWidget *parent)
     table->setAlternatingRowColors(true);
     table->verticalHeader()->hide();
     table->horizontalHeader()->setStretchLastSection(true);
+    // The same padding in every cell. The sheet style pads only cells whose rule paints
+    // something (the theme colours alternate and selected rows), so the plain rows get a
+    // transparent fill; otherwise their text sits at the edge and the columns are ragged.
+    table->setStyleSheet(display_sheet(
+        QStringLiteral("QTableView::item { padding: 5px; } "
+                       "QTableView::item:!alternate:!selected { background: transparent; }")));
     layout->addWidget(table, 1);
 
     auto *buttons = new QDialogButtonBox(this);
     close_button = buttons->addButton(QDialogButtonBox::Close);
+    // As the help dialog's: the style's dark cross is lost on the dark themes.
+    close_button->setIcon(QIcon());
     copy_button = buttons->addButton(copy_text_, QDialogButtonBox::ActionRole);
     copy_button->setObjectName(QStringLiteral("demoSecondaryButton"));
     copy_button->setAccessibleName(QStringLiteral("Copy the overall mean table to the clipboard"));

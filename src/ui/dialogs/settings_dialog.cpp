@@ -1,5 +1,6 @@
 #include "dialogs/settings_dialog.h"
 
+#include "app/display_ratio.h"
 #include "dialogs/info_topics.h"
 #include "i18n/localization.h"
 #include "resources.h"
@@ -9,6 +10,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -21,7 +23,8 @@ namespace norvessa {
 namespace {
 
 // Plain rules are the Dark look; Aqua changes only the dialog's own fill and border, Light
-// recolours everything. Sizes are fixed pixels: the window's text scale does not reach them.
+// recolours everything. Sizes are fixed pixels: the window's text scale does not reach them, the
+// display ratio does.
 const char *const DIALOG_SHEET = R"(
 QDialog#demoSettingsDialog {
     background: #2a2b31; color: #edeef2; border: 1px solid #596273; border-radius: 10px;
@@ -149,6 +152,26 @@ constexpr ThemeChoice THEME_CHOICES[] = {
     { ThemeName::AQUA, "theme_aqua", "Aqua" },
 };
 
+// A theme button knows whether its check state moves by a click: a screen reader's Toggle sets
+// it without one, and must choose the theme as a click does.
+class ThemeButton : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+    bool clicking() const { return clicking_; }
+
+protected:
+    void nextCheckState() override
+    {
+        clicking_ = true;
+        QPushButton::nextCheckState();
+        clicking_ = false;
+    }
+
+private:
+    bool clicking_ = false;
+};
+
 QLabel *section_label(QWidget *parent)
 {
     auto *label = new QLabel(parent);
@@ -171,16 +194,16 @@ DemoSettingsDialog::DemoSettingsDialog(
 {
     setObjectName(QStringLiteral("demoSettingsDialog"));
     setModal(false);
-    setMinimumWidth(360);
-    setStyleSheet(QString::fromLatin1(DIALOG_SHEET)
+    setMinimumWidth(display_px(360));
+    setStyleSheet(display_sheet(QString::fromLatin1(DIALOG_SHEET))
                       .replace(QLatin1String("${arrow_white}"),
                           resource_path(QStringLiteral("icons/arrow_down_white.svg")))
                       .replace(QLatin1String("${arrow_black}"),
                           resource_path(QStringLiteral("icons/arrow_down_black.svg"))));
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 18, 20, 16);
-    layout->setSpacing(12);
+    layout->setContentsMargins(display_px(20), display_px(18), display_px(20), display_px(16));
+    layout->setSpacing(display_px(12));
 
     heading_ = new QLabel(this);
     heading_->setObjectName(QStringLiteral("demoSettingsHeading"));
@@ -193,7 +216,7 @@ DemoSettingsDialog::DemoSettingsDialog(
     theme_group_ = new QButtonGroup(this);
     theme_group_->setExclusive(true);
     for (const ThemeChoice &choice : THEME_CHOICES) {
-        auto *button = new QPushButton(this);
+        auto *button = new ThemeButton(this);
         button->setObjectName(QStringLiteral("demoSettingsTheme"));
         button->setProperty("themeName", value_text(choice.theme));
         button->setCheckable(true);
@@ -204,6 +227,10 @@ DemoSettingsDialog::DemoSettingsDialog(
         // Also the button already checked: a click always tells the window.
         connect(
             button, &QPushButton::clicked, this, [this, chosen] { Q_EMIT theme_selected(chosen); });
+        connect(button, &QPushButton::toggled, this, [this, button, chosen](bool on) {
+            if (on && !button->clicking() && !showing_theme_)
+                Q_EMIT theme_selected(chosen);
+        });
         theme_row->addWidget(button);
     }
     theme_row->addStretch();
@@ -247,6 +274,16 @@ DemoSettingsDialog::DemoSettingsDialog(
             Q_EMIT language_selected(language_list_->itemData(index).toString());
     });
     layout->addWidget(language_list_);
+    // A screen reader chooses an entry by selecting it in the closed list's view, which the
+    // combo box alone would not take up (an open pop-up commits on a click or Enter as ever).
+    connect(language_list_->view()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+        [this] {
+            const QModelIndexList chosen
+                = language_list_->view()->selectionModel()->selectedIndexes();
+            if (chosen.size() == 1 && !language_list_->view()->isVisible()
+                && chosen.front().row() != language_list_->currentIndex())
+                language_list_->setCurrentIndex(chosen.front().row());
+        });
 
     help_button_ = new QPushButton(this);
     help_button_->setObjectName(QStringLiteral("demoSettingsHelp"));
@@ -265,7 +302,9 @@ DemoSettingsDialog::DemoSettingsDialog(
 
 void DemoSettingsDialog::set_theme(ThemeName theme)
 {
+    showing_theme_ = true;
     theme_buttons_.at(theme)->setChecked(true);
+    showing_theme_ = false;
     // The window pushes every theme back here, also the one the dialog itself just sent.
     if (theme_applied_ && theme == theme_)
         return;
@@ -273,8 +312,8 @@ void DemoSettingsDialog::set_theme(ThemeName theme)
     theme_applied_ = true;
     setProperty("settingsTheme", value_text(theme));
 
-    const QString popup
-        = QString::fromLatin1(theme == ThemeName::LIGHT ? LIGHT_POPUP_SHEET : DARK_POPUP_SHEET);
+    const QString popup = display_sheet(
+        QString::fromLatin1(theme == ThemeName::LIGHT ? LIGHT_POPUP_SHEET : DARK_POPUP_SHEET));
     QAbstractItemView *view = language_list_->view();
     view->setStyleSheet(popup);
     if (QWidget *popup_window = view->window(); popup_window != this && popup_window != window())

@@ -61,6 +61,7 @@ private:
     ThemeName theme_ = ThemeName::DARK;
     bool theme_applied_ = false;
     bool moving_slider_ = false;
+    bool showing_theme_ = false; // set_theme checks a button: no theme_selected then
     QLabel *heading_ = nullptr;
     QList<QLabel *> section_labels_; // appearance, text size, language
     std::map<ThemeName, QPushButton *> theme_buttons_;

@@ -114,7 +114,7 @@ constexpr Entry ENTRIES[] = {
     { "processed_heading", "Aquagram® 用の入力" },
     { "processed_note",
         "1 つ以上の行を選択してください。複数選択すると Aquagram® の線が複数になり、"
-        "表とエクスポートはそれらの全体平均になります。" },
+        "表にはそれらの全体平均が、エクスポートには各線が含まれます。" },
     { "inputs_original_header", "元のサンプル群 · SNV 適用済み" },
     { "inputs_processed_header", "処理済みの結果" },
     { "section_toggle_tooltip", "クリックするとこのセクションを展開または折りたたみます" },
@@ -184,6 +184,17 @@ constexpr Entry ENTRIES[] = {
     { "info_description", "{title} の説明を開く。" },
     { "help_button", "Norvessa Help で詳しく見る" },
     { "help_accessible", "Norvessa Help を開く: {title}" },
+
+    // Counts of one (Japanese has no plural), the short subtraction caption, export feedback.
+    { "select_groups_intro_one",
+        "{dataset} で {groups} 個のサンプル群が見つかりました。すべての群を使う必要はありません。"
+        "使用する群を選択してください。" },
+    { "subtract_caption_one", "{count} 件の結果を作成します: {outputs}" },
+    { "subtract_caption_more", "…ほか {count} 件" },
+    { "provenance_one",
+        "{source}  ·  SNV 適用済み  ·  {count} 件の入力 — 元の群 {original} 件、処理済み "
+        "{processed} 件" },
+    { "export_saved", "{file} を保存しました" },
 };
 
 QHash<QString, QString> build_catalogue()

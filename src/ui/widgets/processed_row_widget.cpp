@@ -1,9 +1,12 @@
 #include "widgets/processed_row_widget.h"
 
+#include "app/display_ratio.h"
 #include "widgets/list_entry_accessible.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QEvent>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
@@ -13,6 +16,7 @@
 #include <QPointer>
 #include <QToolButton>
 #include <QWindow>
+#include <algorithm>
 
 namespace norvessa {
 
@@ -23,10 +27,10 @@ QToolButton *action_button(const QString &object_name, const QIcon &glyph, const
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(object_name);
-    button->setFixedSize(22, 22);
+    button->setFixedSize(display_px(22), display_px(22));
     button->setIcon(glyph);
-    button->setIconSize(
-        QSize(ProcessedRowWidget::ACTION_GLYPH_SIZE, ProcessedRowWidget::ACTION_GLYPH_SIZE));
+    const int glyph_size = display_px(ProcessedRowWidget::ACTION_GLYPH_SIZE);
+    button->setIconSize(QSize(glyph_size, glyph_size));
     button->setToolTip(tooltip);
     button->setAccessibleName(accessible);
     return button;
@@ -38,10 +42,13 @@ ProcessedRowWidget::ProcessedRowWidget(const QString &name, const QString &formu
     const QString &color, bool derived, bool checked, const Texts &texts, const Glyphs &glyphs,
     QWidget *parent)
     : QWidget(parent)
+    , name_text_(name)
+    , formula_(formula)
+    , derived_(derived)
     , check_glyph_(glyphs.check)
 {
     setObjectName(QStringLiteral("demoProcessedRowWidget"));
-    setFixedHeight(HEIGHT);
+    setFixedHeight(display_height());
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 3, 6, 3);
     layout->setSpacing(8);
@@ -49,8 +56,8 @@ ProcessedRowWidget::ProcessedRowWidget(const QString &name, const QString &formu
     checkbox_ = new QToolButton(this);
     checkbox_->setObjectName(QStringLiteral("demoRowCheckbox"));
     checkbox_->setCheckable(true);
-    checkbox_->setFixedSize(16, 16);
-    checkbox_->setIconSize(QSize(CHECK_GLYPH_SIZE, CHECK_GLYPH_SIZE));
+    checkbox_->setFixedSize(display_px(16), display_px(16));
+    checkbox_->setIconSize(QSize(display_px(CHECK_GLYPH_SIZE), display_px(CHECK_GLYPH_SIZE)));
     checkbox_->setAccessibleName(texts.checkbox_accessible);
     checkbox_->setChecked(checked);
     set_toggle_icon(checkbox_, checked, check_glyph_);
@@ -69,12 +76,16 @@ ProcessedRowWidget::ProcessedRowWidget(const QString &name, const QString &formu
 
     dot_ = new QLabel(QStringLiteral("●"), this);
     dot_->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 13px; background: transparent;").arg(color));
+        display_sheet(QStringLiteral("color: %1; font-size: 13px; background: transparent;"))
+            .arg(color));
     layout->addWidget(dot_);
 
     name_ = new QLabel(name, this);
     name_->setObjectName(QStringLiteral("demoProcessedRowName"));
     name_->setToolTip(formula);
+    // The label takes the width the buttons leave and shows as much of the name as fits.
+    name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    name_->installEventFilter(this);
     layout->addWidget(name_, 1);
 
     if (derived) {
@@ -89,10 +100,38 @@ ProcessedRowWidget::ProcessedRowWidget(const QString &name, const QString &formu
     }
 }
 
+int ProcessedRowWidget::display_height()
+{
+    return display_px(HEIGHT);
+}
+
 void ProcessedRowWidget::set_toggle_icon(
     QToolButton *checkbox, bool checked, const QIcon &check_glyph)
 {
     checkbox->setIcon(checked ? check_glyph : QIcon());
+}
+
+bool ProcessedRowWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == name_
+        && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
+        fit_name();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ProcessedRowWidget::fit_name()
+{
+    const QString shown = name_->fontMetrics().elidedText(
+        name_text_, Qt::ElideRight, name_->contentsRect().width());
+    if (shown != name_->text())
+        name_->setText(shown);
+    // A cut name is told whole in the tooltip; a derived row's formula follows it.
+    const bool cut = shown != name_text_;
+    const QString tip = !cut              ? formula_
+        : derived_ && !formula_.isEmpty() ? name_text_ + u'\n' + formula_
+                                          : name_text_;
+    if (tip != name_->toolTip())
+        name_->setToolTip(tip);
 }
 
 void ProcessedRowWidget::mousePressEvent(QMouseEvent *event)
@@ -158,6 +197,19 @@ void ProcessedRowsList::attach_row_widgets()
         if (!itemWidget(entry))
             make_row_widget(entry);
     }
+    // Tab walks the rows' buttons where they stand: after the list, before what follows it.
+    QWidget *previous = this;
+    for (int row = first; row <= last; ++row) {
+        QWidget *widget = itemWidget(item(row));
+        if (!widget)
+            continue;
+        for (QWidget *child : widget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (child->focusPolicy() & Qt::TabFocus) {
+                QWidget::setTabOrder(previous, child);
+                previous = child;
+            }
+        }
+    }
 }
 
 QWidget *ProcessedRowsList::ensure_row_widget(QListWidgetItem *entry)
@@ -201,6 +253,30 @@ void ProcessedRowsList::resizeEvent(QResizeEvent *event)
     attach_row_widgets();
 }
 
+QFont ProcessedRowsList::section_header_font() const
+{
+    QFont header = font();
+    header.setBold(true);
+    // A sheet gives the list its size in pixels (no point size), so the points are measured.
+    const double points = QFontInfo(font()).pointSizeF();
+    if (points > 0)
+        header.setPointSizeF(std::max(8.0, points - 1.0));
+    return header;
+}
+
+void ProcessedRowsList::changeEvent(QEvent *event)
+{
+    QListWidget::changeEvent(event);
+    if (event->type() != QEvent::FontChange || section_role_ < 0)
+        return;
+    const QFont header = section_header_font();
+    for (int i = 0; i < count(); ++i) {
+        QListWidgetItem *entry = item(i);
+        if (!entry->data(section_role_).toString().isEmpty() && entry->font() != header)
+            entry->setFont(header);
+    }
+}
+
 void ProcessedRowsList::showEvent(QShowEvent *event)
 {
     QListWidget::showEvent(event);
@@ -238,9 +314,9 @@ public:
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name)
-            return row()->name_label()->text();
+            return row()->name();
         if (t == QAccessible::Description)
-            return row()->name_label()->toolTip();
+            return row()->formula();
         return QAccessibleWidget::text(t);
     }
 

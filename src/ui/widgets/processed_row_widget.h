@@ -41,6 +41,8 @@ public:
     static constexpr int HEIGHT = 38;
     static constexpr int CHECK_GLYPH_SIZE = 11;
     static constexpr int ACTION_GLYPH_SIZE = 13;
+    // HEIGHT at the display ratio.
+    static int display_height();
 
     ProcessedRowWidget(const QString &name, const QString &formula, const QString &color,
         bool derived, bool checked, const Texts &texts, const Glyphs &glyphs,
@@ -51,6 +53,9 @@ public:
     QLabel *name_label() const { return name_; }
     QToolButton *rename_button() const { return rename_; } // null on a prepared row
     QToolButton *delete_button() const { return delete_; } // null on a prepared row
+    // The row's whole name; the name label shows it cut with "…" when the row is too narrow.
+    QString name() const { return name_text_; }
+    QString formula() const { return formula_; }
 
     // The check glyph while checked, no icon while unchecked.
     static void set_toggle_icon(QToolButton *checkbox, bool checked, const QIcon &check_glyph);
@@ -62,8 +67,14 @@ Q_SIGNALS:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void fit_name();
+
+    QString name_text_;
+    QString formula_;
+    bool derived_ = false;
     QToolButton *checkbox_ = nullptr;
     QLabel *dot_ = nullptr;
     QLabel *name_ = nullptr;
@@ -92,11 +103,16 @@ public:
     QWidget *ensure_row_widget(QListWidgetItem *item);
     // The row widgets that exist now, in no particular order.
     QList<QWidget *> row_widgets() const;
+    // The font of a section header: bold, one point below the entries' font, at least 8 points.
+    QFont section_header_font() const;
+    // Entries carrying this role's data are section headers; they follow the list's font.
+    void set_section_role(int role) { section_role_ = role; }
 
 protected:
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QWidget *make_row_widget(QListWidgetItem *item);
@@ -104,6 +120,7 @@ private:
     RowWidgetFactory factory_;
     // The entries that were given a widget; a refill of the list invalidates them.
     QList<QPersistentModelIndex> attached_;
+    int section_role_ = -1;
 };
 
 // Screen readers meet the inputs list (object name demoProcessedRowsList) as a list whose

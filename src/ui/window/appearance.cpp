@@ -1,6 +1,7 @@
 // Window appearance: the demoTheme property, the window sheet, the text scale and the glyphs.
 #include "window/demo_window.h"
 
+#include "app/display_ratio.h"
 #include "chart/aquagram_chart.h"
 #include "config/settings.h"
 #include "config/window_stylesheet.h"
@@ -171,6 +172,7 @@ void DemoWindow::register_themed_icon(QWidget *widget, const QString &glyph, int
 void DemoWindow::paint_themed_icon(QWidget *widget, const QString &glyph, int size, ThemeName theme)
 {
     const QIcon icon(themed_icon_path(glyph, theme));
+    size = display_px(size);
     if (auto *label = qobject_cast<QLabel *>(widget)) {
         // Rendered for the label's screen, so the glyph stays crisp on a 200 % display.
         label->setPixmap(icon.pixmap(QSize(size, size), label->devicePixelRatioF()));
@@ -190,14 +192,15 @@ void DemoWindow::apply_font_scale(int percent)
 {
     font_scale_ = snap_demo_font_scale(percent);
     // Every application starts again from the unscaled sheet, so scales never compound.
-    setStyleSheet(
-        whole_pixel_font_sizes(scale_stylesheet_fonts(base_stylesheet_, font_scale_ / 100.0)));
+    // The display ratio then scales every pixel length of the sheet, sizes of text included.
+    setStyleSheet(display_sheet(
+        whole_pixel_font_sizes(scale_stylesheet_fonts(base_stylesheet_, font_scale_ / 100.0))));
 
     // Whole pixels, truncated: 246 × 0.9 gives 221, 16 × 1.1 gives 17.
     if (rail)
-        rail->setFixedWidth(RAIL_BASE_WIDTH * font_scale_ / 100);
+        rail->setFixedWidth(display_px(RAIL_BASE_WIDTH * font_scale_ / 100));
     for (const RailStep &step : rail_steps)
-        step.mark->setFixedWidth(RAIL_MARK_BASE_WIDTH * font_scale_ / 100);
+        step.mark->setFixedWidth(display_px(RAIL_MARK_BASE_WIDTH * font_scale_ / 100));
     if (chart_)
         chart_->set_font_scale(font_scale_);
     // An open settings dialog moves its slider without sending the change back.

@@ -1,5 +1,7 @@
 #include "window/demo_window.h"
 
+#include "app/display_ratio.h"
+
 #include "config/settings.h"
 #include "resources.h"
 #include "util/error.h"
@@ -212,7 +214,7 @@ QFrame *DemoWindow::build_rail()
 {
     auto *frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("demoRail"));
-    frame->setFixedWidth(RAIL_BASE_WIDTH * font_scale_ / 100);
+    frame->setFixedWidth(display_px(RAIL_BASE_WIDTH * font_scale_ / 100));
     auto *layout = new QVBoxLayout(frame);
     layout->setContentsMargins(28, 30, 24, 28);
 
@@ -226,7 +228,7 @@ QFrame *DemoWindow::build_rail()
     layout->addWidget(tagline_label);
     layout->addSpacing(48);
 
-    const int mark_width = RAIL_MARK_BASE_WIDTH * font_scale_ / 100;
+    const int mark_width = display_px(RAIL_MARK_BASE_WIDTH * font_scale_ / 100);
     for (int stage = 0; stage < int(RAIL_STEP_TEXTS.size()); ++stage) {
         RailStep step;
         step.frame = new RailStepFrame(
@@ -286,7 +288,7 @@ QFrame *DemoWindow::build_rail()
     settings_button = new QToolButton(frame);
     settings_button->setObjectName(QStringLiteral("demoSettingsButton"));
     settings_button->setIcon(QIcon(resource_path(QStringLiteral("icons/settings-tune.svg"))));
-    settings_button->setIconSize(QSize(18, 18));
+    settings_button->setIconSize(QSize(display_px(18), display_px(18)));
     connect(settings_button, &QToolButton::clicked, this, [this] { open_settings_dialog(); });
     controls->addWidget(settings_button);
     controls->addStretch();
@@ -319,8 +321,8 @@ QWidget *DemoWindow::build_error_page()
 
     auto *card = new QFrame(page);
     card->setObjectName(QStringLiteral("demoErrorCard"));
-    card->setMinimumWidth(520);
-    card->setMaximumWidth(760);
+    card->setMinimumWidth(display_px(520));
+    card->setMaximumWidth(display_px(760));
     auto *card_layout = new QVBoxLayout(card);
     card_layout->setContentsMargins(30, 28, 30, 26);
     card_layout->setSpacing(12);

@@ -38,6 +38,7 @@ class QRect;
 class QScrollArea;
 class QStackedWidget;
 class QTableWidget;
+class QTimer;
 class QToolButton;
 class QVBoxLayout;
 
@@ -434,6 +435,19 @@ private:
         int size = 18;
     };
     std::vector<ThemedIconWidget> themed_icon_widgets_;
+
+    // Feedback of a finished export and where the next save dialog opens (export.cpp).
+public:
+    static constexpr int EXPORT_STATUS_MS = 5000;
+    QLabel *export_status_label = nullptr; // "Saved {file}", beside the export row for a while
+private:
+    QLabel *build_export_status(QWidget *parent);
+    void show_export_saved(const QString &path);
+    QString export_folder() const;
+    QString last_export_folder_;
+    QTimer *export_status_timer_ = nullptr;
+    // The inputs list shows its newest rows (processing_page.cpp).
+    void scroll_to_last_processed_row();
 };
 
 } // namespace norvessa

@@ -6,14 +6,17 @@
 #include "report/result_tables.h"
 #include "util/error.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QSaveFile>
 #include <QScrollArea>
+#include <QTimer>
 
 namespace norvessa {
 
@@ -55,7 +58,7 @@ QString DemoWindow::export_path_with_extension(const QString &chosen, const QStr
 QString DemoWindow::ask_export_path(
     const QString &title, const QString &proposed, const QString &filter)
 {
-    QFileDialog dialog(this, title, QString(), filter);
+    QFileDialog dialog(this, title, export_folder(), filter);
     dialog.setObjectName(QStringLiteral("demoExportDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -85,8 +88,57 @@ void DemoWindow::export_result(const QString &extension)
             proposed = path;
             continue;
         }
-        export_to_path(extension, path);
+        if (export_to_path(extension, path))
+            show_export_saved(path);
         return;
+    }
+}
+
+QString DemoWindow::export_folder() const
+{
+    if (!last_export_folder_.isEmpty())
+        return last_export_folder_;
+    // At first beside the input, unless that folder cannot take a file (a bundled demo in a
+    // read-only install); then the home folder.
+    if (source_path_) {
+        const QFileInfo folder(QFileInfo(*source_path_).absolutePath());
+        if (folder.isDir() && folder.isWritable())
+            return folder.absoluteFilePath();
+    }
+    return QDir::homePath();
+}
+
+QLabel *DemoWindow::build_export_status(QWidget *parent)
+{
+    export_status_label = new QLabel(parent);
+    export_status_label->setObjectName(QStringLiteral("demoMuted"));
+    export_status_label->hide();
+    export_status_timer_ = new QTimer(export_status_label);
+    export_status_timer_->setSingleShot(true);
+    export_status_timer_->setInterval(EXPORT_STATUS_MS);
+    connect(export_status_timer_, &QTimer::timeout, export_status_label, [this] {
+        export_status_label->hide();
+        export_status_label->clear();
+        export_status_label->setAccessibleName(QString());
+    });
+    return export_status_label;
+}
+
+void DemoWindow::show_export_saved(const QString &path)
+{
+    last_export_folder_ = QFileInfo(path).absolutePath();
+    if (!export_status_label)
+        return;
+    const QString text = tf(QStringLiteral("export_saved"), QStringLiteral("Saved {file}"),
+        { { QStringLiteral("file"), QFileInfo(path).fileName() } });
+    export_status_label->setText(text);
+    // The name carries the status to screen readers; the alert has them read it out.
+    export_status_label->setAccessibleName(text);
+    export_status_label->show();
+    export_status_timer_->start();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent alert(export_status_label, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "window/demo_window.h"
 
 #include "analysis/derived_rows.h"
+#include "app/display_ratio.h"
 #include "config/settings.h"
 #include "resources.h"
 #include "widgets/checkable_list_accessibility.h"
@@ -12,6 +13,7 @@
 #include "widgets/wrapping_label.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QBoxLayout>
 #include <QColor>
 #include <QFont>
@@ -33,6 +35,7 @@
 #include <algorithm>
 #include <exception>
 #include <utility>
+#include <vector>
 
 namespace norvessa {
 
@@ -117,6 +120,71 @@ private:
     bool signals_;
 };
 
+// The height the panels need at a width: wrapped texts at their height for the width, the
+// lists at their minimum (they share whatever room is left), so that the page scrolls only when
+// that much does not fit. A box layout alone would ask for every list's preferred height.
+class PanelBox : public QBoxLayout
+{
+public:
+    PanelBox(QWidget *parent)
+        : QBoxLayout(QBoxLayout::LeftToRight, parent)
+    { }
+
+    int heightForWidth(int width) const override
+    {
+        const bool beside = direction() == QBoxLayout::LeftToRight;
+        const int panels = count();
+        const int panel_width
+            = beside ? (width - spacing() * (panels - 1)) / std::max(1, panels) : width;
+        int height = 0;
+        for (int i = 0; i < panels; ++i) {
+            const int needed = panel_height(i, panel_width);
+            height = beside ? std::max(height, needed) : height + needed + (i ? spacing() : 0);
+        }
+        return height;
+    }
+
+    // One above the other, each panel gets what it needs and an even share of the rest (the
+    // box would share out by preferred heights and squeeze the taller panel's lists).
+    void setGeometry(const QRect &rect) override
+    {
+        if (direction() == QBoxLayout::LeftToRight) {
+            QBoxLayout::setGeometry(rect);
+            return;
+        }
+        QLayout::setGeometry(rect);
+        const QRect area = contentsRect();
+        std::vector<int> heights;
+        int total = 0;
+        for (int i = 0; i < count(); ++i) {
+            heights.push_back(panel_height(i, area.width()));
+            total += heights.back() + (i ? spacing() : 0);
+        }
+        const int extra = std::max(0, area.height() - total) / std::max(1, count());
+        int y = area.top();
+        for (int i = 0; i < count(); ++i) {
+            itemAt(i)->setGeometry(QRect(area.left(), y, area.width(), heights[i] + extra));
+            y += heights[i] + extra + spacing();
+        }
+    }
+
+private:
+    int panel_height(int index, int width) const
+    {
+        QWidget *panel = itemAt(index)->widget();
+        if (!panel || panel->isHidden())
+            return 0;
+        int needed = panel->layout()->totalHeightForWidth(width);
+        for (const QAbstractItemView *list : panel->findChildren<QAbstractItemView *>()) {
+            if (list->isVisibleTo(panel))
+                needed -= std::max(0,
+                    list->sizeHint().height()
+                        - std::max(list->minimumHeight(), list->minimumSizeHint().height()));
+        }
+        return std::max(needed, panel->minimumSizeHint().height());
+    }
+};
+
 // The two panels side by side where both fit at their smallest, else one above the other (large
 // text on a small window), so that neither panel is squeezed past its lists and buttons; the
 // page scrolls then.
@@ -125,7 +193,7 @@ class PanelColumns : public QWidget
 public:
     explicit PanelColumns(QWidget *parent)
         : QWidget(parent)
-        , box_(new QBoxLayout(QBoxLayout::LeftToRight, this))
+        , box_(new PanelBox(this))
     {
         box_->setContentsMargins(0, 0, 0, 0);
         box_->setSpacing(18);
@@ -169,7 +237,8 @@ QWidget *DemoWindow::build_process_page()
     process_heading = new WrappingLabel(page);
     process_heading->setObjectName(QStringLiteral("demoHeading"));
     heading_row->addWidget(process_heading);
-    heading_row->addWidget(info_button(QStringLiteral("recipe")));
+    QToolButton *recipe_info = info_button(QStringLiteral("recipe"));
+    heading_row->addWidget(recipe_info);
     heading_row->addStretch();
     layout->addLayout(heading_row);
     process_source_label = page_label(QStringLiteral("demoSubheading"), page);
@@ -193,11 +262,13 @@ QWidget *DemoWindow::build_process_page()
     left->addWidget(processed_note);
     enable_processed_rows_accessibility(SECTION_ROLE);
     auto *rows_list = new ProcessedRowsList(processed_panel);
+    rows_list->set_section_role(SECTION_ROLE);
     rows_list->set_row_widget_factory(
         [this](QListWidgetItem *item) { return row_widget_for(item); });
     processed_rows_list = rows_list;
     processed_rows_list->setObjectName(QStringLiteral("demoProcessedRowsList"));
-    processed_rows_list->setMinimumWidth(360);
+    // Narrow enough that both panels stand side by side in the smallest window at 100 %.
+    processed_rows_list->setMinimumWidth(display_px(240));
     processed_rows_list->setSelectionMode(QAbstractItemView::NoSelection);
     left->addWidget(processed_rows_list, 1);
     process_error_label = page_label(QStringLiteral("demoWarning"), processed_panel, true);
@@ -237,7 +308,7 @@ QWidget *DemoWindow::build_process_page()
     enable_checkable_list_accessibility(QStringLiteral("demoPreparedRowsList"));
     prepared_rows_list = new NameList(nullptr, operation_panel);
     prepared_rows_list->setObjectName(QStringLiteral("demoPreparedRowsList"));
-    prepared_rows_list->setMinimumSize(290, 120);
+    prepared_rows_list->setMinimumSize(display_px(290), display_px(120));
     // The sheet draws checked operands through the selection (a sheet cannot see check states),
     // so a click never selects and the selection follows the check marks alone.
     prepared_rows_list->setSelectionMode(QAbstractItemView::NoSelection);
@@ -250,7 +321,7 @@ QWidget *DemoWindow::build_process_page()
     // As wide as the operands list above it.
     baseline_list = new NameList(prepared_rows_list, baseline_controls);
     baseline_list->setObjectName(QStringLiteral("demoBaselineList"));
-    baseline_list->setMinimumHeight(90);
+    baseline_list->setMinimumHeight(display_px(90));
     baseline_list->setSelectionMode(QAbstractItemView::SingleSelection);
     baseline_layout->addWidget(baseline_label);
     baseline_layout->addWidget(baseline_list, 1);
@@ -285,6 +356,18 @@ QWidget *DemoWindow::build_process_page()
         [this] { clear_processed_selection(); });
     connect(create_row_button, &QPushButton::clicked, this, [this] { create_derived_row(); });
 
+    // Tab walks the page as it reads: the left panel top to bottom, then the right one (the row
+    // buttons join in after the inputs list as the rows get their widgets).
+    std::vector<QWidget *> order { recipe_info, processed_rows_list, process_back_button,
+        process_generate_button, select_all_processed_button, clear_processed_button };
+    for (const QString &value : operation_control->values())
+        order.push_back(operation_control->button(value));
+    for (QWidget *widget : { static_cast<QWidget *>(prepared_rows_list),
+             static_cast<QWidget *>(baseline_list), static_cast<QWidget *>(create_row_button) })
+        order.push_back(widget);
+    for (size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+
     baseline_controls->setVisible(false);
     retranslate_processing_page();
     return page;
@@ -312,7 +395,12 @@ void DemoWindow::retranslate_processing_page()
         t(QStringLiteral("processed_heading"), QStringLiteral("Inputs for Aquagram")));
     processed_note->setText(t(QStringLiteral("processed_note"),
         QStringLiteral("Choose one or more rows. Multiple selections create multiple Aquagram® "
-                       "lines; the table and exports are their overall mean.")));
+                       "lines; the table shows their overall mean and the exports hold each "
+                       "line.")));
+    // Screen readers tell the three lists apart by the heading or caption above each.
+    processed_rows_list->setAccessibleName(processed_heading->text());
+    prepared_rows_list->setAccessibleName(operation_heading->text());
+    baseline_list->setAccessibleName(baseline_label->text());
     select_all_processed_button->setText(
         t(QStringLiteral("select_all"), QStringLiteral("Select all")));
     clear_processed_button->setText(
@@ -420,11 +508,7 @@ QListWidgetItem *DemoWindow::section_header_item(const QString &key, const QStri
     item->setToolTip(t(QStringLiteral("section_toggle_tooltip"),
         QStringLiteral("Click to expand or collapse this section")));
     item->setForeground(QColor(QStringLiteral("#7e8797")));
-    QFont font = processed_rows_list->font();
-    font.setBold(true);
-    if (font.pointSizeF() > 0)
-        font.setPointSizeF(std::max(8.0, font.pointSizeF() - 1.0));
-    item->setFont(font);
+    item->setFont(static_cast<ProcessedRowsList *>(processed_rows_list)->section_header_font());
     return item;
 }
 
@@ -439,7 +523,7 @@ void DemoWindow::add_processed_row_item(const PreviewProcessedRow &row, int posi
                : QVariant::fromValue(row));
     item->setData(ROW_POSITION_ROLE, position);
     item->setFlags(Qt::ItemIsEnabled);
-    item->setSizeHint(QSize(0, ProcessedRowWidget::HEIGHT));
+    item->setSizeHint(QSize(0, ProcessedRowWidget::display_height()));
     processed_rows_list->addItem(item);
 }
 
@@ -510,7 +594,7 @@ void DemoWindow::on_row_checkbox_toggled(QToolButton *checkbox, const QString &n
     // widget get their state from the set when they are next shown).
     for (QWidget *shown : static_cast<ProcessedRowsList *>(processed_rows_list)->row_widgets()) {
         auto *widget = qobject_cast<ProcessedRowWidget *>(shown);
-        if (!widget || widget->checkbox() == checkbox || widget->name_label()->text() != name
+        if (!widget || widget->checkbox() == checkbox || widget->name() != name
             || widget->checkbox()->isChecked() == checked)
             continue;
         const QSignalBlocker blocker(widget->checkbox());
@@ -671,10 +755,22 @@ void DemoWindow::update_subtract_caption()
         subtract_caption_label->hide();
         return;
     }
+    // A few results by name keep the caption short; the tooltip lists every one.
+    constexpr qsizetype named = 3;
+    QString shown = outputs.mid(0, named).join(QStringLiteral(", "));
+    if (outputs.size() > named) {
+        shown += u' '
+            + tf(QStringLiteral("subtract_caption_more"), QStringLiteral("… and {count} more"),
+                { { QStringLiteral("count"), QString::number(outputs.size() - named) } });
+    }
+    const bool one = outputs.size() == 1;
     subtract_caption_label->setText(
-        tf(QStringLiteral("subtract_caption"), QStringLiteral("Creates {count} results: {outputs}"),
+        tf(one ? QStringLiteral("subtract_caption_one") : QStringLiteral("subtract_caption"),
+            one ? QStringLiteral("Creates {count} result: {outputs}")
+                : QStringLiteral("Creates {count} results: {outputs}"),
             { { QStringLiteral("count"), QString::number(outputs.size()) },
-                { QStringLiteral("outputs"), outputs.join(QStringLiteral(", ")) } }));
+                { QStringLiteral("outputs"), shown } }));
+    subtract_caption_label->setToolTip(outputs.join(u'\n'));
     subtract_caption_label->show();
 }
 
@@ -738,6 +834,15 @@ void DemoWindow::create_derived_row()
     populate_processing_lists();
     process_error_label->hide();
     refresh_state();
+    scroll_to_last_processed_row();
+}
+
+void DemoWindow::scroll_to_last_processed_row()
+{
+    // The newest rows stand last; with their section collapsed its header stands for them.
+    QListWidget *list = processed_rows_list;
+    if (list->count() > 0)
+        list->scrollToItem(list->item(list->count() - 1), QAbstractItemView::PositionAtBottom);
 }
 
 bool DemoWindow::still_holds(int position, const QString &name) const

@@ -226,6 +226,7 @@ QWidget *DemoWindow::build_results_page()
         export_buttons[extension] = button;
         exports->addWidget(button);
     }
+    exports->addWidget(build_export_status(page));
     exports->add_stretch();
     show_table_button = new QPushButton(page);
     show_table_button->setObjectName(QStringLiteral("demoSecondaryButton"));
@@ -276,9 +277,12 @@ QString DemoWindow::provenance_text(const DemoAnalysis &analysis) const
     for (const QString &name : analysis.group_names)
         original += prepared.contains(name) ? 1 : 0;
     const int count = int(analysis.group_names.size());
-    return tf(QStringLiteral("provenance"),
-        QStringLiteral("{source}  \u00b7  SNV applied  \u00b7  {count} inputs \u2014 {original} "
-                       "original, {processed} processed"),
+    const bool one = count == 1;
+    return tf(one ? QStringLiteral("provenance_one") : QStringLiteral("provenance"),
+        one ? QStringLiteral("{source}  \u00b7  SNV applied  \u00b7  {count} input \u2014 "
+                             "{original} original, {processed} processed")
+            : QStringLiteral("{source}  \u00b7  SNV applied  \u00b7  {count} inputs \u2014 "
+                             "{original} original, {processed} processed"),
         { { QStringLiteral("source"), analysis.source_name },
             { QStringLiteral("count"), QString::number(count) },
             { QStringLiteral("original"), QString::number(original) },
@@ -355,6 +359,12 @@ void DemoWindow::populate_chart_legend()
         legend_strip_->layout()->addWidget(button);
         legend_buttons_[line] = button;
         update_legend_button_text(line);
+    }
+    // Tab reaches the legend where it stands, under the chart and before the export row.
+    QWidget *previous = legend_row;
+    for (auto &[line, button] : legend_buttons_) {
+        QWidget::setTabOrder(previous, button);
+        previous = button;
     }
     legend_row->show();
 }

@@ -437,9 +437,13 @@ void DemoWindow::populate_loaded_view()
         return;
     const QString dataset = source_display_name();
     loaded_source_label->setText(dataset);
-    select_intro_label->setText(tf(QStringLiteral("select_groups_intro"),
-        QStringLiteral("{groups} groups found in {dataset}. Not every group needs to be used — "
-                       "select the ones to carry forward."),
+    const bool one_group = repeat_summary_->groups.size() == 1;
+    select_intro_label->setText(tf(one_group ? QStringLiteral("select_groups_intro_one")
+                                             : QStringLiteral("select_groups_intro"),
+        one_group ? QStringLiteral("{groups} group found in {dataset}. Not every group needs to "
+                                   "be used — select the ones to carry forward.")
+                  : QStringLiteral("{groups} groups found in {dataset}. Not every group needs to "
+                                   "be used — select the ones to carry forward."),
         { { QStringLiteral("groups"), QString::number(repeat_summary_->groups.size()) },
             { QStringLiteral("dataset"), dataset } }));
     const QStringList warnings = repeat_warnings(*repeat_summary_);
@@ -462,6 +466,7 @@ void DemoWindow::retranslate_selection_page()
 {
     loaded_heading->setText(t(QStringLiteral("select_groups_heading"),
         QStringLiteral("Select sample groups to process")));
+    group_selection_list->setAccessibleName(loaded_heading->text()); // the heading above it
     select_all_button->setText(t(QStringLiteral("select_all"), QStringLiteral("Select all")));
     clear_selection_button->setText(
         t(QStringLiteral("clear_selection"), QStringLiteral("Clear selection")));
