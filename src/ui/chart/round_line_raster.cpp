@@ -1,9 +1,13 @@
 #include "chart/round_line_raster.h"
 
+#include <QThread>
+#include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <utility>
 
 namespace norvessa {
@@ -197,7 +201,17 @@ void draw_band(uint32_t *pixels, int width, const std::vector<std::vector<Segmen
 
 } // namespace
 
-void draw_round_lines(QImage &image, const std::vector<RoundLine> &lines, double width)
+// The bands of one drawing, handed out one at a time to whichever thread asks next. Helpers
+// that start after every band is taken find none left and touch nothing else.
+struct BandQueue
+{
+    std::atomic<int> next { 0 };
+    std::atomic<int> done { 0 };
+    int count = 0;
+};
+
+void draw_round_lines_on_threads(
+    QImage &image, const std::vector<RoundLine> &lines, double width, int threads)
 {
     if (image.isNull() || lines.empty())
         return;
@@ -219,13 +233,40 @@ void draw_round_lines(QImage &image, const std::vector<RoundLine> &lines, double
     auto *pixels = reinterpret_cast<uint32_t *>(image.bits()); // detaches once, before the bands
     const int columns = image.width();
 
-    // The window does all its work on the GUI thread; bands of rows keep each pass over the
-    // segments within a few cache lines of pixels.
+    // Bands of rows keep each pass over the segments within a few cache lines of pixels, and
+    // are small enough that the dense middle of the chart spreads over all threads.
     const int rows = image.height();
-    constexpr int band_rows = 24;
+    constexpr int band_rows = 16;
     const double half_width = width * ratio / 2.0;
-    for (int top = 0; top < rows; top += band_rows)
-        draw_band(pixels, columns, segments, colors, half_width, top, std::min(rows, top + band_rows));
+    auto queue = std::make_shared<BandQueue>();
+    queue->count = (rows + band_rows - 1) / band_rows;
+    const auto work = [&, queue = queue.get()] {
+        for (int band = queue->next++; band < queue->count; band = queue->next++) {
+            const int top = band * band_rows;
+            draw_band(pixels, columns, segments, colors, half_width, top,
+                std::min(rows, top + band_rows));
+            if (++queue->done == queue->count)
+                queue->done.notify_all();
+        }
+    };
+    const int helpers = std::min(threads, queue->count) - 1;
+    QThreadPool *pool = QThreadPool::globalInstance();
+    for (int i = 0; i < helpers; ++i) {
+        // A helper holds the queue, not the drawing: it reaches the drawing only through a
+        // band it took, and the caller waits for every taken band below.
+        pool->start([queue, work] {
+            if (queue->next.load() < queue->count)
+                work();
+        });
+    }
+    work();
+    for (int done = queue->done.load(); done < queue->count; done = queue->done.load())
+        queue->done.wait(done);
+}
+
+void draw_round_lines(QImage &image, const std::vector<RoundLine> &lines, double width)
+{
+    draw_round_lines_on_threads(image, lines, width, std::max(1, QThread::idealThreadCount()));
 }
 
 } // namespace norvessa
