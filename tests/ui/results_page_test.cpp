@@ -402,7 +402,7 @@ TEST(ResultsPage, HidingALegendLineHidesOnlyItsChartLine)
     auto w = window_with_demo_rows();
     Access::generate(*w);
     DemoAquagramChart *chart = Access::chart(*w);
-    QPushButton *granite = Access::legend(*w).at(1);
+    const auto granite = Access::legend(*w).at(1);
     granite->click();
     EXPECT_FALSE(chart->is_line_visible(1));
     EXPECT_TRUE(chart->is_line_visible(0) && chart->is_line_visible(2));
