@@ -25,6 +25,8 @@ namespace {
 const QColor ENTRY_FILL(0xf3, 0xf5, 0xf8);
 const QColor HIDDEN_FILL(0xff, 0xff, 0xff);
 const QColor ENTRY_BORDER(0xd7, 0xd9, 0xde);
+// Qt's sheets draw a 1 px dashed border as dots of half strength, one pixel in three.
+const QColor DASHED_BORDER(0xd7, 0xd9, 0xde, 128);
 const QColor FOCUS_BORDER(0x00, 0x70, 0xc0);
 constexpr int RADIUS = 7;
 constexpr int PADDING_X = 10;
@@ -425,7 +427,7 @@ void LegendStrip::paint_entries(
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setFont(font());
-    QPen dashed(ENTRY_BORDER, 1, Qt::CustomDashLine);
+    QPen dashed(DASHED_BORDER, 1, Qt::CustomDashLine);
     dashed.setDashPattern({ 1, 2 });
     const auto first = std::lower_bound(layout.rects.begin(), layout.rects.end(), area.top(),
         [](const QRect &r, int y) { return r.bottom() < y; });
@@ -472,7 +474,7 @@ void LegendStrip::paint_all(QPainter &painter, const QPoint &origin, int width) 
 void LegendStrip::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    paint_entries(painter, current_layout(), event->rect(), hasFocus() ? current_ : -1);
+    paint_entries(painter, current_layout(), event->rect(), focus_shown() ? current_ : -1);
 }
 
 void LegendStrip::resizeEvent(QResizeEvent *event)
@@ -512,6 +514,7 @@ void LegendStrip::mousePressEvent(QMouseEvent *event)
 {
     pressed_ = event->button() == Qt::LeftButton ? entry_at(event->position().toPoint()) : -1;
     if (pressed_ >= 0) {
+        keyboard_focus_ = false;
         set_current(pressed_);
         event->accept();
         return;
@@ -534,6 +537,10 @@ void LegendStrip::mouseReleaseEvent(QMouseEvent *event)
 
 void LegendStrip::keyPressEvent(QKeyEvent *event)
 {
+    if (!keyboard_focus_) {
+        keyboard_focus_ = true;
+        update(entry_rect(current_));
+    }
     switch (event->key()) {
     case Qt::Key_Space:
     case Qt::Key_Return:
@@ -565,6 +572,8 @@ void LegendStrip::keyPressEvent(QKeyEvent *event)
 
 void LegendStrip::focusInEvent(QFocusEvent *event)
 {
+    // The ring shows where the keyboard acts, as buttons show it; a click needs none.
+    keyboard_focus_ = event->reason() != Qt::MouseFocusReason;
     // Tab walks the entries one by one, as it did the buttons they replace.
     if (event->reason() == Qt::TabFocusReason)
         set_current(0);
@@ -582,9 +591,15 @@ void LegendStrip::focusOutEvent(QFocusEvent *event)
     QWidget::focusOutEvent(event);
 }
 
+bool LegendStrip::focus_shown() const
+{
+    return hasFocus() && keyboard_focus_;
+}
+
 bool LegendStrip::focusNextPrevChild(bool next)
 {
     if (hasFocus()) {
+        keyboard_focus_ = true;
         if (next && current_ + 1 < count()) {
             set_current(current_ + 1);
             return true;

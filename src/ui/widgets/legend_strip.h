@@ -60,6 +60,9 @@ public:
     QRect entry_rect(int line) const;
     int current() const { return current_; }
     void set_current(int line);
+    // Whether the current entry shows the focus ring: the strip has the keyboard focus and the
+    // keyboard, not a click, last moved it.
+    bool focus_shown() const;
 
     // The entries laid out at `width` in the strip's font (the window sheet's legend font).
     LegendLayout layout_at(int width) const;
@@ -105,6 +108,7 @@ private:
     QIcon hidden_icon_;
     int current_ = -1;
     int pressed_ = -1;
+    bool keyboard_focus_ = false;
     // Text widths per entry in the current font (shown and hidden marker), measured once.
     mutable std::vector<int> shown_widths_;
     mutable std::vector<int> hidden_widths_;
