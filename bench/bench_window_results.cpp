@@ -94,8 +94,8 @@ void BM_Generate1000Rows(benchmark::State &state)
 }
 BENCHMARK(BM_Generate1000Rows)->Unit(benchmark::kMillisecond);
 
-// The same with the window's painting held back: the page's own work (chart widget, 1,000
-// legend buttons with their style, table, provenance, layout), apart from drawing the lines.
+// The same with the window's painting held back: the page's own work (chart widget, the
+// legend's 1,000 entries laid out, table, provenance, layout), apart from drawing the lines.
 void BM_Generate1000RowsUnpainted(benchmark::State &state)
 {
     DemoWindow *w = window_with_rows(state);

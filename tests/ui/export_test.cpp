@@ -3,6 +3,7 @@
 #include "results_page_access.h"
 
 #include "qt_printers.h"
+#include "report/palette.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <QTimer>
 #include <deque>
 #include <functional>
+#include <set>
 
 using namespace norvessa;
 using namespace norvessa::results_test;
@@ -456,4 +458,55 @@ TEST_F(Export, ASuccessfulExportSaysSoAndTheNextDialogOpensThere)
     EXPECT_TRUE(failed.all_given());
     EXPECT_TRUE(failure_message(*w).startsWith(QStringLiteral("Export failed")));
     EXPECT_FALSE(status->isVisible());
+}
+
+TEST_F(Export, ThePictureHoldsEveryLegendEntryInItsStateWhereTheStripScrolls)
+{
+    // Eighty lines: far more than the three rows of entries the strip shows on screen.
+    for (int i = 0; i < 67; ++i)
+        Access::derive(
+            *w, "average", { "Granite", "Quartz" }, QStringLiteral("Average number %1").arg(i));
+    Access::generate(*w);
+    QCoreApplication::processEvents();
+    const auto legend = Access::legend(*w);
+    ASSERT_EQ(legend.size(), 80u);
+    const std::set<int> hidden = { 1, 40, 79 };
+    for (int line : hidden)
+        legend.at(line)->click();
+    LegendStrip *strip = Access::legend_strip(*w);
+    ASSERT_LT(w->legend_row->height(), strip->heightForWidth(strip->width()) / 2);
+
+    ASSERT_TRUE(Access::export_to_path(*w, QStringLiteral("png"), path("many.png")));
+    const QImage image(path("many.png"));
+    const qreal density = w->devicePixelRatioF();
+    const QRect rect = Access::chart_image_rect(*w);
+    const QPoint legend_at(strip->mapTo(w->chart_panel, QPoint(0, 0)).x() - rect.left(),
+        w->legend_row->mapTo(w->chart_panel, QPoint(0, 0)).y() - rect.top());
+    const LegendLayout layout = strip->layout_at(strip->width());
+    EXPECT_EQ(image.size(), QSize(rect.width(), legend_at.y() + layout.height) * density);
+
+    // Each entry's box holds its name in the line's colour and the border of its state: solid
+    // grey while shown, dashed on white while hidden.
+    for (int line = 0; line < 80; ++line) {
+        const QRect box = layout.rects[size_t(line)].translated(legend_at);
+        const QRect pixels(box.topLeft() * density, box.size() * density);
+        ASSERT_TRUE(image.rect().contains(pixels)) << line;
+        const QColor colour(QLatin1String(line_color(line)));
+        int named = 0;
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+            for (int x = pixels.left(); x <= pixels.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                named += std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green())
+                        + std::abs(c.blue() - colour.blue())
+                    < 60;
+            }
+        EXPECT_GT(named, 2 * layout.texts[size_t(line)].size()) << "line " << line;
+        int white = 0;
+        for (int x = pixels.left() + 8; x <= pixels.right() - 8; ++x)
+            white += qGray(image.pixel(x, pixels.top())) > 250;
+        if (hidden.count(line))
+            EXPECT_GT(white, (pixels.width() - 16) / 2) << "line " << line << " dashed";
+        else
+            EXPECT_EQ(white, 0) << "line " << line << " solid";
+    }
 }

@@ -8,9 +8,12 @@
 #include "chart/aquagram_chart.h"
 #include "dialogs/overall_mean_dialog.h"
 #include "io/input.h"
+#include "widgets/legend_strip.h"
 #include "window/demo_window.h"
 
+#include <QAccessible>
 #include <QFileInfo>
+#include <QPalette>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -18,6 +21,45 @@
 #include <memory>
 
 namespace norvessa {
+
+// A legend entry as the tests meet it: the strip's entry of one line, read through what the
+// user and a screen reader see and clicked with the mouse, as the button it replaced was.
+struct LegendEntryHandle
+{
+    LegendStrip *strip = nullptr;
+    int line = -1;
+
+    const LegendEntryHandle *operator->() const { return this; }
+    QAccessibleInterface *accessible() const
+    {
+        return QAccessible::queryAccessibleInterface(strip)->child(line);
+    }
+    QString objectName() const { return strip->objectName(); }
+    bool isCheckable() const { return accessible()->state().checkable; }
+    bool isChecked() const { return accessible()->state().checked; }
+    QString text() const { return strip->entry_text(line); }
+    QString accessibleName() const { return accessible()->text(QAccessible::Name); }
+    QString toolTip() const { return strip->tool_tip(line); }
+    QVariant property(const char *name) const
+    {
+        if (QByteArray(name) != "hidden")
+            return QVariant();
+        return strip->is_shown(line) ? QStringLiteral("false") : QStringLiteral("true");
+    }
+    QIcon icon() const { return strip->is_shown(line) ? QIcon() : strip->hidden_icon(); }
+    QSize iconSize() const { return LegendStrip::icon_size(); }
+    QPalette palette() const
+    {
+        QPalette palette;
+        palette.setColor(QPalette::ButtonText, strip->entries().at(size_t(line)).color);
+        return palette;
+    }
+    int height() const { return strip->entry_rect(line).height(); }
+    void click() const
+    {
+        QTest::mouseClick(strip, Qt::LeftButton, {}, strip->entry_rect(line).center());
+    }
+};
 
 struct ResultsPageTestAccess
 {
@@ -78,7 +120,14 @@ struct ResultsPageTestAccess
     static void generate(DemoWindow &w) { w.generate(); }
     static const std::optional<DemoAnalysis> &analysis(const DemoWindow &w) { return w.analysis_; }
     static DemoAquagramChart *chart(const DemoWindow &w) { return w.chart_; }
-    static std::map<int, QPushButton *> legend(const DemoWindow &w) { return w.legend_buttons_; }
+    static LegendStrip *legend_strip(const DemoWindow &w) { return w.legend_strip_; }
+    static std::map<int, LegendEntryHandle> legend(const DemoWindow &w)
+    {
+        std::map<int, LegendEntryHandle> entries;
+        for (int line = 0; line < w.legend_strip_->count(); ++line)
+            entries[line] = { w.legend_strip_, line };
+        return entries;
+    }
     static void show_table(DemoWindow &w) { w.show_overall_mean_table(); }
     static bool export_to_path(DemoWindow &w, const QString &extension, const QString &path)
     {

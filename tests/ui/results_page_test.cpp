@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollArea>
@@ -404,7 +405,7 @@ TEST(ResultsPage, HidingALegendLineHidesOnlyItsChartLine)
     auto w = window_with_demo_rows();
     Access::generate(*w);
     DemoAquagramChart *chart = Access::chart(*w);
-    QPushButton *granite = Access::legend(*w).at(1);
+    const auto granite = Access::legend(*w).at(1);
     granite->click();
     EXPECT_FALSE(chart->is_line_visible(1));
     EXPECT_TRUE(chart->is_line_visible(0) && chart->is_line_visible(2));
@@ -457,4 +458,27 @@ TEST(ResultsPage, ManyLinesWrapTheLegendWithoutWideningTheWindow)
     EXPECT_LE(chart.bottom(), legend.top());
     EXPECT_GE(legend.height(), Access::legend(*w).at(0)->height());
     EXPECT_LE(legend.bottom(), w->chart_panel->contentsRect().bottom());
+}
+
+TEST(ResultsPage, LegendEntriesFollowTheTextScaleAtOnce)
+{
+    auto w = window_with_demo_rows();
+    Access::generate(*w);
+    LegendStrip *strip = Access::legend_strip(*w);
+    // The entry font is the window sheet's 12 px at 100 %; an entry is as tall as the push
+    // buttons the legend had (their 25 px least text height, 4 px padding and 1 px border).
+    struct Case
+    {
+        int scale, pixels, height;
+    };
+    for (const Case &c : { Case { 200, 24, 40 }, Case { 100, 12, 35 }, Case { 150, 18, 35 } }) {
+        const int before = strip->entry_rect(0).width();
+        w->set_font_scale(c.scale);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QFontInfo(strip->font()).pixelSize(), c.pixels) << c.scale;
+        EXPECT_EQ(strip->entry_rect(0).height(), c.height) << c.scale;
+        EXPECT_NE(strip->entry_rect(0).width(), before) << c.scale;
+        EXPECT_LE(w->legend_row->height(), strip->rows_height(strip->width(), 3)) << c.scale;
+    }
+    w->set_font_scale(100);
 }

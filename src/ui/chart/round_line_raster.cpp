@@ -1,9 +1,13 @@
 #include "chart/round_line_raster.h"
 
+#include <QThread>
+#include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <utility>
 
 namespace norvessa {
@@ -105,20 +109,39 @@ Interval row_cut(const Segment &s, double py, double reach)
     return cut;
 }
 
-// Rows [row_begin, row_end) of the image: every line in order, each line's coverage first
-// gathered as the largest over its segments so that its joins are not blended twice.
-void draw_band(uint32_t *pixels, int width, const std::vector<std::vector<Segment>> &lines,
+// A segment that reaches into a band, with the line it belongs to.
+struct BandSegment
+{
+    int line;
+    const Segment *segment;
+};
+
+// Rows [row_begin, row_end) of the image: the segments that reach into them, line after line
+// in order, each line's coverage first gathered as the largest over its segments so that its
+// joins are not blended twice.
+void draw_band(uint32_t *pixels, int width, const std::vector<BandSegment> &segments,
     const std::vector<QRgb> &colors, double half_width, int row_begin, int row_end)
 {
     const double reach = half_width + 0.5;
     const double solid = half_width - 0.5;
     uint32_t *band = pixels + static_cast<size_t>(row_begin) * width;
-    std::vector<uint8_t> coverage(static_cast<size_t>(width) * (row_end - row_begin), 0);
-    std::vector<int> touched;
-    touched.reserve(8192);
+    // Kept per thread between bands: the composite below leaves every coverage at zero, and a
+    // band touches each of its pixels at most once per line.
+    const size_t area = static_cast<size_t>(width) * static_cast<size_t>(row_end - row_begin);
+    thread_local std::vector<uint8_t> coverage_store;
+    thread_local std::vector<int> touched_store;
+    if (coverage_store.size() < area) {
+        coverage_store.assign(area, 0);
+        touched_store.resize(area);
+    }
+    uint8_t *coverage = coverage_store.data();
+    int *touched = touched_store.data();
+    size_t touched_count = 0;
 
-    for (size_t l = 0; l < lines.size(); ++l) {
-        for (const Segment &s : lines[l]) {
+    for (size_t next = 0; next < segments.size();) {
+        const int l = segments[next].line;
+        for (; next < segments.size() && segments[next].line == l; ++next) {
+            const Segment &s = *segments[next].segment;
             const int y_first = std::max(row_begin, floor_int(std::min(s.ay, s.by) - reach));
             const int y_last = std::min(row_end - 1, ceil_int(std::max(s.ay, s.by) + reach));
             for (int y = y_first; y <= y_last; ++y) {
@@ -131,7 +154,7 @@ void draw_band(uint32_t *pixels, int width, const std::vector<std::vector<Segmen
                 if (x_first > x_last)
                     continue;
                 const int row_offset = (y - row_begin) * width;
-                uint8_t *row = coverage.data() + row_offset;
+                uint8_t *row = coverage + row_offset;
                 // Along the row the distance to the segment's line and the position along the
                 // segment change linearly; only beyond its ends is a distance to a point needed.
                 const double rx = x_first + 0.5 - s.ax;
@@ -164,7 +187,7 @@ void draw_band(uint32_t *pixels, int width, const std::vector<std::vector<Segmen
                     if (value == 0)
                         return;
                     if (row[x] == 0)
-                        touched.push_back(row_offset + x);
+                        touched[touched_count++] = row_offset + x;
                     row[x] = std::max(row[x], value);
                 };
                 // Beyond the ends, the nearer end is the one on that side of the band.
@@ -184,20 +207,31 @@ void draw_band(uint32_t *pixels, int width, const std::vector<std::vector<Segmen
                     cap(x);
             }
         }
-        const uint32_t color = colors[l];
-        for (int index : touched) {
+        const uint32_t color = colors[static_cast<size_t>(l)];
+        for (size_t t = 0; t < touched_count; ++t) {
+            const int index = touched[t];
             const uint32_t a = coverage[static_cast<size_t>(index)];
             coverage[static_cast<size_t>(index)] = 0;
             uint32_t *pixel = band + index;
             *pixel = a == 255 ? color : byte_mul(color, a) + byte_mul(*pixel, 255 - a);
         }
-        touched.clear();
+        touched_count = 0;
     }
 }
 
 } // namespace
 
-void draw_round_lines(QImage &image, const std::vector<RoundLine> &lines, double width)
+// The bands of one drawing, handed out one at a time to whichever thread asks next. Helpers
+// that start after every band is taken find none left and touch nothing else.
+struct BandQueue
+{
+    std::atomic<int> next { 0 };
+    std::atomic<int> done { 0 };
+    int count = 0;
+};
+
+void draw_round_lines_on_threads(
+    QImage &image, const std::vector<RoundLine> &lines, double width, int threads)
 {
     if (image.isNull() || lines.empty())
         return;
@@ -219,13 +253,55 @@ void draw_round_lines(QImage &image, const std::vector<RoundLine> &lines, double
     auto *pixels = reinterpret_cast<uint32_t *>(image.bits()); // detaches once, before the bands
     const int columns = image.width();
 
-    // The window does all its work on the GUI thread; bands of rows keep each pass over the
-    // segments within a few cache lines of pixels.
+    // Bands of rows keep each pass over the segments within a few cache lines of pixels, and
+    // are small enough that the dense middle of the chart spreads over all threads.
     const int rows = image.height();
-    constexpr int band_rows = 24;
+    constexpr int band_rows = 8;
     const double half_width = width * ratio / 2.0;
-    for (int top = 0; top < rows; top += band_rows)
-        draw_band(pixels, columns, segments, colors, half_width, top, std::min(rows, top + band_rows));
+    auto queue = std::make_shared<BandQueue>();
+    queue->count = (rows + band_rows - 1) / band_rows;
+    // Each band's segments, gathered once, so that a band passes over only what reaches it.
+    const double reach = half_width + 0.5;
+    std::vector<std::vector<BandSegment>> bands(static_cast<size_t>(queue->count));
+    for (size_t l = 0; l < segments.size(); ++l) {
+        for (const Segment &s : segments[l]) {
+            const int y_first = floor_int(std::min(s.ay, s.by) - reach);
+            const int y_last = ceil_int(std::max(s.ay, s.by) + reach);
+            if (y_last < 0 || y_first >= rows)
+                continue;
+            const int first = std::max(0, y_first) / band_rows;
+            const int last = std::min(rows - 1, y_last) / band_rows;
+            for (int band = first; band <= last; ++band)
+                bands[static_cast<size_t>(band)].push_back({ static_cast<int>(l), &s });
+        }
+    }
+    const auto work = [&, queue = queue.get()] {
+        for (int band = queue->next++; band < queue->count; band = queue->next++) {
+            const int top = band * band_rows;
+            draw_band(pixels, columns, bands[static_cast<size_t>(band)], colors, half_width, top,
+                std::min(rows, top + band_rows));
+            if (++queue->done == queue->count)
+                queue->done.notify_all();
+        }
+    };
+    const int helpers = std::min(threads, queue->count) - 1;
+    QThreadPool *pool = QThreadPool::globalInstance();
+    for (int i = 0; i < helpers; ++i) {
+        // A helper holds the queue, not the drawing: it reaches the drawing only through a
+        // band it took, and the caller waits for every taken band below.
+        pool->start([queue, work] {
+            if (queue->next.load() < queue->count)
+                work();
+        });
+    }
+    work();
+    for (int done = queue->done.load(); done < queue->count; done = queue->done.load())
+        queue->done.wait(done);
+}
+
+void draw_round_lines(QImage &image, const std::vector<RoundLine> &lines, double width)
+{
+    draw_round_lines_on_threads(image, lines, width, std::max(1, QThread::idealThreadCount()));
 }
 
 } // namespace norvessa

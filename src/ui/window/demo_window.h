@@ -49,6 +49,7 @@ class DemoInfoDialog;
 class DemoSettingsDialog;
 class OverallMeanDialog;
 class GroupSelectionList;
+class LegendStrip;
 class RailStepFrame;
 class SegmentedControl;
 
@@ -362,8 +363,8 @@ private:
     void fill_empty_table();
     void populate_chart_legend();
     void toggle_legend_line(int line, bool visible);
+    void set_legend_hints();
     void set_chart_line_visible(int line, bool visible);
-    void update_legend_button_text(int line);
     static QIcon legend_hidden_icon();
     void change_chart_zoom(const QString &direction);
     void update_chart_zoom_label();
@@ -383,8 +384,7 @@ private:
     QRect chart_image_rect() const;
     void report_export_failure(const std::exception &error);
     QVBoxLayout *chart_area_ = nullptr;
-    QWidget *legend_strip_ = nullptr;
-    std::map<int, QPushButton *> legend_buttons_; // by line index
+    LegendStrip *legend_strip_ = nullptr; // every line's entry, in line order
 
     // Dialogs, help and language.
     void update_info_button(const QString &topic_key, QToolButton *button);

@@ -1,10 +1,12 @@
 // Export of the current result: XLSX and CSV tables through the core writers, PNG and JPG
-// pictures of the chart panel as it shows on screen. Every file is written atomically.
+// pictures of the chart as it shows on screen with the whole legend below it. Every file is
+// written atomically.
 #include "window/demo_window.h"
 
 #include "chart/aquagram_chart.h"
 #include "report/result_tables.h"
 #include "util/error.h"
+#include "widgets/legend_strip.h"
 
 #include <QAccessible>
 #include <QDir>
@@ -12,7 +14,9 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
+#include <QImage>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPixmap>
 #include <QSaveFile>
 #include <QScrollArea>
@@ -191,11 +195,36 @@ void DemoWindow::export_chart_image(const QString &path, const QString &extensio
     const QRect rect = chart_image_rect();
     if (rect.isEmpty())
         throw not_saved;
-    // The panel as it shows, at the screen's pixel density: its background, the chart at its
-    // size, zoom and pan, and the legend buttons as they stand.
-    const QPixmap picture = chart_panel->grab(rect);
+    // The panel as it shows, at the screen's pixel density: its background and the chart at
+    // its size, zoom and pan. The strip on screen may scroll; the picture holds every row of
+    // the legend, each entry as it stands, laid out as the strip lays it out.
+    QRect upper = rect;
+    int legend_x = 0;
+    int legend_height = 0;
+    if (!legend_row->isHidden()) {
+        const QPoint row = legend_row->mapTo(chart_panel, QPoint(0, 0));
+        upper.setBottom(row.y() - 1);
+        legend_x = legend_strip_->mapTo(chart_panel, QPoint(0, 0)).x() - rect.left();
+        legend_height = legend_strip_->layout_at(legend_strip_->width()).height;
+    }
+    const QPixmap chart_part = chart_panel->grab(upper);
+    if (chart_part.isNull())
+        throw not_saved;
+    const qreal ratio = chart_part.devicePixelRatio();
+    QImage picture(
+        (QSizeF(rect.width(), upper.height() + legend_height) * ratio).toSize(),
+        QImage::Format_RGB32);
     if (picture.isNull())
         throw not_saved;
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::white); // the chart panel is white in every theme
+    {
+        QPainter painter(&picture);
+        painter.drawPixmap(QPoint(0, 0), chart_part);
+        if (legend_height > 0)
+            legend_strip_->paint_all(
+                painter, QPoint(legend_x, upper.height()), legend_strip_->width());
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw write_error(path, file.errorString());

@@ -6,18 +6,15 @@
 #include "dialogs/overall_mean_dialog.h"
 #include "report/palette.h"
 #include "widgets/flow_layout.h"
+#include "widgets/legend_strip.h"
 #include "widgets/wrapping_label.h"
 
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStyle>
-#include <QStyleOptionButton>
-#include <QStylePainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -27,52 +24,12 @@ namespace norvessa {
 
 namespace {
 
-constexpr int LEGEND_ICON_PX = 12;
-constexpr int LEGEND_ICON_GAP = 4;
-// At most this many rows of legend buttons show at once; more lines scroll within the strip.
+// At most this many rows of legend entries show at once; more lines scroll within the strip.
 constexpr int LEGEND_VISIBLE_ROWS = 3;
 // The chart's own minimum height (460 px) and the page around it already fill a window of the
 // minimum height, which would leave the legend no room at all: on this page the chart may
 // give way down to this height.
 constexpr int CHART_MIN_HEIGHT_ON_PAGE = 320;
-
-void repolish(QWidget *widget)
-{
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
-}
-
-// A legend button draws its icon to the right of its text (a push button puts it on the left;
-// a right-to-left layout would also reorder the text).
-class LegendButton : public QPushButton
-{
-public:
-    using QPushButton::QPushButton;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QStylePainter painter(this);
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        if (option.icon.isNull()) {
-            painter.drawControl(QStyle::CE_PushButton, option);
-            return;
-        }
-        const QIcon icon = option.icon;
-        option.icon = QIcon();
-        painter.drawControl(QStyle::CE_PushButtonBevel, option);
-        const QRect contents
-            = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-        QStyleOptionButton label = option;
-        label.rect.setRight(label.rect.right() - iconSize().width() - LEGEND_ICON_GAP);
-        painter.drawControl(QStyle::CE_PushButtonLabel, label);
-        const QSize size = iconSize();
-        const QRect icon_rect(contents.right() - size.width() + 1,
-            contents.center().y() - size.height() / 2, size.width(), size.height());
-        icon.paint(&painter, icon_rect);
-    }
-};
 
 // The legend strip: as tall as its wrapped rows need, up to a few rows, and down to one row
 // when the window is short; the rest scrolls within the strip.
@@ -101,18 +58,8 @@ protected:
 private:
     int wanted_height(int rows) const
     {
-        const QWidget *content = widget();
-        if (!content || !content->layout())
-            return 0;
-        const QLayout *layout = content->layout();
-        const int full = layout->heightForWidth(std::max(1, viewport()->width()));
-        int row = 0;
-        for (int i = 0; i < layout->count(); ++i)
-            row = std::max(row, layout->itemAt(i)->sizeHint().height());
-        const QMargins m = layout->contentsMargins();
-        const int cap
-            = m.top() + m.bottom() + rows * row + (rows - 1) * std::max(0, layout->spacing());
-        return std::min(full, cap);
+        const auto *strip = static_cast<const LegendStrip *>(widget());
+        return strip ? strip->rows_height(std::max(1, viewport()->width()), rows) : 0;
     }
 
     int last_wanted_ = -1;
@@ -193,13 +140,11 @@ QWidget *DemoWindow::build_results_page()
     legend_row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     // The strip is part of the white chart panel in every theme.
     legend_row->setStyleSheet(QStringLiteral(
-        "QScrollArea#demoLegendRow, QWidget#demoLegendStrip { background: transparent; }"));
+        "QScrollArea#demoLegendRow { background: transparent; }"));
     legend_row->viewport()->setAutoFillBackground(false);
-    legend_strip_ = new QWidget;
-    legend_strip_->setObjectName(QStringLiteral("demoLegendStrip"));
-    auto *legend = new FlowLayout(legend_strip_);
-    legend->setContentsMargins(2, 10, 2, 0);
-    legend->setSpacing(6);
+    legend_strip_ = new LegendStrip;
+    connect(legend_strip_, &LegendStrip::line_toggled, this,
+        [this](int line, bool shown) { toggle_legend_line(line, shown); });
     legend_row->setWidget(legend_strip_);
     legend_row->hide();
     panel->addWidget(legend_row);
@@ -313,9 +258,7 @@ void DemoWindow::clear_chart()
         delete chart_;
         chart_ = nullptr;
     }
-    for (auto &[line, button] : legend_buttons_)
-        delete button;
-    legend_buttons_.clear();
+    legend_strip_->set_entries({});
     chart_placeholder->show();
     legend_row->hide();
     provenance_label->clear();
@@ -335,49 +278,45 @@ void DemoWindow::clear_result_display()
 
 void DemoWindow::populate_chart_legend()
 {
-    for (auto &[line, button] : legend_buttons_)
-        delete button;
-    legend_buttons_.clear();
-    if (!chart_)
+    if (!chart_) {
+        legend_strip_->set_entries({});
         return;
-    const QStringList &names = chart_->analysis().group_names;
-    // Hidden while the buttons are added, so the strip lays out once rather than per button.
-    legend_row->hide();
-    for (int line = 0; line < int(names.size()); ++line) {
-        auto *button = new LegendButton(legend_strip_);
-        button->setObjectName(QStringLiteral("demoLegendButton"));
-        button->setCheckable(true);
-        button->setChecked(true);
-        button->setProperty("lineName", names[line]);
-        button->setProperty("hidden", QStringLiteral("false"));
-        button->setAccessibleName(QStringLiteral("Show or hide Aquagram line: ") + names[line]);
-        // A sheet of its own outranks the window sheet's text colour for the panel's controls.
-        button->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(line_color(line))));
-        button->setIconSize(QSize(LEGEND_ICON_PX, LEGEND_ICON_PX));
-        connect(button, &QPushButton::toggled, this,
-            [this, line](bool checked) { toggle_legend_line(line, checked); });
-        legend_strip_->layout()->addWidget(button);
-        legend_buttons_[line] = button;
-        update_legend_button_text(line);
     }
+    const DemoAnalysis &analysis = chart_->analysis();
+    // A row made on the processing page carries its formula into the tool tip; a group's
+    // average is known by its name.
+    QHash<QString, QString> prepared;
+    for (const PreviewProcessedRow &row : prepared_rows_)
+        prepared.insert(row.name, row.formula);
+    std::vector<LegendEntry> entries;
+    entries.reserve(size_t(analysis.group_names.size()));
+    for (int line = 0; line < int(analysis.group_names.size()); ++line) {
+        const QString &name = analysis.group_names[line];
+        const QString formula = analysis.processed_formulas.value(line);
+        const auto found = prepared.constFind(name);
+        const bool derived = found == prepared.cend() || *found != formula;
+        entries.push_back({ name, QColor(QLatin1String(line_color(line))), true,
+            derived ? formula : QString() });
+    }
+    set_legend_hints();
+    legend_strip_->set_hidden_icon(legend_hidden_icon());
+    legend_strip_->set_entries(std::move(entries));
     // Tab reaches the legend where it stands, under the chart and before the export row.
-    QWidget *previous = legend_row;
-    for (auto &[line, button] : legend_buttons_) {
-        QWidget::setTabOrder(previous, button);
-        previous = button;
-    }
+    QWidget::setTabOrder(legend_row, legend_strip_);
     legend_row->show();
+}
+
+void DemoWindow::set_legend_hints()
+{
+    legend_strip_->set_hints(
+        t(QStringLiteral("legend_hide"), QStringLiteral("Hide this Aquagram line")),
+        t(QStringLiteral("legend_show"), QStringLiteral("Show this Aquagram line")));
 }
 
 void DemoWindow::toggle_legend_line(int line, bool visible)
 {
     set_chart_line_visible(line, visible);
-    update_legend_button_text(line);
-    if (auto it = legend_buttons_.find(line); it != legend_buttons_.end()) {
-        it->second->setProperty(
-            "hidden", visible ? QStringLiteral("false") : QStringLiteral("true"));
-        repolish(it->second);
-    }
+    set_legend_hints();
 }
 
 void DemoWindow::set_chart_line_visible(int line, bool visible)
@@ -386,39 +325,17 @@ void DemoWindow::set_chart_line_visible(int line, bool visible)
         chart_->set_line_visible(line, visible);
 }
 
-void DemoWindow::update_legend_button_text(int line)
-{
-    const auto it = legend_buttons_.find(line);
-    if (it == legend_buttons_.end())
-        return;
-    QPushButton *button = it->second;
-    const QString name = button->property("lineName").toString();
-    if (button->isChecked()) {
-        button->setText(QStringLiteral("\u25cf ") + name);
-        button->setIcon(QIcon());
-        button->setToolTip(
-            t(QStringLiteral("legend_hide"), QStringLiteral("Hide this Aquagram line")));
-    } else {
-        button->setText(QStringLiteral("\u25cb ") + name);
-        button->setIcon(legend_hidden_icon());
-        button->setToolTip(
-            t(QStringLiteral("legend_show"), QStringLiteral("Show this Aquagram line")));
-    }
-}
-
 QIcon DemoWindow::legend_hidden_icon()
 {
     // The legend sits on the chart panel, which keeps its light look in every theme, so it
-    // takes the glyph drawn for light surfaces: the white one would vanish on its buttons.
+    // takes the glyph drawn for light surfaces: the white one would vanish on its entries.
     return QIcon(themed_icon_path(QStringLiteral("eye_slash"), ThemeName::LIGHT));
 }
 
 void DemoWindow::refresh_legend_icons()
 {
-    for (auto &[line, button] : legend_buttons_) {
-        if (!button->isChecked())
-            button->setIcon(legend_hidden_icon());
-    }
+    if (legend_strip_)
+        legend_strip_->set_hidden_icon(legend_hidden_icon());
 }
 
 void DemoWindow::change_chart_zoom(const QString &direction)
