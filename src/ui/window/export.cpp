@@ -69,14 +69,21 @@ void DemoWindow::export_result(const QString &extension)
 {
     if (!analysis_)
         return;
+    const QString path
+        = choose_export_path(extension, QStringLiteral("Norvessa_Preview.") + extension);
+    if (!path.isEmpty())
+        export_to_path(extension, path);
+}
+
+QString DemoWindow::choose_export_path(const QString &extension, QString proposed)
+{
     const QString title = tf(QStringLiteral("file_dialog_export"),
         QStringLiteral("Export {format}"), { { QStringLiteral("format"), extension.toUpper() } });
     const QString filter = export_filter(extension);
-    QString proposed = QStringLiteral("Norvessa_Preview.") + extension;
     for (;;) {
         const QString chosen = ask_export_path(title, proposed, filter);
         if (chosen.isEmpty())
-            return;
+            return QString();
         const QString path = export_path_with_extension(chosen, extension);
         // The dialog asked about the name the user typed, not about the one the extension
         // turned it into: an existing file of that name goes back to the dialog, which asks
@@ -85,8 +92,7 @@ void DemoWindow::export_result(const QString &extension)
             proposed = path;
             continue;
         }
-        export_to_path(extension, path);
-        return;
+        return path;
     }
 }
 
@@ -142,6 +148,15 @@ void DemoWindow::export_chart_image(const QString &path, const QString &extensio
     // The panel as it shows, at the screen's pixel density: its background, the chart at its
     // size, zoom and pan, and the legend buttons as they stand.
     const QPixmap picture = chart_panel->grab(rect);
+    if (picture.isNull())
+        throw not_saved;
+    save_picture(picture.toImage(), path, format);
+}
+
+void DemoWindow::save_picture(const QImage &picture, const QString &path, const QByteArray &format)
+{
+    const Error not_saved(
+        QStringLiteral("Could not save chart as %1.").arg(QString::fromLatin1(format)));
     if (picture.isNull())
         throw not_saved;
     QSaveFile file(path);

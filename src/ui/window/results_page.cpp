@@ -231,6 +231,7 @@ QWidget *DemoWindow::build_results_page()
     show_table_button->setObjectName(QStringLiteral("demoSecondaryButton"));
     connect(show_table_button, &QPushButton::clicked, this, [this] { show_overall_mean_table(); });
     exports->addWidget(show_table_button);
+    add_spectra_view(exports);
 
     overall_mean_dialog = new OverallMeanDialog(info_button(QStringLiteral("results")), this);
     table_dialog_ = overall_mean_dialog;
@@ -249,6 +250,7 @@ void DemoWindow::generate()
         analysis_ = generate_preview_aquagram(
             *data_, *recipe_, checked_processed_rows(), selected_group_names_);
         show_analysis(*analysis_);
+        show_spectra_lines(checked_processed_rows());
         set_page(RESULTS);
     } catch (const std::exception &error) {
         // No result now, so nothing of the last one stays on show (the table dialog may be open).
@@ -327,6 +329,7 @@ void DemoWindow::clear_result_display()
 {
     clear_chart();
     fill_empty_table();
+    clear_spectra_view();
 }
 
 void DemoWindow::populate_chart_legend()
@@ -362,6 +365,7 @@ void DemoWindow::populate_chart_legend()
 void DemoWindow::toggle_legend_line(int line, bool visible)
 {
     set_chart_line_visible(line, visible);
+    set_spectra_line_visible(line, visible);
     update_legend_button_text(line);
     if (auto it = legend_buttons_.find(line); it != legend_buttons_.end()) {
         it->second->setProperty(
@@ -443,6 +447,7 @@ void DemoWindow::refresh_results_buttons()
     show_table_button->setEnabled(has_result);
     for (auto &[extension, button] : export_buttons)
         button->setEnabled(has_result);
+    refresh_spectra_button();
 }
 
 void DemoWindow::retranslate_table_dialog()
@@ -482,6 +487,7 @@ void DemoWindow::retranslate_results_page()
     show_table_button->setAccessibleName(t(
         QStringLiteral("show_table_accessible"), QStringLiteral("View overall mean result table")));
     retranslate_table_dialog();
+    retranslate_spectra_view();
 }
 
 } // namespace norvessa
