@@ -302,13 +302,12 @@ void SpectraChart::set_hover(std::optional<SpectraHover> hover)
     update();
 }
 
-void SpectraChart::paint_lines(QImage &image, const QRectF &plot) const
+QImage SpectraChart::paint_lines(qreal ratio, const QRectF &plot) const
 {
-    const qreal ratio = image.devicePixelRatio();
     const int width = int(std::lround(plot.width() * ratio));
     const int height = int(std::lround(plot.height() * ratio));
     if (width <= 0 || height <= 0 || data_.wavelengths.size() < 2)
-        return;
+        return QImage();
     QImage lines(width, height, QImage::Format_ARGB32_Premultiplied);
     lines.fill(Qt::transparent);
 
@@ -399,8 +398,7 @@ void SpectraChart::paint_lines(QImage &image, const QRectF &plot) const
         draw_round_lines(band, round, LINE_WIDTH * ratio);
     }
     lines.setDevicePixelRatio(ratio);
-    QPainter painter(&image);
-    painter.drawImage(plot.topLeft(), lines);
+    return lines;
 }
 
 void SpectraChart::paint_layer(QImage &image) const
@@ -415,7 +413,6 @@ void SpectraChart::paint_layer(QImage &image) const
         return;
     const QFont tick_font = chart_font(font(), 7.5 * s, false);
     const QFont title_font = chart_font(font(), 8.5 * s, true);
-    const QFontMetricsF tick_metrics(tick_font, &image);
     const auto [low, high] = value_range();
 
     // The SNV range, lightly shaded.
@@ -482,7 +479,9 @@ void SpectraChart::paint_layer(QImage &image) const
     }
     painter.restore();
 
-    paint_lines(image, plot);
+    const QImage lines = paint_lines(image.devicePixelRatio(), plot);
+    if (!lines.isNull())
+        painter.drawImage(plot.topLeft(), lines);
 
     // Coordinate labels above the plot, turned upright so close neighbours stay readable.
     painter.setPen(MUTED);
@@ -515,7 +514,6 @@ void SpectraChart::paint_layer(QImage &image) const
         Qt::AlignHCenter | Qt::AlignVCenter,
         texts_("spectra_axis_value", QStringLiteral("Standardised value")));
     painter.restore();
-    Q_UNUSED(tick_metrics);
 }
 
 void SpectraChart::paint_hover_card(QPainter &painter) const

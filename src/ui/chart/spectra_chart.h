@@ -120,7 +120,8 @@ private:
     void invalidate();
     void set_hover(std::optional<SpectraHover> hover);
     void paint_layer(QImage &image) const;
-    void paint_lines(QImage &image, const QRectF &plot) const;
+    // The lines alone over the plot, on a transparent image at `ratio`.
+    QImage paint_lines(qreal ratio, const QRectF &plot) const;
     void paint_hover_card(QPainter &painter) const;
     double min_span() const;
 

@@ -134,6 +134,12 @@ void SpectraDialog::set_theme(ThemeName theme)
     // The table dialog's look, under this dialog's own name.
     QString sheet = table_dialog_stylesheet(theme);
     sheet.replace(QStringLiteral("demoOverallMeanDialog"), QStringLiteral("demoSpectraDialog"));
+    // The application sheet gives every widget the base text colour, which is not the dialog's.
+    const char *text = theme == ThemeName::LIGHT ? "#1e1e1e"
+        : theme == ThemeName::AQUA               ? "#ffffff"
+                                                 : "#f4f7fb";
+    sheet += QStringLiteral("QDialog#demoSpectraDialog QCheckBox { color: %1; }\n")
+                 .arg(QLatin1String(text));
     setStyleSheet(sheet);
 }
 
