@@ -6,6 +6,7 @@
 #include "analysis/repeat_groups.h"
 #include "bench_window_support.h"
 #include "chart/spectra_chart.h"
+#include "chart/spectra_lines.h"
 #include "dialogs/spectra_dialog.h"
 #include "window/demo_window.h"
 
@@ -46,23 +47,31 @@ using namespace norvessa;
 constexpr int LINES = 1000;
 constexpr int POINTS = 400;
 
-// 1,000 groups of two scans over 400 channels, 1000–1798 nm: a water band, a random offset and
-// slope per scan and noise, so the prepared lines cross each other as real spectra do.
+// 1,000 groups of two scans over 400 channels, 1000–1798 nm. Each group has a water band of its
+// own (centre, width, height) and a baseline slope; its scans add an offset and a little noise.
+// After SNV and standardisation the lines are smooth curves that cross each other, as the
+// prepared rows of distinct samples are.
 SpectralData spectra_input()
 {
     SpectralData data;
     data.x_vars = Vector::LinSpaced(POINTS, 1000.0, 1798.0);
     std::mt19937_64 rng(400);
-    std::normal_distribution<double> offset(0.0, 0.05), slope(0.0, 0.0002), noise(0.0, 0.004);
+    std::uniform_real_distribution<double> centre(1420.0, 1480.0), width(45.0, 75.0),
+        height(0.8, 1.2), slope(-0.0003, 0.0003);
+    std::normal_distribution<double> offset(0.0, 0.05), noise(0.0, 0.0005);
     data.y_data.resize(2 * LINES, POINTS);
-    for (int r = 0; r < 2 * LINES; ++r) {
-        const double o = offset(rng), s = slope(rng);
-        for (int c = 0; c < POINTS; ++c) {
-            const double x = data.x_vars[c];
-            data.y_data(r, c) = o + s * (x - 1000.0) + std::exp(-std::pow((x - 1450.0) / 60.0, 2))
-                + noise(rng);
+    for (int g = 0; g < LINES; ++g) {
+        const double c0 = centre(rng), w0 = width(rng), h0 = height(rng), s0 = slope(rng);
+        for (int repeat = 0; repeat < 2; ++repeat) {
+            const int r = 2 * g + repeat;
+            const double o = offset(rng);
+            for (int c = 0; c < POINTS; ++c) {
+                const double x = data.x_vars[c];
+                data.y_data(r, c) = o + s0 * (x - 1000.0)
+                    + h0 * std::exp(-std::pow((x - c0) / w0, 2)) + noise(rng);
+            }
+            data.sample_names << QStringLiteral("Group%1-%2").arg(g + 1).arg(repeat + 1);
         }
-        data.sample_names << QStringLiteral("Group%1-%2").arg(r / 2 + 1).arg(r % 2 + 1);
     }
     data.t_meta.source_name = QStringLiteral("bench_spectra.csv");
     return data;
@@ -155,6 +164,32 @@ void BM_SpectraHover1000x400(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SpectraHover1000x400)->Unit(benchmark::kMillisecond);
+
+// The lines alone over the plot, as one redraw draws them.
+void BM_SpectraLines1000x400(benchmark::State &state)
+{
+    SpectraChart *chart = shown_chart(state);
+    const QRectF plot = chart->plot_rect();
+    const SpectraChartData &data = chart->data();
+    const auto [low, high] = chart->value_range();
+    const int width = int(plot.width()), height = int(plot.height());
+    const int n = int(data.wavelengths.size());
+    std::vector<QPointF> points(data.lines.size() * size_t(n));
+    std::vector<OpenLine> lines;
+    for (size_t l = 0; l < data.lines.size(); ++l) {
+        for (int i = 0; i < n; ++i)
+            points[l * n + i] = QPointF((data.wavelengths[i] - data.wavelengths[0])
+                    / (data.wavelengths[n - 1] - data.wavelengths[0]) * width,
+                height - (data.lines[l].values[i] - low) / (high - low) * height);
+        lines.push_back({ points.data() + l * n, n, data.lines[l].color.rgb() });
+    }
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        image.fill(Qt::transparent);
+        draw_open_lines(image, lines, SpectraChart::LINE_WIDTH);
+    }
+}
+BENCHMARK(BM_SpectraLines1000x400)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 } // namespace
 

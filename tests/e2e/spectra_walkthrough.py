@@ -100,17 +100,17 @@ def walk(session, tree):
           f"the window's CSV equals the batch command's byte for byte ({len(batch_bytes)} bytes)")
 
     # The dialog stays open and follows the theme and the language.
-    tree.press(tree.only(window, "Open Preview settings"))
     for theme in ("Dark", "Aqua", "Light"):
+        tree.press(tree.only(window, "Open Preview settings"))
         button = wait_for(f"the {theme} theme button", lambda theme=theme: alive() and tree.only(
             tree.app, f"Use the {theme} appearance"))
         click_node(session, tree, button)
         wait_for(f"the {theme} theme button checked", lambda: tree.has(button, "CHECKED"))
+        settings = wait_for("the settings dialog", lambda: alive() and tree.window("Settings"))
+        tree.press(showing(tree, settings, "Close"))
+        wait_for("the settings dialog to close", lambda: not tree.window("Settings"))
         check(tree.window(DIALOG_TITLE) is not None, f"{theme}: the spectra dialog stays open")
         shot(f"spectra_dialog_{theme.lower()}")
-    settings = wait_for("the settings dialog", lambda: alive() and tree.window("Settings"))
-    tree.press(showing(tree, settings, "Close"))
-    wait_for("the settings dialog to close", lambda: not tree.window("Settings"))
     tree.press(tree.only(window, "Switch language to Japanese"))
     dialog = wait_for("the Japanese dialog title", lambda: alive() and tree.window(DIALOG_TITLE_JA))
     showing(tree, dialog, "スキャンのばらつきを表示")

@@ -124,16 +124,6 @@ TEST(SpectraDialog, FollowsTheResultsTheLegendAndANewInput)
     EXPECT_FALSE(dialog->isVisible());
 }
 
-TEST(SpectraDialog, DISABLED_Grab)
-{
-    auto w = window_with_demo_rows();
-    Access::generate(*w);
-    w->view_spectra_button->click();
-    QTest::qWait(200);
-    w->spectra_dialog->grab().save("/tmp/x-grab.png");
-    qDebug() << w->spectra_dialog->spread_check->geometry() << w->spectra_dialog->spread_check->text() << w->spectra_dialog->spread_check->styleSheet();
-}
-
 TEST(SpectraDialog, ThemesRestyleTheDialog)
 {
     auto w = window_with_demo_rows();

@@ -1,6 +1,6 @@
 #include "chart/spectra_chart.h"
 
-#include "chart/round_line_raster.h"
+#include "chart/spectra_lines.h"
 #include "model/wamacs.h"
 #include "util/number_format.h"
 
@@ -28,9 +28,6 @@ const QColor AXIS(0x8b, 0x99, 0xa8);
 const QColor MARKER(0x6b, 0x7a, 0x8c);
 const QColor SNV_SHADE(0x00, 0x70, 0xc0, 22);
 constexpr int SPREAD_ALPHA = 46;
-// Rows of the plot image that each call of the line rasteriser gets, with only the pieces of
-// the lines that reach them.
-constexpr int STRIP_ROWS = 48;
 
 double scale_of(int font_scale)
 {
@@ -45,23 +42,6 @@ double nice_step(double span, int max_count)
         if (factor * power >= raw)
             return factor * power;
     return 10.0 * power;
-}
-
-// Pieces of lines for one strip of rows: a run of consecutive segments that reach the strip,
-// closed back to its start. The rasteriser draws closed lines, so the way back must add
-// nothing inside the strip: a straight segment where both ends lie beyond the same edge
-// (that half-plane holds the whole segment), else the run's own points in reverse.
-struct StripPieces
-{
-    std::vector<QPointF> points;
-    std::vector<std::pair<size_t, int>> pieces; // offset, count
-    std::vector<QRgb> colors;
-};
-
-bool beyond_same_edge(const QPointF &a, const QPointF &b, double width, double height, double reach)
-{
-    return (a.y() < -reach && b.y() < -reach) || (a.y() > height + reach && b.y() > height + reach)
-        || (a.x() < -reach && b.x() < -reach) || (a.x() > width + reach && b.x() > width + reach);
 }
 
 } // namespace
@@ -308,97 +288,34 @@ QImage SpectraChart::paint_lines(qreal ratio, const QRectF &plot) const
     const int height = int(std::lround(plot.height() * ratio));
     if (width <= 0 || height <= 0 || data_.wavelengths.size() < 2)
         return QImage();
-    QImage lines(width, height, QImage::Format_ARGB32_Premultiplied);
-    lines.fill(Qt::transparent);
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
 
     // Device pixels of the plot image, line after line.
     const auto [low, high] = value_range();
     const Eigen::Index n = data_.wavelengths.size();
     const double sx = width / (view_.high - view_.low);
     const double sy = height / (high - low);
-    const double half = LINE_WIDTH * ratio / 2.0;
-    const double reach = half + 1.0;
-    const int strips = (height + STRIP_ROWS - 1) / STRIP_ROWS;
-    std::vector<QPointF> points;
     std::vector<int> shown;
     for (size_t l = 0; l < data_.lines.size(); ++l)
         if (visible_[l] && data_.lines[l].values.size() == n)
             shown.push_back(int(l));
-    points.resize(shown.size() * size_t(n));
+    std::vector<QPointF> points(shown.size() * size_t(n));
     std::vector<double> xs(static_cast<size_t>(n));
     for (Eigen::Index i = 0; i < n; ++i)
         xs[size_t(i)] = (data_.wavelengths[i] - view_.low) * sx;
+    std::vector<OpenLine> lines;
+    lines.reserve(shown.size());
     for (size_t s = 0; s < shown.size(); ++s) {
-        const Vector &values = data_.lines[size_t(shown[s])].values;
+        const SpectraChartLine &line = data_.lines[size_t(shown[s])];
         QPointF *out = points.data() + s * size_t(n);
         for (Eigen::Index i = 0; i < n; ++i)
-            out[i] = QPointF(xs[size_t(i)], height - (values[i] - low) * sy);
+            out[i] = QPointF(xs[size_t(i)], height - (line.values[i] - low) * sy);
+        lines.push_back({ out, int(n), qPremultiply(line.color.rgb()) });
     }
-
-    // Each segment goes to the strips its rows reach, in line and segment order.
-    struct Entry
-    {
-        int shown;
-        int segment;
-    };
-    std::vector<std::vector<Entry>> buckets(static_cast<size_t>(strips));
-    for (size_t s = 0; s < shown.size(); ++s) {
-        const QPointF *p = points.data() + s * size_t(n);
-        for (int k = 0; k + 1 < int(n); ++k) {
-            const QPointF &a = p[k], &b = p[k + 1];
-            if (!std::isfinite(a.y()) || !std::isfinite(b.y()))
-                continue;
-            if (std::max(a.x(), b.x()) < -reach || std::min(a.x(), b.x()) > width + reach)
-                continue;
-            const int first = std::max(0, int(std::floor((std::min(a.y(), b.y()) - reach) / STRIP_ROWS)));
-            const int last = std::min(strips - 1, int(std::floor((std::max(a.y(), b.y()) + reach) / STRIP_ROWS)));
-            for (int strip = first; strip <= last; ++strip)
-                buckets[size_t(strip)].push_back({ int(s), k });
-        }
-    }
-
-    uchar *bits = lines.bits();
-    const qsizetype stride = lines.bytesPerLine();
-    StripPieces work;
-    std::vector<RoundLine> round;
-    for (int strip = 0; strip < strips; ++strip) {
-        const std::vector<Entry> &entries = buckets[size_t(strip)];
-        if (entries.empty())
-            continue;
-        const int top = strip * STRIP_ROWS;
-        const int rows = std::min(STRIP_ROWS, height - top);
-        work.points.clear();
-        work.pieces.clear();
-        work.colors.clear();
-        for (size_t e = 0; e < entries.size();) {
-            size_t last = e;
-            while (last + 1 < entries.size() && entries[last + 1].shown == entries[e].shown
-                && entries[last + 1].segment == entries[last].segment + 1)
-                ++last;
-            const QPointF *p = points.data() + size_t(entries[e].shown) * size_t(n);
-            const int from = entries[e].segment;
-            const int to = entries[last].segment + 1;
-            const size_t offset = work.points.size();
-            const QPointF shift(0.0, -top);
-            for (int k = from; k <= to; ++k)
-                work.points.push_back(p[k] + shift);
-            if (!beyond_same_edge(p[from] + shift, p[to] + shift, width, rows, reach))
-                for (int k = to - 1; k > from; --k)
-                    work.points.push_back(p[k] + shift);
-            work.pieces.emplace_back(offset, int(work.points.size() - offset));
-            work.colors.push_back(data_.lines[size_t(shown[size_t(entries[e].shown)])].color.rgb());
-            e = last + 1;
-        }
-        round.clear();
-        for (size_t i = 0; i < work.pieces.size(); ++i)
-            round.push_back({ work.points.data() + work.pieces[i].first, work.pieces[i].second,
-                work.colors[i] });
-        QImage band(bits + qsizetype(top) * stride, width, rows, stride,
-            QImage::Format_ARGB32_Premultiplied);
-        draw_round_lines(band, round, LINE_WIDTH * ratio);
-    }
-    lines.setDevicePixelRatio(ratio);
-    return lines;
+    draw_open_lines(image, lines, LINE_WIDTH * ratio);
+    image.setDevicePixelRatio(ratio);
+    return image;
 }
 
 void SpectraChart::paint_layer(QImage &image) const
