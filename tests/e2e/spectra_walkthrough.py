@@ -72,6 +72,8 @@ def walk(session, tree):
              and tree.has(n, "SHOWING")]
     check(len(chart) == 1, "the chart is on show with its tooltip")
     shot("spectra_dialog")
+    click_node(session, tree, chart[0])  # the pointer over the plot: the nearest line's card
+    shot("spectra_dialog_hover")
     tree.press(spread)
     wait_for("the spread shown", lambda: tree.has(spread, "CHECKED"))
     shot("spectra_dialog_spread")

@@ -162,4 +162,31 @@ TEST(SpectraDialog, CsvExportEqualsTheBatchCommandsTable)
         << window_table.left(80).toStdString();
 }
 
+// The PNG is the chart as it stands: its size, its current view.
+TEST(SpectraDialog, PngExportIsTheChartAtItsCurrentView)
+{
+    auto w = window_with_demo_rows();
+    Access::generate(*w);
+    w->view_spectra_button->click();
+    SpectraChart *chart = w->spectra_dialog->chart;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w->spectra_dialog));
+    chart->set_view({ 1400.0, 1500.0 });
+    ASSERT_TRUE(w->spectra_dialog->reset_button->isEnabled());
+
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath(QStringLiteral("chart.png"));
+    QString title;
+    answer_next_save_dialog(chosen, &title);
+    w->spectra_dialog->png_button->click();
+    EXPECT_EQ(title, QStringLiteral("Export PNG"));
+    QImage saved(chosen);
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(saved.size(), chart->size() * chart->devicePixelRatioF());
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_ARGB32),
+        chart->picture(chart->devicePixelRatioF()).convertToFormat(QImage::Format_ARGB32));
+    w->spectra_dialog->reset_button->click();
+    EXPECT_EQ(chart->view(), chart->full_view());
+    EXPECT_FALSE(w->spectra_dialog->reset_button->isEnabled());
+}
+
 } // namespace
