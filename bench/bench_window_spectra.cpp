@@ -1,6 +1,7 @@
 // The prepared-spectra dialog with 1,000 plotted lines over 400 wavelengths: opening it from the
-// results page (first paint included), a full redraw after a zoom step, a repaint of the picture
-// it keeps, and a pointer move that changes the hovered line.
+// results page (first paint included), a wheel step while the wheel turns and a full redraw once
+// it pauses, a repaint of the picture it keeps, a pointer move that changes the hovered line, and
+// the lines alone.
 #include "analysis/preprocessing.h"
 #include "analysis/recipe.h"
 #include "analysis/repeat_groups.h"
@@ -123,8 +124,10 @@ SpectraChart *shown_chart(benchmark::State &state)
     return w->spectra_dialog->chart;
 }
 
-// A wheel step in or out around the middle of the plot, and the repaint it causes.
-void BM_SpectraRedraw1000x400(benchmark::State &state)
+// A wheel step in or out around the middle of the plot and the repaint it causes, while the
+// wheel turns (the last drawing of the lines stretched to the view), and once it pauses (every
+// line drawn anew for the view, as after a new result).
+void spectra_wheel_steps(benchmark::State &state, bool settled)
 {
     SpectraChart *chart = shown_chart(state);
     const QPointF at = chart->plot_rect().center();
@@ -133,11 +136,23 @@ void BM_SpectraRedraw1000x400(benchmark::State &state)
         QWheelEvent wheel(at, chart->mapToGlobal(at), QPoint(), QPoint(0, i++ % 2 ? -120 : 120),
             Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(chart, &wheel);
+        if (settled)
+            chart->finish_interaction();
         chart->repaint();
     }
+    chart->finish_interaction();
     chart->reset_view();
     chart->repaint();
 }
+void BM_SpectraWheelFrame1000x400(benchmark::State &state)
+{
+    spectra_wheel_steps(state, false);
+}
+void BM_SpectraRedraw1000x400(benchmark::State &state)
+{
+    spectra_wheel_steps(state, true);
+}
+BENCHMARK(BM_SpectraWheelFrame1000x400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpectraRedraw1000x400)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_SpectraRepaint1000x400(benchmark::State &state)

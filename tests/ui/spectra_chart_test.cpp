@@ -118,6 +118,37 @@ TEST_F(SpectraChartTest, WheelZoomsAroundThePointerAndResetRestores)
     EXPECT_EQ(chart.view(), (SpectraView { 1300.0, 1600.0 }));
 }
 
+// While the wheel turns the last drawing of the lines is stretched to the view; once it pauses
+// the lines are drawn for the view, as the exported picture always has them.
+TEST_F(SpectraChartTest, WheelStepsPreviewTheLinesUntilTheyPause)
+{
+    SpectraChartData wavy = two_lines();
+    wavy.lines[0].values = (wavy.wavelengths.array() / 7.0).sin().matrix();
+    chart.set_data(wavy);
+    chart.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+    const qreal ratio = chart.devicePixelRatioF();
+    // Pixels only: a grab also carries the screen's colour space.
+    auto pixels = [](const QImage &image) {
+        const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+        return QByteArray(reinterpret_cast<const char *>(argb.constBits()), argb.sizeInBytes());
+    };
+    auto shown = [&] { return pixels(chart.grab().toImage()); };
+    auto exact = [&] { return pixels(chart.picture(ratio)); };
+    EXPECT_TRUE(shown() == exact());
+    const QPointF at(chart.x_of(1400.0), chart.plot_rect().center().y());
+    QWheelEvent wheel(at, chart.mapToGlobal(at), QPoint(), QPoint(0, 240), Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&chart, &wheel);
+    QEvent leave(QEvent::Leave); // no hover card in the way
+    QApplication::sendEvent(&chart, &leave);
+    EXPECT_TRUE(chart.is_previewing());
+    const QByteArray stretched = shown();
+    EXPECT_FALSE(stretched == exact()) << "the stretched lines are not the lines drawn anew";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !chart.is_previewing(); }, 2000));
+    EXPECT_TRUE(shown() == exact());
+}
+
 TEST(SpectraView, ZoomAndPanStayWithinTheGrid)
 {
     struct Case

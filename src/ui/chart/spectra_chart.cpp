@@ -8,6 +8,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -81,7 +82,21 @@ SpectraChart::SpectraChart(QWidget *parent)
     setMinimumSize(560, 360);
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
+    settle_timer_ = new QTimer(this);
+    settle_timer_->setSingleShot(true);
+    settle_timer_->setInterval(SETTLE_MS);
+    connect(settle_timer_, &QTimer::timeout, this, [this] { finish_interaction(); });
     set_text_lookup(english_chart_text);
+}
+
+void SpectraChart::finish_interaction()
+{
+    settle_timer_->stop();
+    if (!previewing_)
+        return;
+    previewing_ = false;
+    layer_valid_ = false;
+    update();
 }
 
 void SpectraChart::set_data(SpectraChartData data)
@@ -167,7 +182,9 @@ void SpectraChart::set_view(const SpectraView &view)
         return;
     view_ = held;
     hover_.reset();
-    invalidate();
+    // The lines of another view stay until they are drawn for this one.
+    layer_valid_ = false;
+    update();
     Q_EMIT view_changed();
 }
 
@@ -197,6 +214,13 @@ double SpectraChart::wavelength_at(double x) const
 }
 
 std::pair<double, double> SpectraChart::value_range() const
+{
+    if (!range_)
+        range_ = compute_value_range();
+    return *range_;
+}
+
+std::pair<double, double> SpectraChart::compute_value_range() const
 {
     double low = std::numeric_limits<double>::infinity();
     double high = -low;
@@ -271,6 +295,8 @@ QString SpectraChart::hover_detail(const SpectraHover &hover) const
 void SpectraChart::invalidate()
 {
     layer_valid_ = false;
+    lines_valid_ = false;
+    range_.reset();
     update();
 }
 
@@ -318,7 +344,7 @@ QImage SpectraChart::paint_lines(qreal ratio, const QRectF &plot) const
     return image;
 }
 
-void SpectraChart::paint_layer(QImage &image) const
+void SpectraChart::paint_layer(QImage &image, bool exact) const
 {
     const double s = scale_of(font_scale_);
     const QRectF plot = plot_rect();
@@ -396,9 +422,30 @@ void SpectraChart::paint_layer(QImage &image) const
     }
     painter.restore();
 
-    const QImage lines = paint_lines(image.devicePixelRatio(), plot);
-    if (!lines.isNull())
-        painter.drawImage(plot.topLeft(), lines);
+    const qreal ratio = image.devicePixelRatio();
+    const bool cached = lines_valid_ && lines_.devicePixelRatio() == ratio
+        && lines_.size() == QSize(int(std::lround(plot.width() * ratio)), int(std::lround(plot.height() * ratio)));
+    if (cached && lines_view_ == view_) {
+        painter.drawImage(plot.topLeft(), lines_);
+    } else if (cached && previewing_ && !exact) {
+        // While the wheel turns or the drag goes on, the lines drawn for the last view are
+        // stretched and moved to this one; they are drawn anew once the interaction pauses.
+        const double old_span = lines_view_.high - lines_view_.low;
+        const double span = view_.high - view_.low;
+        painter.save();
+        painter.setClipRect(plot);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.translate(plot.left() + (lines_view_.low - view_.low) / span * plot.width(), plot.top());
+        painter.scale(old_span / span, 1.0);
+        painter.drawImage(QPointF(0, 0), lines_);
+        painter.restore();
+    } else {
+        lines_ = paint_lines(ratio, plot);
+        lines_view_ = view_;
+        lines_valid_ = !lines_.isNull();
+        if (lines_valid_)
+            painter.drawImage(plot.topLeft(), lines_);
+    }
 
     // Coordinate labels above the plot, turned upright so close neighbours stay readable.
     painter.setPen(MUTED);
@@ -470,9 +517,14 @@ void SpectraChart::paint_hover_card(QPainter &painter) const
 
 QImage SpectraChart::picture(qreal device_pixel_ratio) const
 {
+    return layer_image(device_pixel_ratio, true);
+}
+
+QImage SpectraChart::layer_image(qreal device_pixel_ratio, bool exact) const
+{
     QImage image(QSize(width(), height()) * device_pixel_ratio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(device_pixel_ratio);
-    paint_layer(image);
+    paint_layer(image, exact);
     return image;
 }
 
@@ -480,7 +532,7 @@ void SpectraChart::paintEvent(QPaintEvent *)
 {
     const qreal ratio = devicePixelRatioF();
     if (!layer_valid_ || layer_.size() != size() * ratio) {
-        layer_ = picture(ratio);
+        layer_ = layer_image(ratio, false);
         layer_valid_ = true;
     }
     QPainter painter(this);
@@ -503,6 +555,8 @@ void SpectraChart::mouseMoveEvent(QMouseEvent *event)
     if (drag_anchor_) {
         const double nm_per_px = (view_.high - view_.low) / std::max(1.0, plot_rect().width());
         const SpectraView full = full_view();
+        previewing_ = true;
+        settle_timer_->start();
         set_view(panned_view(drag_start_view_, -(event->position().x() - drag_anchor_->x()) * nm_per_px,
             full.low, full.high));
         return;
@@ -529,6 +583,8 @@ void SpectraChart::wheelEvent(QWheelEvent *event)
     }
     const double anchor = wavelength_at(event->position().x());
     const SpectraView full = full_view();
+    previewing_ = true;
+    settle_timer_->start();
     set_view(zoomed_view(view_, std::clamp(anchor, view_.low, view_.high),
         std::pow(ZOOM_STEP, delta / 120.0), full.low, full.high, min_span()));
     set_hover(hover_at(event->position()));

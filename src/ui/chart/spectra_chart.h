@@ -16,6 +16,8 @@
 #include <optional>
 #include <vector>
 
+class QTimer;
+
 namespace norvessa {
 
 struct SpectraChartLine
@@ -65,7 +67,9 @@ class SpectraChart : public QWidget
 public:
     static constexpr double LINE_WIDTH = 1.5;
     static constexpr double ZOOM_STEP = 1.25; // per wheel notch
-    static constexpr double HOVER_DISTANCE = 12.0;
+    // The lines are drawn anew this long after the last wheel step or drag move; meanwhile the
+    // last drawing is stretched to the view.
+    static constexpr int SETTLE_MS = 120;
 
     explicit SpectraChart(QWidget *parent = nullptr);
 
@@ -101,8 +105,11 @@ public:
     // "Stone1", "1450.5 nm · y=0.123"
     QString hover_detail(const SpectraHover &hover) const;
 
-    // The whole chart as it stands (current view), without a hover card.
+    // The whole chart as it stands (current view, lines drawn for it), without a hover card.
     QImage picture(qreal device_pixel_ratio) const;
+    // Whether the lines on show are the last drawing stretched to the view, and an end to it.
+    bool is_previewing() const { return previewing_; }
+    void finish_interaction();
 
 Q_SIGNALS:
     void view_changed();
@@ -119,7 +126,9 @@ protected:
 private:
     void invalidate();
     void set_hover(std::optional<SpectraHover> hover);
-    void paint_layer(QImage &image) const;
+    // `exact`: the lines drawn for the current view, whatever the interaction.
+    void paint_layer(QImage &image, bool exact) const;
+    QImage layer_image(qreal device_pixel_ratio, bool exact) const;
     // The lines alone over the plot, on a transparent image at `ratio`.
     QImage paint_lines(qreal ratio, const QRectF &plot) const;
     void paint_hover_card(QPainter &painter) const;
@@ -136,6 +145,14 @@ private:
     SpectraView drag_start_view_;
     QImage layer_;
     bool layer_valid_ = false;
+    // The lines drawn last, for `lines_view_`, kept across view changes for the stretched preview.
+    mutable QImage lines_;
+    mutable SpectraView lines_view_;
+    mutable bool lines_valid_ = false;
+    mutable std::optional<std::pair<double, double>> range_; // value_range(), until data change
+    std::pair<double, double> compute_value_range() const;
+    bool previewing_ = false;
+    QTimer *settle_timer_ = nullptr;
 };
 
 } // namespace norvessa
