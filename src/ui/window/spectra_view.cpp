@@ -28,7 +28,7 @@ void DemoWindow::add_spectra_view(QLayout *buttons)
 
 void DemoWindow::show_spectra_dialog()
 {
-    if (!analysis_)
+    if (!analysis_ || !spectra_dialog->has_lines())
         return;
     spectra_dialog->show();
     spectra_dialog->raise();
@@ -37,7 +37,7 @@ void DemoWindow::show_spectra_dialog()
 
 void DemoWindow::show_spectra_lines(const std::vector<PreviewProcessedRow> &rows)
 {
-    if (!data_)
+    if (!data_ || !spectra_dialog)
         return;
     SpectraChartData chart;
     chart.wavelengths = data_->x_vars;
@@ -74,16 +74,20 @@ void DemoWindow::show_spectra_lines(const std::vector<PreviewProcessedRow> &rows
 
 void DemoWindow::clear_spectra_view()
 {
-    spectra_dialog->show_empty();
+    if (spectra_dialog)
+        spectra_dialog->show_empty();
 }
 
 void DemoWindow::set_spectra_line_visible(int line, bool visible)
 {
-    spectra_dialog->set_line_visible(line, visible);
+    if (spectra_dialog)
+        spectra_dialog->set_line_visible(line, visible);
 }
 
 void DemoWindow::refresh_spectra_button()
 {
+    if (!view_spectra_button || !spectra_dialog)
+        return;
     view_spectra_button->setEnabled(analysis_.has_value() && spectra_dialog->has_lines());
 }
 
@@ -101,6 +105,8 @@ void DemoWindow::apply_spectra_view_font_scale()
 
 void DemoWindow::retranslate_spectra_view()
 {
+    if (!view_spectra_button || !spectra_dialog)
+        return;
     view_spectra_button->setText(t(QStringLiteral("view_spectra"), QStringLiteral("View spectra")));
     view_spectra_button->setAccessibleName(
         t(QStringLiteral("view_spectra_accessible"), QStringLiteral("View prepared spectra")));
