@@ -124,7 +124,7 @@ TEST(SpectraDialog, FollowsTheResultsTheLegendAndANewInput)
     EXPECT_FALSE(dialog->isVisible());
 }
 
-TEST(SpectraDialog, ThemesRestyleTheDialog)
+TEST(SpectraDialog, ThemesAndTextScaleReachTheDialog)
 {
     auto w = window_with_demo_rows();
     for (const ThemeName theme : { ThemeName::DARK, ThemeName::AQUA, ThemeName::LIGHT }) {
@@ -133,6 +133,10 @@ TEST(SpectraDialog, ThemesRestyleTheDialog)
         expected.replace(QStringLiteral("demoOverallMeanDialog"), QStringLiteral("demoSpectraDialog"));
         EXPECT_TRUE(w->spectra_dialog->styleSheet().startsWith(expected));
     }
+    w->set_font_scale(150);
+    EXPECT_EQ(w->spectra_dialog->chart->font_scale(), 150);
+    w->set_font_scale(100);
+    EXPECT_EQ(w->spectra_dialog->chart->font_scale(), 100);
 }
 
 // The same lines from the window's export and from `norvessa-aquagram --spectra`: a difference
