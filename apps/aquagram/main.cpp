@@ -11,6 +11,7 @@
 #include "report/repeat_warnings.h"
 #include "report/result_json.h"
 #include "report/result_tables.h"
+#include "report/spectra_table.h"
 #include "util/error.h"
 
 #include <QBuffer>
@@ -42,7 +43,10 @@ constexpr const char *USAGE = R"(usage: norvessa-aquagram [options] INPUT
   -r, --snv-range KEY   full | first_overtone | combination   (default: first_overtone)
   -b, --baseline NAME   plot every carried group minus NAME; NAME is prepared too and not plotted alone
   -o, --output FILE     write the result; format by extension: .csv, .xlsx, .json, .png, .jpg;
-                        repeatable; without any, the CSV table goes to standard output
+                        repeatable; without any (and without --spectra), the CSV table goes to
+                        standard output
+      --spectra FILE    write the plotted lines' prepared spectra as a CSV table (.csv), one
+                        column per line over the whole wavelength grid; with -o, all or none
       --size WxH        picture size of .png and .jpg outputs in pixels (default: 1000x800)
       --list-groups     print the groups with repeat counts and the repeat warnings, then stop
       --recipe FILE     use this recipe instead of the bundled one
@@ -76,6 +80,7 @@ struct Options
     QString snv_range = QStringLiteral("first_overtone");
     std::optional<QString> baseline;
     QStringList outputs;
+    std::optional<QString> spectra;
     QSize picture_size{1000, 800};
     std::optional<QString> recipe;
     bool list_groups = false;
@@ -133,7 +138,8 @@ std::optional<int> parse_arguments(const QStringList &args, Options &options)
         };
         const bool takes_value = name == u"-g" || name == u"--group" || name == u"-r"
             || name == u"--snv-range" || name == u"-b" || name == u"--baseline" || name == u"-o"
-            || name == u"--output" || name == u"--recipe" || name == u"--size";
+            || name == u"--output" || name == u"--recipe" || name == u"--size"
+            || name == u"--spectra";
         if (name == u"-h" || name == u"--help") {
             std::fputs(USAGE, stdout);
             return 0;
@@ -160,6 +166,11 @@ std::optional<int> parse_arguments(const QStringList &args, Options &options)
             options.baseline = *v;
         } else if (name == u"--recipe") {
             options.recipe = *v;
+        } else if (name == u"--spectra") {
+            if (output_format(*v) != u"csv")
+                return usage_error(
+                    QStringLiteral("cannot write %1: the spectra table is a .csv file").arg(*v));
+            options.spectra = *v;
         } else if (name == u"--size") {
             const QStringList parts = v->toLower().split(u'x');
             bool ok_w = false, ok_h = false;
@@ -184,6 +195,14 @@ std::optional<int> parse_arguments(const QStringList &args, Options &options)
     if (positional.size() > 1)
         return usage_error(QStringLiteral("one input file at a time (got %1)").arg(positional.size()));
     options.input = positional.front();
+    if (options.spectra) {
+        const QString spectra = QFileInfo(*options.spectra).absoluteFilePath();
+        for (const QString &path : options.outputs)
+            if (QFileInfo(path).absoluteFilePath() == spectra)
+                return usage_error(
+                    QStringLiteral("%1 is named both as an output and as the spectra table")
+                        .arg(*options.spectra));
+    }
     return std::nullopt;
 }
 
@@ -425,7 +444,7 @@ int run(const Options &options)
     const DemoAnalysis analysis
         = generate_preview_aquagram(data, *recipe, plotted, selected_group_names);
 
-    if (options.outputs.isEmpty()) {
+    if (options.outputs.isEmpty() && !options.spectra) {
         const QByteArray csv = result_csv_bytes(analysis);
         std::fwrite(csv.constData(), 1, static_cast<size_t>(csv.size()), stdout);
         return 0;
@@ -434,6 +453,8 @@ int run(const Options &options)
     StagedOutputs staged;
     for (const QString &path : options.outputs)
         staged.stage(path, output_bytes(analysis, output_format(path), options.picture_size));
+    if (options.spectra)
+        staged.stage(*options.spectra, spectra_csv_bytes(data.x_vars, plotted));
     staged.commit();
     return 0;
 }

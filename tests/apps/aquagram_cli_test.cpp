@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -327,6 +328,9 @@ TEST(AquagramCli, CommandLineMistakesAreUsageErrors)
         {csv, csv},
         {csv, QStringLiteral("-o"), QStringLiteral("/tmp/result.txt")},
         {csv, QStringLiteral("--size"), QStringLiteral("big")},
+        {csv, QStringLiteral("--spectra"), QStringLiteral("/tmp/spectra.txt")},
+        {csv, QStringLiteral("-o"), QStringLiteral("/tmp/same.csv"), QStringLiteral("--spectra"),
+            QStringLiteral("/tmp/same.csv")},
     };
     for (const QStringList &args : cases) {
         SCOPED_TRACE(args.join(u' ').toStdString());
@@ -418,6 +422,77 @@ TEST(AquagramCli, ASuccessfulRunReplacesItsOutputsInPlace)
     EXPECT_TRUE(QFileInfo(dir.filePath("link.json")).isSymLink());
     EXPECT_EQ(read_json(dir.filePath("real.json"))[QStringLiteral("rows")].toArray().size(), 12);
     EXPECT_TRUE(files.at("new.xlsx").startsWith("PK"));
+}
+
+// The spectra table holds the very lines of the result: at each coordinate's measured
+// wavelength its fields are the result CSV's, byte for byte, with --baseline the differences.
+TEST(AquagramCli, SpectraTableHoldsTheResultLines)
+{
+    QTemporaryDir dir;
+    const QString result = dir.filePath("result.csv"), spectra = dir.filePath("spectra.csv");
+    const CliRun run = aquagram({ fixture("analysis/workbook_twin.csv"), "-g", "Stone2", "-g",
+        "Leaf", "--baseline", "Water", "-o", result, "-o", dir.filePath("result.json"),
+        "--spectra", spectra });
+    ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
+    auto records = [](const QString &path) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n")));
+        QStringList lines = text.split(QStringLiteral("\r\n"));
+        lines.removeLast();
+        return lines;
+    };
+    const QStringList table = records(spectra), aquagram_csv = records(result);
+    ASSERT_EQ(table.size(), 1 + 125);
+    EXPECT_EQ(table[0],
+        QStringLiteral("Wavelength (nm),Stone2 \u2212 Water (#0070c0),Leaf \u2212 Water (#b06f00)"));
+    EXPECT_EQ(table[0].section(u',', 1), aquagram_csv[0].section(u',', 1));
+    const QJsonArray coordinates
+        = read_json(dir.filePath("result.json"))[QStringLiteral("coordinates")].toArray();
+    ASSERT_EQ(coordinates.size(), 12);
+    for (int c = 0; c < 12; ++c) {
+        const double measured = coordinates[c].toObject()[QStringLiteral("measured_nm")].toDouble();
+        const auto row = std::find_if(table.begin() + 1, table.end(),
+            [&](const QString &record) { return record.section(u',', 0, 0).toDouble() == measured; });
+        ASSERT_NE(row, table.end()) << measured;
+        EXPECT_EQ(row->section(u',', 1), aquagram_csv[c + 1].section(u',', 1)) << measured;
+    }
+
+    // Without -o only the spectra table is written; standard output stays empty.
+    const QString alone = dir.filePath("alone.csv");
+    const CliRun only = aquagram({ fixture("analysis/workbook_twin.csv"), "-g", "Stone2", "-g",
+        "Leaf", "-b", "Water", "--spectra", alone });
+    ASSERT_EQ(only.exit_code, 0) << only.err.toStdString();
+    EXPECT_TRUE(only.out.isEmpty());
+    EXPECT_EQ(records(alone), table);
+}
+
+// The spectra table and the outputs are written together or not at all.
+TEST(AquagramCli, SpectraTableIsAllOrNothingWithOutputs)
+{
+    struct Case
+    {
+        const char *name;
+        const char *output;
+        const char *spectra;
+    };
+    const Case cases[] = {
+        { "the spectra table's folder is missing", "old.csv", "no/such/folder/s.csv" },
+        { "an output's folder is missing", "no/such/folder/r.csv", "new.csv" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        write_text(dir.filePath("old.csv"), "earlier result\n");
+        const auto before = folder_files(dir.path());
+        const CliRun run = aquagram({ fixture("analysis/workbook_twin.csv"), "-o",
+            dir.filePath(c.output), "--spectra", dir.filePath(c.spectra) });
+        EXPECT_EQ(run.exit_code, 2);
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("Could not write "))) << run.err.toStdString();
+        EXPECT_EQ(folder_files(dir.path()), before);
+    }
 }
 
 } // namespace

@@ -40,6 +40,8 @@ inline constexpr FixtureShape FIXTURE_SHAPES[] = {
     { "workbook_twin_expected.json", "cases", 3 },
     { "demo_1_expected.json", "groups", 13 },
     { "demo_1_expected.json", "rows", 13 },
+    { "spectra_case.json", "groups", 4 },
+    { "spectra_case.json", "cases", 2 },
 };
 
 inline QJsonObject load_json_fixture(const QString &name)

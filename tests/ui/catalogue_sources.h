@@ -172,6 +172,19 @@ inline constexpr KeySource CATALOGUE_SOURCES[] = {
         "{source}  ·  SNV applied  ·  {count} input — {original} original, {processed} "
         "processed" },
     { "export_saved", "Saved {file}" },
+    { "view_spectra", "View spectra" },
+    { "view_spectra_accessible", "View prepared spectra" },
+    { "spectra_heading", "Prepared spectra" },
+    { "spectra_note",
+        "Each plotted line after the recipe, over the whole wavelength grid. Dashed lines mark "
+        "the 12 Classic WAMACS coordinates; the shaded band is the SNV range." },
+    { "spectra_empty", "Generate an Aquagram® to see its prepared spectra." },
+    { "show_spread", "Show spread of scans" },
+    { "reset_view", "Reset view" },
+    { "spectra_axis_wavelength", "Wavelength (nm)" },
+    { "spectra_axis_value", "Standardised value" },
+    { "spectra_hover_detail", "{wavelength} nm · y={value}" },
+    { "spectra_chart_tooltip", "Use the mouse wheel to zoom the wavelength axis. Drag to pan." },
 };
 
 } // namespace norvessa::test

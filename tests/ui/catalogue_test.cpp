@@ -42,7 +42,7 @@ TEST(Catalogue, EveryKeyIsTranslatedWithExactlyTheEnglishPlaceholders)
         // A stray brace would show up on screen as it stands.
         EXPECT_EQ(japanese.count(u'{'), japanese.count(u'}')) << source.key;
     }
-    EXPECT_EQ(source_keys.size(), 141);
+    EXPECT_EQ(source_keys.size(), 152);
 
     const QList<QString> catalogue_keys = japanese_catalogue().keys();
     const QSet<QString> catalogue_set(catalogue_keys.begin(), catalogue_keys.end());
@@ -113,6 +113,7 @@ TEST(Catalogue, FixedJapaneseTexts)
         { "theme_accessible", "{theme} 外観を使用" },
         { "font_size_accessible", "{size}の文字サイズを使用" },
         { "close", "閉じる" },
+        { "view_spectra", "スペクトルを表示" },
     };
     for (const auto &[key, japanese] : fixed)
         EXPECT_EQ(demo_text(QString::fromLatin1(key), JA), QString::fromUtf8(japanese)) << key;

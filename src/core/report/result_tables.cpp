@@ -45,10 +45,15 @@ qsizetype general_10(double value, char *out)
 
 QStringList export_line_names(const DemoAnalysis &analysis)
 {
+    return export_line_names(analysis.group_names);
+}
+
+QStringList export_line_names(const QStringList &line_names)
+{
     QStringList names;
-    names.reserve(analysis.group_names.size());
-    for (qsizetype i = 0; i < analysis.group_names.size(); ++i)
-        names.append(analysis.group_names.at(i) + QStringLiteral(" (")
+    names.reserve(line_names.size());
+    for (qsizetype i = 0; i < line_names.size(); ++i)
+        names.append(line_names.at(i) + QStringLiteral(" (")
             + QLatin1String(line_color(int(i))) + QLatin1Char(')'));
     return names;
 }

@@ -13,6 +13,7 @@ inline const QString RESULT_SHEET_NAME = QStringLiteral("Classic-12 Aquagram\u00
 
 // One per plotted line, in line order: "Stone1 (#0070c0)".
 QStringList export_line_names(const DemoAnalysis &analysis);
+QStringList export_line_names(const QStringList &names);
 
 // Width of an XLSX column in character units: min(45, max(14, L + 2)) for the longest text L
 // (counted in Unicode code points).

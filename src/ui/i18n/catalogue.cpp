@@ -157,6 +157,21 @@ constexpr Entry ENTRIES[] = {
     { "export_error_detail", "出力先とファイルへのアクセス権を確認してください。" },
     { "generation_failed", "Norvessa は Aquagram® を作成できませんでした: {detail}" },
 
+    // Prepared spectra dialog.
+    { "view_spectra", "スペクトルを表示" },
+    { "view_spectra_accessible", "前処理済みスペクトルを表示" },
+    { "spectra_heading", "前処理済みスペクトル" },
+    { "spectra_note",
+        "プロットした各線のレシピ適用後の値を、波長範囲全体で表示します。破線は Classic WAMACS "
+        "の 12 座標、網掛けは SNV 範囲です。" },
+    { "spectra_empty", "Aquagram® を作成すると、その前処理済みスペクトルが表示されます。" },
+    { "show_spread", "スキャンのばらつきを表示" },
+    { "reset_view", "表示をリセット" },
+    { "spectra_axis_wavelength", "波長 (nm)" },
+    { "spectra_axis_value", "標準化値" },
+    { "spectra_hover_detail", "{wavelength} nm · y={value}" },
+    { "spectra_chart_tooltip", "マウスホイールで波長軸を拡大・縮小し、ドラッグで移動します。" },
+
     // Error page.
     { "error_eyebrow", "ファイルの確認が必要です" },
     { "error_hint",

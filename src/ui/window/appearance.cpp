@@ -140,6 +140,7 @@ void DemoWindow::apply_table_dialog_theme(ThemeName theme)
 {
     if (table_dialog_)
         table_dialog_->setStyleSheet(table_dialog_stylesheet(theme));
+    apply_spectra_view_theme(theme);
 }
 
 QString DemoWindow::themed_icon_path(const QString &glyph, ThemeName theme)
@@ -203,6 +204,7 @@ void DemoWindow::apply_font_scale(int percent)
         step.mark->setFixedWidth(display_px(RAIL_MARK_BASE_WIDTH * font_scale_ / 100));
     if (chart_)
         chart_->set_font_scale(font_scale_);
+    apply_spectra_view_font_scale();
     // An open settings dialog moves its slider without sending the change back.
     if (settings_dialog_)
         settings_dialog_->set_font_scale(font_scale_);

@@ -30,6 +30,8 @@ class QDropEvent;
 class QFrame;
 class QHBoxLayout;
 class QIcon;
+class QImage;
+class QLayout;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
@@ -48,6 +50,7 @@ class DemoAquagramChart;
 class DemoInfoDialog;
 class DemoSettingsDialog;
 class OverallMeanDialog;
+class SpectraDialog;
 class GroupSelectionList;
 class LegendStrip;
 class RailStepFrame;
@@ -229,6 +232,9 @@ public:
     QLabel *export_heading = nullptr;
     std::map<QString, QPushButton *> export_buttons; // by extension
     OverallMeanDialog *overall_mean_dialog = nullptr;
+    // The prepared spectra behind the result (spectra_view.cpp).
+    QPushButton *view_spectra_button = nullptr;
+    SpectraDialog *spectra_dialog = nullptr;
 
     // -- Dialogs, help and language (language.cpp, help.cpp, settings) --
 
@@ -376,6 +382,9 @@ private:
     void export_result(const QString &extension);
     bool export_to_path(const QString &extension, const QString &path);
     QString ask_export_path(const QString &title, const QString &proposed, const QString &filter);
+    // The save dialog for `extension` with its name fix-up; empty when the user cancels.
+    QString choose_export_path(const QString &extension, QString proposed);
+    static void save_picture(const QImage &picture, const QString &path, const QByteArray &format);
     static QString export_path_with_extension(const QString &chosen, const QString &extension);
     QString export_filter(const QString &extension) const;
     void export_xlsx(const QString &path) const;
@@ -385,6 +394,18 @@ private:
     void report_export_failure(const std::exception &error);
     QVBoxLayout *chart_area_ = nullptr;
     LegendStrip *legend_strip_ = nullptr; // every line's entry, in line order
+    // The prepared spectra view (spectra_view.cpp).
+    void add_spectra_view(QLayout *buttons);
+    void show_spectra_dialog();
+    void show_spectra_lines(const std::vector<PreviewProcessedRow> &rows);
+    void clear_spectra_view();
+    void set_spectra_line_visible(int line, bool visible);
+    void refresh_spectra_button();
+    void apply_spectra_view_theme(ThemeName theme);
+    void apply_spectra_view_font_scale();
+    void retranslate_spectra_view();
+    void export_spectra(const QString &extension);
+    QString prepared_snv_range_ = QStringLiteral("first_overtone"); // of the last Continue
 
     // Dialogs, help and language.
     void update_info_button(const QString &topic_key, QToolButton *button);

@@ -76,14 +76,21 @@ void DemoWindow::export_result(const QString &extension)
 {
     if (!analysis_)
         return;
+    const QString path
+        = choose_export_path(extension, QStringLiteral("Norvessa_Preview.") + extension);
+    if (!path.isEmpty() && export_to_path(extension, path))
+        show_export_saved(path);
+}
+
+QString DemoWindow::choose_export_path(const QString &extension, QString proposed)
+{
     const QString title = tf(QStringLiteral("file_dialog_export"),
         QStringLiteral("Export {format}"), { { QStringLiteral("format"), extension.toUpper() } });
     const QString filter = export_filter(extension);
-    QString proposed = QStringLiteral("Norvessa_Preview.") + extension;
     for (;;) {
         const QString chosen = ask_export_path(title, proposed, filter);
         if (chosen.isEmpty())
-            return;
+            return QString();
         const QString path = export_path_with_extension(chosen, extension);
         // The dialog asked about the name the user typed, not about the one the extension
         // turned it into: an existing file of that name goes back to the dialog, which asks
@@ -92,9 +99,7 @@ void DemoWindow::export_result(const QString &extension)
             proposed = path;
             continue;
         }
-        if (export_to_path(extension, path))
-            show_export_saved(path);
-        return;
+        return path;
     }
 }
 
@@ -225,6 +230,15 @@ void DemoWindow::export_chart_image(const QString &path, const QString &extensio
             legend_strip_->paint_all(
                 painter, QPoint(legend_x, upper.height()), legend_strip_->width());
     }
+    save_picture(picture, path, format);
+}
+
+void DemoWindow::save_picture(const QImage &picture, const QString &path, const QByteArray &format)
+{
+    const Error not_saved(
+        QStringLiteral("Could not save chart as %1.").arg(QString::fromLatin1(format)));
+    if (picture.isNull())
+        throw not_saved;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw write_error(path, file.errorString());

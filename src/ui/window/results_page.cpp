@@ -177,6 +177,7 @@ QWidget *DemoWindow::build_results_page()
     show_table_button->setObjectName(QStringLiteral("demoSecondaryButton"));
     connect(show_table_button, &QPushButton::clicked, this, [this] { show_overall_mean_table(); });
     exports->addWidget(show_table_button);
+    add_spectra_view(exports);
 
     overall_mean_dialog = new OverallMeanDialog(info_button(QStringLiteral("results")), this);
     table_dialog_ = overall_mean_dialog;
@@ -195,6 +196,7 @@ void DemoWindow::generate()
         analysis_ = generate_preview_aquagram(
             *data_, *recipe_, checked_processed_rows(), selected_group_names_);
         show_analysis(*analysis_);
+        show_spectra_lines(checked_processed_rows());
         set_page(RESULTS);
     } catch (const std::exception &error) {
         // No result now, so nothing of the last one stays on show (the table dialog may be open).
@@ -274,6 +276,7 @@ void DemoWindow::clear_result_display()
 {
     clear_chart();
     fill_empty_table();
+    clear_spectra_view();
 }
 
 void DemoWindow::populate_chart_legend()
@@ -317,6 +320,7 @@ void DemoWindow::toggle_legend_line(int line, bool visible)
 {
     set_chart_line_visible(line, visible);
     set_legend_hints();
+    set_spectra_line_visible(line, visible);
 }
 
 void DemoWindow::set_chart_line_visible(int line, bool visible)
@@ -370,6 +374,7 @@ void DemoWindow::refresh_results_buttons()
     show_table_button->setEnabled(has_result);
     for (auto &[extension, button] : export_buttons)
         button->setEnabled(has_result);
+    refresh_spectra_button();
 }
 
 void DemoWindow::retranslate_table_dialog()
@@ -409,6 +414,7 @@ void DemoWindow::retranslate_results_page()
     show_table_button->setAccessibleName(t(
         QStringLiteral("show_table_accessible"), QStringLiteral("View overall mean result table")));
     retranslate_table_dialog();
+    retranslate_spectra_view();
 }
 
 } // namespace norvessa

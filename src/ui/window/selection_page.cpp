@@ -423,6 +423,7 @@ void DemoWindow::continue_to_processing()
     }
     preparation_failure_label->hide();
     selected_group_names_ = names;
+    prepared_snv_range_ = snv_range_control->current();
     prepared_rows_ = rows;
     processed_rows_ = std::move(rows);
     checked_processed_names_.clear();

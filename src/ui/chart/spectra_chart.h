@@ -1,0 +1,158 @@
+#pragma once
+
+// The prepared spectra of a result: every line over the whole wavelength grid, the Classic-12
+// coordinates as dashed markers, the SNV range shaded, and for prepared groups the ±1 SD band of
+// their scans. The wheel zooms the wavelength axis around the pointer, a drag pans it, and a
+// card names the line nearest the pointer.
+
+#include "chart/aquagram_painter.h"
+#include "model/spectral_data.h"
+
+#include <QColor>
+#include <QImage>
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+class QTimer;
+
+namespace norvessa {
+
+struct SpectraChartLine
+{
+    QString name;
+    QColor color;
+    Vector values; // one per wavelength
+    Vector spread; // sample SD per wavelength; empty where the line has none
+};
+
+struct SpectraChartData
+{
+    Vector wavelengths; // strictly increasing
+    std::vector<SpectraChartLine> lines;
+    std::optional<std::pair<double, double>> snv_span; // nm
+};
+
+// The wavelength range shown: within the grid, at least a few grid steps wide.
+struct SpectraView
+{
+    double low = 0.0;
+    double high = 1.0;
+    friend bool operator==(const SpectraView &, const SpectraView &) = default;
+};
+
+struct SpectraHover
+{
+    int line = 0;
+    int index = 0; // wavelength index
+    friend bool operator==(const SpectraHover &, const SpectraHover &) = default;
+};
+
+// Round tick values within [low, high]: steps of 1, 2 or 5 times a power of ten, at most
+// `max_count` of them.
+std::vector<double> spectra_ticks(double low, double high, int max_count);
+
+// `view` zoomed by `factor` (> 1 narrows) so that the wavelength `anchor` stays where it is,
+// then held inside [grid_low, grid_high] and at least `min_span` wide.
+SpectraView zoomed_view(const SpectraView &view, double anchor, double factor, double grid_low,
+    double grid_high, double min_span);
+// `view` moved by `delta` nm, held inside the grid.
+SpectraView panned_view(const SpectraView &view, double delta, double grid_low, double grid_high);
+
+class SpectraChart : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr double LINE_WIDTH = 1.5;
+    static constexpr double ZOOM_STEP = 1.25; // per wheel notch
+    // The lines are drawn anew this long after the last wheel step or drag move; meanwhile the
+    // last drawing is stretched to the view.
+    static constexpr int SETTLE_MS = 120;
+
+    explicit SpectraChart(QWidget *parent = nullptr);
+
+    void set_data(SpectraChartData data);
+    void clear();
+    bool is_empty() const { return data_.lines.empty(); }
+    const SpectraChartData &data() const { return data_; }
+
+    void set_line_visible(int line, bool visible);
+    bool is_line_visible(int line) const;
+    // The band needs the spread, which is worked out only when it is first shown.
+    void set_spread_shown(bool shown);
+    bool spread_shown() const { return spread_shown_; }
+    void set_spread(int line, Vector spread);
+
+    void set_font_scale(int percent);
+    int font_scale() const { return font_scale_; }
+    void set_text_lookup(ChartTextLookup texts);
+
+    SpectraView view() const { return view_; }
+    SpectraView full_view() const;
+    void set_view(const SpectraView &view);
+    void reset_view();
+    std::optional<SpectraHover> hover() const { return hover_; }
+
+    // Geometry, for the mouse and the tests.
+    QRectF plot_rect() const;
+    double x_of(double wavelength) const;
+    double wavelength_at(double x) const;
+    double y_of(double value) const;
+    std::pair<double, double> value_range() const; // low, high
+    std::optional<SpectraHover> hover_at(const QPointF &pos) const;
+    // "Stone1", "1450.5 nm · y=0.123"
+    QString hover_detail(const SpectraHover &hover) const;
+
+    // The whole chart as it stands (current view, lines drawn for it), without a hover card.
+    QImage picture(qreal device_pixel_ratio) const;
+    // Whether the lines on show are the last drawing stretched to the view, and an end to it.
+    bool is_previewing() const { return previewing_; }
+    void finish_interaction();
+
+Q_SIGNALS:
+    void view_changed();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void invalidate();
+    void set_hover(std::optional<SpectraHover> hover);
+    // `exact`: the lines drawn for the current view, whatever the interaction.
+    void paint_layer(QImage &image, bool exact) const;
+    QImage layer_image(qreal device_pixel_ratio, bool exact) const;
+    // The lines alone over the plot, on a transparent image at `ratio`.
+    QImage paint_lines(qreal ratio, const QRectF &plot) const;
+    void paint_hover_card(QPainter &painter) const;
+    double min_span() const;
+
+    SpectraChartData data_;
+    std::vector<bool> visible_;
+    bool spread_shown_ = false;
+    int font_scale_ = 100;
+    ChartTextLookup texts_ = english_chart_text;
+    SpectraView view_;
+    std::optional<SpectraHover> hover_;
+    std::optional<QPointF> drag_anchor_;
+    SpectraView drag_start_view_;
+    QImage layer_;
+    bool layer_valid_ = false;
+    // The lines drawn last, for `lines_view_`, kept across view changes for the stretched preview.
+    mutable QImage lines_;
+    mutable SpectraView lines_view_;
+    mutable bool lines_valid_ = false;
+    mutable std::optional<std::pair<double, double>> range_; // value_range(), until data change
+    std::pair<double, double> compute_value_range() const;
+    bool previewing_ = false;
+    QTimer *settle_timer_ = nullptr;
+};
+
+} // namespace norvessa

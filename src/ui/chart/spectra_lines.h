@@ -1,0 +1,35 @@
+#pragma once
+
+// Many long open polylines (spectra) through the round-line rasteriser, which draws closed
+// lines: each line is closed by a way back that stays outside the image (retracing it would
+// double the work). The image may be cut into strips of rows, each drawn with only the runs of
+// segments that reach it; by default it is drawn in one call, which the rasteriser spreads over
+// bands of rows itself. Points within `tolerance` of the chord between the points kept around
+// them are dropped first (a fraction of a pixel changes nothing one can see).
+
+#include <QImage>
+#include <QPointF>
+#include <QRgb>
+#include <vector>
+
+namespace norvessa {
+
+struct OpenLine
+{
+    const QPointF *points = nullptr; // image pixels
+    int count = 0;
+    QRgb color = 0xff000000;
+};
+
+// Indices of points[0..count) to keep: the first and the last, and enough between them that
+// every dropped point lies within `tolerance` (vertically) of the chord between the kept points
+// around it. A point not to the right of the last kept one is kept, with the one before it.
+std::vector<int> simplified_indices(const QPointF *points, int count, double tolerance);
+
+// Draws `lines` in order (later over earlier) `width` pixels wide onto `image`
+// (Format_ARGB32_Premultiplied, device pixel ratio 1, rows without padding). A line's ends are
+// squared off beyond the image's left and right edges, where spectra leave the plot.
+void draw_open_lines(QImage &image, const std::vector<OpenLine> &lines, double width,
+    double tolerance = 0.35, int strip_rows = 0);
+
+} // namespace norvessa

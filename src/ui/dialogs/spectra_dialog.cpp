@@ -1,0 +1,171 @@
+#include "dialogs/spectra_dialog.h"
+
+#include "config/window_stylesheet.h"
+#include "util/error.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace norvessa {
+
+SpectraDialog::SpectraDialog(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("demoSpectraDialog"));
+    setMinimumSize(720, 560);
+    resize(900, 640);
+    setModal(false);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(22, 20, 22, 18);
+
+    heading = new QLabel(this);
+    heading->setObjectName(QStringLiteral("demoWorkflowTitle"));
+    layout->addWidget(heading);
+    note = new QLabel(this);
+    note->setObjectName(QStringLiteral("demoMuted"));
+    note->setWordWrap(true);
+    layout->addWidget(note);
+
+    auto *controls = new QHBoxLayout;
+    spread_check = new QCheckBox(this);
+    spread_check->setObjectName(QStringLiteral("demoSpreadCheck"));
+    connect(spread_check, &QCheckBox::toggled, this, [this](bool on) { show_spread(on); });
+    controls->addWidget(spread_check);
+    controls->addStretch();
+    reset_button = new QPushButton(this);
+    reset_button->setObjectName(QStringLiteral("demoSecondaryButton"));
+    reset_button->setAutoDefault(false);
+    connect(reset_button, &QPushButton::clicked, this, [this] { chart->reset_view(); });
+    controls->addWidget(reset_button);
+    layout->addLayout(controls);
+    message = new QLabel(this);
+    message->setObjectName(QStringLiteral("demoWarning"));
+    message->setWordWrap(true);
+    message->hide();
+    layout->addWidget(message);
+
+    stack = new QStackedWidget(this);
+    empty_label = new QLabel(this);
+    empty_label->setObjectName(QStringLiteral("demoMuted"));
+    empty_label->setAlignment(Qt::AlignCenter);
+    chart = new SpectraChart(this);
+    stack->addWidget(empty_label);
+    stack->addWidget(chart);
+    layout->addWidget(stack, 1);
+    connect(chart, &SpectraChart::view_changed, this, [this] { refresh_buttons(); });
+
+    auto *buttons = new QDialogButtonBox(this);
+    png_button = buttons->addButton(QStringLiteral("Export PNG"), QDialogButtonBox::ActionRole);
+    csv_button = buttons->addButton(QStringLiteral("Export CSV"), QDialogButtonBox::ActionRole);
+    close_button = buttons->addButton(QDialogButtonBox::Close);
+    for (QPushButton *button : { png_button, csv_button, close_button }) {
+        button->setObjectName(QStringLiteral("demoSecondaryButton"));
+        button->setAutoDefault(false);
+    }
+    connect(png_button, &QPushButton::clicked, this, [this] { Q_EMIT export_requested("png"); });
+    connect(csv_button, &QPushButton::clicked, this, [this] { Q_EMIT export_requested("csv"); });
+    connect(close_button, &QPushButton::clicked, this, &QDialog::close);
+    layout->addWidget(buttons);
+
+    set_text_lookup(english_chart_text);
+    show_empty();
+}
+
+void SpectraDialog::show_lines(SpectraChartData data, SpreadSource spread)
+{
+    spread_source_ = std::move(spread);
+    spread_loaded_ = false;
+    message->hide();
+    chart->set_data(std::move(data));
+    stack->setCurrentWidget(chart);
+    if (spread_check->isChecked())
+        show_spread(true);
+    refresh_buttons();
+}
+
+void SpectraDialog::show_empty()
+{
+    spread_source_ = nullptr;
+    spread_loaded_ = false;
+    message->hide();
+    chart->clear();
+    stack->setCurrentWidget(empty_label);
+    refresh_buttons();
+}
+
+void SpectraDialog::set_line_visible(int line, bool visible)
+{
+    chart->set_line_visible(line, visible);
+}
+
+void SpectraDialog::show_spread(bool shown)
+{
+    if (shown && !spread_loaded_ && spread_source_) {
+        try {
+            const std::vector<Vector> spread = spread_source_();
+            for (size_t line = 0; line < spread.size(); ++line)
+                chart->set_spread(int(line), spread[line]);
+            spread_loaded_ = true;
+        } catch (const std::exception &error) {
+            const auto *own = dynamic_cast<const Error *>(&error);
+            message->setText(own ? own->message() : QString::fromUtf8(error.what()));
+            message->show();
+        }
+    }
+    chart->set_spread_shown(shown);
+}
+
+void SpectraDialog::refresh_buttons()
+{
+    const bool lines = has_lines();
+    png_button->setEnabled(lines);
+    csv_button->setEnabled(lines);
+    spread_check->setEnabled(lines);
+    reset_button->setEnabled(lines && !(chart->view() == chart->full_view()));
+}
+
+void SpectraDialog::set_theme(ThemeName theme)
+{
+    // The table dialog's look, under this dialog's own name.
+    QString sheet = table_dialog_stylesheet(theme);
+    sheet.replace(QStringLiteral("demoOverallMeanDialog"), QStringLiteral("demoSpectraDialog"));
+    // The application sheet gives every widget the base text colour, which is not the dialog's.
+    const char *text = theme == ThemeName::LIGHT ? "#1e1e1e"
+        : theme == ThemeName::AQUA               ? "#ffffff"
+                                                 : "#f4f7fb";
+    sheet += QStringLiteral("QDialog#demoSpectraDialog QCheckBox { color: %1; }\n")
+                 .arg(QLatin1String(text));
+    setStyleSheet(sheet);
+}
+
+void SpectraDialog::set_font_scale(int percent)
+{
+    chart->set_font_scale(percent);
+}
+
+void SpectraDialog::set_text_lookup(ChartTextLookup texts)
+{
+    texts_ = texts ? std::move(texts) : ChartTextLookup(english_chart_text);
+    const QString title = texts_("spectra_heading", QStringLiteral("Prepared spectra"));
+    setWindowTitle(title);
+    heading->setText(title);
+    note->setText(texts_("spectra_note",
+        QStringLiteral("Each plotted line after the recipe, over the whole wavelength grid. Dashed "
+                       "lines mark the 12 Classic WAMACS coordinates; the shaded band is the SNV "
+                       "range.")));
+    empty_label->setText(
+        texts_("spectra_empty", QStringLiteral("Generate an Aquagram\u00ae to see its prepared spectra.")));
+    spread_check->setText(texts_("show_spread", QStringLiteral("Show spread of scans")));
+    reset_button->setText(texts_("reset_view", QStringLiteral("Reset view")));
+    png_button->setText(texts_("export_png", QStringLiteral("Export PNG")));
+    csv_button->setText(texts_("export_csv", QStringLiteral("Export CSV")));
+    close_button->setText(texts_("close", QStringLiteral("Close")));
+    chart->set_text_lookup(texts_);
+}
+
+} // namespace norvessa

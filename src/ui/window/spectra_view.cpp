@@ -1,0 +1,143 @@
+// The prepared spectra behind the result: the "View spectra" button of the results page, its
+// dialog, and the dialog's PNG and CSV exports through the window's save dialog.
+#include "window/demo_window.h"
+
+#include "analysis/spectra.h"
+#include "dialogs/spectra_dialog.h"
+#include "report/palette.h"
+#include "report/spectra_table.h"
+#include "util/error.h"
+#include "widgets/legend_strip.h"
+
+#include <QLayout>
+#include <QPushButton>
+
+namespace norvessa {
+
+void DemoWindow::add_spectra_view(QLayout *buttons)
+{
+    view_spectra_button = new QPushButton(results_page);
+    view_spectra_button->setObjectName(QStringLiteral("demoSecondaryButton"));
+    connect(view_spectra_button, &QPushButton::clicked, this, [this] { show_spectra_dialog(); });
+    buttons->addWidget(view_spectra_button);
+
+    spectra_dialog = new SpectraDialog(this);
+    spectra_dialog->set_font_scale(font_scale_);
+    connect(spectra_dialog, &SpectraDialog::export_requested, this,
+        [this](const QString &extension) { export_spectra(extension); });
+}
+
+void DemoWindow::show_spectra_dialog()
+{
+    if (!analysis_ || !spectra_dialog->has_lines())
+        return;
+    spectra_dialog->show();
+    spectra_dialog->raise();
+    spectra_dialog->activateWindow();
+}
+
+void DemoWindow::show_spectra_lines(const std::vector<PreviewProcessedRow> &rows)
+{
+    if (!data_ || !spectra_dialog)
+        return;
+    SpectraChartData chart;
+    chart.wavelengths = data_->x_vars;
+    for (size_t i = 0; i < rows.size(); ++i)
+        chart.lines.push_back({ rows[i].name, QColor(QLatin1String(line_color(int(i)))),
+            rows[i].values, Vector() });
+    const QString range = prepared_snv_range_;
+    if (recipe_) {
+        try {
+            if (const auto span = snv_span(data_->x_vars, *recipe_, range))
+                chart.snv_span = std::make_pair(span->low, span->high);
+        } catch (const std::exception &) {
+            // A range the grid cannot hold shades nothing; the rows were prepared all the same.
+        }
+    }
+    // The spread runs the recipe once more, so only when the band is first asked for; a new
+    // input empties the dialog before data_ changes under this.
+    SpectraDialog::SpreadSource spread;
+    if (recipe_) {
+        spread = [this, recipe = *recipe_, range, rows]() {
+            if (!data_)
+                return std::vector<Vector>();
+            try {
+                return prepared_scan_spread(*data_, recipe, range, rows);
+            } catch (const std::exception &error) {
+                throw Error(display_error(error));
+            }
+        };
+    }
+    spectra_dialog->show_lines(std::move(chart), std::move(spread));
+    for (int line = 0; line < legend_strip_->count(); ++line)
+        spectra_dialog->set_line_visible(line, legend_strip_->is_shown(line));
+}
+
+void DemoWindow::clear_spectra_view()
+{
+    if (spectra_dialog)
+        spectra_dialog->show_empty();
+}
+
+void DemoWindow::set_spectra_line_visible(int line, bool visible)
+{
+    if (spectra_dialog)
+        spectra_dialog->set_line_visible(line, visible);
+}
+
+void DemoWindow::refresh_spectra_button()
+{
+    if (!view_spectra_button || !spectra_dialog)
+        return;
+    view_spectra_button->setEnabled(analysis_.has_value() && spectra_dialog->has_lines());
+}
+
+void DemoWindow::apply_spectra_view_theme(ThemeName theme)
+{
+    if (spectra_dialog)
+        spectra_dialog->set_theme(theme);
+}
+
+void DemoWindow::apply_spectra_view_font_scale()
+{
+    if (spectra_dialog)
+        spectra_dialog->set_font_scale(font_scale_);
+}
+
+void DemoWindow::retranslate_spectra_view()
+{
+    if (!view_spectra_button || !spectra_dialog)
+        return;
+    view_spectra_button->setText(t(QStringLiteral("view_spectra"), QStringLiteral("View spectra")));
+    view_spectra_button->setAccessibleName(
+        t(QStringLiteral("view_spectra_accessible"), QStringLiteral("View prepared spectra")));
+    spectra_dialog->set_text_lookup([this](const char *key, const QString &english) {
+        return t(QString::fromLatin1(key), english);
+    });
+}
+
+void DemoWindow::export_spectra(const QString &extension)
+{
+    if (!spectra_dialog->has_lines())
+        return;
+    const QString path = choose_export_path(extension, QStringLiteral("Norvessa_Preview_spectra.") + extension);
+    if (path.isEmpty())
+        return;
+    try {
+        const SpectraChartData &shown = spectra_dialog->chart->data();
+        if (extension == u"csv") {
+            std::vector<PreviewProcessedRow> lines;
+            lines.reserve(shown.lines.size());
+            for (const SpectraChartLine &line : shown.lines)
+                lines.push_back({ line.name, line.values, {}, {}, {} });
+            write_spectra_csv(shown.wavelengths, lines, path);
+            return;
+        }
+        save_picture(spectra_dialog->chart->picture(spectra_dialog->chart->devicePixelRatioF()),
+            path, QByteArrayLiteral("PNG"));
+    } catch (const std::exception &error) {
+        report_export_failure(error);
+    }
+}
+
+} // namespace norvessa

@@ -1,0 +1,131 @@
+#!/usr/bin/python3
+"""The prepared-spectra dialog of the real window, as a screen reader meets it.
+
+Starts norvessa-preview with the first bundled demonstration workbook, selects every group,
+continues, plots every prepared row, and on the results page presses "View prepared spectra".
+In the "Prepared spectra" dialog it finds the chart, the spread switch (off) and the export
+buttons, exports CSV through the real save dialog and compares the file byte for byte with
+what `norvessa-aquagram --spectra` writes for the same input and lines. Then it switches the
+theme through the settings dialog (Dark, Aqua, Light) and the language to Japanese on the rail,
+with the dialog open, and checks that the dialog follows. With NORVESSA_WALK_SHOTS set to a
+folder, screenshots of the screen are written there at each step.
+
+usage: spectra_walkthrough.py PATH_TO_NORVESSA_PREVIEW
+"""
+
+import os
+import subprocess
+import sys
+
+from appearance_walkthrough import click_node
+from preview_session import (WAIT_S, WalkthroughFailure, check, close_and_expect_clean_end, log, run, wait_for)
+from results_steps import answer_save_dialog, demo_1_path, showing
+
+DIALOG_TITLE = "Prepared spectra"
+DIALOG_TITLE_JA = "前処理済みスペクトル"
+CHART_TOOLTIP = "Use the mouse wheel to zoom the wavelength axis. Drag to pan."
+
+
+def walk(session, tree):
+    preview = session.preview
+    program = session.program
+    shots = os.environ.get("NORVESSA_WALK_SHOTS")
+
+    def alive():
+        if preview.poll() is not None:
+            raise WalkthroughFailure(f"the program ended early with status {preview.returncode}:\n"
+                                 + session.program_output())
+        return True
+
+    def shot(name):
+        if not shots:
+            return
+        os.makedirs(shots, exist_ok=True)
+        target = os.path.join(shots, name + ".png")
+        subprocess.run(["import", "-display", session.env["DISPLAY"], "-window", "root", target],
+                       check=True, timeout=WAIT_S)
+        log(f"screenshot {target}")
+
+    wait_for("the program in the accessibility tree", lambda: alive() and tree.find_app())
+    window = wait_for("the window", lambda: alive() and tree.window("Norvessa Preview"))
+    continue_button = wait_for("the selection page", lambda: alive() and [
+        n for n in tree.named(window, "Continue to row processing") if tree.has(n, "SHOWING")])[0]
+    tree.press(showing(tree, window, "Select all"))
+    wait_for("Continue enabled", lambda: tree.has(continue_button, "ENABLED"))
+    tree.press(continue_button)
+    generate = wait_for("the processing page", lambda: alive() and [
+        n for n in tree.named(window, "Generate Classic-12 Aquagram®") if tree.has(n, "SHOWING")])[0]
+    tree.press(showing(tree, window, "Select all"))
+    wait_for("Generate enabled", lambda: tree.has(generate, "ENABLED"))
+    tree.press(generate)
+    view = wait_for("the View spectra button", lambda: alive() and [
+        n for n in tree.named(window, "View prepared spectra") if tree.has(n, "SHOWING")])[0]
+    check(tree.role(view) == "push button" and tree.has(view, "ENABLED"),
+          "the results page offers an enabled button named 'View prepared spectra'")
+
+    tree.press(view)
+    dialog = wait_for("the spectra dialog", lambda: alive() and tree.window(DIALOG_TITLE))
+    spread = showing(tree, dialog, "Show spread of scans")
+    check(tree.role(spread) == "check box" and not tree.has(spread, "CHECKED"),
+          "the spread switch is a check box, off")
+    chart = [n for n in tree.walk(dialog) if n.get_description() == CHART_TOOLTIP
+             and tree.has(n, "SHOWING")]
+    check(len(chart) == 1, "the chart is on show with its tooltip")
+    shot("spectra_dialog")
+    click_node(session, tree, chart[0])  # the pointer over the plot: the nearest line's card
+    shot("spectra_dialog_hover")
+    tree.press(spread)
+    wait_for("the spread shown", lambda: tree.has(spread, "CHECKED"))
+    shot("spectra_dialog_spread")
+    tree.press(spread)
+    wait_for("the spread hidden", lambda: not tree.has(spread, "CHECKED"))
+
+    # CSV through the real save dialog, against the batch command's table of the same lines.
+    folder = session.path("spectra_exports")
+    os.makedirs(folder, exist_ok=True)
+    exported = os.path.join(folder, "walk.csv")
+    tree.press(showing(tree, dialog, "Export CSV"))
+    answer_save_dialog(tree, "Export CSV", exported, alive)
+    wait_for("the exported table", lambda: os.path.exists(exported))
+    batch = os.path.join(folder, "batch.csv")
+    result = subprocess.run([os.path.join(os.path.dirname(program), "norvessa-aquagram"),
+                             "--spectra", batch, demo_1_path(program)], capture_output=True,
+                            text=True, timeout=60,
+                            env={**os.environ, "QT_QPA_PLATFORM": "offscreen"})
+    check(result.returncode == 0 and result.stdout == "",
+          f"the batch command wrote its spectra table ({result.stderr.strip()})")
+    with open(exported, "rb") as window_file, open(batch, "rb") as batch_file:
+        window_bytes, batch_bytes = window_file.read(), batch_file.read()
+    check(window_bytes.startswith("Wavelength (nm),".encode()) and window_bytes.endswith(b"\r\n"),
+          "the exported table begins with 'Wavelength (nm)' and ends its records with CRLF")
+    check(window_bytes == batch_bytes,
+          f"the window's CSV equals the batch command's byte for byte ({len(batch_bytes)} bytes)")
+
+    # The dialog stays open and follows the theme and the language.
+    for theme in ("Dark", "Aqua", "Light"):
+        tree.press(tree.only(window, "Open Preview settings"))
+        button = wait_for(f"the {theme} theme button", lambda theme=theme: alive() and tree.only(
+            tree.app, f"Use the {theme} appearance"))
+        click_node(session, tree, button)
+        wait_for(f"the {theme} theme button checked", lambda: tree.has(button, "CHECKED"))
+        settings = wait_for("the settings dialog", lambda: alive() and tree.window("Settings"))
+        tree.press(showing(tree, settings, "Close"))
+        wait_for("the settings dialog to close", lambda: not tree.window("Settings"))
+        check(tree.window(DIALOG_TITLE) is not None, f"{theme}: the spectra dialog stays open")
+        shot(f"spectra_dialog_{theme.lower()}")
+    tree.press(tree.only(window, "Switch language to Japanese"))
+    dialog = wait_for("the Japanese dialog title", lambda: alive() and tree.window(DIALOG_TITLE_JA))
+    showing(tree, dialog, "スキャンのばらつきを表示")
+    check(True, "in Japanese the dialog reads 前処理済みスペクトル and スキャンのばらつきを表示")
+    shot("spectra_dialog_japanese")
+    tree.press(tree.only(window, "言語を英語に切り替える"))
+    dialog = wait_for("the English dialog title", lambda: alive() and tree.window(DIALOG_TITLE))
+    tree.press(showing(tree, dialog, "Close"))
+    wait_for("the spectra dialog to close", lambda: not tree.window(DIALOG_TITLE))
+
+    close_and_expect_clean_end(session, "Norvessa Preview", alive)
+
+
+if __name__ == "__main__":
+    program = os.path.abspath(sys.argv[1]) if len(sys.argv) == 2 else ""
+    sys.exit(run(sys.argv, walk, __doc__, program_args=[demo_1_path(program)]))

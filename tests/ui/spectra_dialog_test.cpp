@@ -1,0 +1,196 @@
+// The prepared-spectra dialog in the real window: the results page's button, a dialog that
+// follows the results, the legend and the language, and its CSV export through the save dialog,
+// equal to the batch command's table for the same lines.
+#include "results_page_access.h"
+
+#include "config/window_stylesheet.h"
+#include "dialogs/spectra_dialog.h"
+#include "qt_printers.h"
+#include "report/spectra_table.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using namespace norvessa;
+using namespace norvessa::results_test;
+using Access = ResultsPageTestAccess;
+
+namespace {
+
+// Types `path` into the next save dialog and accepts it, from inside its own event loop.
+void answer_next_save_dialog(const QString &path, QString *title)
+{
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [path, title, poll] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            QTimer::singleShot(10, *poll);
+            return;
+        }
+        *title = dialog->windowTitle();
+        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
+        static_cast<QDialog *>(dialog)->accept();
+        *poll = nullptr; // ends the cycle of the shared function holding itself
+    };
+    QTimer::singleShot(10, *poll);
+}
+
+QByteArray file_bytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+TEST(SpectraDialog, FollowsTheResultsTheLegendAndANewInput)
+{
+    auto w = window_with_demo_rows();
+    SpectraDialog *dialog = w->spectra_dialog;
+    QPushButton *button = w->view_spectra_button;
+    EXPECT_EQ(button->text(), QStringLiteral("View spectra"));
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("View prepared spectra"));
+    EXPECT_EQ(button->parentWidget(), w->show_table_button->parentWidget());
+    EXPECT_FALSE(button->isEnabled()) << "nothing to show before a result";
+
+    Access::choose_only(*w, { "Basalt", "Quartz", "Gypsum" });
+    Access::generate(*w);
+    ASSERT_TRUE(button->isEnabled());
+    button->click();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    EXPECT_FALSE(dialog->isModal());
+    EXPECT_EQ(dialog->parentWidget(), w.get());
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Prepared spectra"));
+    EXPECT_EQ(dialog->stack->currentWidget(), static_cast<QWidget *>(dialog->chart));
+    EXPECT_FALSE(dialog->spread_check->isChecked());
+    EXPECT_EQ(dialog->spread_check->text(), QStringLiteral("Show spread of scans"));
+
+    // Every plotted line over the whole grid, in its aquagram colour.
+    const SpectraChartData &shown = dialog->chart->data();
+    ASSERT_EQ(shown.lines.size(), 3u);
+    const char *colours[] = { "#0070c0", "#b06f00", "#b4236b" };
+    for (int line = 0; line < 3; ++line) {
+        const PreviewProcessedRow row = Access::row(*w, Access::analysis(*w)->group_names[line]);
+        EXPECT_EQ(shown.lines[size_t(line)].name, row.name);
+        EXPECT_EQ(shown.lines[size_t(line)].values, row.values);
+        EXPECT_EQ(shown.lines[size_t(line)].color, QColor(QLatin1String(colours[line])));
+    }
+    EXPECT_EQ(shown.wavelengths.size(), shown.lines[0].values.size());
+    ASSERT_TRUE(shown.snv_span.has_value());
+    EXPECT_GE(shown.snv_span->first, 1298.0);
+    EXPECT_LE(shown.snv_span->second, 1601.0);
+
+    // The spread is worked out when first shown: a band per group of several scans.
+    dialog->spread_check->click();
+    EXPECT_TRUE(dialog->chart->spread_shown());
+    for (const SpectraChartLine &line : dialog->chart->data().lines)
+        EXPECT_EQ(line.spread.size(), line.values.size()) << line.name.toStdString();
+    EXPECT_TRUE(dialog->message->isHidden());
+
+    // A line hidden in the legend is hidden here too.
+    Access::legend(*w).at(1)->click();
+    EXPECT_FALSE(dialog->chart->is_line_visible(1));
+    EXPECT_TRUE(dialog->chart->is_line_visible(0));
+    Access::legend(*w).at(1)->click();
+    EXPECT_TRUE(dialog->chart->is_line_visible(1));
+
+    // Japanese, then back.
+    w->apply_language(QStringLiteral("Japanese"));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("前処理済みスペクトル"));
+    EXPECT_EQ(button->text(), QStringLiteral("スペクトルを表示"));
+    EXPECT_EQ(dialog->spread_check->text(), QStringLiteral("スキャンのばらつきを表示"));
+    w->apply_language(QStringLiteral("English"));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Prepared spectra"));
+
+    // A new result replaces the lines; a new input empties the dialog, which stays open.
+    Access::choose_only(*w, { "Granite" });
+    Access::generate(*w);
+    ASSERT_EQ(dialog->chart->data().lines.size(), 1u);
+    EXPECT_EQ(dialog->chart->data().lines[0].name, QStringLiteral("Granite"));
+    EXPECT_EQ(dialog->chart->data().lines[0].spread.size(), dialog->chart->data().wavelengths.size())
+        << "the band stays on for the new lines";
+    w->open_input(demo_path("demo_2"));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->stack->currentWidget(), static_cast<QWidget *>(dialog->empty_label));
+    EXPECT_TRUE(dialog->chart->is_empty());
+    EXPECT_FALSE(dialog->csv_button->isEnabled());
+    EXPECT_FALSE(button->isEnabled());
+    dialog->close_button->click();
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST(SpectraDialog, ThemesAndTextScaleReachTheDialog)
+{
+    auto w = window_with_demo_rows();
+    for (const ThemeName theme : { ThemeName::DARK, ThemeName::AQUA, ThemeName::LIGHT }) {
+        w->set_theme(theme);
+        QString expected = table_dialog_stylesheet(theme);
+        expected.replace(QStringLiteral("demoOverallMeanDialog"), QStringLiteral("demoSpectraDialog"));
+        EXPECT_TRUE(w->spectra_dialog->styleSheet().startsWith(expected));
+    }
+    w->set_font_scale(150);
+    EXPECT_EQ(w->spectra_dialog->chart->font_scale(), 150);
+    w->set_font_scale(100);
+    EXPECT_EQ(w->spectra_dialog->chart->font_scale(), 100);
+}
+
+// The same lines from the window's export and from `norvessa-aquagram --spectra`: a difference
+// against a baseline, byte for byte.
+TEST(SpectraDialog, CsvExportEqualsTheBatchCommandsTable)
+{
+    auto w = window_with_demo_rows();
+    Access::derive(*w, QStringLiteral("subtract"), { "Quartz", "Basalt" });
+    Access::choose_only(*w, { QStringLiteral("Quartz \u2212 Basalt") });
+    Access::generate(*w);
+    w->view_spectra_button->click();
+
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath(QStringLiteral("window"));
+    QString title;
+    answer_next_save_dialog(chosen, &title);
+    w->spectra_dialog->csv_button->click();
+    EXPECT_EQ(title, QStringLiteral("Export CSV"));
+    const QByteArray window_table = file_bytes(chosen + QStringLiteral(".csv"));
+
+    const QString batch = dir.filePath(QStringLiteral("batch.csv"));
+    run_program(QStringLiteral(NORVESSA_BIN_DIR "/norvessa-aquagram"),
+        { QStringLiteral("-g"), QStringLiteral("Quartz"), QStringLiteral("-b"),
+            QStringLiteral("Basalt"), QStringLiteral("--spectra"), batch, demo_path("demo_1") });
+    EXPECT_EQ(window_table, file_bytes(batch));
+    EXPECT_TRUE(window_table.startsWith("Wavelength (nm),Quartz \xe2\x88\x92 Basalt (#0070c0)\r\n"))
+        << window_table.left(80).toStdString();
+}
+
+// The PNG is the chart as it stands: its size, its current view.
+TEST(SpectraDialog, PngExportIsTheChartAtItsCurrentView)
+{
+    auto w = window_with_demo_rows();
+    Access::generate(*w);
+    w->view_spectra_button->click();
+    SpectraChart *chart = w->spectra_dialog->chart;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w->spectra_dialog));
+    chart->set_view({ 1400.0, 1500.0 });
+    ASSERT_TRUE(w->spectra_dialog->reset_button->isEnabled());
+
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath(QStringLiteral("chart.png"));
+    QString title;
+    answer_next_save_dialog(chosen, &title);
+    w->spectra_dialog->png_button->click();
+    EXPECT_EQ(title, QStringLiteral("Export PNG"));
+    QImage saved(chosen);
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(saved.size(), chart->size() * chart->devicePixelRatioF());
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_ARGB32),
+        chart->picture(chart->devicePixelRatioF()).convertToFormat(QImage::Format_ARGB32));
+    w->spectra_dialog->reset_button->click();
+    EXPECT_EQ(chart->view(), chart->full_view());
+    EXPECT_FALSE(w->spectra_dialog->reset_button->isEnabled());
+}
+
+} // namespace

@@ -1,0 +1,131 @@
+#include "chart/spectra_lines.h"
+
+#include "chart/round_line_raster.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+#include <random>
+
+using namespace norvessa;
+
+namespace {
+
+// A wavy spectrum from x0 to x1 in `count` points, with some noise: steep and flat parts.
+std::vector<QPointF> spectrum(double x0, double x1, int count, double middle, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::normal_distribution<double> noise(0.0, 1.5);
+    std::vector<QPointF> points;
+    for (int i = 0; i < count; ++i) {
+        const double x = x0 + (x1 - x0) * i / (count - 1);
+        points.emplace_back(x, middle + 40 * std::sin(x / 23.0) + 25 * std::exp(-std::pow((x - 90) / 9, 2)) + noise(rng));
+    }
+    return points;
+}
+
+// The same line drawn as a closed line that goes back over its own points.
+QImage retraced(const std::vector<std::vector<QPointF>> &lines, QSize size, double width)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    std::vector<std::vector<QPointF>> closed;
+    for (const auto &line : lines) {
+        std::vector<QPointF> there_and_back = line;
+        there_and_back.insert(there_and_back.end(), line.rbegin() + 1, line.rend() - 1);
+        closed.push_back(there_and_back);
+    }
+    std::vector<RoundLine> round;
+    const QRgb colors[] = { 0xff0070c0, 0xffb06f00, 0xff16824f };
+    for (size_t i = 0; i < closed.size(); ++i)
+        round.push_back({ closed[i].data(), int(closed[i].size()), colors[i % 3] });
+    draw_round_lines(image, round, width);
+    return image;
+}
+
+QImage open_lines(const std::vector<std::vector<QPointF>> &lines, QSize size, double width,
+    double tolerance, int strip_rows)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    std::vector<OpenLine> open;
+    const QRgb colors[] = { 0xff0070c0, 0xffb06f00, 0xff16824f };
+    for (size_t i = 0; i < lines.size(); ++i)
+        open.push_back({ lines[i].data(), int(lines[i].size()), colors[i % 3] });
+    draw_open_lines(image, open, width, tolerance, strip_rows);
+    return image;
+}
+
+// Largest difference of any channel between two images, and where it is.
+std::pair<int, QPoint> largest_difference(const QImage &a, const QImage &b)
+{
+    int worst = 0;
+    QPoint at;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const int d = std::max({ std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q)) });
+            if (d > worst) {
+                worst = d;
+                at = QPoint(x, y);
+            }
+        }
+    return { worst, at };
+}
+
+// Lines that run past both side edges, crossing each other and leaving through the top and the
+// bottom: drawn open, in one call or in strips, they are the retraced lines pixel for pixel.
+TEST(SpectraLines, OpenLinesAreTheLinesThemselves)
+{
+    const QSize size(180, 120);
+    const std::vector<std::vector<QPointF>> lines = { spectrum(-15, 200, 90, 60, 1),
+        spectrum(-40, 230, 60, 20, 2), spectrum(-5, 185, 150, 110, 3) };
+    const QImage reference = retraced(lines, size, 1.5);
+    for (const int strip_rows : { 0, 7, 24, 500 }) {
+        SCOPED_TRACE(strip_rows);
+        const auto [worst, at] = largest_difference(open_lines(lines, size, 1.5, 0.0, strip_rows), reference);
+        EXPECT_EQ(worst, 0) << "at " << at.x() << "," << at.y();
+    }
+    // Dropping points within 0.35 px of their chord changes edge pixels slightly, nothing more.
+    EXPECT_LE(largest_difference(open_lines(lines, size, 1.5, 0.35, 0), reference).first, 140);
+}
+
+TEST(SpectraLines, LineEndsInsideTheImageAreSquaredOffOnlyAtTheSideEdges)
+{
+    const QSize size(180, 120);
+    const std::vector<std::vector<QPointF>> lines = { spectrum(0, 179, 90, 60, 4) };
+    const QImage drawn = open_lines(lines, size, 1.5, 0.0, 0);
+    const QImage reference = retraced(lines, size, 1.5);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 3; x < size.width() - 3; ++x)
+            ASSERT_EQ(drawn.pixel(x, y), reference.pixel(x, y)) << x << "," << y;
+}
+
+TEST(SpectraLines, SimplifiedPointsKeepEveryDroppedPointWithinTheTolerance)
+{
+    for (const unsigned seed : { 5u, 6u, 7u }) {
+        const std::vector<QPointF> points = spectrum(0, 400, 400, 100, seed);
+        for (const double tolerance : { 0.1, 0.35, 2.0 }) {
+            const std::vector<int> kept = simplified_indices(points.data(), 400, tolerance);
+            ASSERT_GE(kept.size(), 2u);
+            EXPECT_EQ(kept.front(), 0);
+            EXPECT_EQ(kept.back(), 399);
+            EXPECT_LT(kept.size(), 400u);
+            for (size_t k = 0; k + 1 < kept.size(); ++k) {
+                const QPointF a = points[size_t(kept[k])], b = points[size_t(kept[k + 1])];
+                for (int i = kept[k] + 1; i < kept[k + 1]; ++i) {
+                    const double on_chord = a.y() + (b.y() - a.y()) * (points[size_t(i)].x() - a.x()) / (b.x() - a.x());
+                    EXPECT_LE(std::abs(points[size_t(i)].y() - on_chord), tolerance + 1e-9) << i;
+                }
+            }
+        }
+    }
+    const std::vector<QPointF> straight = { { 0, 0 }, { 1, 1 }, { 2, 2 }, { 3, 3 } };
+    EXPECT_EQ(simplified_indices(straight.data(), 4, 0.1), (std::vector<int> { 0, 3 }));
+    EXPECT_EQ(simplified_indices(straight.data(), 4, 0.0), (std::vector<int> { 0, 1, 2, 3 }));
+    // A point left of the last kept one is kept, and the one before it.
+    const std::vector<QPointF> back = { { 0, 0 }, { 2, 0 }, { -1, 0 }, { 3, 0 } };
+    EXPECT_EQ(simplified_indices(back.data(), 4, 1.0), (std::vector<int> { 0, 1, 2, 3 }));
+}
+
+} // namespace
