@@ -1,7 +1,9 @@
 #include "io/xlsx/xlsx_sheet_reader.h"
 
+#include "io/xlsx/xlsx_part_xml.h"
 #include "io/xlsx/xlsx_values.h"
 #include "util/error.h"
+#include "util/quoted_literal.h"
 
 #include <algorithm>
 #include <charconv>
@@ -99,18 +101,22 @@ public:
 private:
     [[noreturn]] void damaged(const QString &what) const
     {
-        throw Error(QStringLiteral("The workbook is damaged: its part %1 %2.").arg(name_, what));
+        throw Error(QStringLiteral("The workbook is damaged: its part %1 %2.")
+                        .arg(message_excerpt(name_), what));
     }
     [[noreturn]] void refuse_doctype() const
     {
         throw Error(QStringLiteral("The workbook part %1 declares a document type, which XLSX "
                                    "files never need; Norvessa refuses it for safety.")
-                        .arg(name_));
+                        .arg(message_excerpt(name_)));
     }
 
     // Keeps the bytes from pos_ on and reads more behind them. False at the end of the part.
     bool fill();
     void decode_append(std::string &out, const char *p, const char *e) const;
+    // Raw text of the cell being read, counted against the bound before it is kept.
+    void capture(const char *p, const char *e, bool decode);
+    void open_element();
     const char *quick_cell(const char *p, const char *e);
     void start_element(std::string_view name, const char *attributes, const char *end, bool empty);
     void end_element(std::string_view name);
@@ -135,6 +141,8 @@ private:
     std::int64_t last_row_ = 0; // number of the last row element so far
     std::int64_t column_ = 0; // zero-based column of the cell being read
     bool in_sheet_data_ = false;
+    int depth_ = 0; // elements open
+    int sheet_data_depth_ = 0; // elements open around the sheet data
     bool done_ = false;
     bool in_row_ = false;
     bool in_cell_ = false;
@@ -221,6 +229,30 @@ void SheetScanner::decode_append(std::string &out, const char *p, const char *e)
     }
 }
 
+void SheetScanner::capture(const char *p, const char *e, bool decode)
+{
+    std::string *out = capture_ == Capture::Value ? &value_
+        : capture_ == Capture::InlineText         ? &inline_
+                                                  : nullptr;
+    if (out == nullptr)
+        return;
+    // Decoding never lengthens the text, so the raw length bounds what is kept.
+    if (std::int64_t(value_.size() + inline_.size()) + (e - p) > inputs_.limits.cell_text_bytes)
+        throw Error(QStringLiteral("The worksheet has a cell of more than %1 of text, more than "
+                                   "Norvessa reads.")
+                        .arg(describe_byte_count(inputs_.limits.cell_text_bytes)));
+    if (decode)
+        decode_append(*out, p, e);
+    else
+        append_raw(*out, p, e);
+}
+
+inline void SheetScanner::open_element()
+{
+    if (++depth_ > inputs_.limits.xml_depth)
+        refuse_xml_depth(name_, inputs_.limits.xml_depth);
+}
+
 void SheetScanner::run()
 {
     fill();
@@ -248,10 +280,7 @@ void SheetScanner::run()
                 }
                 continue;
             }
-            if (capture_ == Capture::Value)
-                decode_append(value_, p, lt);
-            else if (capture_ == Capture::InlineText)
-                decode_append(inline_, p, lt);
+            capture(p, lt, true);
             pos_ = size_t(lt - base);
             continue;
         }
@@ -275,6 +304,7 @@ void SheetScanner::run()
                 std::string_view name(p + 2, size_t(close - p - 2));
                 while (!name.empty() && is_space(name.back()))
                     name.remove_suffix(1);
+                --depth_;
                 end_element(local_name(name));
             }
         } else if (p[1] == '?') {
@@ -292,10 +322,7 @@ void SheetScanner::run()
                 const size_t at = rest.find("]]>", 9);
                 if (at != std::string_view::npos) {
                     close = p + at + 2;
-                    if (capture_ == Capture::Value)
-                        append_raw(value_, p + 9, p + at);
-                    else if (capture_ == Capture::InlineText)
-                        append_raw(inline_, p + 9, p + at);
+                    capture(p + 9, p + at, false);
                 }
             } else if (available >= 9 || eof_) {
                 if (rest.substr(0, 9) == "<!DOCTYPE" || rest.substr(0, 8) == "<!ENTITY")
@@ -326,6 +353,8 @@ void SheetScanner::run()
                 const char *tag_end = empty ? close - 1 : close;
                 while (name_end < tag_end && !is_space(*name_end))
                     ++name_end;
+                if (!empty)
+                    open_element();
                 start_element(local_name(std::string_view(p + 1, size_t(name_end - p - 1))),
                     name_end, tag_end, empty);
             }
@@ -452,6 +481,7 @@ void SheetScanner::start_element(
         if (name == "sheetData") {
             in_sheet_data_ = true;
             done_ = empty;
+            sheet_data_depth_ = depth_ - 1;
         }
         return;
     }
@@ -512,6 +542,8 @@ void SheetScanner::end_element(std::string_view name)
         // A row left open is XML no spreadsheet writes; taking it or not would be a guess.
         if (in_row_)
             damaged(QStringLiteral("is not well-formed XML (a row is left open)"));
+        if (depth_ != sheet_data_depth_)
+            damaged(QStringLiteral("is not well-formed XML (an element is left open)"));
         done_ = true; // nothing after the cells matters
     }
 }
