@@ -2,6 +2,7 @@
 
 #include "io/xlsx/xlsx_part_xml.h"
 #include "io/xlsx/xlsx_values.h"
+#include "io/xlsx/xlsx_xml_text.h"
 #include "util/error.h"
 #include "util/quoted_literal.h"
 
@@ -32,43 +33,12 @@ bool is_space(char c)
 
 std::string_view local_name(std::string_view name)
 {
-    const size_t colon = name.rfind(':');
-    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+    return xml_local_name(name);
 }
 
-void append_utf8(std::string &out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
-// Appends raw XML text, with its line ends normalised to LF as every XML parser does.
 void append_raw(std::string &out, const char *p, const char *e)
 {
-    const char *cr = static_cast<const char *>(std::memchr(p, '\r', size_t(e - p)));
-    if (cr == nullptr) {
-        out.append(p, e);
-        return;
-    }
-    for (; p < e; ++p) {
-        if (*p != '\r')
-            out += *p;
-        else if (p + 1 == e || p[1] != '\n')
-            out += '\n';
-    }
+    append_raw_xml_text(out, p, e);
 }
 
 bool parse_count(std::string_view text, std::int64_t &value)
@@ -186,46 +156,16 @@ bool SheetScanner::fill()
 
 void SheetScanner::decode_append(std::string &out, const char *p, const char *e) const
 {
-    while (p < e) {
-        const char *amp = static_cast<const char *>(std::memchr(p, '&', size_t(e - p)));
-        if (amp == nullptr) {
-            append_raw(out, p, e);
-            return;
-        }
-        append_raw(out, p, amp);
-        const char *semi = static_cast<const char *>(
-            std::memchr(amp, ';', size_t(std::min<std::ptrdiff_t>(e - amp, 12))));
-        if (semi == nullptr)
-            damaged(QStringLiteral("holds a malformed character reference"));
-        const std::string_view ref(amp + 1, size_t(semi - amp - 1));
-        if (ref == "lt")
-            out += '<';
-        else if (ref == "gt")
-            out += '>';
-        else if (ref == "amp")
-            out += '&';
-        else if (ref == "quot")
-            out += '"';
-        else if (ref == "apos")
-            out += '\'';
-        else if (ref.size() >= 2 && ref[0] == '#') {
-            const bool hex = ref[1] == 'x';
-            const std::string_view digits = ref.substr(hex ? 2 : 1);
-            std::uint32_t cp = 0;
-            const auto [end, error]
-                = std::from_chars(digits.data(), digits.data() + digits.size(), cp, hex ? 16 : 10);
-            const bool allowed = cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF)
-                || (cp >= 0xE000 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0x10FFFF);
-            if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()
-                || !allowed)
-                damaged(QStringLiteral("holds an invalid character reference"));
-            append_utf8(out, cp);
-        } else {
-            // Without a document type nothing else can be declared.
-            damaged(QStringLiteral("refers to an undeclared entity (&%1;)")
-                        .arg(QString::fromUtf8(ref.data(), qsizetype(ref.size()))));
-        }
-        p = semi + 1;
+    QString entity;
+    switch (append_xml_text(out, p, e, entity)) {
+    case XmlTextFault::None:
+        return;
+    case XmlTextFault::MalformedReference:
+        damaged(QStringLiteral("holds a malformed character reference"));
+    case XmlTextFault::InvalidReference:
+        damaged(QStringLiteral("holds an invalid character reference"));
+    case XmlTextFault::UndeclaredEntity:
+        damaged(QStringLiteral("refers to an undeclared entity (&%1;)").arg(entity));
     }
 }
 

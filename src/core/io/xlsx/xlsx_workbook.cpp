@@ -179,63 +179,6 @@ XlsxWorkbookParts read_xlsx_workbook_parts(const ZipArchive &archive, const Xlsx
     return parts;
 }
 
-XlsxSharedStrings read_xlsx_shared_strings(
-    const ZipArchive &archive, const QString &part_name, const XlsxLimits &limits)
-{
-    XlsxSharedStrings strings;
-    const auto index = archive.find(part_name);
-    if (!index)
-        return strings;
-    XlsxPartXml part(archive, *index, limits.shared_strings_bytes,
-        limits.shared_strings_elements, limits);
-    QXmlStreamReader &xml = part.xml();
-    // Phonetic runs (<rPh>) are reading aids, not part of the text.
-    int phonetic_depth = 0;
-    bool in_text = false;
-    bool in_item = false;
-    QString current;
-    for (;;) {
-        const auto token = part.next();
-        if (token == QXmlStreamReader::EndDocument)
-            break;
-        if (token == QXmlStreamReader::StartElement) {
-            const QStringView name = xml.name();
-            if (name == u"si") {
-                in_item = true;
-                current.clear();
-            } else if (name == u"rPh") {
-                ++phonetic_depth;
-            } else if (name == u"t" && phonetic_depth == 0 && in_item) {
-                in_text = true;
-            }
-        } else if (token == QXmlStreamReader::EndElement) {
-            const QStringView name = xml.name();
-            if (name == u"t") {
-                in_text = false;
-            } else if (name == u"rPh") {
-                --phonetic_depth;
-            } else if (name == u"si") {
-                in_item = false;
-                if (strings.size() >= limits.shared_string_count)
-                    throw Error(QStringLiteral("The workbook holds more than %L1 shared strings, "
-                                               "more than Norvessa reads.")
-                                    .arg(limits.shared_string_count));
-                strings.append(unescape_office_text(current));
-            }
-        } else if (token == QXmlStreamReader::Characters && in_text) {
-            // Counted before it is copied: the bound holds however the text is split in runs.
-            const QStringView text = xml.text();
-            if (strings.characters() + current.size() + text.size()
-                > limits.shared_string_characters)
-                throw Error(QStringLiteral("The shared strings of the workbook hold more than "
-                                           "%L1 characters, more than Norvessa reads.")
-                                .arg(limits.shared_string_characters));
-            current.append(text);
-        }
-    }
-    return strings;
-}
-
 std::vector<bool> read_xlsx_date_styles(
     const ZipArchive &archive, const QString &part_name, const XlsxLimits &limits)
 {

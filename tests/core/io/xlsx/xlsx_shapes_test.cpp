@@ -263,9 +263,16 @@ INSTANTIATE_TEST_SUITE_P(Workbooks, XlsxShapeTest,
                 const std::string run = "<r><t>" + std::string(1000, 'x') + "</t></r>";
                 return table_book({}, "<si>" + repeat(run, 70'000) + "</si>", SHARED_NAME);
             },
+            "The workbook holds a shared string of more than 16 MiB of text, more than Norvessa "
+            "reads." },
+        ShapeCase { "SharedStringsPastTheCharacterBound",
+            [] {
+                return table_book({},
+                    repeat("<si><t>" + std::string(1000, 'x') + "</t></si>", 70'000), SHARED_NAME);
+            },
             "The shared strings of the workbook hold more than 67,108,864 characters, more than "
             "Norvessa reads.",
-            192 },
+            256 },
         // Names from the file stand in the sentence cut short.
         ShapeCase { "LongSheetNameInAMessage",
             [] {
