@@ -33,7 +33,7 @@ void XlsxSharedStrings::append_office_utf8(std::string_view utf8)
     } else {
         text_.append(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
     }
-    if (QStringView(text_).mid(start).contains(u"_x")) {
+    if (utf8.find("_x") != std::string_view::npos) {
         const QString unescaped = unescape_office_text(text_.mid(start));
         text_.truncate(start);
         text_.append(unescaped);
