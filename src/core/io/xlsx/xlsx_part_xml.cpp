@@ -56,10 +56,10 @@ XmlTokenGuard::Overrun XmlTokenGuard::scan(const char *p, std::int64_t n)
             // Both openings share "<!", so after it only one of them can still be matching.
             if (comment || cdata) {
                 ++matched_;
-                if (comment && matched_ == 4)
-                    state_ = State::Comment, matched_ = 0;
-                else if (cdata && matched_ == 9)
-                    state_ = State::CData, matched_ = 0;
+                if ((comment && matched_ == 4) || (cdata && matched_ == 9)) {
+                    state_ = comment ? State::Comment : State::CData;
+                    matched_ = 0;
+                }
                 continue;
             }
             state_ = State::Tag; // a document type or some other declaration
