@@ -31,16 +31,6 @@ bool is_space(char c)
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
 
-std::string_view local_name(std::string_view name)
-{
-    return xml_local_name(name);
-}
-
-void append_raw(std::string &out, const char *p, const char *e)
-{
-    append_raw_xml_text(out, p, e);
-}
-
 bool parse_count(std::string_view text, std::int64_t &value)
 {
     while (!text.empty() && is_space(text.front()))
@@ -184,7 +174,7 @@ void SheetScanner::capture(const char *p, const char *e, bool decode)
     if (decode)
         decode_append(*out, p, e);
     else
-        append_raw(*out, p, e);
+        append_raw_xml_text(*out, p, e);
 }
 
 inline void SheetScanner::open_element()
@@ -245,7 +235,7 @@ void SheetScanner::run()
                 while (!name.empty() && is_space(name.back()))
                     name.remove_suffix(1);
                 --depth_;
-                end_element(local_name(name));
+                end_element(xml_local_name(name));
             }
         } else if (p[1] == '?') {
             const std::string_view rest(p, available);
@@ -295,7 +285,7 @@ void SheetScanner::run()
                     ++name_end;
                 if (!empty)
                     open_element();
-                start_element(local_name(std::string_view(p + 1, size_t(name_end - p - 1))),
+                start_element(xml_local_name(std::string_view(p + 1, size_t(name_end - p - 1))),
                     name_end, tag_end, empty);
             }
         }
@@ -378,7 +368,7 @@ Attributes parse_attributes(const char *p, const char *end, bool &ok)
         const char *name = p;
         while (p < end && *p != '=' && !is_space(*p))
             ++p;
-        const std::string_view key = local_name(std::string_view(name, size_t(p - name)));
+        const std::string_view key = xml_local_name(std::string_view(name, size_t(p - name)));
         while (p < end && is_space(*p))
             ++p;
         if (p >= end || *p != '=') {
