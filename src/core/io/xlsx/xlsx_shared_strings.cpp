@@ -89,6 +89,7 @@ private:
     const char *find_end(const char *p, std::string_view marker, std::int64_t bound,
         XmlTokenGuard::Overrun overrun);
     const char *start_tag_end(const char *p);
+    const char *quick_item(const char *p, const char *e);
     void collect(const char *p, const char *e, bool decode);
     void start_element(std::string_view name);
     void end_element(std::string_view name);
@@ -184,6 +185,33 @@ const char *SharedStringsScanner::start_tag_end(const char *p)
     if (!fill())
         damaged(QStringLiteral("ends before its XML is complete"));
     return nullptr;
+}
+
+// The usual item, <si><t>plain text</t></si>, read in one go; nullptr for any other shape (or
+// one cut by the end of the buffer), which the general path then reads.
+const char *SharedStringsScanner::quick_item(const char *p, const char *e)
+{
+    constexpr std::string_view open = "<si><t>";
+    constexpr std::string_view close = "</t></si>";
+    if (size_t(e - p) < open.size() + close.size() || std::memcmp(p, open.data(), open.size()) != 0)
+        return nullptr;
+    const char *const text = p + open.size();
+    const char *lt = static_cast<const char *>(std::memchr(text, '<', size_t(e - text)));
+    if (lt == nullptr || lt - text > limits_.xml_text_bytes || size_t(e - lt) < close.size()
+        || std::memcmp(lt, close.data(), close.size()) != 0)
+        return nullptr;
+    if (std::memchr(text, '&', size_t(lt - text)) != nullptr
+        || std::memchr(text, '\r', size_t(lt - text)) != nullptr)
+        return nullptr; // references and line ends take the general path
+    elements_ += 2;
+    if (elements_ > limits_.shared_strings_elements)
+        refuse_xml_elements(name_, limits_.shared_strings_elements);
+    start_element("si");
+    start_element("t");
+    collect(text, lt, false);
+    end_element("t");
+    end_element("si");
+    return lt + close.size();
 }
 
 void SharedStringsScanner::collect(const char *p, const char *e, bool decode)
@@ -290,6 +318,12 @@ XlsxSharedStrings SharedStringsScanner::run()
         if (e - p < 9 && !eof_) {
             fill(); // room to tell the kinds of markup apart
             continue;
+        }
+        if (open_.size() == 1 && !in_item_) {
+            if (const char *after = quick_item(p, e)) {
+                pos_ = size_t(after - base);
+                continue;
+            }
         }
         const std::string_view rest(p, size_t(e - p));
         const char *close = nullptr;
