@@ -213,8 +213,11 @@ void TableBuilder::add_sample(const CellGrid &rows, qsizetype r, qsizetype row_n
     const Row row(rows, r);
     if (row.all_blank())
         return;
-    const QString name = trimmed_view(row.text(0)).toString();
+    std::int64_t bytes = TEXT_SLOT_BYTES;
+    const QString name = cell_text(rows, r, 0, true, bytes);
     names_.push_back(name.isEmpty() ? QStringLiteral("Sample_%1").arg(names_.size() + 1) : name);
+    if (name.isEmpty())
+        bytes += own_text_bytes(names_.back().size());
     const qsizetype out = names_.size() - 1;
     if (out == values_.rows())
         values_.conservativeResize(std::max<Eigen::Index>(16, 2 * values_.rows()), k_ - 1);
@@ -234,13 +237,33 @@ void TableBuilder::add_sample(const CellGrid &rows, qsizetype r, qsizetype row_n
     if (present < k_)
         throw Error(QStringLiteral("Non-numeric spectral value at row ")
             + at_row_column(row_number, present + 1));
-    std::int64_t bytes = TEXT_SLOT_BYTES + own_text_bytes(names_.back().size());
     for (qsizetype m = 0; m < metadata_names_.size(); ++m) {
-        QStringList &values = metadata_values_[size_t(m)];
-        values.push_back(row.text(k_ + m));
-        bytes += TEXT_SLOT_BYTES + own_text_bytes(values.back().size());
+        bytes += TEXT_SLOT_BYTES;
+        metadata_values_[size_t(m)].push_back(cell_text(rows, r, k_ + m, false, bytes));
     }
     hold(bytes);
+}
+
+QString TableBuilder::cell_text(
+    const CellGrid &rows, qsizetype r, qsizetype column, bool trim, std::int64_t &bytes)
+{
+    const auto read = [&] {
+        const QString text = Row(rows, r).text(column);
+        return trim ? trimmed_view(text).toString() : text;
+    };
+    if (!share_grid_texts_ || column >= rows.cell_count(r)
+        || rows.cell(r, column).kind != Kind::Text || rows.cell(r, column).length == 0) {
+        QString text = read();
+        bytes += own_text_bytes(text.size());
+        return text;
+    }
+    const qsizetype key = 2 * rows.cell(r, column).offset + (trim ? 1 : 0);
+    const auto at = grid_texts_.constFind(key);
+    if (at != grid_texts_.cend())
+        return *at;
+    const QString text = read();
+    bytes += own_text_bytes(text.size());
+    return *grid_texts_.insert(key, text);
 }
 
 double *TableBuilder::row_storage()

@@ -4,6 +4,7 @@
 #include "io/vendor_table.h"
 #include "model/spectral_data.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -41,6 +42,10 @@ public:
 
     // Row `r` of a grid as the next row of the table.
     void add(const CellGrid &rows, qsizetype r);
+    // For one whole grid read at once (not a record rebuilt row after row): cells that share
+    // their text in the grid, as a workbook's shared strings do, share one name or metadata
+    // text, counted once.
+    void share_grid_texts() { share_grid_texts_ = true; }
     SpectralData finish();
 
     // A table without metadata columns whose header is read can take plain rows directly:
@@ -66,6 +71,8 @@ private:
     void read_header();
     void add_sample(const CellGrid &rows, qsizetype r, qsizetype row_number);
     void push_name(const QString &name);
+    QString cell_text(const CellGrid &rows, qsizetype r, qsizetype column, bool trim,
+        std::int64_t &bytes);
 
     QString source_name_;
     TableLimits limits_;
@@ -79,6 +86,10 @@ private:
     std::vector<QStringList> metadata_values_;
     QStringList names_;
     Matrix values_;
+
+    // The texts of a whole grid's cells by where they sit in it (2 * offset, + 1 trimmed).
+    bool share_grid_texts_ = false;
+    QHash<qsizetype, QString> grid_texts_;
 };
 
 } // namespace norvessa

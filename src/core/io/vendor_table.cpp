@@ -90,6 +90,7 @@ SpectralData load_csv_table(const QString &path, const QString &name, const Tabl
 SpectralData parse_vendor_spectral_table(const CellGrid &rows, const QString &source_name)
 {
     TableBuilder builder(source_name, TableLimits());
+    builder.share_grid_texts();
     // Rows that hold cells size the matrix; empty ones cost it nothing.
     qsizetype filled = 0;
     for (qsizetype r = 0; r < rows.row_count(); ++r)

@@ -4,6 +4,7 @@
 #include "io/xlsx/xlsx_workbook.h"
 #include "io/xlsx/zip_archive.h"
 #include "util/error.h"
+#include "util/quoted_literal.h"
 
 #include <new>
 
@@ -32,7 +33,7 @@ auto with_active_sheet(const QString &path, const XlsxLimits &limits, Read read)
     const auto sheet = archive.find(parts.sheet_part);
     if (!sheet)
         throw Error(QStringLiteral("The workbook is damaged: its worksheet part %1 is missing.")
-                        .arg(parts.sheet_part));
+                        .arg(message_excerpt(parts.sheet_part)));
     return read(archive, *sheet, XlsxSheetInputs { strings, date_styles, parts.date1904, limits });
 }
 

@@ -27,6 +27,18 @@ struct XlsxLimits
     std::int64_t shared_string_characters = std::int64_t(64) << 20;
     std::int64_t cells = 32'000'000; // cells of the sheet, gaps within a row included
     std::int64_t cell_characters = std::int64_t(512) << 20; // text held by a grid of the sheet
+    std::int64_t cell_text_bytes = std::int64_t(16) << 20; // one cell's text as collected
+    // The XML of every part: nesting, elements per part, and the longest tag and run of text
+    // (the XML reader holds a whole token, and checks a tag's attributes in quadratic time).
+    int xml_depth = 256;
+    std::int64_t small_part_elements = 1'000'000;
+    std::int64_t shared_strings_elements = 160'000'000;
+    std::int64_t xml_tag_bytes = std::int64_t(64) << 10;
+    std::int64_t xml_text_bytes = std::int64_t(16) << 20;
+    // The styles: number formats (each code no longer than this) and cell formats.
+    std::int64_t number_formats = 65'536;
+    qsizetype number_format_characters = 512;
+    std::int64_t cell_formats = 262'144;
 };
 
 CellGrid read_xlsx_active_sheet(const QString &path, const XlsxLimits &limits);

@@ -1,7 +1,10 @@
 #include "io/xlsx/xlsx_sheet_reader.h"
 
+#include "io/xlsx/xlsx_part_xml.h"
 #include "io/xlsx/xlsx_values.h"
+#include "io/xlsx/xlsx_xml_text.h"
 #include "util/error.h"
+#include "util/quoted_literal.h"
 
 #include <algorithm>
 #include <charconv>
@@ -26,47 +29,6 @@ enum class Capture { None, Value, InlineText };
 bool is_space(char c)
 {
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
-}
-
-std::string_view local_name(std::string_view name)
-{
-    const size_t colon = name.rfind(':');
-    return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
-void append_utf8(std::string &out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
-// Appends raw XML text, with its line ends normalised to LF as every XML parser does.
-void append_raw(std::string &out, const char *p, const char *e)
-{
-    const char *cr = static_cast<const char *>(std::memchr(p, '\r', size_t(e - p)));
-    if (cr == nullptr) {
-        out.append(p, e);
-        return;
-    }
-    for (; p < e; ++p) {
-        if (*p != '\r')
-            out += *p;
-        else if (p + 1 == e || p[1] != '\n')
-            out += '\n';
-    }
 }
 
 bool parse_count(std::string_view text, std::int64_t &value)
@@ -99,18 +61,22 @@ public:
 private:
     [[noreturn]] void damaged(const QString &what) const
     {
-        throw Error(QStringLiteral("The workbook is damaged: its part %1 %2.").arg(name_, what));
+        throw Error(QStringLiteral("The workbook is damaged: its part %1 %2.")
+                        .arg(message_excerpt(name_), what));
     }
     [[noreturn]] void refuse_doctype() const
     {
         throw Error(QStringLiteral("The workbook part %1 declares a document type, which XLSX "
                                    "files never need; Norvessa refuses it for safety.")
-                        .arg(name_));
+                        .arg(message_excerpt(name_)));
     }
 
     // Keeps the bytes from pos_ on and reads more behind them. False at the end of the part.
     bool fill();
     void decode_append(std::string &out, const char *p, const char *e) const;
+    // Raw text of the cell being read, counted against the bound before it is kept.
+    void capture(const char *p, const char *e, bool decode);
+    void open_element();
     const char *quick_cell(const char *p, const char *e);
     void start_element(std::string_view name, const char *attributes, const char *end, bool empty);
     void end_element(std::string_view name);
@@ -135,6 +101,8 @@ private:
     std::int64_t last_row_ = 0; // number of the last row element so far
     std::int64_t column_ = 0; // zero-based column of the cell being read
     bool in_sheet_data_ = false;
+    int depth_ = 0; // elements open
+    int sheet_data_depth_ = 0; // elements open around the sheet data
     bool done_ = false;
     bool in_row_ = false;
     bool in_cell_ = false;
@@ -178,47 +146,41 @@ bool SheetScanner::fill()
 
 void SheetScanner::decode_append(std::string &out, const char *p, const char *e) const
 {
-    while (p < e) {
-        const char *amp = static_cast<const char *>(std::memchr(p, '&', size_t(e - p)));
-        if (amp == nullptr) {
-            append_raw(out, p, e);
-            return;
-        }
-        append_raw(out, p, amp);
-        const char *semi = static_cast<const char *>(
-            std::memchr(amp, ';', size_t(std::min<std::ptrdiff_t>(e - amp, 12))));
-        if (semi == nullptr)
-            damaged(QStringLiteral("holds a malformed character reference"));
-        const std::string_view ref(amp + 1, size_t(semi - amp - 1));
-        if (ref == "lt")
-            out += '<';
-        else if (ref == "gt")
-            out += '>';
-        else if (ref == "amp")
-            out += '&';
-        else if (ref == "quot")
-            out += '"';
-        else if (ref == "apos")
-            out += '\'';
-        else if (ref.size() >= 2 && ref[0] == '#') {
-            const bool hex = ref[1] == 'x';
-            const std::string_view digits = ref.substr(hex ? 2 : 1);
-            std::uint32_t cp = 0;
-            const auto [end, error]
-                = std::from_chars(digits.data(), digits.data() + digits.size(), cp, hex ? 16 : 10);
-            const bool allowed = cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF)
-                || (cp >= 0xE000 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0x10FFFF);
-            if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()
-                || !allowed)
-                damaged(QStringLiteral("holds an invalid character reference"));
-            append_utf8(out, cp);
-        } else {
-            // Without a document type nothing else can be declared.
-            damaged(QStringLiteral("refers to an undeclared entity (&%1;)")
-                        .arg(QString::fromUtf8(ref.data(), qsizetype(ref.size()))));
-        }
-        p = semi + 1;
+    QString entity;
+    switch (append_xml_text(out, p, e, entity)) {
+    case XmlTextFault::None:
+        return;
+    case XmlTextFault::MalformedReference:
+        damaged(QStringLiteral("holds a malformed character reference"));
+    case XmlTextFault::InvalidReference:
+        damaged(QStringLiteral("holds an invalid character reference"));
+    case XmlTextFault::UndeclaredEntity:
+        damaged(QStringLiteral("refers to an undeclared entity (&%1;)").arg(entity));
     }
+}
+
+void SheetScanner::capture(const char *p, const char *e, bool decode)
+{
+    std::string *out = capture_ == Capture::Value ? &value_
+        : capture_ == Capture::InlineText         ? &inline_
+                                                  : nullptr;
+    if (out == nullptr)
+        return;
+    // Decoding never lengthens the text, so the raw length bounds what is kept.
+    if (std::int64_t(value_.size() + inline_.size()) + (e - p) > inputs_.limits.cell_text_bytes)
+        throw Error(QStringLiteral("The worksheet has a cell of more than %1 of text, more than "
+                                   "Norvessa reads.")
+                        .arg(describe_byte_count(inputs_.limits.cell_text_bytes)));
+    if (decode)
+        decode_append(*out, p, e);
+    else
+        append_raw_xml_text(*out, p, e);
+}
+
+inline void SheetScanner::open_element()
+{
+    if (++depth_ > inputs_.limits.xml_depth)
+        refuse_xml_depth(name_, inputs_.limits.xml_depth);
 }
 
 void SheetScanner::run()
@@ -248,10 +210,7 @@ void SheetScanner::run()
                 }
                 continue;
             }
-            if (capture_ == Capture::Value)
-                decode_append(value_, p, lt);
-            else if (capture_ == Capture::InlineText)
-                decode_append(inline_, p, lt);
+            capture(p, lt, true);
             pos_ = size_t(lt - base);
             continue;
         }
@@ -275,7 +234,8 @@ void SheetScanner::run()
                 std::string_view name(p + 2, size_t(close - p - 2));
                 while (!name.empty() && is_space(name.back()))
                     name.remove_suffix(1);
-                end_element(local_name(name));
+                --depth_;
+                end_element(xml_local_name(name));
             }
         } else if (p[1] == '?') {
             const std::string_view rest(p, available);
@@ -292,10 +252,7 @@ void SheetScanner::run()
                 const size_t at = rest.find("]]>", 9);
                 if (at != std::string_view::npos) {
                     close = p + at + 2;
-                    if (capture_ == Capture::Value)
-                        append_raw(value_, p + 9, p + at);
-                    else if (capture_ == Capture::InlineText)
-                        append_raw(inline_, p + 9, p + at);
+                    capture(p + 9, p + at, false);
                 }
             } else if (available >= 9 || eof_) {
                 if (rest.substr(0, 9) == "<!DOCTYPE" || rest.substr(0, 8) == "<!ENTITY")
@@ -326,7 +283,9 @@ void SheetScanner::run()
                 const char *tag_end = empty ? close - 1 : close;
                 while (name_end < tag_end && !is_space(*name_end))
                     ++name_end;
-                start_element(local_name(std::string_view(p + 1, size_t(name_end - p - 1))),
+                if (!empty)
+                    open_element();
+                start_element(xml_local_name(std::string_view(p + 1, size_t(name_end - p - 1))),
                     name_end, tag_end, empty);
             }
         }
@@ -409,7 +368,7 @@ Attributes parse_attributes(const char *p, const char *end, bool &ok)
         const char *name = p;
         while (p < end && *p != '=' && !is_space(*p))
             ++p;
-        const std::string_view key = local_name(std::string_view(name, size_t(p - name)));
+        const std::string_view key = xml_local_name(std::string_view(name, size_t(p - name)));
         while (p < end && is_space(*p))
             ++p;
         if (p >= end || *p != '=') {
@@ -452,6 +411,7 @@ void SheetScanner::start_element(
         if (name == "sheetData") {
             in_sheet_data_ = true;
             done_ = empty;
+            sheet_data_depth_ = depth_ - 1;
         }
         return;
     }
@@ -512,6 +472,8 @@ void SheetScanner::end_element(std::string_view name)
         // A row left open is XML no spreadsheet writes; taking it or not would be a guess.
         if (in_row_)
             damaged(QStringLiteral("is not well-formed XML (a row is left open)"));
+        if (depth_ != sheet_data_depth_)
+            damaged(QStringLiteral("is not well-formed XML (an element is left open)"));
         done_ = true; // nothing after the cells matters
     }
 }

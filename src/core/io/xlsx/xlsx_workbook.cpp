@@ -3,6 +3,7 @@
 #include "io/xlsx/xlsx_part_xml.h"
 #include "io/xlsx/xlsx_values.h"
 #include "util/error.h"
+#include "util/quoted_literal.h"
 
 #include <QHash>
 #include <QLocale>
@@ -58,7 +59,8 @@ std::vector<Relationship> read_relationships(
     const auto index = archive.find(relations_part_of(owner));
     if (!index)
         return result;
-    XlsxPartXml part(archive, *index, limits.small_part_bytes);
+    XlsxPartXml part(
+        archive, *index, limits.small_part_bytes, limits.small_part_elements, limits);
     const QString base = folder_of(owner);
     for (;;) {
         const auto token = part.next();
@@ -108,14 +110,15 @@ XlsxWorkbookParts read_xlsx_workbook_parts(const ZipArchive &archive, const Xlsx
     if (!workbook_index)
         throw Error(QStringLiteral("The file is not an XLSX workbook: it holds no workbook part "
                                    "(%1).")
-                        .arg(workbook_part));
+                        .arg(message_excerpt(workbook_part)));
 
     XlsxWorkbookParts parts;
     std::vector<SheetEntry> sheets;
     qsizetype active = 0;
     bool seen_view = false;
     {
-        XlsxPartXml part(archive, *workbook_index, limits.small_part_bytes);
+        XlsxPartXml part(archive, *workbook_index, limits.small_part_bytes,
+            limits.small_part_elements, limits);
         for (;;) {
             const auto token = part.next();
             if (token == QXmlStreamReader::EndDocument)
@@ -162,11 +165,11 @@ XlsxWorkbookParts read_xlsx_workbook_parts(const ZipArchive &archive, const Xlsx
     if (sheet_relation == nullptr || !archive.find(sheet_relation->target))
         throw Error(QStringLiteral("The workbook is damaged: the part of its sheet \u201c%1\u201d "
                                    "is missing.")
-                        .arg(sheet.name));
+                        .arg(message_excerpt(sheet.name)));
     if (!sheet_relation->type.endsWith(u"/worksheet"))
         throw Error(QStringLiteral("The active sheet \u201c%1\u201d of the workbook is not a "
                                    "worksheet of cells (it may be a chart).")
-                        .arg(sheet.name));
+                        .arg(message_excerpt(sheet.name)));
     parts.sheet_part = sheet_relation->target;
 
     if (const Relationship *strings = find_type(relations, u"/sharedStrings"))
@@ -176,59 +179,6 @@ XlsxWorkbookParts read_xlsx_workbook_parts(const ZipArchive &archive, const Xlsx
     return parts;
 }
 
-XlsxSharedStrings read_xlsx_shared_strings(
-    const ZipArchive &archive, const QString &part_name, const XlsxLimits &limits)
-{
-    XlsxSharedStrings strings;
-    const auto index = archive.find(part_name);
-    if (!index)
-        return strings;
-    XlsxPartXml part(archive, *index, limits.shared_strings_bytes);
-    QXmlStreamReader &xml = part.xml();
-    // Phonetic runs (<rPh>) are reading aids, not part of the text.
-    int phonetic_depth = 0;
-    bool in_text = false;
-    bool in_item = false;
-    QString current;
-    for (;;) {
-        const auto token = part.next();
-        if (token == QXmlStreamReader::EndDocument)
-            break;
-        if (token == QXmlStreamReader::StartElement) {
-            const QStringView name = xml.name();
-            if (name == u"si") {
-                in_item = true;
-                current.clear();
-            } else if (name == u"rPh") {
-                ++phonetic_depth;
-            } else if (name == u"t" && phonetic_depth == 0 && in_item) {
-                in_text = true;
-            }
-        } else if (token == QXmlStreamReader::EndElement) {
-            const QStringView name = xml.name();
-            if (name == u"t") {
-                in_text = false;
-            } else if (name == u"rPh") {
-                --phonetic_depth;
-            } else if (name == u"si") {
-                in_item = false;
-                if (strings.size() >= limits.shared_string_count)
-                    throw Error(QStringLiteral("The workbook holds more than %L1 shared strings, "
-                                               "more than Norvessa reads.")
-                                    .arg(limits.shared_string_count));
-                strings.append(unescape_office_text(current));
-            }
-        } else if (token == QXmlStreamReader::Characters && in_text) {
-            current.append(xml.text());
-            if (strings.characters() + current.size() > limits.shared_string_characters)
-                throw Error(QStringLiteral("The shared strings of the workbook hold more than "
-                                           "%L1 characters, more than Norvessa reads.")
-                                .arg(limits.shared_string_characters));
-        }
-    }
-    return strings;
-}
-
 std::vector<bool> read_xlsx_date_styles(
     const ZipArchive &archive, const QString &part_name, const XlsxLimits &limits)
 {
@@ -236,9 +186,13 @@ std::vector<bool> read_xlsx_date_styles(
     const auto index = archive.find(part_name);
     if (!index)
         return dates;
-    XlsxPartXml part(archive, *index, limits.small_part_bytes);
+    XlsxPartXml part(
+        archive, *index, limits.small_part_bytes, limits.small_part_elements, limits);
     QXmlStreamReader &xml = part.xml();
-    QHash<int, QString> custom;
+    // Each number format is judged once, as it is read, so cell formats cost the same
+    // whatever their codes hold.
+    QHash<int, bool> custom_is_date;
+    std::int64_t number_formats = 0;
     bool in_cell_formats = false;
     for (;;) {
         const auto token = part.next();
@@ -251,17 +205,33 @@ std::vector<bool> read_xlsx_date_styles(
         const QStringView name = xml.name();
         const auto attributes = xml.attributes();
         if (name == u"numFmt") {
+            if (++number_formats > limits.number_formats)
+                throw Error(QStringLiteral("The workbook part %1 holds more than %L2 number "
+                                           "formats, more than Norvessa reads.")
+                                .arg(part.quoted_name())
+                                .arg(limits.number_formats));
+            const QStringView code = plain_attribute(attributes, u"formatCode");
+            if (code.size() > limits.number_format_characters)
+                throw Error(QStringLiteral("The workbook part %1 holds a number format code "
+                                           "longer than %L2 characters, which no workbook needs.")
+                                .arg(part.quoted_name())
+                                .arg(limits.number_format_characters));
             bool ok = false;
             const int id = plain_attribute(attributes, u"numFmtId").toInt(&ok);
             if (ok)
-                custom.insert(id, plain_attribute(attributes, u"formatCode").toString());
+                custom_is_date.insert(id, is_date_number_format(id, code));
         } else if (name == u"cellXfs") {
             in_cell_formats = true;
         } else if (name == u"xf" && in_cell_formats) {
+            if (std::int64_t(dates.size()) >= limits.cell_formats)
+                throw Error(QStringLiteral("The workbook part %1 holds more than %L2 cell "
+                                           "formats, more than Norvessa reads.")
+                                .arg(part.quoted_name())
+                                .arg(limits.cell_formats));
             const int id = plain_attribute(attributes, u"numFmtId").toInt();
-            const auto code = custom.constFind(id);
-            dates.push_back(code == custom.cend() ? is_date_number_format(id, std::nullopt)
-                                                  : is_date_number_format(id, QStringView(*code)));
+            const auto custom = custom_is_date.constFind(id);
+            dates.push_back(custom == custom_is_date.cend() ? is_date_number_format(id, std::nullopt)
+                                                            : *custom);
         }
     }
     return dates;

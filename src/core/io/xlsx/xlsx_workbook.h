@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <string_view>
 #include <vector>
 
 namespace norvessa {
@@ -36,6 +37,8 @@ public:
         text_.append(s);
         starts_.push_back(text_.size());
     }
+    // A string as the part holds it, in UTF-8 with Office's _xHHHH_ escapes.
+    void append_office_utf8(std::string_view utf8);
     qsizetype characters() const { return text_.size(); }
 
 private:

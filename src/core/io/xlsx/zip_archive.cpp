@@ -1,6 +1,8 @@
 #include "io/xlsx/zip_archive.h"
 
+#include "io/file_bytes.h"
 #include "util/error.h"
+#include "util/quoted_literal.h"
 
 #include <QFile>
 #include <zip.h>
@@ -16,9 +18,10 @@ namespace norvessa {
 
 namespace {
 
-QString open_failure(const QString &reason)
+QString open_failure(const QString &path, const QString &reason)
 {
-    return QStringLiteral("The workbook could not be opened: %1.").arg(reason);
+    return QStringLiteral("The workbook %1 could not be opened: %2.")
+        .arg(message_excerpt(path_file_name(path)), reason);
 }
 
 QString errno_reason(int code)
@@ -81,7 +84,7 @@ namespace {
 {
     throw Error(QStringLiteral("The workbook part %1 inflates to more than %2, more than "
                                "Norvessa reads from one part.")
-                    .arg(name, describe_byte_count(limit)));
+                    .arg(message_excerpt(name), describe_byte_count(limit)));
 }
 
 } // namespace
@@ -91,27 +94,27 @@ ZipArchive::ZipArchive(const QString &path)
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        throw Error(open_failure(errno_reason(errno)));
+        throw Error(open_failure(path, errno_reason(errno)));
     struct stat info
     {
     };
     if (::fstat(fd, &info) != 0) {
         const int code = errno;
         ::close(fd);
-        throw Error(open_failure(errno_reason(code)));
+        throw Error(open_failure(path, errno_reason(code)));
     }
     if (S_ISDIR(info.st_mode)) {
         ::close(fd);
-        throw Error(open_failure(errno_reason(EISDIR)));
+        throw Error(open_failure(path, errno_reason(EISDIR)));
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(fd);
-        throw Error(open_failure(QStringLiteral("it is not a regular file")));
+        throw Error(open_failure(path, QStringLiteral("it is not a regular file")));
     }
     if (info.st_size == 0) {
         // libzip would take an empty file for an empty archive.
         ::close(fd);
-        throw Error(open_failure(QStringLiteral("the file is empty")));
+        throw Error(open_failure(path, QStringLiteral("the file is empty")));
     }
     int code = 0;
     archive_ = zip_fdopen(fd, 0, &code);
@@ -124,11 +127,11 @@ ZipArchive::ZipArchive(const QString &path)
                                        "ZIP archive (it may be truncated or of another kind)."));
         case ZIP_ER_READ:
         case ZIP_ER_SEEK:
-            throw Error(open_failure(QStringLiteral("the file could not be read")));
+            throw Error(open_failure(path, QStringLiteral("the file could not be read")));
         case ZIP_ER_MEMORY:
-            throw Error(open_failure(QStringLiteral("there is not enough memory")));
+            throw Error(open_failure(path, QStringLiteral("there is not enough memory")));
         default:
-            throw Error(open_failure(zip_reason(code)));
+            throw Error(open_failure(path, zip_reason(code)));
         }
     }
 }
@@ -201,9 +204,9 @@ ZipArchive::Reader::Reader(const ZipArchive &archive, std::uint64_t index, std::
         if (code == ZIP_ER_COMPNOTSUPP)
             throw Error(QStringLiteral("The workbook part %1 is compressed with a method "
                                        "Norvessa cannot read.")
-                            .arg(name_));
+                            .arg(message_excerpt(name_)));
         throw Error(QStringLiteral("The workbook is damaged: its part %1 could not be read (%2).")
-                        .arg(name_, zip_reason(code)));
+                        .arg(message_excerpt(name_), zip_reason(code)));
     }
 }
 
@@ -225,7 +228,7 @@ std::int64_t ZipArchive::Reader::read(char *buffer, std::int64_t capacity)
     if (got < 0) {
         const int code = zip_error_code_zip(zip_file_get_error(file_));
         throw Error(QStringLiteral("The workbook is damaged: its part %1 could not be read (%2).")
-                        .arg(name_, zip_reason(code)));
+                        .arg(message_excerpt(name_), zip_reason(code)));
     }
     total_ += got;
     if (total_ > limit_)

@@ -114,11 +114,11 @@ XlsxLimits small_limits()
 
 INSTANTIATE_TEST_SUITE_P(Files, XlsxHostileTest,
     ::testing::Values(HostileCase { "EmptyFile", [](const QString &p) { write_bytes(p, {}); },
-                          "The workbook could not be opened: the file is empty." },
+                          "The workbook book.xlsx could not be opened: the file is empty." },
         HostileCase { "MissingFile", [](const QString &) {},
-            "The workbook could not be opened: the file does not exist." },
+            "The workbook book.xlsx could not be opened: the file does not exist." },
         HostileCase { "Folder", [](const QString &p) { QDir().mkpath(p); },
-            "The workbook could not be opened: it is a folder, not a file." },
+            "The workbook book.xlsx could not be opened: it is a folder, not a file." },
         HostileCase { "TextRenamed",
             [](const QString &p) { write_bytes(p, "Sample,1342,1364\nA-1,0.1,0.2\n"); },
             "The file is not an XLSX workbook: it is not a complete ZIP archive" },
@@ -366,7 +366,7 @@ TEST(XlsxHostile, UnreadableFileFailsWithAClearSentence)
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions()));
     ASSERT_TRUE(testing::let_others_traverse(dir.path()));
     EXPECT_EQ(testing::as_unprivileged_user([&] { return read_error(path); }),
-        QStringLiteral("The workbook could not be opened: permission to read it was denied."));
+        QStringLiteral("The workbook locked.xlsx could not be opened: permission to read it was denied."));
 }
 
 TEST(XlsxHostile, TheLastCellOfASheetIsReadWithoutBlowingUp)

@@ -237,6 +237,88 @@ TEST(XlsxWorkbook, FollowsAbsoluteAndRelativeTargets)
     EXPECT_EQ(describe(read_xlsx_active_sheet(path)), (std::vector<QStringList> { { "N:9" } }));
 }
 
+// --- The shared-string part, in the forms XML allows -------------------------------------------
+
+struct SharedStringsCase
+{
+    const char *name;
+    std::string part; // the whole shared-string XML
+    const char *shown; // what the cell showing string number 1 reads, or ...
+    const char *error = nullptr; // ... a telling part of the sentence the part is refused with
+};
+
+void PrintTo(const SharedStringsCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class XlsxSharedStringsTest : public ::testing::TestWithParam<SharedStringsCase>
+{
+};
+
+TEST_P(XlsxSharedStringsTest, ReadsTheTextOrRefusesThePart)
+{
+    auto parts = testing::book_parts([] {
+        Book b;
+        b.sheets = { R"(<row r="1"><c r="A1" t="s"><v>1</v></c></row>)" };
+        b.shared_strings = "<si><t>placeholder</t></si>";
+        return b;
+    }());
+    testing::part_named(parts, "xl/sharedStrings.xml")->data = GetParam().part;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("book.xlsx");
+    testing::write_zip(path, parts);
+    try {
+        const CellGrid grid = read_xlsx_active_sheet(path);
+        ASSERT_EQ(GetParam().error, nullptr) << "read though it should fail";
+        ASSERT_EQ(grid.row_count(), 1);
+        EXPECT_EQ(grid.view(grid.cell(0, 0)), QString::fromUtf8(GetParam().shown));
+    } catch (const Error &e) {
+        ASSERT_NE(GetParam().error, nullptr) << e.message().toStdString();
+        EXPECT_NE(e.message().indexOf(QString::fromUtf8(GetParam().error)), -1)
+            << e.message().toStdString();
+    }
+}
+
+const std::string SST = std::string("<sst xmlns=\"") + testing::MAIN_NS + "\">";
+
+INSTANTIATE_TEST_SUITE_P(Forms, XlsxSharedStringsTest,
+    ::testing::Values(
+        SharedStringsCase { "RichRunsAfterAnEmptyItem",
+            SST + "<si/><si><r><rPr><b/></rPr><t>Tap </t></r><r><t>water</t></r></si></sst>",
+            "Tap water" },
+        SharedStringsCase { "DeclarationCommentsAndInstructions",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<!-- a > b -->"
+                + SST + "<si><t/></si><si><!-- x --><t>a<?pi ?>b</t></si></sst><!-- end -->",
+            "ab" },
+        SharedStringsCase { "PrefixedElementsAndQuotedMarkup",
+            "<x:sst xmlns:x=\"" + std::string(testing::MAIN_NS)
+                + "\"><x:si><x:t>a</x:t></x:si><x:si><x:t a='>' b=\"</x:t>\">1 &lt; 2</x:t>"
+                  "</x:si></x:sst>",
+            "1 < 2" },
+        SharedStringsCase { "CDataLineEndsReferencesAndEscapes",
+            SST + "<si><t>a</t></si><si><t xml:space=\"preserve\"><![CDATA[<&>]]>\r\n&#x1F600;"
+                  "_x000D_&amp;\r</t></si></sst>",
+            "<&>\n\U0001F600\r&\n" },
+        SharedStringsCase { "PhoneticReadingsLeftOut",
+            SST + "<si/><si><t>水</t><rPh sb=\"0\" eb=\"1\"><t>ミズ</t></rPh></si></sst>", "水" },
+        SharedStringsCase { "EndTagOfAnotherElement",
+            SST + "<si/><si><t>a</si></t></sst>", nullptr,
+            "its part xl/sharedStrings.xml is not well-formed XML (an end tag does not match" },
+        SharedStringsCase { "TextBeforeTheRoot", "x" + SST + "<si/><si/></sst>", nullptr,
+            "its part xl/sharedStrings.xml is not well-formed XML." },
+        SharedStringsCase { "ASecondRoot", SST + "<si/><si/></sst><sst/>", nullptr,
+            "its part xl/sharedStrings.xml is not well-formed XML." },
+        SharedStringsCase { "BrokenCharacterReference", SST + "<si/><si><t>&#xD800;</t></si></sst>",
+            nullptr, "is not well-formed XML (an invalid character reference)." },
+        SharedStringsCase { "CutInsideAString", SST + "<si/><si><t>abc", nullptr,
+            "its part xl/sharedStrings.xml ends before its XML is complete." },
+        SharedStringsCase { "CutInsideATag", SST + "<si/><si><t x=\"1", nullptr,
+            "its part xl/sharedStrings.xml ends before its XML is complete." },
+        SharedStringsCase { "NoElement", "<?xml version=\"1.0\"?>  ", nullptr,
+            "its part xl/sharedStrings.xml holds no XML element." }),
+    [](const auto &info) { return std::string(info.param.name); });
+
 // --- Number cells as the program shows them -----------------------------------------------------
 
 TEST(NumberCellText, IntegersKeepTheirDigitsRealsTheirShortestText)

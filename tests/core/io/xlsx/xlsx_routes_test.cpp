@@ -331,3 +331,34 @@ TEST(XlsxRoutes, AgreeOnGeneratedSheets)
 
 } // namespace
 } // namespace norvessa
+
+namespace norvessa {
+namespace {
+
+// One long shared string shown by the name and a metadata cell of many rows: the grid holds
+// it once, and so must the table read from the grid, or only that route passes the bound.
+TEST(XlsxRoutes, AgreeOnALongSharedStringInManyCells)
+{
+    std::string rows = "<row r=\"1\"><c t=\"s\"><v>1</v></c><c><v>1342</v></c>"
+                       "<c><v>1364</v></c><c t=\"s\"><v>2</v></c></row>";
+    for (int r = 2; r <= 201; ++r)
+        rows += "<row r=\"" + std::to_string(r)
+            + "\"><c t=\"s\"><v>0</v></c><c><v>0.5</v></c><c><v>0.6</v></c>"
+              "<c t=\"s\"><v>0</v></c></row>";
+    Book book;
+    book.sheets = { rows };
+    book.shared_strings = "<si><t xml:space=\"preserve\"> " + std::string(2 << 20, 'n')
+        + "</t></si><si><t>Sample</t></si><si><t>Site</t></si>";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("book.xlsx");
+    testing::write_zip(path, testing::book_parts(book));
+    const Outcome grid = outcome_of([&] {
+        return parse_vendor_spectral_table(read_xlsx_active_sheet(path), QStringLiteral("book.xlsx"));
+    });
+    EXPECT_EQ(grid.error, QString());
+    EXPECT_EQ(grid.data.sample_names.size(), 200);
+    expect_routes_agree(path, "a long shared string");
+}
+
+} // namespace
+} // namespace norvessa
