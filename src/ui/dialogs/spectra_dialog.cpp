@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QIcon>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -63,6 +64,7 @@ SpectraDialog::SpectraDialog(QWidget *parent)
     png_button = buttons->addButton(QStringLiteral("Export PNG"), QDialogButtonBox::ActionRole);
     csv_button = buttons->addButton(QStringLiteral("Export CSV"), QDialogButtonBox::ActionRole);
     close_button = buttons->addButton(QDialogButtonBox::Close);
+    close_button->setIcon(QIcon()); // the style's dark cross is lost on the dark themes
     for (QPushButton *button : { png_button, csv_button, close_button }) {
         button->setObjectName(QStringLiteral("demoSecondaryButton"));
         button->setAutoDefault(false);
