@@ -102,29 +102,18 @@ NameList::NameList(const QWidget *narrowest, QWidget *parent)
     , delegate_(new NameListDelegate(narrowest ? narrowest : this, this))
 {
     setItemDelegate(delegate_);
-    const auto stale = [this] { checked_ = -1; };
-    connect(model(), &QAbstractItemModel::dataChanged, this, stale);
-    connect(model(), &QAbstractItemModel::rowsInserted, this, stale);
-    connect(model(), &QAbstractItemModel::rowsRemoved, this, stale);
-    connect(model(), &QAbstractItemModel::modelReset, this, stale);
-    connect(model(), &QAbstractItemModel::layoutChanged, this, stale);
 }
 
-// QListWidget empties its model in its own destructor, after this part is gone: the counter's
-// handlers must not hear of it.
-NameList::~NameList()
-{
-    model()->disconnect(this);
-}
+NameList::~NameList() = default;
 
+// Counted on every call: a kept count would be cleared by a model signal, and QListWidget's own
+// itemChanged relay hears that signal first, so its listeners would read the old count.
 int NameList::checked_count() const
 {
-    if (checked_ < 0) {
-        checked_ = 0;
-        for (int i = 0; i < count(); ++i)
-            checked_ += item(i)->checkState() == Qt::Checked ? 1 : 0;
-    }
-    return checked_;
+    int checked = 0;
+    for (int i = 0; i < count(); ++i)
+        checked += item(i)->checkState() == Qt::Checked ? 1 : 0;
+    return checked;
 }
 
 void NameList::changeEvent(QEvent *event)

@@ -9,8 +9,7 @@ class NameListDelegate;
 // A list of plain names (the processing page's operands and baselines). Entries whose name is
 // printable ASCII in the list's own font share one measured size, since measuring a name means
 // shaping its text and thousands of them cost more than the rest of a fill; every other entry is
-// measured as usual, so the entries sit exactly where one-by-one measuring would put them. The
-// list also keeps the number of its checked entries between changes.
+// measured as usual, so the entries sit exactly where one-by-one measuring would put them.
 class NameList : public QListWidget
 {
 public:
@@ -25,7 +24,6 @@ protected:
 
 private:
     NameListDelegate *delegate_;
-    mutable int checked_ = -1;
 };
 
 } // namespace norvessa
