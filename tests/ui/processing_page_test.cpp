@@ -2,6 +2,8 @@
 // renaming and deleting, the route through Continue and Back.
 #include "processing_page_access.h"
 
+#include "i18n/localization.h"
+
 using namespace norvessa;
 using namespace norvessa::processing_page_test;
 
@@ -699,4 +701,34 @@ TEST_F(ProcessingPage, CreateIsEnabledExactlyWhenTheOperationsRuleIsMet)
     EXPECT_FALSE(w->create_row_button->isEnabled()) << "after a refill of the page";
     click_operand(QStringLiteral("Stone1"));
     EXPECT_FALSE(w->create_row_button->isEnabled()) << "one operand after a refill";
+}
+
+// Every button of the page carries its own text, in both languages.
+TEST_F(ProcessingPage, ButtonsCarryTheirOwnTextsInBothLanguages)
+{
+    start();
+    const auto ja = [](const char *key) {
+        return demo_text(QString::fromLatin1(key), QStringLiteral("Japanese"));
+    };
+    const struct
+    {
+        QAbstractButton *button;
+        const char *english;
+        const char *key;
+    } buttons[] = {
+        { w->select_all_processed_button, "Select all", "select_all" },
+        { w->clear_processed_button, "Clear selection", "clear_selection" },
+        { w->process_back_button, "Back", "back" },
+        { w->process_generate_button, "Generate Classic-12 Aquagram®", "generate" },
+        { w->create_row_button, "Create average row", "create_row_average" },
+    };
+    for (const auto &b : buttons)
+        EXPECT_EQ(b.button->text(), QString::fromUtf8(b.english)) << b.key;
+    Access::set_language(*w, QStringLiteral("Japanese"));
+    for (const auto &b : buttons) {
+        ASSERT_FALSE(ja(b.key).isEmpty()) << b.key;
+        EXPECT_EQ(b.button->text(), ja(b.key)) << b.key;
+    }
+    Access::set_language(*w, QStringLiteral("English"));
+    EXPECT_EQ(w->clear_processed_button->text(), QStringLiteral("Clear selection"));
 }
