@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QListWidget>
+#include <memory>
 
 namespace norvessa {
 
+class CheckGestures;
 class NameListDelegate;
 
 // A list of plain names (the processing page's operands and baselines). Entries whose name is
@@ -12,6 +14,7 @@ class NameListDelegate;
 // measured as usual, so the entries sit exactly where one-by-one measuring would put them.
 class NameList : public QListWidget
 {
+    Q_OBJECT
 public:
     // `narrowest`: the list whose minimum width bounds this one's (null: this list).
     NameList(const QWidget *narrowest, QWidget *parent);
@@ -19,11 +22,25 @@ public:
 
     int checked_count() const;
 
+    // Lets Shift and a press check the run from the last pressed entry, and a box dragged
+    // across entries check every entry it touches (the gestures of the group list).
+    void enable_check_gestures();
+
+Q_SIGNALS:
+    // A gesture checked one or more entries at once (itemChanged was not emitted for them).
+    void checks_added();
+
 protected:
     void changeEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    void check_items(const QList<QListWidgetItem *> &items);
+
     NameListDelegate *delegate_;
+    std::unique_ptr<CheckGestures> gestures_;
 };
 
 } // namespace norvessa
