@@ -631,7 +631,8 @@ TEST(OpeningPage, TheWindowKeepsRunningWhileALargeFileIsRead)
             EXPECT_EQ(w.status_label->text(), expected_error);
             EXPECT_FALSE(Access::has_input(w));
         }
-        EXPECT_FALSE(w.isVisible()) << "the close asked for during the read";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }))
+            << "the close asked for during the read";
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
 }

@@ -401,9 +401,11 @@ void DemoWindow::open_input(const QString &path)
     }
     clear_result_display();
     refresh_state();
+    // A close asked for during the read, carried out from the event loop: the read may have run
+    // before the application's loop started (a file named at start).
     if (close_after_read_) {
         close_after_read_ = false;
-        close();
+        QTimer::singleShot(0, this, [this] { close(); });
     }
 }
 
