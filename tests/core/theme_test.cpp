@@ -343,8 +343,8 @@ const TokenRow TOKEN_TABLE[] = {
     { "button_fg", &ThemeTokens::button_fg, "#1E1E1E", "#EDEEF2", "#FFFFFF" },
     { "accent", &ThemeTokens::accent, "rgba(0,176,240,180)", "rgba(0,176,240,200)",
         "rgba(0,176,240,200)" },
-    { "accent_light", &ThemeTokens::accent_light, "rgba(102,204,255,200)",
-        "rgba(102,204,255,220)", "rgba(102,204,255,220)" },
+    { "accent_light", &ThemeTokens::accent_light, "rgba(102,204,255,200)", "rgba(102,204,255,220)",
+        "rgba(102,204,255,220)" },
     { "selection_bg", &ThemeTokens::selection_bg, "rgba(0,0,0,40)", "rgba(255,255,255,35)",
         "rgba(255,255,255,25)" },
     { "selection_fg", &ThemeTokens::selection_fg, "#000000", "#FFFFFF", "#FFFFFF" },
@@ -366,8 +366,8 @@ const TokenRow TOKEN_TABLE[] = {
         "rgba(255,255,255,60)" },
     { "disabled_bg", &ThemeTokens::disabled_bg, "#C8C8C8", "rgba(180,180,180,20)",
         "rgba(180,180,180,20)" },
-    { "scrollbar_handle", &ThemeTokens::scrollbar_handle, "rgba(0,0,0,32)",
-        "rgba(255,255,255,32)", "rgba(255,255,255,32)" },
+    { "scrollbar_handle", &ThemeTokens::scrollbar_handle, "rgba(0,0,0,32)", "rgba(255,255,255,32)",
+        "rgba(255,255,255,32)" },
 };
 
 // What Ember puts in place of the theme's values, whatever the theme.
@@ -589,8 +589,7 @@ const WindowColour WINDOW_COLOURS[] = {
     { "QWidget#demoResultPanel", "border", "rgba(220,220,220,32)", "#c8d0da",
         "rgba(210,240,255,130)" },
     { "QFrame#demoOpenCard", "background", "#24252b", "#ffffff", "rgba(0,35,90,158)" },
-    { "QFrame#demoOpenCard", "border", "rgba(220,220,220,32)", "#c8d0da",
-        "rgba(210,240,255,130)" },
+    { "QFrame#demoOpenCard", "border", "rgba(220,220,220,32)", "#c8d0da", "rgba(210,240,255,130)" },
     { "QFrame#demoOpenCard[dashed=\"true\"]", "border", "#6b93b8", "#6693b8", "#9ed6ee" },
     { "QFrame#demoOpenCard[dashed=\"true\"]", "background", "rgba(136,200,228,10)",
         "rgba(0,112,192,8)", "rgba(0,112,192,25)" },
@@ -646,15 +645,13 @@ struct ListColour
 const ListColour LIST_COLOURS[] = {
     { { GROUPS, OPERANDS, ROWS, BASELINES },
         { "%1", "background", "#24252b", "#ffffff", "rgba(0,35,90,190)" } },
-    { { GROUPS, OPERANDS, ROWS, BASELINES },
-        { "%1", "border", "#596273", "#8b99a8", "#9ed6ee" } },
+    { { GROUPS, OPERANDS, ROWS, BASELINES }, { "%1", "border", "#596273", "#8b99a8", "#9ed6ee" } },
     { { GROUPS, OPERANDS, ROWS, BASELINES }, { "%1", "color", "#f4f7fb", "#1e1e1e", "#ffffff" } },
     { { GROUPS, OPERANDS, BASELINES },
         { "%1::item:selected", "background", "#34597a", nullptr, nullptr } },
     { { GROUPS, OPERANDS, BASELINES },
         { "%1::item:selected", "color", "#ffffff", "#ffffff", "#ffffff" } },
-    { { GROUPS, OPERANDS, ROWS },
-        { "%1::indicator", "border", "#7a8699", "#8b99a8", "#9ed6ee" } },
+    { { GROUPS, OPERANDS, ROWS }, { "%1::indicator", "border", "#7a8699", "#8b99a8", "#9ed6ee" } },
     { { GROUPS, OPERANDS, ROWS },
         { "%1::indicator", "background", "#1e1f24", "#ffffff", "rgba(0,20,65,150)" } },
     { { GROUPS, OPERANDS, ROWS },
@@ -718,8 +715,8 @@ struct Rule
 
 std::vector<Rule> rules_of(QString sheet)
 {
-    static const QRegularExpression comment(QStringLiteral(R"(/\*.*?\*/)"),
-        QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression comment(
+        QStringLiteral(R"(/\*.*?\*/)"), QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression block(QStringLiteral(R"(([^{}]+)\{([^{}]*)\})"));
     sheet.remove(comment);
     std::vector<Rule> rules;
@@ -731,8 +728,8 @@ std::vector<Rule> rules_of(QString sheet)
         for (const QString &declaration : match.captured(2).split(u';')) {
             const qsizetype colon = declaration.indexOf(u':');
             if (colon > 0)
-                rule.declarations.emplace_back(declaration.left(colon).simplified(),
-                    declaration.mid(colon + 1).simplified());
+                rule.declarations.emplace_back(
+                    declaration.left(colon).simplified(), declaration.mid(colon + 1).simplified());
         }
         rules.push_back(std::move(rule));
     }
@@ -837,8 +834,8 @@ TEST(ThemeColours, EveryTokenAndRuleColourOfEveryThemeAndIndicator)
             std::optional<QString> found
                 = colour_of(window, selector(theme, c.element), QLatin1String(c.property));
             if (!found && theme != ThemeName::DARK)
-                found = colour_of(window, selector(ThemeName::DARK, c.element),
-                    QLatin1String(c.property));
+                found = colour_of(
+                    window, selector(ThemeName::DARK, c.element), QLatin1String(c.property));
             EXPECT_EQ(normal(found.value_or(QStringLiteral("<unset>"))),
                 normal(column(theme, c.dark, c.light, c.aqua)))
                 << value_text(theme).toStdString() << " " << c.element << " " << c.property;

@@ -20,8 +20,8 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
-#include <QStyleOptionViewItem>
 #include <QStackedWidget>
+#include <QStyleOptionViewItem>
 #include <QSvgRenderer>
 #include <QTableWidget>
 #include <QTest>
@@ -667,15 +667,13 @@ TEST_F(AppearanceTest, PagesHiddenAtAThemeChangeTakeItWhenShown)
     EXPECT_EQ(text_colour(window.error_file_label).name(), QStringLiteral("#ffffff"));
 }
 
-
 // The checked option of a segmented control, by pixel: the theme's fill fills the button.
 TEST_F(AppearanceTest, CheckedSegmentTakesTheThemesFill)
 {
     DemoWindow window;
     Specimens s = add_specimens(window);
-    auto *control = new SegmentedControl(
-        { { QStringLiteral("a"), QStringLiteral("First") },
-            { QStringLiteral("b"), QStringLiteral("Second") } },
+    auto *control = new SegmentedControl({ { QStringLiteral("a"), QStringLiteral("First") },
+                                             { QStringLiteral("b"), QStringLiteral("Second") } },
         s.page);
     s.page->layout()->addWidget(control);
     control->set_current(QStringLiteral("b"));
@@ -694,8 +692,7 @@ TEST_F(AppearanceTest, CheckedSegmentTakesTheThemesFill)
         const QImage image = checked->grab().toImage();
         // Most of the button but its corners and text.
         EXPECT_GT(pixels_near(image, fill, 3) * 2, image.width() * image.height());
-        EXPECT_LT(pixels_near(control->button(QStringLiteral("a"))->grab().toImage(), fill, 3),
-            10);
+        EXPECT_LT(pixels_near(control->button(QStringLiteral("a"))->grab().toImage(), fill, 3), 10);
     }
 }
 
@@ -739,4 +736,3 @@ TEST_F(AppearanceTest, HoveredSelectedEntryOfTheApplicationSheet)
         EXPECT_NEAR(centre.blue(), c.over_white.blue(), 2);
     }
 }
-

@@ -1,6 +1,6 @@
 #include "i18n/localization.h"
-#include "io/input.h"
 #include "input_files.h"
+#include "io/input.h"
 #include "qt_printers.h"
 #include "widgets/group_selection_list.h"
 #include "widgets/rail_step_frame.h"

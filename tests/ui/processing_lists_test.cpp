@@ -3,9 +3,10 @@
 // it, and a name wider than the list must still make the list scroll sideways.
 #include "processing_page_access.h"
 
+#include "widgets/name_list.h"
+
 #include <QScrollBar>
 #include <QSignalSpy>
-#include "widgets/name_list.h"
 
 namespace norvessa::processing_page_test {
 
@@ -126,10 +127,10 @@ TEST_F(ProcessingPage, OperandGesturesOnlyAddChecksOncePerGesture)
         { "Shift over checked entries only", [&] { click(3, Qt::ShiftModifier); }, ".xxxxx..", 0,
             0 },
         { "a plain click unchecks", [&] { click(3); }, ".xx.xx..", 0, 1 },
-        { "a box over the last two", [&] { drag(rect(6).center(), rect(7).center()); },
-            ".xx.xxxx", 1, 0 },
-        { "a box from the bottom up", [&] { drag(rect(4).center(), rect(2).center()); },
-            ".xxxxxxx", 1, 0 },
+        { "a box over the last two", [&] { drag(rect(6).center(), rect(7).center()); }, ".xx.xxxx",
+            1, 0 },
+        { "a box from the bottom up", [&] { drag(rect(4).center(), rect(2).center()); }, ".xxxxxxx",
+            1, 0 },
         { "Shift up to the first", [&] { click(0, Qt::ShiftModifier); }, "xxxxxxxx", 1, 0 },
     };
     for (const auto &step : steps) {
@@ -152,7 +153,8 @@ TEST_F(ProcessingPage, OperandGesturesOnlyAddChecksOncePerGesture)
         EXPECT_EQ(w->create_row_button->isEnabled(), !changed) << step.what << " (baseline)";
         choose_baseline(QStringLiteral("Water"));
         EXPECT_TRUE(w->create_row_button->isEnabled()) << step.what;
-        EXPECT_TRUE(w->subtract_caption_label->text().contains(QStringLiteral("Creates %1 results")
+        EXPECT_TRUE(w->subtract_caption_label->text().contains(
+            QStringLiteral("Creates %1 results")
                 .arg(QString(QLatin1String(step.checked)).count(u'x'))))
             << step.what << " " << w->subtract_caption_label->text().toStdString();
     }

@@ -671,8 +671,8 @@ TEST_F(ProcessingPage, CreateIsEnabledExactlyWhenTheOperationsRuleIsMet)
             if (state.baseline.isEmpty()) {
                 // Control and a click let go of the choice.
                 QListWidgetItem *chosen = w->baseline_list->selectedItems().first();
-                QTest::mouseClick(w->baseline_list->viewport(), Qt::LeftButton,
-                    Qt::ControlModifier, w->baseline_list->visualItemRect(chosen).center());
+                QTest::mouseClick(w->baseline_list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                    w->baseline_list->visualItemRect(chosen).center());
             } else {
                 choose_baseline(state.baseline);
             }

@@ -15,7 +15,8 @@ using namespace norvessa;
 TEST(SegmentedControl, ChangedOnlyForANewChoice)
 {
     SegmentedControl control({ { QStringLiteral("a"), QStringLiteral("A") },
-        { QStringLiteral("b"), QStringLiteral("B") }, { QStringLiteral("c"), QStringLiteral("C") } });
+        { QStringLiteral("b"), QStringLiteral("B") },
+        { QStringLiteral("c"), QStringLiteral("C") } });
     control.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&control));
     ASSERT_EQ(control.current(), QStringLiteral("a"));

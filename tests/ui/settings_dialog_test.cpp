@@ -404,8 +404,8 @@ TEST(SettingsDialog, DefaultPlaceForWindowAndDialogSizes)
             c.y.value + (c.y.at_screen_edge ? 0 : origin.y()));
         QWidget dialog;
         dialog.setFixedSize(c.dialog);
-        EXPECT_EQ(Access::clamp_to_screen(w, &dialog, Access::default_settings_pos(w, &dialog)),
-            expected)
+        EXPECT_EQ(
+            Access::clamp_to_screen(w, &dialog, Access::default_settings_pos(w, &dialog)), expected)
             << c.window.x() << "," << c.window.y() << " " << c.dialog.width() << "x"
             << c.dialog.height();
     }

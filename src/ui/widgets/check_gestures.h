@@ -24,8 +24,7 @@ public:
     using Check = std::function<void(const QList<QListWidgetItem *> &)>;
     CheckGestures(QListWidget *list, Check check);
 
-    enum class Outcome
-    {
+    enum class Outcome {
         Pass, // the list's own handling of the event runs
         Taken, // the event was the gesture's
         DragEnded, // a box drag ended: the list leaves its drag state and stops scrolling

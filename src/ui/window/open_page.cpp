@@ -472,11 +472,10 @@ void DemoWindow::show_reading_sign(const QString &path)
         { { QStringLiteral("file"), QFileInfo(path).fileName() } }));
     reading_sign->adjustSize();
     // Over the bottom right corner of the page, outside every layout, so no page moves.
-    const QRect area = page_scroll
-        ? QRect(page_scroll->mapTo(this, QPoint(0, 0)), page_scroll->size())
-        : rect();
-    reading_sign->move(area.right() - reading_sign->width() - 8,
-        area.bottom() - reading_sign->height() - 8);
+    const QRect area
+        = page_scroll ? QRect(page_scroll->mapTo(this, QPoint(0, 0)), page_scroll->size()) : rect();
+    reading_sign->move(
+        area.right() - reading_sign->width() - 8, area.bottom() - reading_sign->height() - 8);
     reading_sign->show();
     reading_sign->raise();
     QApplication::setOverrideCursor(Qt::BusyCursor);
