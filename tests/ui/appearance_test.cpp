@@ -7,6 +7,7 @@
 #include "io/input.h"
 #include "qt_printers.h"
 #include "resources.h"
+#include "widgets/segmented_control.h"
 #include "window/demo_window.h"
 
 #include <QDialog>
@@ -20,6 +21,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyleOptionViewItem>
 #include <QSvgRenderer>
 #include <QTableWidget>
 #include <QTest>
@@ -477,6 +479,10 @@ TEST_F(AppearanceTest, CheckedIndicatorsShowTheThemesFillAndMark)
         EXPECT_GT(checked_fill, 60);
         EXPECT_LT(pixels_near(unchecked, c.fill) * 2, checked_fill);
         EXPECT_GT(pixels_near(checked.copy(fill_bounds(checked, c.fill)), c.mark, 24), 4);
+        // Filled, not only outlined: the fill's colour inside the border too.
+        const QRect inside = fill_bounds(checked, c.fill).adjusted(3, 3, -3, -3);
+        ASSERT_GE(inside.width(), 7);
+        EXPECT_GT(pixels_near(checked.copy(inside), c.fill), 20);
         // The checked entry's own fill, in every theme.
         EXPECT_GT(pixels_near(checked, QColor(0x34, 0x59, 0x7a), 2), 200);
         EXPECT_EQ(pixels_near(unchecked, QColor(0x34, 0x59, 0x7a), 2), 0);
@@ -659,4 +665,74 @@ TEST_F(AppearanceTest, PagesHiddenAtAThemeChangeTakeItWhenShown)
     EXPECT_EQ(text_colour(window.error_file_label).name(), QStringLiteral("#1e1e1e"));
     window.set_theme(ThemeName::DARK);
     EXPECT_EQ(text_colour(window.error_file_label).name(), QStringLiteral("#ffffff"));
+}
+
+// The checked option of a segmented control, by pixel: the theme's fill fills the button.
+TEST_F(AppearanceTest, CheckedSegmentTakesTheThemesFill)
+{
+    DemoWindow window;
+    Specimens s = add_specimens(window);
+    auto *control = new SegmentedControl({ { QStringLiteral("a"), QStringLiteral("First") },
+                                             { QStringLiteral("b"), QStringLiteral("Second") } },
+        s.page);
+    s.page->layout()->addWidget(control);
+    control->set_current(QStringLiteral("b"));
+    window.resize(1100, 1000);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const std::pair<ThemeName, QColor> cases[] = {
+        { ThemeName::DARK, QColor(0x5b, 0x8f, 0xcb) },
+        { ThemeName::LIGHT, QColor(0x16, 0x71, 0xba) },
+        { ThemeName::AQUA, QColor(0x00, 0x70, 0xc0) },
+    };
+    for (const auto &[theme, fill] : cases) {
+        SCOPED_TRACE(value_text(theme).toStdString());
+        apply(window, theme);
+        QToolButton *checked = control->button(QStringLiteral("b"));
+        const QImage image = checked->grab().toImage();
+        // Most of the button but its corners and text.
+        EXPECT_GT(pixels_near(image, fill, 3) * 2, image.width() * image.height());
+        EXPECT_LT(pixels_near(control->button(QStringLiteral("a"))->grab().toImage(), fill, 3), 10);
+    }
+}
+
+// An entry both selected and under the pointer, drawn by the application sheet: the sheet's
+// colour for a hovered selection, composited by hand over white.
+TEST_F(AppearanceTest, HoveredSelectedEntryOfTheApplicationSheet)
+{
+    const struct
+    {
+        ThemeName theme;
+        IndicatorName indicator;
+        QColor over_white;
+    } cases[] = {
+        // rgba(0,70,120,107): 255 × (1 − 107/255) = 148, 70 × 0.42 + 148 = 177, 120 × 0.42 + 148.
+        { ThemeName::LIGHT, IndicatorName::MARINE, QColor(148, 177, 198) },
+        // rgba(240,160,118,104): 151 + 240 × 0.408, 151 + 160 × 0.408, 151 + 118 × 0.408.
+        { ThemeName::DARK, IndicatorName::EMBER, QColor(249, 216, 199) },
+        // rgba(65,148,208,97): 158 + 65 × 0.380, 158 + 148 × 0.380, 158 + 208 × 0.380.
+        { ThemeName::AQUA, IndicatorName::MARINE, QColor(183, 214, 237) },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE((value_text(c.theme) + u'/' + value_text(c.indicator)).toStdString());
+        QListWidget list;
+        list.setStyleSheet(build_qss(c.theme, c.indicator));
+        list.ensurePolished();
+        QStyleOptionViewItem option;
+        option.initFrom(&list);
+        option.rect = QRect(0, 0, 200, 30);
+        option.features = QStyleOptionViewItem::HasDisplay;
+        option.state = QStyle::State_Enabled | QStyle::State_Active | QStyle::State_Selected
+            | QStyle::State_MouseOver;
+        QImage image(200, 30, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            list.style()->drawControl(QStyle::CE_ItemViewItem, &option, &painter, &list);
+        }
+        const QColor centre = image.pixelColor(100, 15);
+        EXPECT_NEAR(centre.red(), c.over_white.red(), 2);
+        EXPECT_NEAR(centre.green(), c.over_white.green(), 2);
+        EXPECT_NEAR(centre.blue(), c.over_white.blue(), 2);
+    }
 }

@@ -144,6 +144,7 @@ inline constexpr KeySource CATALOGUE_SOURCES[] = {
     { "duplicate_repeats", "duplicate {numbers}" },
     { "missing_repeats", "missing {numbers}" },
     { "read_failed", "Norvessa could not read this file: {detail}" },
+    { "reading_file", "Reading {file}…" },
     { "generation_failed", "Norvessa could not generate the Aquagram®: {detail}" },
     { "input_error_detail", "Check the input data format or values." },
     { "export_error_detail", "Check the destination folder and the file's access rights." },

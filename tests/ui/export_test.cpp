@@ -224,6 +224,13 @@ TEST_F(Export, HiddenLegendLinesAreExportedLikeVisibleOnes)
     for (const auto &[line, button] : Access::legend(*w))
         if (line != 4)
             button->click();
+    // Every line but one is hidden on the chart before the second export.
+    DemoAquagramChart *chart = Access::chart(*w);
+    ASSERT_TRUE(chart);
+    const int lines = int(Access::analysis(*w)->group_names.size());
+    ASSERT_GT(lines, 4);
+    for (int line = 0; line < lines; ++line)
+        ASSERT_EQ(chart->is_line_visible(line), line == 4) << line;
     ASSERT_TRUE(Access::export_to_path(*w, QStringLiteral("csv"), path("hidden.csv")));
     ASSERT_TRUE(Access::export_to_path(*w, QStringLiteral("xlsx"), path("hidden.xlsx")));
     EXPECT_EQ(file_bytes(path("hidden.csv")), file_bytes(path("all.csv")));
@@ -322,8 +329,8 @@ TEST_F(Export, FailuresAreReportedAndDestroyNothing)
 
 TEST_F(Export, InJapaneseTheFailureAsksToCheckTheDestination)
 {
-    if (demo_text(QStringLiteral("export_failed"), QStringLiteral("Japanese")).isEmpty())
-        GTEST_SKIP() << "the Japanese catalogue has not landed on this branch";
+    ASSERT_FALSE(demo_text(QStringLiteral("export_failed"), QStringLiteral("Japanese")).isEmpty())
+        << "the Japanese catalogue lacks export_failed";
     w->apply_language(QStringLiteral("Japanese"));
     EXPECT_FALSE(
         Access::export_to_path(*w, QStringLiteral("csv"), dir.filePath("no/such/folder/x.csv")));

@@ -1,5 +1,6 @@
 #include "i18n/localization.h"
 #include "input_files.h"
+#include "io/input.h"
 #include "qt_printers.h"
 #include "widgets/group_selection_list.h"
 #include "widgets/rail_step_frame.h"
@@ -48,6 +49,11 @@ struct OpenPageTestAccess
     }
     static size_t prepared_count(const DemoWindow &w) { return w.prepared_rows_.size(); }
     static QString source_path(const DemoWindow &w) { return w.source_path_.value_or(QString()); }
+    static bool reading(const DemoWindow &w) { return w.reading_; }
+    static QString display_error(const DemoWindow &w, const std::exception &error)
+    {
+        return w.display_error(error);
+    }
 };
 
 } // namespace norvessa
@@ -557,4 +563,76 @@ TEST(OpeningPage, TheLanguageSwitchRewritesEveryCardText)
     EXPECT_EQ(w.status_label->text(), filled("read_failed", "detail", ja("input_error_detail")));
     w.apply_language(QStringLiteral("English"));
     EXPECT_EQ(w.empty_heading->text(), QStringLiteral("Open a file"));
+}
+
+// A file is read on a thread of its own: while a large one is read the window's event loop
+// keeps running (timers fire, the window may be closed), the user's clicks on the route are
+// dropped, and the data or the error arrives as a direct read gives it.
+TEST(OpeningPage, TheWindowKeepsRunningWhileALargeFileIsRead)
+{
+    QTemporaryDir dir;
+    const QStringList names = repeat_names({ { QStringLiteral("Big"), 3000 } });
+    const QString big = write_scans_csv(dir, QStringLiteral("big.csv"), names);
+    // The same table with a cell no reader takes at its very end.
+    QFile::copy(big, dir.filePath(QStringLiteral("broken.csv")));
+    const QString broken = dir.filePath(QStringLiteral("broken.csv"));
+    {
+        QFile file(broken);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("Big-3001");
+        for (int nm = 1100; nm <= 1700; nm += 5)
+            file.write(nm == 1700 ? ",not a number\n" : ",0.5");
+    }
+    QString expected_error;
+    try {
+        load_demo_input(broken);
+    } catch (const std::exception &error) {
+        DemoWindow reference;
+        expected_error = QStringLiteral("Norvessa could not read this file: ")
+            + Access::display_error(reference, error);
+    }
+    ASSERT_FALSE(expected_error.isEmpty()) << "the broken table must be refused";
+
+    for (const QString &path : { big, broken }) {
+        SCOPED_TRACE(path.toStdString());
+        DemoWindow w;
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        int ticks_while_reading = 0;
+        bool clicked = false, closed = false;
+        QTimer tick;
+        tick.setInterval(0);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            if (!Access::reading(w))
+                return;
+            ++ticks_while_reading;
+            if (!clicked) {
+                // A route action during the read is dropped.
+                clicked = true;
+                QTest::mouseClick(w.demo_cards.at(QStringLiteral("demo_1")).button, Qt::LeftButton);
+            } else if (!closed) {
+                // A close waits for the read's end.
+                closed = true;
+                w.close();
+                EXPECT_TRUE(w.isVisible());
+            }
+        });
+        tick.start();
+        w.open_input(path);
+        tick.stop();
+        EXPECT_GE(ticks_while_reading, 2) << "the event loop stood still during the read";
+        EXPECT_FALSE(Access::reading(w));
+        EXPECT_EQ(Access::source_path(w), path);
+        if (path == big) {
+            EXPECT_EQ(w.current_page(), DemoWindow::SELECT);
+            ASSERT_TRUE(Access::has_summary(w));
+        } else {
+            EXPECT_EQ(w.current_page(), DemoWindow::ERROR);
+            EXPECT_EQ(w.status_label->text(), expected_error);
+            EXPECT_FALSE(Access::has_input(w));
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }))
+            << "the close asked for during the read";
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
 }

@@ -3,7 +3,10 @@
 // it, and a name wider than the list must still make the list scroll sideways.
 #include "processing_page_access.h"
 
+#include "widgets/name_list.h"
+
 #include <QScrollBar>
+#include <QSignalSpy>
 
 namespace norvessa::processing_page_test {
 
@@ -78,6 +81,90 @@ TEST_F(ProcessingPage, NameListsLayOutEveryNameAsMeasuredOneByOne)
         expect_laid_out_alike(w->baseline_list, ("baselines at " + at).c_str());
     }
     Access::set_font_scale(*w, 100);
+}
+
+// The operands take the group list's gestures: Shift and a press checks the run from the entry
+// pressed last, a box checks what it touches; both only add, and each is one change for the page.
+TEST_F(ProcessingPage, OperandGesturesOnlyAddChecksOncePerGesture)
+{
+    start();
+    Access::add_derived_rows(*w, 5); // eight operands
+    settle();
+    auto *list = static_cast<NameList *>(w->prepared_rows_list);
+    ASSERT_EQ(list->count(), 8);
+    const auto rect = [list](int row) { return list->visualItemRect(list->item(row)); };
+    const auto checked = [list] {
+        QString marks;
+        for (int i = 0; i < list->count(); ++i)
+            marks += list->item(i)->checkState() == Qt::Checked ? u'x' : u'.';
+        return marks;
+    };
+    const auto click = [list, &rect](int row, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, rect(row).center());
+    };
+    const auto drag = [list](QPoint from, QPoint to) {
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(list->viewport(), (from + to) / 2);
+        QTest::mouseMove(list->viewport(), to);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, to);
+    };
+    for (int row = 0; row < 8; ++row)
+        ASSERT_TRUE(list->viewport()->rect().contains(rect(row))) << "every operand shows";
+    choose_operation(QStringLiteral("subtract"));
+    QSignalSpy gestures(list, &NameList::checks_added);
+    QSignalSpy changes(list, &QListWidget::itemChanged);
+
+    const struct
+    {
+        const char *what;
+        std::function<void()> act;
+        const char *checked;
+        int gestures, changes; // checks_added and itemChanged heard
+    } steps[] = {
+        { "a plain click", [&] { click(1); }, ".x......", 0, 1 },
+        { "Shift and a click further down", [&] { click(5, Qt::ShiftModifier); }, ".xxxxx..", 1,
+            0 },
+        { "Shift over checked entries only", [&] { click(3, Qt::ShiftModifier); }, ".xxxxx..", 0,
+            0 },
+        { "a plain click unchecks", [&] { click(3); }, ".xx.xx..", 0, 1 },
+        { "a box over the last two", [&] { drag(rect(6).center(), rect(7).center()); }, ".xx.xxxx",
+            1, 0 },
+        { "a box from the bottom up", [&] { drag(rect(4).center(), rect(2).center()); }, ".xxxxxxx",
+            1, 0 },
+        { "Shift up to the first", [&] { click(0, Qt::ShiftModifier); }, "xxxxxxxx", 1, 0 },
+    };
+    for (const auto &step : steps) {
+        // A chosen baseline is asked for again after every change of the operands.
+        choose_baseline(QStringLiteral("Water"));
+        ASSERT_FALSE(w->baseline_list->selectedItems().isEmpty());
+        gestures.clear();
+        changes.clear();
+        step.act();
+        settle();
+        EXPECT_EQ(checked(), QLatin1String(step.checked)) << step.what;
+        EXPECT_EQ(gestures.count(), step.gestures) << step.what;
+        EXPECT_EQ(changes.count(), step.changes) << step.what;
+        const bool changed = step.gestures + step.changes > 0;
+        EXPECT_EQ(w->baseline_list->selectedItems().isEmpty(), changed) << step.what;
+        // The checked look follows the check marks; Create follows the count.
+        for (int i = 0; i < list->count(); ++i)
+            EXPECT_EQ(list->item(i)->isSelected(), list->item(i)->checkState() == Qt::Checked)
+                << step.what << " " << i;
+        EXPECT_EQ(w->create_row_button->isEnabled(), !changed) << step.what << " (baseline)";
+        choose_baseline(QStringLiteral("Water"));
+        EXPECT_TRUE(w->create_row_button->isEnabled()) << step.what;
+        const qsizetype results = QString(QLatin1String(step.checked)).count(u'x');
+        EXPECT_TRUE(w->subtract_caption_label->text().contains(
+            (results == 1 ? QStringLiteral("Creates %1 result:") : QStringLiteral("Creates %1 results"))
+                .arg(results)))
+            << step.what << " " << w->subtract_caption_label->text().toStdString();
+    }
+    // The baseline list takes no gesture: Shift and a click there is a single choice.
+    click_entry(w->baseline_list, entry(w->baseline_list, QStringLiteral("Stone1")));
+    QTest::mouseClick(w->baseline_list->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+        w->baseline_list->visualItemRect(entry(w->baseline_list, QStringLiteral("Stone2")))
+            .center());
+    EXPECT_EQ(w->baseline_list->selectedItems().size(), 1);
 }
 
 } // namespace norvessa::processing_page_test

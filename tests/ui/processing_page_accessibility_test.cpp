@@ -176,8 +176,8 @@ TEST_F(ProcessingPage, CheckGlyphFollowsTheStoredTheme)
 {
     const QString light = resource_path(QStringLiteral("icons/check_mark_light.svg"));
     const QString dark = resource_path(QStringLiteral("icons/check_mark_dark.svg"));
-    if (!QFileInfo::exists(light) || !QFileInfo::exists(dark))
-        GTEST_SKIP() << "the check-mark glyphs are not drawn yet";
+    ASSERT_TRUE(QFileInfo::exists(light)) << light.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(dark)) << dark.toStdString();
     const auto image_of = [](const QIcon &icon) { return icon.pixmap(11, 11).toImage(); };
     const auto glyph
         = [](const char *name) { return resource_path(QStringLiteral("icons/") + name); };

@@ -4,6 +4,7 @@
 
 #include <QFontInfo>
 #include <algorithm>
+#include "i18n/localization.h"
 
 using namespace norvessa;
 using namespace norvessa::processing_page_test;
@@ -719,3 +720,127 @@ TEST_F(ProcessingPage, TheNoteSaysTheExportsHoldEachLine)
 }
 
 } // namespace
+
+namespace {
+
+// A state of the operation panel and whether it may create: Average and Add need two or more
+// checked operands, Subtract at least one operand and a baseline.
+struct Enabling
+{
+    const char *operation;
+    QStringList operands;
+    QString baseline; // empty: none chosen
+    bool enabled;
+};
+
+} // namespace
+
+// The table is walked in order, each state reached from the one before by clicks (checks,
+// unchecks, operation switches, baseline choices); on every state the button must agree with
+// the rule, and again after the changes that leave the operands alone.
+TEST_F(ProcessingPage, CreateIsEnabledExactlyWhenTheOperationsRuleIsMet)
+{
+    start();
+    const std::vector<Enabling> table = {
+        { "average", {}, {}, false },
+        { "average", { "Stone1" }, {}, false },
+        { "average", { "Stone1", "Stone2" }, {}, true },
+        { "add", { "Stone1", "Stone2" }, {}, true },
+        { "add", { "Stone1" }, {}, false },
+        { "add", { "Stone1", "Water" }, {}, true },
+        { "add", { "Stone1", "Water", "Stone2" }, {}, true },
+        { "average", { "Stone1", "Water", "Stone2" }, {}, true },
+        { "average", { "Water" }, {}, false },
+        { "subtract", { "Water" }, {}, false },
+        { "subtract", { "Water" }, "Stone1", true },
+        { "average", { "Water" }, "Stone1", false },
+        { "subtract", { "Water" }, "Stone1", true },
+        { "subtract", {}, {}, false },
+        { "subtract", {}, "Stone2", false },
+        { "subtract", { "Stone1", "Water" }, {}, false },
+        { "subtract", { "Stone1", "Water" }, "Stone2", true },
+        { "add", { "Stone1", "Water" }, "Stone2", true },
+        { "add", {}, {}, false },
+    };
+    const auto chosen_baseline = [this] {
+        const QList<QListWidgetItem *> chosen = w->baseline_list->selectedItems();
+        return chosen.isEmpty() ? QString() : chosen.first()->text();
+    };
+    for (size_t step = 0; step < table.size(); ++step) {
+        const Enabling &state = table[step];
+        const std::string at = "state " + std::to_string(step) + " (" + state.operation + ")";
+        if (w->operation_control->current() != QLatin1String(state.operation))
+            choose_operation(QString::fromLatin1(state.operation));
+        for (const QString &name : checked_operands()) {
+            if (!state.operands.contains(name))
+                click_operand(name);
+        }
+        for (const QString &name : state.operands) {
+            if (!checked_operands().contains(name))
+                click_operand(name);
+        }
+        if (chosen_baseline() != state.baseline) {
+            if (state.baseline.isEmpty()) {
+                // Control and a click let go of the choice.
+                QListWidgetItem *chosen = w->baseline_list->selectedItems().first();
+                QTest::mouseClick(w->baseline_list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                    w->baseline_list->visualItemRect(chosen).center());
+            } else {
+                choose_baseline(state.baseline);
+            }
+        }
+        ASSERT_EQ(w->operation_control->current(), QLatin1String(state.operation)) << at;
+        ASSERT_EQ(checked_operands(), state.operands) << at;
+        ASSERT_EQ(chosen_baseline(), state.baseline) << at;
+        EXPECT_EQ(w->create_row_button->isEnabled(), state.enabled) << at;
+
+        // Choosing the inputs for the aquagram and refilling that list leave the rule alone.
+        QTest::mouseClick(w->select_all_processed_button, Qt::LeftButton);
+        EXPECT_EQ(w->create_row_button->isEnabled(), state.enabled) << at << " after Select all";
+        QTest::mouseClick(w->clear_processed_button, Qt::LeftButton);
+        EXPECT_EQ(w->create_row_button->isEnabled(), state.enabled) << at << " after Clear";
+        Access::refill_inputs(*w);
+        EXPECT_EQ(w->create_row_button->isEnabled(), state.enabled) << at << " after a refill";
+    }
+
+    // A refill of the whole page (here after a rename) unchecks every operand.
+    choose_operation(QStringLiteral("average"));
+    click_operand(QStringLiteral("Stone1"));
+    click_operand(QStringLiteral("Stone2"));
+    ASSERT_TRUE(w->create_row_button->isEnabled());
+    Access::name_rows(*w, { "Stone1", "Water", "Stone2" });
+    ASSERT_TRUE(checked_operands().isEmpty());
+    EXPECT_FALSE(w->create_row_button->isEnabled()) << "after a refill of the page";
+    click_operand(QStringLiteral("Stone1"));
+    EXPECT_FALSE(w->create_row_button->isEnabled()) << "one operand after a refill";
+}
+
+// Every button of the page carries its own text, in both languages.
+TEST_F(ProcessingPage, ButtonsCarryTheirOwnTextsInBothLanguages)
+{
+    start();
+    const auto ja = [](const char *key) {
+        return demo_text(QString::fromLatin1(key), QStringLiteral("Japanese"));
+    };
+    const struct
+    {
+        QAbstractButton *button;
+        const char *english;
+        const char *key;
+    } buttons[] = {
+        { w->select_all_processed_button, "Select all", "select_all" },
+        { w->clear_processed_button, "Clear selection", "clear_selection" },
+        { w->process_back_button, "Back", "back" },
+        { w->process_generate_button, "Generate Classic-12 Aquagram®", "generate" },
+        { w->create_row_button, "Create average row", "create_row_average" },
+    };
+    for (const auto &b : buttons)
+        EXPECT_EQ(b.button->text(), QString::fromUtf8(b.english)) << b.key;
+    Access::set_language(*w, QStringLiteral("Japanese"));
+    for (const auto &b : buttons) {
+        ASSERT_FALSE(ja(b.key).isEmpty()) << b.key;
+        EXPECT_EQ(b.button->text(), ja(b.key)) << b.key;
+    }
+    Access::set_language(*w, QStringLiteral("English"));
+    EXPECT_EQ(w->clear_processed_button->text(), QStringLiteral("Clear selection"));
+}

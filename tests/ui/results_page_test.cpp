@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontInfo>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollArea>
@@ -376,16 +377,24 @@ TEST(ResultsPage, CopiedShowsUntil1400MsAfterTheFirstPress)
     EXPECT_TRUE(timer->isSingleShot());
     EXPECT_EQ(timer->interval(), 1400);
 
+    QElapsedTimer since_first;
+    since_first.start();
     dialog->copy_button->click();
     EXPECT_EQ(dialog->copy_button->text(), QStringLiteral("Copied"));
     ASSERT_TRUE(timer->isActive());
-    const int after_first = timer->remainingTime();
-    QTest::qWait(60);
+    QTest::qWait(300);
     dialog->copy_button->click();
+    const qint64 second_press = since_first.elapsed();
     EXPECT_EQ(dialog->copy_button->text(), QStringLiteral("Copied"));
-    // The second press does not start the 1400 ms again.
-    EXPECT_LE(timer->remainingTime(), after_first - 50);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !timer->isActive(); }, 5000));
+    // The second press does not start the 1400 ms again: what is left is what the first press
+    // left (a restart would leave about 1400 ms).
+    ASSERT_GE(second_press, 300);
+    EXPECT_LE(timer->remainingTime(), 1400 - second_press + 100);
+    // The restore comes 1400 ms after the first press, never earlier.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return dialog->copy_button->text() != QStringLiteral("Copied"); }, 5000));
+    EXPECT_GE(since_first.elapsed(), 1400);
+    EXPECT_FALSE(timer->isActive());
     EXPECT_EQ(dialog->copy_button->text(), QStringLiteral("Copy table"));
 
     // A language switch during the feedback shows that language's "Copy table" at once, and

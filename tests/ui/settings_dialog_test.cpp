@@ -429,3 +429,50 @@ TEST(SettingsDialog, EveryControlDoesThroughItsAccessibleActionWhatAClickDoes)
     EXPECT_EQ(browser.take(), QStringList { HELP_BASE_URL });
     reset_store();
 }
+
+// The first opening's place, worked out by hand for a few windows and dialog sizes on the test
+// screen (800 × 800): centred across the window, 0.32 of the spare height down, then clamped so
+// that the whole dialog stays on the screen. An unclamped coordinate is counted from the
+// window's top left corner on the screen (the platform may add a frame), a clamped one is where
+// the screen's edge puts it.
+TEST(SettingsDialog, DefaultPlaceForWindowAndDialogSizes)
+{
+    reset_store();
+    DemoWindow w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_EQ(w.screen()->availableGeometry(), QRect(0, 0, 800, 800));
+    struct Coordinate
+    {
+        int value;
+        bool at_screen_edge;
+    };
+    const struct
+    {
+        QRect window;
+        QSize dialog;
+        Coordinate x, y;
+    } cases[] = {
+        { QRect(0, 0, 1060, 720), QSize(420, 380), { 320, false }, { 108, false } },
+        { QRect(100, 50, 1200, 800), QSize(300, 250), { 500, true }, { 176, false } },
+        { QRect(-200, -100, 1060, 720), QSize(420, 380), { 320, false }, { 108, false } },
+        { QRect(-400, -300, 1060, 720), QSize(500, 200), { 0, true }, { 0, true } },
+        { QRect(0, 500, 1060, 720), QSize(400, 300), { 330, false }, { 500, true } },
+        { QRect(0, 0, 1400, 900), QSize(900, 850), { 0, true }, { 0, true } }, // larger
+        { QRect(0, 0, 1060, 720), QSize(850, 100), { 0, true }, { 198, false } }, // wider
+    };
+    for (const auto &c : cases) {
+        w.setGeometry(c.window);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(w.size(), c.window.size());
+        const QPoint origin = w.mapToGlobal(QPoint(0, 0));
+        const QPoint expected(c.x.value + (c.x.at_screen_edge ? 0 : origin.x()),
+            c.y.value + (c.y.at_screen_edge ? 0 : origin.y()));
+        QWidget dialog;
+        dialog.setFixedSize(c.dialog);
+        EXPECT_EQ(
+            Access::clamp_to_screen(w, &dialog, Access::default_settings_pos(w, &dialog)), expected)
+            << c.window.x() << "," << c.window.y() << " " << c.dialog.width() << "x"
+            << c.dialog.height();
+    }
+}

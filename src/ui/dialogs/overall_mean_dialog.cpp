@@ -132,6 +132,8 @@ OverallMeanDialog::OverallMeanDialog(QToolButton *info_button, QWidget *parent)
     copy_feedback_timer = new QTimer(this);
     copy_feedback_timer->setObjectName(QStringLiteral("copyFeedbackTimer"));
     copy_feedback_timer->setSingleShot(true);
+    // To the millisecond: a coarse timer may end up to 5 % early or late.
+    copy_feedback_timer->setTimerType(Qt::PreciseTimer);
     copy_feedback_timer->setInterval(COPY_FEEDBACK_MS);
     connect(copy_feedback_timer, &QTimer::timeout, this, [this] { restore_copy_button_text(); });
 

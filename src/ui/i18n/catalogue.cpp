@@ -62,6 +62,8 @@ constexpr Entry ENTRIES[] = {
     { "selected_file", "選択したファイル" },
     { "current_file", "現在のファイル" },
     { "read_failed", "Norvessa はこのファイルを読み取れませんでした: {detail}" },
+    // A slow read in progress.
+    { "reading_file", "{file} を読み込んでいます…" },
     { "input_error_detail", "入力データの形式または値を確認してください。" },
 
     // Group selection page.

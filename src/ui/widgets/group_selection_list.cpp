@@ -114,6 +114,7 @@ QAccessibleInterface *group_list_factory(const QString &class_name, QObject *obj
 
 GroupSelectionList::GroupSelectionList(QWidget *parent)
     : QListWidget(parent)
+    , gestures_(this, [this](const QList<QListWidgetItem *> &items) { check_items(items); })
 {
     static const bool factory_installed = [] {
         QAccessible::installFactory(group_list_factory);
@@ -127,7 +128,7 @@ GroupSelectionList::GroupSelectionList(QWidget *parent)
     // Entry objects live until their entry goes, however it goes.
     connect(model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         forget_entry_interfaces();
-        anchor_row_ = -1;
+        gestures_.set_anchor_row(-1);
     });
     connect(model(), &QAbstractItemModel::rowsAboutToBeRemoved, this,
         [this](const QModelIndex &, int first, int last) {
@@ -159,7 +160,7 @@ GroupSelectionList::~GroupSelectionList()
 void GroupSelectionList::clear()
 {
     QListWidget::clear();
-    anchor_row_ = -1;
+    gestures_.set_anchor_row(-1);
 }
 
 QAccessibleInterface *GroupSelectionList::entry_interface(QListWidgetItem *item)
@@ -232,121 +233,40 @@ void GroupSelectionList::mirror_check_change(
 
 void GroupSelectionList::mirror_checks_into_selection()
 {
-    if (!selectionModel())
-        return;
-    // One selection of runs of checked rows, applied in one step.
-    QItemSelection selection;
-    int run_start = -1;
-    for (int r = 0; r <= count(); ++r) {
-        const bool checked = r < count() && item(r)->checkState() == Qt::Checked;
-        if (checked && run_start < 0) {
-            run_start = r;
-        } else if (!checked && run_start >= 0) {
-            selection.select(model()->index(run_start, 0), model()->index(r - 1, 0));
-            run_start = -1;
-        }
-    }
-    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    norvessa::mirror_checks_into_selection(this);
 }
 
 void GroupSelectionList::toggle_entry(QListWidgetItem *item)
 {
-    anchor_row_ = row(item);
+    gestures_.set_anchor_row(row(item));
     item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
 }
 
 void GroupSelectionList::mousePressEvent(QMouseEvent *event)
 {
-    swallow_release_ = false;
-    if (event->button() != Qt::LeftButton) {
+    if (gestures_.press(event) == CheckGestures::Outcome::Pass)
         QListWidget::mousePressEvent(event);
-        return;
-    }
-    QListWidgetItem *entry = itemAt(event->position().toPoint());
-    const int entry_row = entry ? row(entry) : -1;
-    if ((event->modifiers() & Qt::ShiftModifier) && entry && anchor_row_ != -1) {
-        check_range(anchor_row_, entry_row);
-        anchor_row_ = entry_row;
-        swallow_release_ = true;
-        event->accept();
-        return;
-    }
-    origin_ = event->position().toPoint();
-    dragging_ = false;
-    if (entry)
-        anchor_row_ = entry_row;
-    QListWidget::mousePressEvent(event);
 }
 
 void GroupSelectionList::mouseMoveEvent(QMouseEvent *event)
 {
-    if ((event->buttons() & Qt::LeftButton) && origin_) {
-        const QPoint pos = event->position().toPoint();
-        if (!dragging_ && (pos - *origin_).manhattanLength() >= QApplication::startDragDistance()) {
-            dragging_ = true;
-            if (!band_)
-                band_ = new QRubberBand(QRubberBand::Rectangle, viewport());
-            band_->setGeometry(QRect(*origin_, QSize()));
-            band_->show();
-        }
-        if (dragging_) {
-            band_->setGeometry(QRect(*origin_, pos).normalized());
-            event->accept();
-            return;
-        }
-    }
-    QListWidget::mouseMoveEvent(event);
+    if (gestures_.move(event) == CheckGestures::Outcome::Pass)
+        QListWidget::mouseMoveEvent(event);
 }
 
 void GroupSelectionList::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (dragging_ && band_) {
-        const QRect box = band_->geometry().intersected(viewport()->rect());
-        band_->hide();
-        dragging_ = false;
-        origin_.reset();
-        check_within(box);
+    switch (gestures_.release(event)) {
+    case CheckGestures::Outcome::Pass:
+        QListWidget::mouseReleaseEvent(event);
+        break;
+    case CheckGestures::Outcome::DragEnded:
         setState(NoState);
         stopAutoScroll();
-        event->accept();
-        return;
+        break;
+    case CheckGestures::Outcome::Taken:
+        break;
     }
-    dragging_ = false;
-    origin_.reset();
-    if (swallow_release_) {
-        swallow_release_ = false;
-        event->accept();
-        return;
-    }
-    QListWidget::mouseReleaseEvent(event);
-}
-
-void GroupSelectionList::check_range(int from_row, int to_row)
-{
-    const int last_row = count() - 1;
-    const int low = std::min(from_row, to_row);
-    const int high = std::min(std::max(from_row, to_row), last_row);
-    QList<QListWidgetItem *> collected;
-    for (int r = std::max(low, 0); r <= high; ++r) {
-        QListWidgetItem *entry = item(r);
-        if (entry->flags() & Qt::ItemIsUserCheckable)
-            collected << entry;
-    }
-    check_items(collected);
-}
-
-void GroupSelectionList::check_within(const QRect &box)
-{
-    QList<QListWidgetItem *> collected;
-    if (!box.isEmpty()) {
-        for (int r = 0; r < count(); ++r) {
-            QListWidgetItem *entry = item(r);
-            if ((entry->flags() & Qt::ItemIsUserCheckable) && !entry->isHidden()
-                && visualItemRect(entry).intersects(box))
-                collected << entry;
-        }
-    }
-    check_items(collected);
 }
 
 void GroupSelectionList::check_items(const QList<QListWidgetItem *> &items)

@@ -1,13 +1,11 @@
 #pragma once
 
+#include "widgets/check_gestures.h"
+
 #include <QHash>
 #include <QListWidget>
-#include <QPoint>
-#include <QPointer>
-#include <optional>
 
 class QAccessibleInterface;
-class QRubberBand;
 
 namespace norvessa {
 
@@ -25,7 +23,7 @@ public:
     // Removes every entry and forgets the Shift anchor.
     void clear();
 
-    int anchor_row() const { return anchor_row_; }
+    int anchor_row() const { return gestures_.anchor_row(); }
 
     // Sets the entries' check states without an itemChanged per entry; returns how many
     // entries changed. The caller refreshes once for the whole batch.
@@ -53,20 +51,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    void check_range(int from_row, int to_row);
-    void check_within(const QRect &box);
     void check_items(const QList<QListWidgetItem *> &items);
     void forget_entry_interfaces();
     void announce_check_change(const QModelIndex &topLeft, const QModelIndex &bottomRight);
     void mirror_check_change(const QModelIndex &topLeft, const QModelIndex &bottomRight);
 
-    QPointer<QRubberBand> band_;
-    std::optional<QPoint> origin_;
-    bool dragging_ = false;
-    // The release that ends a Shift-press: the gesture already did its work, so Qt must not
-    // toggle the entry under it.
-    bool swallow_release_ = false;
-    int anchor_row_ = -1;
+    CheckGestures gestures_;
     // Set while a batch of check changes is applied; the batch mirrors the selection once.
     bool batch_ = false;
     QHash<QListWidgetItem *, unsigned> entry_ids_;

@@ -1,5 +1,7 @@
 #include "widgets/name_list.h"
 
+#include "widgets/check_gestures.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QStyle>
@@ -102,29 +104,79 @@ NameList::NameList(const QWidget *narrowest, QWidget *parent)
     , delegate_(new NameListDelegate(narrowest ? narrowest : this, this))
 {
     setItemDelegate(delegate_);
-    const auto stale = [this] { checked_ = -1; };
-    connect(model(), &QAbstractItemModel::dataChanged, this, stale);
-    connect(model(), &QAbstractItemModel::rowsInserted, this, stale);
-    connect(model(), &QAbstractItemModel::rowsRemoved, this, stale);
-    connect(model(), &QAbstractItemModel::modelReset, this, stale);
-    connect(model(), &QAbstractItemModel::layoutChanged, this, stale);
 }
 
-// QListWidget empties its model in its own destructor, after this part is gone: the counter's
-// handlers must not hear of it.
+// QListWidget empties its model in its own destructor, after this part is gone: the anchor's
+// handler must not hear of it.
 NameList::~NameList()
 {
     model()->disconnect(this);
 }
 
+void NameList::enable_check_gestures()
+{
+    if (gestures_)
+        return;
+    gestures_ = std::make_unique<CheckGestures>(
+        this, [this](const QList<QListWidgetItem *> &items) { check_items(items); });
+    connect(model(), &QAbstractItemModel::modelAboutToBeReset, this,
+        [this] { gestures_->set_anchor_row(-1); });
+}
+
+void NameList::check_items(const QList<QListWidgetItem *> &items)
+{
+    int changed = 0;
+    {
+        // One refresh for the whole gesture, not one per entry.
+        const QSignalBlocker blocker(this);
+        for (QListWidgetItem *entry : items) {
+            if (entry->checkState() != Qt::Checked) {
+                entry->setCheckState(Qt::Checked);
+                ++changed;
+            }
+        }
+    }
+    if (changed == 0)
+        return;
+    mirror_checks_into_selection(this);
+    Q_EMIT checks_added();
+}
+
+void NameList::mousePressEvent(QMouseEvent *event)
+{
+    if (!gestures_ || gestures_->press(event) == CheckGestures::Outcome::Pass)
+        QListWidget::mousePressEvent(event);
+}
+
+void NameList::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!gestures_ || gestures_->move(event) == CheckGestures::Outcome::Pass)
+        QListWidget::mouseMoveEvent(event);
+}
+
+void NameList::mouseReleaseEvent(QMouseEvent *event)
+{
+    switch (gestures_ ? gestures_->release(event) : CheckGestures::Outcome::Pass) {
+    case CheckGestures::Outcome::Pass:
+        QListWidget::mouseReleaseEvent(event);
+        break;
+    case CheckGestures::Outcome::DragEnded:
+        setState(NoState);
+        stopAutoScroll();
+        break;
+    case CheckGestures::Outcome::Taken:
+        break;
+    }
+}
+
+// Counted on every call: a kept count would be cleared by a model signal, and QListWidget's own
+// itemChanged relay hears that signal first, so its listeners would read the old count.
 int NameList::checked_count() const
 {
-    if (checked_ < 0) {
-        checked_ = 0;
-        for (int i = 0; i < count(); ++i)
-            checked_ += item(i)->checkState() == Qt::Checked ? 1 : 0;
-    }
-    return checked_;
+    int checked = 0;
+    for (int i = 0; i < count(); ++i)
+        checked += item(i)->checkState() == Qt::Checked ? 1 : 0;
+    return checked;
 }
 
 void NameList::changeEvent(QEvent *event)

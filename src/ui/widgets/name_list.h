@@ -1,18 +1,20 @@
 #pragma once
 
 #include <QListWidget>
+#include <memory>
 
 namespace norvessa {
 
+class CheckGestures;
 class NameListDelegate;
 
 // A list of plain names (the processing page's operands and baselines). Entries whose name is
 // printable ASCII in the list's own font share one measured size, since measuring a name means
 // shaping its text and thousands of them cost more than the rest of a fill; every other entry is
-// measured as usual, so the entries sit exactly where one-by-one measuring would put them. The
-// list also keeps the number of its checked entries between changes.
+// measured as usual, so the entries sit exactly where one-by-one measuring would put them.
 class NameList : public QListWidget
 {
+    Q_OBJECT
 public:
     // `narrowest`: the list whose minimum width bounds this one's (null: this list).
     NameList(const QWidget *narrowest, QWidget *parent);
@@ -20,12 +22,25 @@ public:
 
     int checked_count() const;
 
+    // Lets Shift and a press check the run from the last pressed entry, and a box dragged
+    // across entries check every entry it touches (the gestures of the group list).
+    void enable_check_gestures();
+
+Q_SIGNALS:
+    // A gesture checked one or more entries at once (itemChanged was not emitted for them).
+    void checks_added();
+
 protected:
     void changeEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    void check_items(const QList<QListWidgetItem *> &items);
+
     NameListDelegate *delegate_;
-    mutable int checked_ = -1;
+    std::unique_ptr<CheckGestures> gestures_;
 };
 
 } // namespace norvessa

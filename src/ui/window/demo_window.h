@@ -171,6 +171,14 @@ public:
         QPushButton *button = nullptr;
     };
     std::map<QString, DemoCard> demo_cards; // by demonstration key
+    // Reading on a worker thread: the window stays responsive, route input waits for the end.
+    bool reading_ = false;
+    bool close_after_read_ = false;
+    QWidget *reading_sign = nullptr; // shown for slow reads: a busy bar and "Reading {file}…"
+    QLabel *reading_label = nullptr;
+    SpectralData read_input(const QString &path);
+    void show_reading_sign(const QString &path);
+    void hide_reading_sign();
 
     // -- Selection page (selection_page.cpp) --
     QLabel *loaded_heading = nullptr;

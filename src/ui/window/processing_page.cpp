@@ -312,6 +312,8 @@ QWidget *DemoWindow::build_process_page()
     // The sheet draws checked operands through the selection (a sheet cannot see check states),
     // so a click never selects and the selection follows the check marks alone.
     prepared_rows_list->setSelectionMode(QAbstractItemView::NoSelection);
+    // Shift ranges and box drags add operands as they add groups, one refresh per gesture.
+    static_cast<NameList *>(prepared_rows_list)->enable_check_gestures();
     right->addWidget(prepared_rows_list, 2);
     baseline_controls = new QWidget(operation_panel);
     auto *baseline_layout = new QVBoxLayout(baseline_controls);
@@ -337,6 +339,8 @@ QWidget *DemoWindow::build_process_page()
         [this](QListWidgetItem *item) { on_processed_item_clicked(item); });
     connect(prepared_rows_list, &QListWidget::itemChanged, this,
         [this](QListWidgetItem *item) { on_prepared_item_changed(item); });
+    connect(static_cast<NameList *>(prepared_rows_list), &NameList::checks_added, this,
+        [this] { on_prepared_item_changed(nullptr); });
     connect(prepared_rows_list, &QListWidget::itemPressed, this,
         [this](QListWidgetItem *item) { remember_prepared_toggle(item); });
     connect(prepared_rows_list, &QListWidget::itemClicked, this,

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QList>
+#include <QPoint>
+#include <QPointer>
+#include <functional>
+#include <optional>
+
+class QListWidget;
+class QListWidgetItem;
+class QMouseEvent;
+class QRubberBand;
+
+namespace norvessa {
+
+// The two gestures of a check list that only ever add check marks: Shift and a press checks the
+// run from the last pressed entry, and a box dragged across entries checks every entry it
+// touches. The list hands its mouse events over and lets its own handling run only when told.
+class CheckGestures
+{
+public:
+    // `check` gets every entry a gesture collected, before the first one changes, so that the
+    // list can check them all at once and refresh once for the gesture.
+    using Check = std::function<void(const QList<QListWidgetItem *> &)>;
+    CheckGestures(QListWidget *list, Check check);
+
+    enum class Outcome {
+        Pass, // the list's own handling of the event runs
+        Taken, // the event was the gesture's
+        DragEnded, // a box drag ended: the list leaves its drag state and stops scrolling
+    };
+    Outcome press(QMouseEvent *event);
+    Outcome move(QMouseEvent *event);
+    Outcome release(QMouseEvent *event);
+
+    // The entry a Shift-press counts from (-1: none).
+    int anchor_row() const { return anchor_row_; }
+    void set_anchor_row(int row) { anchor_row_ = row; }
+
+private:
+    void check_range(int from_row, int to_row);
+    void check_within(const QRect &box);
+
+    QListWidget *list_;
+    Check check_;
+    QPointer<QRubberBand> band_;
+    std::optional<QPoint> origin_;
+    bool dragging_ = false;
+    // The release that ends a Shift-press: the gesture already did its work, so the list must
+    // not toggle the entry under it.
+    bool swallow_release_ = false;
+    int anchor_row_ = -1;
+};
+
+// Makes the list's item selection equal to its checked entries, in one step. A sheet can key
+// the checked look to the selection but not to the check state.
+void mirror_checks_into_selection(QListWidget *list);
+
+} // namespace norvessa

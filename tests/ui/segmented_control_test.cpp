@@ -1,0 +1,68 @@
+// The segmented control on its own: which gestures change the choice, and that `changed` is
+// heard once per new choice and never for the option already current.
+#include "widgets/segmented_control.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace norvessa;
+
+TEST(SegmentedControl, ChangedOnlyForANewChoice)
+{
+    SegmentedControl control({ { QStringLiteral("a"), QStringLiteral("A") },
+        { QStringLiteral("b"), QStringLiteral("B") },
+        { QStringLiteral("c"), QStringLiteral("C") } });
+    control.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&control));
+    ASSERT_EQ(control.current(), QStringLiteral("a"));
+    QSignalSpy spy(&control, &SegmentedControl::changed);
+
+    const auto click = [&](const char *value) {
+        QTest::mouseClick(control.button(QLatin1String(value)), Qt::LeftButton);
+    };
+    const auto key = [&](const char *value) {
+        control.button(QLatin1String(value))->setFocus();
+        QTest::keyClick(control.button(QLatin1String(value)), Qt::Key_Space);
+    };
+    const auto toggle = [&](const char *value) {
+        QAccessibleInterface *button
+            = QAccessible::queryAccessibleInterface(control.button(QLatin1String(value)));
+        button->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+    const struct
+    {
+        const char *what;
+        std::function<void()> act;
+        const char *current;
+        QStringList heard; // the values `changed` carried, in order
+    } steps[] = {
+        { "click the current A", [&] { click("a"); }, "a", {} },
+        { "click B", [&] { click("b"); }, "b", { "b" } },
+        { "click the current B", [&] { click("b"); }, "b", {} },
+        { "Space on the current B", [&] { key("b"); }, "b", {} },
+        { "Space on C", [&] { key("c"); }, "c", { "c" } },
+        { "toggle the current C", [&] { toggle("c"); }, "c", {} },
+        { "toggle A", [&] { toggle("a"); }, "a", { "a" } },
+        { "set the current A", [&] { control.set_current(QStringLiteral("a")); }, "a", {} },
+        { "set B", [&] { control.set_current(QStringLiteral("b")); }, "b", { "b" } },
+        { "set C quietly", [&] { control.set_current(QStringLiteral("c"), false); }, "c", {} },
+        { "set no option", [&] { control.set_current(QStringLiteral("z")); }, "c", {} },
+    };
+    for (const auto &step : steps) {
+        spy.clear();
+        step.act();
+        QStringList heard;
+        for (const QList<QVariant> &signal : spy)
+            heard << signal.at(0).toString();
+        EXPECT_EQ(heard, step.heard) << step.what;
+        EXPECT_EQ(control.current(), QLatin1String(step.current)) << step.what;
+        for (const QString &value : control.values())
+            EXPECT_EQ(control.button(value)->isChecked(), value == QLatin1String(step.current))
+                << step.what << " " << value.toStdString();
+    }
+}
