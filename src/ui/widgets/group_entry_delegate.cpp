@@ -13,6 +13,7 @@
 #include <QTextLayout>
 #include <QToolTip>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -243,15 +244,30 @@ void GroupEntryDelegate::paint(
     painter->setFont(opt.font);
     const QRect area = g.text.translated(origin);
     const QStringList lines = shown_lines(option, index);
-    const int line = line_height(opt.font);
-    int y = area.top() + (area.height() - line * int(lines.size())) / 2;
-    for (const QString &shown : lines) {
-        const QStaticText &prepared = static_text(shown, opt.font);
-        const QSizeF size = prepared.size();
+    // The lines stacked at their own heights (a Japanese name's is taller), centred as a block.
+    const QFontMetrics metrics(opt.font);
+    std::array<const QStaticText *, 2> prepared {};
+    std::array<int, 2> heights {};
+    std::array<qreal, 2> tops {};
+    int total = 0;
+    const int shown = std::min<int>(int(lines.size()), 2);
+    for (int i = 0; i < shown; ++i) {
+        prepared[i] = &static_text(lines[i], opt.font);
+        bool own_font = true;
+        for (const char32_t c : lines[i].toUcs4())
+            own_font = own_font && metrics.inFontUcs4(c);
+        heights[i] = own_font ? metrics.lineSpacing() : line_height(opt.font);
+        // A text drawn in the font's own glyphs sits at the font's height, as the style puts it.
+        tops[i] = (heights[i] - (own_font ? metrics.height() : prepared[i]->size().height())) / 2;
+        total += heights[i];
+    }
+    int y = area.top() + (area.height() - total) / 2;
+    for (int i = 0; i < shown; ++i) {
+        const QSizeF size = prepared[i]->size();
         const qreal x = cards_ ? area.left() + (area.width() - size.width()) / 2 : area.left();
-        painter->drawStaticText(QPointF(std::round(x), y + std::round((line - size.height()) / 2)),
-            prepared);
-        y += line;
+        painter->drawStaticText(
+            QPointF(std::round(x), y + std::round(tops[i])), *prepared[i]);
+        y += heights[i];
     }
     painter->restore();
 }
