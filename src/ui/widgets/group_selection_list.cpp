@@ -164,7 +164,6 @@ void GroupSelectionList::set_cards(bool cards)
 {
     cards_ = cards;
     delegate_->set_cards(cards);
-    delegate_->forget();
     viewport()->update();
 }
 
@@ -172,6 +171,7 @@ void GroupSelectionList::set_entry_sizes(QSize grid, QSize entry)
 {
     base_grid_ = grid;
     base_entry_ = entry;
+    sized_font_ = font();
     // Around the text: a card's margin, padding and border (3 + 4 + 1.5 px a side), a row's
     // (1 + 3 + 1 px a side).
     const int lines = cards_ ? 2 : 1;
@@ -214,7 +214,7 @@ void GroupSelectionList::changeEvent(QEvent *event)
     if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
         delegate_->forget();
     QListWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange && base_entry_.isValid())
+    if (event->type() == QEvent::FontChange && base_entry_.isValid() && font() != sized_font_)
         set_entry_sizes(base_grid_, base_entry_);
 }
 

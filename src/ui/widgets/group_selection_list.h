@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QHash>
 #include <QListWidget>
 #include <QPoint>
@@ -92,6 +93,7 @@ private:
     GroupEntryDelegate *delegate_;
     bool cards_ = true;
     QSize base_grid_, base_entry_, entry_;
+    QFont sized_font_;
 };
 
 } // namespace norvessa
