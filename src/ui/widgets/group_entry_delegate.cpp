@@ -36,8 +36,8 @@ QColor colour(uint32_t argb)
 }
 
 // A rounded rectangle filled and outlined, its border drawn inside `rect` as the sheet does.
-void rounded(QPainter *painter, const QRectF &rect, qreal radius, const QColor &fill,
-    const QColor &border)
+void rounded(
+    QPainter *painter, const QRectF &rect, qreal radius, const QColor &fill, const QColor &border)
 {
     if (border.alpha() == 0) {
         painter->setPen(Qt::NoPen);
@@ -90,8 +90,8 @@ int GroupEntryDelegate::line_height(const QFont &font)
     layout.beginLayout();
     const QTextLine line = layout.createLine();
     layout.endLayout();
-    const int height
-        = std::max(QFontMetrics(font).lineSpacing(), int(std::ceil(line.isValid() ? line.height() : 0)));
+    const int height = std::max(
+        QFontMetrics(font).lineSpacing(), int(std::ceil(line.isValid() ? line.height() : 0)));
     heights.insert(key, height);
     return height;
 }
@@ -109,8 +109,8 @@ const GroupEntryDelegate::Geometry &GroupEntryDelegate::geometry(
                   .translated(-origin);
         // The style sizes the text area to the unbroken text; the names get all the room from
         // the indicator to the entry's inner edge (margin, border and padding on the right).
-        QRect text
-            = style->subElementRect(QStyle::SE_ItemViewItemText, &option, widget).translated(-origin);
+        QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &option, widget)
+                         .translated(-origin);
         const int right = option.rect.width() - 1 - (cards_ ? CARD_MARGIN + 2 + 8 : 2 + 1 + 6);
         // The style's own text painting keeps a 3 px text margin; cards keep their padding
         // between the indicator and the name.
@@ -138,10 +138,11 @@ const GroupEntryDelegate::Colours &GroupEntryDelegate::colours(const QWidget *wi
             = group_entry_look(theme_name_from_text(theme).value_or(ThemeName::DARK));
         colours_ = Colours { colour(look.text), colour(look.row_hover_fill),
             colour(look.row_checked_fill), colour(look.row_checked_text), colour(look.card_fill),
-            colour(look.card_border), colour(look.card_hover_border), colour(look.card_checked_fill),
-            colour(look.card_checked_border), colour(look.card_checked_text),
-            colour(look.indicator_fill), colour(look.indicator_border),
-            colour(look.indicator_checked_fill), colour(look.indicator_checked_border),
+            colour(look.card_border), colour(look.card_hover_border),
+            colour(look.card_checked_fill), colour(look.card_checked_border),
+            colour(look.card_checked_text), colour(look.indicator_fill),
+            colour(look.indicator_border), colour(look.indicator_checked_fill),
+            colour(look.indicator_checked_border),
             QIcon(resource_path(QStringLiteral("icons/") + QLatin1String(look.check_glyph))) };
         theme_ = theme;
         have_colours_ = true;
@@ -265,8 +266,7 @@ void GroupEntryDelegate::paint(
     for (int i = 0; i < shown; ++i) {
         const QSizeF size = prepared[i]->size();
         const qreal x = cards_ ? area.left() + (area.width() - size.width()) / 2 : area.left();
-        painter->drawStaticText(
-            QPointF(std::round(x), y + std::round(tops[i])), *prepared[i]);
+        painter->drawStaticText(QPointF(std::round(x), y + std::round(tops[i])), *prepared[i]);
         y += heights[i];
     }
     painter->restore();
