@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFrame>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -19,7 +20,10 @@
 #include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
+#include <QToolTip>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace norvessa {
@@ -768,4 +772,126 @@ TEST(SelectionPage, EntriesKeepTheirSizeUpToFullTextAndGrowWithLargerText)
         EXPECT_EQ(o.item(1)->sizeHint(), c.cards_entry) << c.percent;
         QTest::mouseClick(o.w.sort_control->button(QStringLiteral("original")), Qt::LeftButton);
     }
+}
+
+// A refill that carries check marks (a re-sort, an input opened again from the empty page or
+// over the shown page) lays the cards out exactly as a fresh fill, and a real click at the middle
+// of every card checks that card.
+TEST(SelectionPage, AfterARefillWithChecksTheCardGridIsAFreshOneAndEveryCardTakesAClick)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(Opened &)> refill;
+    };
+    const Case cases[] = {
+        { "re-sort by name and back",
+            [](Opened &o) {
+                QTest::mouseClick(o.w.sort_control->button(QStringLiteral("name")), Qt::LeftButton);
+                QTest::mouseClick(
+                    o.w.sort_control->button(QStringLiteral("original")), Qt::LeftButton);
+            } },
+        { "reopen from the empty page",
+            [](Opened &o) {
+                o.w.navigate_rail(0);
+                o.w.open_input(o.path);
+            } },
+        { "open over the shown page", [](Opened &o) { o.w.open_input(o.path); } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // Names of different lengths, some far wider than a card, so that sizes measured from
+        // the texts differ from the cards' own.
+        Opened o({ "B", "Quartz", "Montmorillonite and a much longer description", "Opal",
+            "Talc", "Sandstone with a long name", "Granite", "Gypsum" });
+        QList<QRect> fresh;
+        for (int row = 0; row < o.list()->count(); ++row)
+            fresh << o.rect(row);
+        o.set_checked({ "Quartz", "Talc", "Granite" });
+        c.refill(o);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(o.checked(), (QStringList { "Quartz", "Talc", "Granite" }));
+        for (int row = 0; row < o.list()->count(); ++row)
+            EXPECT_EQ(o.rect(row), fresh[row]) << row;
+
+        QTest::mouseClick(o.w.clear_selection_button, Qt::LeftButton);
+        QString expected(o.list()->count(), u'.');
+        for (int row = 0; row < o.list()->count(); ++row) {
+            QTest::mouseClick(o.viewport(), Qt::LeftButton, {}, o.rect(row).center());
+            expected[row] = u'x';
+            EXPECT_EQ(o.checked_rows(), expected) << row;
+        }
+    }
+}
+
+// A name too long for its entry ends with "…" and the entry's tool tip gives it whole; the
+// count stays in view, on a card's second line or at the end of a list row.
+TEST(SelectionPage, ANameTooLongForItsEntryIsElidedWithTheWholeNameInTheToolTip)
+{
+    const QString long_name = QStringLiteral("Montmorillonite and a much longer description");
+    Opened o({ "Opal", long_name });
+    struct Mode
+    {
+        const char *value;
+        QStringList opal;
+    };
+    const Mode modes[] = {
+        { "cards", { "Opal", "(n=2)" } },
+        { "list", { "Opal  (n=2)" } },
+    };
+    auto tool_tip = [&](int row) {
+        // A tip goes a moment after it is told to.
+        QToolTip::hideText();
+        for (int wait = 0; wait < 100 && QToolTip::isVisible(); ++wait)
+            QTest::qWait(10);
+        QHelpEvent help(
+            QEvent::ToolTip, o.rect(row).center(), o.viewport()->mapToGlobal(o.rect(row).center()));
+        QCoreApplication::sendEvent(o.viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    for (const Mode &m : modes) {
+        SCOPED_TRACE(m.value);
+        QTest::mouseClick(o.w.view_control->button(QLatin1String(m.value)), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(o.list()->shown_lines(o.item(0)), m.opal);
+        const QStringList shown = o.list()->shown_lines(o.item(1));
+        ASSERT_EQ(shown.size(), m.opal.size());
+        const QString name_part = shown[0].section(QStringLiteral("  "), 0, 0);
+        EXPECT_TRUE(name_part.endsWith(QChar(0x2026))) << name_part.toStdString();
+        EXPECT_TRUE(long_name.startsWith(name_part.chopped(1))) << name_part.toStdString();
+        EXPECT_TRUE(shown.last().endsWith(QStringLiteral("(n=2)")));
+        EXPECT_EQ(tool_tip(1), long_name);
+        EXPECT_EQ(tool_tip(0), QString());
+    }
+    QToolTip::hideText();
+}
+
+// Cards hold two whole lines of the window's font, Japanese names (taller lines) included,
+// at every text scale: the name's line and the count's line.
+TEST(SelectionPage, CardsHoldTwoWholeLinesInEveryLanguageAndTextScale)
+{
+    const QString japanese = QStringLiteral("ミネラルウォーター試料");
+    Opened o({ "Opal", japanese });
+    // Around the text a card has its margin, border and padding: 3 + 1.5 + 4 px above and below.
+    constexpr int chrome = 17;
+    for (const char *language : { "English", "Japanese" }) {
+        o.w.apply_language(QLatin1String(language));
+        for (const int percent : { 100, 150, 200 }) {
+            SCOPED_TRACE(std::string(language) + " " + std::to_string(percent));
+            o.w.apply_font_scale(percent);
+            QCoreApplication::processEvents();
+            QTextLayout layout(japanese, o.list()->font());
+            layout.beginLayout();
+            const qreal line = layout.createLine().height();
+            layout.endLayout();
+            const QRect card = o.rect(1);
+            EXPECT_GE(card.height() - chrome, 2 * line);
+            EXPECT_EQ(o.list()->gridSize().height(), card.height());
+            EXPECT_EQ(o.list()->shown_lines(o.item(1)).value(1), QStringLiteral("(n=2)"));
+            // The name shows more than its first character.
+            EXPECT_GE(o.list()->shown_lines(o.item(1)).value(0).size(), 4);
+        }
+    }
+    o.w.apply_font_scale(100);
+    o.w.apply_language(QStringLiteral("English"));
 }

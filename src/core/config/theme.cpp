@@ -473,4 +473,37 @@ QString scale_qss_pixels(const QString &qss, double factor)
     return out;
 }
 
+namespace {
+
+constexpr uint32_t argb(uint32_t r, uint32_t g, uint32_t b, uint32_t a = 255)
+{
+    return a << 24 | r << 16 | g << 8 | b;
+}
+constexpr uint32_t hex(uint32_t rgb)
+{
+    return 0xff000000u | rgb;
+}
+
+} // namespace
+
+GroupEntryLook group_entry_look(ThemeName theme)
+{
+    switch (theme) {
+    case ThemeName::LIGHT:
+        return { hex(0x1e1e1e), argb(0, 112, 192, 12), hex(0x34597a), hex(0xffffff), hex(0xf6f9fc),
+            hex(0xc8d0da), hex(0x8fb3d1), argb(0, 112, 192, 10), hex(0x0070c0), hex(0x1e1e1e),
+            hex(0xffffff), hex(0x8b99a8), hex(0x0070c0), hex(0x0070c0), "check_mark_light.svg" };
+    case ThemeName::AQUA:
+        return { hex(0xffffff), argb(255, 255, 255, 22), hex(0x34597a), hex(0xffffff),
+            argb(0, 20, 65, 120), argb(255, 255, 255, 90), argb(255, 255, 255, 160),
+            argb(0, 112, 192, 55), hex(0x9ed6ee), hex(0xffffff), argb(0, 20, 65, 150),
+            hex(0x9ed6ee), hex(0x9ed6ee), hex(0x9ed6ee), "check_mark_dark.svg" };
+    case ThemeName::DARK:
+        break;
+    }
+    return { hex(0xf4f7fb), argb(136, 200, 228, 18), hex(0x34597a), hex(0xffffff), hex(0x1e1f24),
+        hex(0x596273), hex(0x7d93ad), argb(136, 200, 228, 20), hex(0x88c8e4), hex(0xf4f7fb),
+        hex(0x1e1f24), hex(0x7a8699), hex(0x88c8e4), hex(0x88c8e4), "check_mark_dark.svg" };
+}
+
 } // namespace norvessa

@@ -4,6 +4,7 @@
 
 #include <QMap>
 #include <QString>
+#include <cstdint>
 #include <map>
 
 namespace norvessa {
@@ -80,5 +81,29 @@ QString build_qss(ThemeName theme, IndicatorName indicator, const QString &icons
 // Every run of digits directly followed by "px" scaled by `factor` (half to even), never below
 // 75 % of its value nor below 1 px; 0px stays 0px.
 QString scale_qss_pixels(const QString &qss, double factor);
+
+// The group list's entries as its item delegate paints them, in one theme: the window sheet's
+// colours for the list's rows and cards, each as 0xAARRGGBB. "Checked" is the look of a checked
+// entry, "hover" that of the entry under the pointer.
+struct GroupEntryLook
+{
+    uint32_t text;
+    uint32_t row_hover_fill;
+    uint32_t row_checked_fill;
+    uint32_t row_checked_text;
+    uint32_t card_fill;
+    uint32_t card_border;
+    uint32_t card_hover_border;
+    uint32_t card_checked_fill;
+    uint32_t card_checked_border;
+    uint32_t card_checked_text;
+    uint32_t indicator_fill;
+    uint32_t indicator_border;
+    uint32_t indicator_checked_fill;
+    uint32_t indicator_checked_border;
+    const char *check_glyph; // below resources/icons
+};
+
+GroupEntryLook group_entry_look(ThemeName theme);
 
 } // namespace norvessa

@@ -1,5 +1,6 @@
 #include "widgets/group_selection_list.h"
 
+#include "widgets/group_entry_delegate.h"
 #include "widgets/list_entry_accessible.h"
 
 #include <QAccessible>
@@ -112,9 +113,11 @@ QAccessibleInterface *group_list_factory(const QString &class_name, QObject *obj
 
 } // namespace
 
-GroupSelectionList::GroupSelectionList(QWidget *parent)
+GroupSelectionList::GroupSelectionList(int count_role, QWidget *parent)
     : QListWidget(parent)
     , gestures_(this, [this](const QList<QListWidgetItem *> &items) { check_items(items); })
+    , count_role_(count_role)
+    , delegate_(new GroupEntryDelegate(count_role, this))
 {
     static const bool factory_installed = [] {
         QAccessible::installFactory(group_list_factory);
@@ -124,6 +127,7 @@ GroupSelectionList::GroupSelectionList(QWidget *parent)
     setObjectName(QStringLiteral("demoGroupSelectionList"));
     // No press or key selects anything: the selection follows the check marks alone.
     setSelectionMode(NoSelection);
+    setItemDelegate(delegate_);
 
     // Entry objects live until their entry goes, however it goes.
     connect(model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] {
@@ -155,6 +159,64 @@ GroupSelectionList::~GroupSelectionList()
     // only a QWidget, so the handlers above must not run.
     disconnect(model(), nullptr, this, nullptr);
     forget_entry_interfaces();
+}
+
+void GroupSelectionList::set_cards(bool cards)
+{
+    cards_ = cards;
+    delegate_->set_cards(cards);
+    viewport()->update();
+}
+
+void GroupSelectionList::set_entry_sizes(QSize grid, QSize entry)
+{
+    base_grid_ = grid;
+    base_entry_ = entry;
+    sized_font_ = font();
+    // Around the text: a card's margin, padding and border (3 + 4 + 1.5 px a side), a row's
+    // (1 + 3 + 1 px a side).
+    const int lines = cards_ ? 2 : 1;
+    const int chrome = cards_ ? 17 : 10;
+    const int needed = lines * GroupEntryDelegate::line_height(font()) + chrome;
+    const int grow = std::max(0, needed - entry.height());
+    entry_ = entry + QSize(0, grow);
+    setGridSize(grid + QSize(0, grow));
+    {
+        // A size is no check change: no itemChanged per entry.
+        const QSignalBlocker blocker(this);
+        for (int r = 0; r < count(); ++r) {
+            QListWidgetItem *entry_item = item(r);
+            if (!entry_item->data(Qt::UserRole).isValid()
+                || !entry_item->data(count_role_).isValid())
+                continue;
+            if (entry_item->sizeHint() != entry_)
+                entry_item->setSizeHint(entry_);
+        }
+    }
+    relayout();
+}
+
+QStringList GroupSelectionList::shown_lines(QListWidgetItem *entry) const
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualItemRect(entry);
+    return delegate_->shown_lines(option, indexFromItem(entry));
+}
+
+void GroupSelectionList::relayout()
+{
+    scheduleDelayedItemsLayout();
+}
+
+void GroupSelectionList::changeEvent(QEvent *event)
+{
+    // A new sheet or font changes the entries' margins, indicator and text.
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
+        delegate_->forget();
+    QListWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange && base_entry_.isValid() && font() != sized_font_)
+        set_entry_sizes(base_grid_, base_entry_);
 }
 
 void GroupSelectionList::clear()

@@ -2,12 +2,15 @@
 
 #include "widgets/check_gestures.h"
 
+#include <QFont>
 #include <QHash>
 #include <QListWidget>
 
 class QAccessibleInterface;
 
 namespace norvessa {
+
+class GroupEntryDelegate;
 
 // The checkable list of sample groups. Check marks alone carry the user's choice; Qt's item
 // selection is never read. Besides a click, two gestures only ever add check marks: Shift and
@@ -17,8 +20,23 @@ class GroupSelectionList : public QListWidget
 {
     Q_OBJECT
 public:
-    explicit GroupSelectionList(QWidget *parent = nullptr);
+    // `count_role`: the item role of an entry's repeat count; its name is under Qt::UserRole.
+    explicit GroupSelectionList(int count_role, QWidget *parent = nullptr);
     ~GroupSelectionList() override;
+
+    // Paints the entries as cards (true) or as list rows.
+    void set_cards(bool cards);
+    // The lines of text the entry shows as it is laid out now, a name too long for it elided.
+    QStringList shown_lines(QListWidgetItem *item) const;
+    // Sets the grid and every entry's size from these sizes at the current text scale, each
+    // made taller where the list's font needs more room for the entry's lines (two in cards,
+    // one in list rows); a new font applies the same rule again. Entries added later take
+    // entry_size().
+    void set_entry_sizes(QSize grid, QSize entry);
+    QSize entry_size() const { return entry_; }
+    // Lays the entries out anew from their current size hints. Qt does not redo the layout
+    // when only size hints change, so whoever changes them calls this.
+    void relayout();
 
     // Removes every entry and forgets the Shift anchor.
     void clear();
@@ -46,6 +64,7 @@ Q_SIGNALS:
     void checks_added();
 
 protected:
+    void changeEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -60,6 +79,11 @@ private:
     // Set while a batch of check changes is applied; the batch mirrors the selection once.
     bool batch_ = false;
     QHash<QListWidgetItem *, unsigned> entry_ids_;
+    int count_role_;
+    GroupEntryDelegate *delegate_;
+    bool cards_ = true;
+    QSize base_grid_, base_entry_, entry_;
+    QFont sized_font_;
 };
 
 } // namespace norvessa

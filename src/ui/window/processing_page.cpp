@@ -680,8 +680,12 @@ void DemoWindow::on_prepared_item_changed(QListWidgetItem *item)
             item->checkState() == Qt::Checked ? QItemSelectionModel::Select
                                               : QItemSelectionModel::Deselect);
     }
-    // Any change of the operands asks for the baseline again.
-    populate_baseline_list();
+    // Any change of the operands asks for the baseline again. The entries stay the same rows,
+    // so the choice is dropped rather than every entry rebuilt, once per check mark.
+    {
+        const QSignalBlocker quiet(baseline_list);
+        baseline_list->selectionModel()->clear();
+    }
     update_subtract_caption();
     refresh_state();
 }

@@ -175,7 +175,7 @@ QWidget *DemoWindow::build_loaded_page()
     controls->add_group({ group_selection_counter, divider(), view_control }, 12);
 
     layout->addSpacing(12);
-    group_selection_list = new GroupSelectionList(page);
+    group_selection_list = new GroupSelectionList(COUNT_ROLE, page);
     group_selection_list->setMinimumHeight(160);
     layout->addWidget(group_selection_list, 1);
 
@@ -271,7 +271,7 @@ void DemoWindow::apply_group_view_mode(const QString &mode)
     list->setMovement(QListView::Static);
     list->setSpacing(cards ? 10 : 2);
     list->setWordWrap(cards);
-    list->setGridSize(scaled_entry(cards ? CARDS_GRID : LIST_GRID, font_scale_));
+    list->set_cards(cards);
     list->setProperty("cardsMode", cards ? "true" : "false");
     list->style()->unpolish(list);
     list->style()->polish(list);
@@ -287,17 +287,18 @@ void DemoWindow::rescale_group_entries()
 void DemoWindow::apply_group_item_size_hints(bool cards)
 {
     GroupSelectionList *list = group_selection_list;
-    // Size and text are no check change: without the blocker every entry would report itself
-    // changed and refresh the whole window once per entry.
+    // The grid and the entries' sizes, then their texts; the list lays itself out anew.
+    list->set_entry_sizes(scaled_entry(cards ? CARDS_GRID : LIST_GRID, font_scale_),
+        scaled_entry(cards ? CARDS_ENTRY : LIST_ENTRY, font_scale_));
+    // A text is no check change: without the blocker every entry would report itself changed
+    // and refresh the whole window once per entry.
     const QSignalBlocker blocker(list);
-    const QSize entry = scaled_entry(cards ? CARDS_ENTRY : LIST_ENTRY, font_scale_);
     for (int row = 0; row < list->count(); ++row) {
         QListWidgetItem *item = list->item(row);
         const QVariant name = item->data(Qt::UserRole);
         const QVariant count = item->data(COUNT_ROLE);
         if (!name.isValid() || !count.isValid())
             continue;
-        item->setSizeHint(entry);
         item->setText(entry_text(name.toString(), count.toInt(), cards));
     }
 }
@@ -312,6 +313,11 @@ void DemoWindow::populate_group_selection()
             checked.insert(item->data(Qt::UserRole).toString());
     }
 
+    // Every entry gets its final text and size before it is added: anything that reads the
+    // layout (mirroring the check marks into the selection does) lays the list out at once,
+    // and Qt does not lay it out again for sizes changed afterwards.
+    const bool cards = view_control->current() == u"cards";
+    const QSize entry_size = list->entry_size();
     {
         const QSignalBlocker blocker(list);
         list->clear();
@@ -330,17 +336,20 @@ void DemoWindow::populate_group_selection()
             for (const size_t index : order) {
                 const DemoSampleGroup &group = groups[index];
                 auto *item
-                    = new QListWidgetItem(entry_text(group.name, group.repeat_count(), true));
+                    = new QListWidgetItem(entry_text(group.name, group.repeat_count(), cards));
                 item->setData(Qt::UserRole, group.name);
                 item->setData(COUNT_ROLE, group.repeat_count());
                 item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
                 item->setCheckState(checked.contains(group.name) ? Qt::Checked : Qt::Unchecked);
+                if (entry_size.isValid())
+                    item->setSizeHint(entry_size);
                 list->addItem(item);
             }
         }
     }
+    if (!entry_size.isValid())
+        apply_group_item_size_hints(cards);
     list->mirror_checks_into_selection();
-    apply_group_item_size_hints(view_control->current() == u"cards");
     update_group_selection_counter();
 }
 
