@@ -61,6 +61,9 @@ class SegmentedControl;
 class DemoWindow : public QWidget
 {
     Q_OBJECT
+
+    // ==== The shell: the window's own interface, rail, page stack, error page and the workflow
+    // state every page reads (demo_window.cpp) ====
 public:
     // Page indices, equal to the pages' positions in the stack.
     static constexpr int EMPTY = 0;
@@ -73,19 +76,6 @@ public:
     static constexpr int COUNT_ROLE = Qt::UserRole + 2;
     static constexpr int RAIL_BASE_WIDTH = 246;
     static constexpr int RAIL_MARK_BASE_WIDTH = 16;
-
-    struct ExportFilter
-    {
-        const char *extension;
-        const char *english;
-    };
-    // The localization key of each is "file_filter_" followed by the extension.
-    static constexpr std::array<ExportFilter, 4> EXPORT_FILTERS = { {
-        { "xlsx", "Excel workbook (*.xlsx)" },
-        { "csv", "CSV table (*.csv)" },
-        { "png", "PNG image (*.png)" },
-        { "jpg", "JPEG image (*.jpg)" },
-    } };
 
     struct RailStep
     {
@@ -152,12 +142,50 @@ public:
     QPushButton *error_back_button = nullptr;
     QPushButton *error_guidance_button = nullptr;
 
-    // The "i" buttons of the pages, by help topic key.
-    QMap<QString, QToolButton *> info_buttons;
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
-    // Widgets of each page, kept by the page's own file. Each page file owns its block here.
+private:
+    // Each page's tests reach its state through their own access struct.
+    friend struct DemoWindowTestAccess;
+    friend struct OpenPageTestAccess;
+    friend struct SelectionPageTestAccess;
+    friend struct ProcessingPageTestAccess;
+    friend struct ResultsPageTestAccess;
+    friend struct AppearanceTestAccess;
+    friend struct LanguageTestAccess;
 
-    // -- Opening page (open_page.cpp) --
+    void build_ui();
+    QFrame *build_rail();
+    static QVBoxLayout *page_layout();
+    static QFrame *divider();
+    QWidget *build_error_page();
+    void retranslate_shell();
+    void set_rail_texts();
+    void set_error_page_texts();
+    void reload_recipe();
+
+    // Click-to-toggle of checkable list entries, shared by the group and operands lists.
+    using PendingToggle = std::optional<std::pair<QListWidgetItem *, Qt::CheckState>>;
+    static PendingToggle remember_pending_toggle(QListWidgetItem *item);
+    static void apply_pending_toggle(PendingToggle &pending, QListWidgetItem *item);
+
+    // Workflow state: the input, its groups, the rows and the result, in route order.
+    std::optional<SpectralData> data_;
+    std::optional<QString> source_path_;
+    std::optional<DemoRecipe> recipe_;
+    std::optional<DemoRepeatSummary> repeat_summary_;
+    QStringList selected_group_names_;
+    std::vector<PreviewProcessedRow> prepared_rows_;
+    std::vector<PreviewProcessedRow> processed_rows_;
+    QSet<QString> checked_processed_names_;
+    std::optional<DemoAnalysis> analysis_;
+    int font_scale_ = 100;
+    QString language_ = QStringLiteral("English");
+
+    // ==== Opening page (open_page.cpp) ====
+public:
     QLabel *empty_heading = nullptr;
     QLabel *empty_description = nullptr;
     QLabel *open_card_title = nullptr;
@@ -180,7 +208,20 @@ public:
     void show_reading_sign(const QString &path);
     void hide_reading_sign();
 
-    // -- Selection page (selection_page.cpp) --
+private:
+    QWidget *build_empty_page();
+    void retranslate_open_page();
+    QFrame *build_open_own_file_card();
+    QFrame *build_bundled_demo_card(const QString &demo_key, const QString &icon_name);
+    void choose_input();
+    void open_bundled_demo(const QString &demo_key);
+    QString source_display_name() const;
+    QStringList repeat_warnings(const DemoRepeatSummary &summary) const;
+    static std::optional<int> bundled_demo_group_count(const QString &demo_key);
+    std::map<QString, std::optional<int>> bundled_demo_group_counts_;
+
+    // ==== Selection page (selection_page.cpp) ====
+public:
     QLabel *loaded_heading = nullptr;
     QLabel *loaded_source_label = nullptr;
     QLabel *select_intro_label = nullptr;
@@ -200,7 +241,29 @@ public:
     QPushButton *select_all_button = nullptr;
     QPushButton *clear_selection_button = nullptr;
 
-    // -- Processing page (processing_page.cpp) --
+private:
+    QWidget *build_loaded_page();
+    // Hooks the shell and the other pages call.
+    void populate_loaded_view();
+    void populate_group_selection();
+    void update_group_selection_counter();
+    void refresh_selection_buttons();
+    void retranslate_selection_page();
+    // The page's own helpers.
+    void apply_group_view_mode(const QString &mode);
+    void apply_group_item_size_hints(bool cards);
+    void rescale_group_entries(); // after a change of text scale
+    QStringList selected_group_items() const;
+    void remember_group_toggle(QListWidgetItem *item);
+    void click_toggle_group_item(QListWidgetItem *item);
+    void select_all_groups();
+    void clear_group_selection();
+    void continue_to_processing();
+    PendingToggle pending_group_toggle_;
+    QString prepared_snv_range_ = QStringLiteral("first_overtone"); // of the last Continue
+
+    // ==== Processing page (processing_page.cpp) ====
+public:
     QLabel *process_heading = nullptr;
     QLabel *process_source_label = nullptr;
     QFrame *processed_panel = nullptr; // "Inputs for Aquagram"
@@ -224,121 +287,16 @@ public:
     QLabel *subtract_caption_label = nullptr;
     QPushButton *create_row_button = nullptr;
 
-    // -- Results page and exports (results_page.cpp, export.cpp) --
-    QPushButton *show_table_button = nullptr;
-    QLabel *results_heading = nullptr;
-    QLabel *provenance_label = nullptr;
-    QFrame *chart_panel = nullptr;
-    QLabel *chart_eyebrow = nullptr;
-    QFrame *zoom_pill = nullptr;
-    QToolButton *zoom_out_button = nullptr;
-    QLabel *zoom_percent_label = nullptr;
-    QToolButton *zoom_in_button = nullptr;
-    QLabel *chart_placeholder = nullptr;
-    QScrollArea *legend_row = nullptr;
-    QPushButton *results_back_button = nullptr;
-    QLabel *export_heading = nullptr;
-    std::map<QString, QPushButton *> export_buttons; // by extension
-    OverallMeanDialog *overall_mean_dialog = nullptr;
-    // The prepared spectra behind the result (spectra_view.cpp).
-    QPushButton *view_spectra_button = nullptr;
-    SpectraDialog *spectra_dialog = nullptr;
-
-    // -- Dialogs, help and language (language.cpp, help.cpp, settings) --
-
-protected:
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
-
 private:
-    // Each page's tests reach its state through their own access struct.
-    friend struct DemoWindowTestAccess;
-    friend struct OpenPageTestAccess;
-    friend struct SelectionPageTestAccess;
-    friend struct ProcessingPageTestAccess;
-    friend struct ResultsPageTestAccess;
-    friend struct AppearanceTestAccess;
-    friend struct LanguageTestAccess;
-
-    void build_ui();
-    QFrame *build_rail();
-    static QVBoxLayout *page_layout();
-    static QFrame *divider();
-    QWidget *build_error_page();
-    void retranslate_shell();
-    void set_rail_texts();
-    void set_error_page_texts();
-
-    // Pages built by their own files.
-    QWidget *build_empty_page();
-    QWidget *build_loaded_page();
     QWidget *build_process_page();
-    QWidget *build_results_page();
-
-    // Click-to-toggle of checkable list entries, shared by the group and operands lists.
-    using PendingToggle = std::optional<std::pair<QListWidgetItem *, Qt::CheckState>>;
-    static PendingToggle remember_pending_toggle(QListWidgetItem *item);
-    static void apply_pending_toggle(PendingToggle &pending, QListWidgetItem *item);
-
-    // Hooks that the shell and the other pages call; each is defined in its page's file.
-    // Opening page (open_page.cpp).
-    void retranslate_open_page();
-    // Selection page (selection_page.cpp).
-    void populate_loaded_view();
-    void populate_group_selection();
-    void update_group_selection_counter();
-    void refresh_selection_buttons();
-    void retranslate_selection_page();
-    // Processing page (processing_page.cpp).
+    // Hooks the shell and the other pages call.
     void populate_processing_lists();
     void populate_processed_rows_list();
     void update_processed_counter();
     void refresh_processing_buttons();
     void retranslate_processing_page();
     std::vector<PreviewProcessedRow> checked_processed_rows() const;
-    // Results page (results_page.cpp).
-    void generate();
-    void clear_result_display();
-    void refresh_results_buttons();
-    void refresh_legend_icons();
-    void retranslate_results_page();
-    // Appearance (appearance.cpp).
-    void connect_theme_control();
-    void compose_base_stylesheet();
-    void apply_table_dialog_theme(ThemeName theme);
-    QIcon themed_icon(const QString &glyph) const;
-    void register_themed_icon(QWidget *widget, const QString &glyph, int size = 18);
-    void paint_themed_icon(QWidget *widget, const QString &glyph, int size, ThemeName theme);
-    static QString themed_icon_path(const QString &glyph, ThemeName theme);
-    static QString settings_icon_path();
-    // Help topics, info buttons and the settings dialog (help.cpp, settings).
-    QToolButton *info_button(const QString &topic_key);
-    void open_settings_dialog();
-    DemoInfoDialog *show_info_topic(const QString &topic_key);
-    void retranslate_info_buttons();
-
-    // -- Private state and helpers of each page, owned by the page's file --
-
-    // Opening page.
-    QFrame *build_open_own_file_card();
-    QFrame *build_bundled_demo_card(const QString &demo_key, const QString &icon_name);
-    void choose_input();
-    void open_bundled_demo(const QString &demo_key);
-    QString source_display_name() const;
-    QStringList repeat_warnings(const DemoRepeatSummary &summary) const;
-
-    // Selection page.
-    void apply_group_view_mode(const QString &mode);
-    void apply_group_item_size_hints(bool cards);
-    void rescale_group_entries(); // after a change of text scale
-    QStringList selected_group_items() const;
-    void remember_group_toggle(QListWidgetItem *item);
-    void click_toggle_group_item(QListWidgetItem *item);
-    void select_all_groups();
-    void clear_group_selection();
-    void continue_to_processing();
-
-    // Processing page.
+    // The page's own helpers.
     QListWidgetItem *section_header_item(const QString &key, const QString &title);
     void add_processed_row_item(const PreviewProcessedRow &row, int position, bool derived);
     QWidget *row_widget_for(QListWidgetItem *item);
@@ -366,15 +324,58 @@ private:
     void delete_processed_row(int position, const QString &name);
     bool still_holds(int position, const QString &name) const;
     void show_process_error(const QString &message);
+    void scroll_to_last_processed_row(); // the inputs list shows its newest rows
+    QSet<QString> collapsed_input_sections_;
+    PendingToggle pending_prepared_toggle_;
     // The glyphs of the current fill of the inputs list, read once per fill in the stored theme.
     std::unique_ptr<QIcon> row_check_glyph_;
     std::unique_ptr<QIcon> row_rename_glyph_;
     std::unique_ptr<QIcon> row_delete_glyph_;
 
-    // Results page and exports.
+    // ==== Results page, the table dialog and the exports (results_page.cpp, export.cpp) ====
+public:
+    struct ExportFilter
+    {
+        const char *extension;
+        const char *english;
+    };
+    // The localization key of each is "file_filter_" followed by the extension.
+    static constexpr std::array<ExportFilter, 4> EXPORT_FILTERS = { {
+        { "xlsx", "Excel workbook (*.xlsx)" },
+        { "csv", "CSV table (*.csv)" },
+        { "png", "PNG image (*.png)" },
+        { "jpg", "JPEG image (*.jpg)" },
+    } };
+    static constexpr int EXPORT_STATUS_MS = 5000;
+
+    QPushButton *show_table_button = nullptr;
+    QLabel *results_heading = nullptr;
+    QLabel *provenance_label = nullptr;
+    QFrame *chart_panel = nullptr;
+    QLabel *chart_eyebrow = nullptr;
+    QFrame *zoom_pill = nullptr;
+    QToolButton *zoom_out_button = nullptr;
+    QLabel *zoom_percent_label = nullptr;
+    QToolButton *zoom_in_button = nullptr;
+    QLabel *chart_placeholder = nullptr;
+    QScrollArea *legend_row = nullptr;
+    QPushButton *results_back_button = nullptr;
+    QLabel *export_heading = nullptr;
+    std::map<QString, QPushButton *> export_buttons; // by extension
+    QLabel *export_status_label = nullptr; // "Saved {file}", beside the export row for a while
+    OverallMeanDialog *overall_mean_dialog = nullptr;
+
+private:
+    QWidget *build_results_page();
+    // Hooks the shell and the other pages call.
+    void generate();
+    void clear_result_display();
+    void refresh_results_buttons();
+    void refresh_legend_icons();
+    void retranslate_results_page();
+    // Chart and legend.
     void show_analysis(const DemoAnalysis &analysis);
     void clear_chart();
-    void fill_empty_table();
     void populate_chart_legend();
     void toggle_legend_line(int line, bool visible);
     void set_legend_hints();
@@ -382,11 +383,18 @@ private:
     static QIcon legend_hidden_icon();
     void change_chart_zoom(const QString &direction);
     void update_chart_zoom_label();
+    QString provenance_text(const DemoAnalysis &analysis) const;
+    DemoAquagramChart *chart_ = nullptr;
+    QString chart_background_ = QStringLiteral("#FFFFFF");
+    QVBoxLayout *chart_area_ = nullptr;
+    LegendStrip *legend_strip_ = nullptr; // every line's entry, in line order
+    // The overall-mean table dialog.
+    void fill_empty_table();
     void show_overall_mean_table();
     void retranslate_table_dialog();
-    QString provenance_text(const DemoAnalysis &analysis) const;
+    QPointer<QDialog> table_dialog_; // once opened
     // Export: the save dialog and the name fix-up, then the writing, which reports its own
-    // failure and returns whether the file was written.
+    // failure and returns whether the file was written; a finished export says so for a while.
     void export_result(const QString &extension);
     bool export_to_path(const QString &extension, const QString &path);
     QString ask_export_path(const QString &title, const QString &proposed, const QString &filter);
@@ -400,9 +408,18 @@ private:
     void export_chart_image(const QString &path, const QString &extension) const;
     QRect chart_image_rect() const;
     void report_export_failure(const std::exception &error);
-    QVBoxLayout *chart_area_ = nullptr;
-    LegendStrip *legend_strip_ = nullptr; // every line's entry, in line order
-    // The prepared spectra view (spectra_view.cpp).
+    QLabel *build_export_status(QWidget *parent);
+    void show_export_saved(const QString &path);
+    QString export_folder() const; // where the next save dialog opens
+    QString last_export_folder_;
+    QTimer *export_status_timer_ = nullptr;
+
+    // ==== The prepared spectra behind the result (spectra_view.cpp) ====
+public:
+    QPushButton *view_spectra_button = nullptr;
+    SpectraDialog *spectra_dialog = nullptr;
+
+private:
     void add_spectra_view(QLayout *buttons);
     void show_spectra_dialog();
     void show_spectra_lines(const std::vector<PreviewProcessedRow> &rows);
@@ -413,50 +430,24 @@ private:
     void apply_spectra_view_font_scale();
     void retranslate_spectra_view();
     void export_spectra(const QString &extension);
-    QString prepared_snv_range_ = QStringLiteral("first_overtone"); // of the last Continue
 
-    // Dialogs, help and language.
-    void update_info_button(const QString &topic_key, QToolButton *button);
-    void settings_closed(DemoSettingsDialog *dialog);
-    QPoint default_settings_pos(const QWidget *dialog) const;
-    QPoint clamp_to_screen(const QWidget *dialog, const QPoint &point) const;
-
-    // Appearance.
+    // ==== Appearance: themes, text scale, themed icons (appearance.cpp) ====
+    void connect_theme_control();
+    void compose_base_stylesheet();
+    void apply_table_dialog_theme(ThemeName theme);
+    QIcon themed_icon(const QString &glyph) const;
+    void register_themed_icon(QWidget *widget, const QString &glyph, int size = 18);
+    void paint_themed_icon(QWidget *widget, const QString &glyph, int size, ThemeName theme);
+    static QString themed_icon_path(const QString &glyph, ThemeName theme);
+    static QString settings_icon_path();
     void restyle(QWidget *root, const QWidget *skip = nullptr,
         const QSet<const QWidget *> &settled = {});
     void restyle_stale_page(int index);
+    QString base_stylesheet_;
     // Pages of the stack not yet restyled since the last theme change, and whether the rows list
     // still holds glyphs of an earlier theme; both are brought up to date when shown.
     QList<QPointer<QWidget>> stale_pages_;
     bool processed_rows_stale_ = false;
-
-    void reload_recipe();
-    static std::optional<int> bundled_demo_group_count(const QString &demo_key);
-
-    // Workflow state.
-    std::optional<SpectralData> data_;
-    std::optional<DemoRecipe> recipe_;
-    std::map<QString, std::optional<int>> bundled_demo_group_counts_;
-    std::optional<DemoAnalysis> analysis_;
-    std::optional<DemoRepeatSummary> repeat_summary_;
-    QStringList selected_group_names_;
-    std::vector<PreviewProcessedRow> prepared_rows_;
-    std::vector<PreviewProcessedRow> processed_rows_;
-    QSet<QString> checked_processed_names_;
-    QSet<QString> collapsed_input_sections_;
-    PendingToggle pending_group_toggle_;
-    PendingToggle pending_prepared_toggle_;
-    DemoAquagramChart *chart_ = nullptr;
-    QString chart_background_ = QStringLiteral("#FFFFFF");
-    int font_scale_ = 100;
-    QString base_stylesheet_;
-    QString language_ = QStringLiteral("English");
-    std::optional<QString> source_path_;
-    QPointer<DemoSettingsDialog> settings_dialog_;
-    std::optional<QPoint> settings_pos_;
-    QList<QPointer<QDialog>> info_dialogs_;
-    QPointer<QDialog> table_dialog_; // the overall-mean table dialog, once opened
-
     struct ThemedIconWidget
     {
         QPointer<QWidget> widget;
@@ -465,18 +456,24 @@ private:
     };
     std::vector<ThemedIconWidget> themed_icon_widgets_;
 
-    // Feedback of a finished export and where the next save dialog opens (export.cpp).
+    // ==== Language, help topics, info buttons and the settings dialog (language.cpp, help.cpp,
+    // settings.cpp) ====
 public:
-    static constexpr int EXPORT_STATUS_MS = 5000;
-    QLabel *export_status_label = nullptr; // "Saved {file}", beside the export row for a while
+    // The "i" buttons of the pages, by help topic key.
+    QMap<QString, QToolButton *> info_buttons;
+
 private:
-    QLabel *build_export_status(QWidget *parent);
-    void show_export_saved(const QString &path);
-    QString export_folder() const;
-    QString last_export_folder_;
-    QTimer *export_status_timer_ = nullptr;
-    // The inputs list shows its newest rows (processing_page.cpp).
-    void scroll_to_last_processed_row();
+    QToolButton *info_button(const QString &topic_key);
+    void update_info_button(const QString &topic_key, QToolButton *button);
+    void retranslate_info_buttons();
+    DemoInfoDialog *show_info_topic(const QString &topic_key);
+    void open_settings_dialog();
+    void settings_closed(DemoSettingsDialog *dialog);
+    QPoint default_settings_pos(const QWidget *dialog) const;
+    QPoint clamp_to_screen(const QWidget *dialog, const QPoint &point) const;
+    QPointer<DemoSettingsDialog> settings_dialog_;
+    std::optional<QPoint> settings_pos_;
+    QList<QPointer<QDialog>> info_dialogs_;
 };
 
 } // namespace norvessa
