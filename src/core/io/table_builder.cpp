@@ -188,7 +188,7 @@ void TableBuilder::read_header()
                 throw Error(
                     QStringLiteral("Metadata header in column %1 must begin with a letter: ")
                         .arg(c + 1)
-                    + quoted_literal(trimmed));
+                    + quoted_literal(message_excerpt(trimmed)));
             name = trimmed.toString();
         }
         if (taken.contains(name)) {
