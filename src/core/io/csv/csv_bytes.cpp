@@ -1,14 +1,12 @@
 #include "io/csv/csv_bytes.h"
 
 #include "io/csv/csv_reader.h"
+#include "io/csv/csv_records.h"
 #include "util/error.h"
 #include "util/number_parse.h"
 
 #include <QStringDecoder>
 #include <algorithm>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -49,10 +47,7 @@ void append_utf8(QString &text, const char *p, qsizetype n)
     text.append(decoder.decode(QByteArrayView(p, n)));
 }
 
-inline bool is_line_end(char c)
-{
-    return c == '\n' || c == '\r';
-}
+using csv::is_line_end;
 
 } // namespace
 
@@ -197,139 +192,43 @@ bool CsvByteRecords::next_plain(QString &name, double *values, qsizetype count)
     }
 }
 
-// The end of an unquoted field: the next delimiter or line end at or after `pos`, sixteen
-// bytes compared at a time.
-qsizetype CsvByteRecords::field_end(const char *p, qsizetype pos, qsizetype n) const
-{
-#if defined(__SSE2__)
-    const __m128i d = _mm_set1_epi8(delimiter_);
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
-    while (pos + 16 <= n) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + pos));
-        const __m128i hit = _mm_or_si128(
-            _mm_cmpeq_epi8(v, d), _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
-        const int mask = _mm_movemask_epi8(hit);
-        if (mask != 0)
-            return pos + __builtin_ctz(unsigned(mask));
-        pos += 16;
-    }
-#endif
-    while (pos < n && p[pos] != delimiter_ && !is_line_end(p[pos]))
-        ++pos;
-    return pos;
-}
-
 // One record from pos_ on; NeedMore when it (or its line end) may go on past the window.
 CsvByteRecords::Step CsvByteRecords::parse_record(CellGrid &row)
 {
     const char *p = window_.constData();
-    const qsizetype n = size_;
-    const bool at_eof = eof_;
     qsizetype pos = pos_;
-    const qsizetype record_start = pos;
-    // Cells as byte ranges: of the window, or (offset < 0) -(1 + offset) into extra_.
-    cells_.clear();
-    extra_.clear();
-    if (!is_line_end(p[pos])) {
-        for (;;) {
-            if (dialect_.skip_initial_space)
-                while (pos < n && p[pos] == ' ')
-                    ++pos;
-            if (pos >= n && !at_eof)
-                return Step::NeedMore;
-            if (pos < n && p[pos] == quote_) {
-                ++pos;
-                const qsizetype extra_start = extra_.size();
-                qsizetype segment = pos;
-                for (;;) {
-                    if (pos >= n) {
-                        if (!at_eof)
-                            return Step::NeedMore;
-                        break;
-                    }
-                    const char c = p[pos];
-                    if (c == quote_) {
-                        if (pos + 1 >= n && !at_eof)
-                            return Step::NeedMore; // a doubled quote may follow
-                        if (pos + 1 < n && p[pos + 1] == quote_) {
-                            extra_.append(p + segment, pos + 1 - segment);
-                            pos += 2;
-                            segment = pos;
-                            continue;
-                        }
-                        break;
-                    }
-                    if (c == '\r') {
-                        if (pos + 1 >= n && !at_eof)
-                            return Step::NeedMore;
-                        extra_.append(p + segment, pos - segment);
-                        extra_.append('\n');
-                        pos += (pos + 1 < n && p[pos + 1] == '\n') ? 2 : 1;
-                        segment = pos;
-                        continue;
-                    }
-                    ++pos;
-                }
-                extra_.append(p + segment, pos - segment);
-                if (pos < n)
-                    ++pos; // the closing quote
-                // Text after the closing quote belongs to the field, quotes and all.
-                const qsizetype tail = pos;
-                pos = field_end(p, pos, n);
-                if (pos >= n && !at_eof)
-                    return Step::NeedMore;
-                extra_.append(p + tail, pos - tail);
-                cells_.push_back({ -(1 + extra_start), extra_.size() - extra_start });
-            } else {
-                const qsizetype cell_start = pos;
-                pos = field_end(p, pos, n);
-                if (pos >= n && !at_eof)
-                    return Step::NeedMore;
-                cells_.push_back({ cell_start, pos - cell_start });
-            }
-            if (pos < n && p[pos] == delimiter_) {
-                ++pos;
-                continue;
-            }
-            break;
-        }
+    csv::Record<char> &out = record_;
+    if (csv::split_record(p, size_, pos, eof_, dialect_, out) == csv::Split::NeedMore) {
+        csv::check_partial_record(p, pos_, size_);
+        return Step::NeedMore;
     }
-    const qsizetype record_end = pos;
-    if (pos < n) {
-        if (p[pos] == '\r') {
-            if (pos + 1 >= n && !at_eof)
-                return Step::NeedMore;
-            pos += (pos + 1 < n && p[pos + 1] == '\n') ? 2 : 1;
-        } else {
-            ++pos;
-        }
-    }
+    const char *record = p + out.start;
+    const qsizetype span = out.span;
+    const qsizetype extra = qsizetype(out.extra.size());
 
     CellGrid grid;
-    const qsizetype span = record_end - record_start;
-    grid.reserve(qsizetype(cells_.size()), span + extra_.size());
+    grid.reserve(qsizetype(out.cells.size()), span + extra);
     QString &text = grid.buffer();
-    if (is_ascii(p + record_start, span) && is_ascii(extra_.constData(), extra_.size())) {
+    if (is_ascii(record, span) && is_ascii(out.extra.data(), extra)) {
         // One character a byte: the record and the rewritten fields in two conversions, the
         // cells where their bytes were.
-        text.append(QLatin1StringView(p + record_start, span));
-        text.append(QLatin1StringView(extra_));
-        for (const auto &[offset, length] : cells_)
-            grid.add_cell_at(offset >= 0 ? offset - record_start : span - offset - 1, length);
+        text.append(QLatin1StringView(record, span));
+        text.append(QLatin1StringView(out.extra.data(), extra));
+        for (const auto &[offset, length] : out.cells)
+            grid.add_cell_at(offset >= 0 ? offset : span - offset - 1, length);
     } else {
-        for (const auto &[offset, length] : cells_) {
+        for (const auto &[offset, length] : out.cells) {
             const qsizetype at = text.size();
             if (offset >= 0)
-                append_utf8(text, p + offset, length);
+                append_utf8(text, record + offset, length);
             else
-                append_utf8(text, extra_.constData() - offset - 1, length);
+                append_utf8(text, out.extra.data() - offset - 1, length);
             grid.add_cell_at(at, text.size() - at);
         }
     }
     grid.end_row();
     row = std::move(grid);
-    last_size_ = record_end - record_start;
+    last_size_ = span;
     pos_ = pos;
     return Step::Done;
 }
@@ -346,7 +245,7 @@ CsvByteRecords::Step CsvByteRecords::parse_plain(QString &name, double *values, 
     while (p < end && *p != delimiter && *p != quote && !is_line_end(*p))
         ++p;
     if (p == end)
-        return eof_ ? Step::NotPlain : Step::NeedMore;
+        return eof_ || end - begin > csv::MAX_RECORD_BYTES ? Step::NotPlain : Step::NeedMore;
     if (*p != delimiter)
         return Step::NotPlain;
     const char *const name_end = p;
@@ -354,9 +253,9 @@ CsvByteRecords::Step CsvByteRecords::parse_plain(QString &name, double *values, 
     for (qsizetype i = 0;; ++i) {
         ++p; // the delimiter
         const bool read = scan_plain_decimal(p, end, comma_is_point, values[i]);
-        // A number cut by the end of the window may go on.
+        // A number cut by the end of the window may go on (a long record is for next()).
         if (p == end && !eof_)
-            return Step::NeedMore;
+            return end - begin > csv::MAX_RECORD_BYTES ? Step::NotPlain : Step::NeedMore;
         if (!read)
             return Step::NotPlain;
         if (i + 1 == count)
@@ -367,7 +266,8 @@ CsvByteRecords::Step CsvByteRecords::parse_plain(QString &name, double *values, 
     if (p < end && !is_line_end(*p))
         return Step::NotPlain; // too many fields, or a last field that goes on past its number
     if (p + 1 >= end && !eof_)
-        return Step::NeedMore; // a CR's LF may follow
+        return end - begin > csv::MAX_RECORD_BYTES ? Step::NotPlain
+                                                   : Step::NeedMore; // a CR's LF may follow
     name.resize(0);
     append_utf8(name, begin, name_end - begin);
     last_size_ = p - begin;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "io/cell_grid.h"
+#include "io/csv/csv_records.h"
 #include "io/csv/csv_sniffer.h"
 
 #include <QByteArray>
@@ -54,7 +55,6 @@ private:
     enum class Step { Done, NeedMore, NotPlain };
     Step parse_record(CellGrid &row);
     Step parse_plain(QString &name, double *values, qsizetype count);
-    qsizetype field_end(const char *p, qsizetype pos, qsizetype n) const;
 
     QIODevice *device_;
     QByteArray window_;
@@ -68,8 +68,7 @@ private:
     CsvDialect dialect_;
     char delimiter_ = ',';
     char quote_ = '"';
-    QByteArray extra_;
-    std::vector<std::pair<qsizetype, qsizetype>> cells_;
+    csv::Record<char> record_;
 };
 
 } // namespace norvessa
