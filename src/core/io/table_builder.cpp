@@ -251,6 +251,15 @@ double *TableBuilder::row_storage()
     return values_.row(out).data();
 }
 
+double *TableBuilder::plain_rows_storage(qsizetype rows)
+{
+    const qsizetype out = names_.size();
+    if (out + rows > values_.rows())
+        values_.conservativeResize(
+            std::max<Eigen::Index>(out + rows, 2 * values_.rows()), k_ - 1);
+    return values_.row(out).data();
+}
+
 void TableBuilder::push_name(const QString &name)
 {
     names_.push_back(name.isEmpty() ? QStringLiteral("Sample_%1").arg(names_.size() + 1) : name);
@@ -259,7 +268,7 @@ void TableBuilder::push_name(const QString &name)
 void TableBuilder::add_plain_row(const QString &name)
 {
     ++row_count_;
-    push_name(trimmed_view(name).toString());
+    push_name(trimmed_text(name));
     hold(TEXT_SLOT_BYTES + own_text_bytes(names_.back().size()));
 }
 
