@@ -69,7 +69,20 @@ int plain_threads()
     return threads;
 }
 
-// Runs work(0) .. work(chunks - 1) on this thread and on idle threads of the global pool. The
+// Threads of their own, with small stacks (the work takes little), so that a read under a
+// tight address-space limit does not spend it on stacks.
+QThreadPool *reading_pool()
+{
+    static QThreadPool *const pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(std::max(1, plain_threads() - 1));
+        p->setStackSize(256 << 10);
+        return p;
+    }();
+    return pool;
+}
+
+// Runs work(0) .. work(chunks - 1) on this thread and on idle threads of the reading pool. The
 // caller takes every chunk no helper has started, so a busy pool costs only the speed-up.
 template <typename Work> void run_chunks(int chunks, const Work &work)
 {
@@ -90,7 +103,7 @@ template <typename Work> void run_chunks(int chunks, const Work &work)
                 s.done.notify_all();
         }
     };
-    QThreadPool *pool = QThreadPool::globalInstance();
+    QThreadPool *pool = reading_pool();
     const int helpers = std::min(chunks, plain_threads()) - 1;
     for (int h = 0; h < helpers; ++h)
         pool->start([shared, drain] { drain(*shared); });
