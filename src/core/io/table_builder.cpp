@@ -255,8 +255,7 @@ double *TableBuilder::plain_rows_storage(qsizetype rows)
 {
     const qsizetype out = names_.size();
     if (out + rows > values_.rows())
-        values_.conservativeResize(
-            std::max<Eigen::Index>(out + rows, 2 * values_.rows()), k_ - 1);
+        values_.conservativeResize(std::max<Eigen::Index>(out + rows, 2 * values_.rows()), k_ - 1);
     return values_.row(out).data();
 }
 

@@ -112,7 +112,6 @@ template <typename Work> void run_chunks(int chunks, const Work &work)
         shared->done.wait(d, std::memory_order_acquire);
 }
 
-
 } // namespace
 
 CsvByteRecords::CsvByteRecords(QIODevice &device)
@@ -372,8 +371,8 @@ struct PlainRecord
 
 // A record at `begin` of an unquoted name and `count` plain decimals, each number read as its
 // field is scanned. NeedMore (only before `at_eof`) when it may go on past `end`.
-Plain scan_plain_record(const char *const begin, const char *const end, bool at_eof,
-    char delimiter, char quote, double *values, qsizetype count, PlainRecord &out)
+Plain scan_plain_record(const char *const begin, const char *const end, bool at_eof, char delimiter,
+    char quote, double *values, qsizetype count, PlainRecord &out)
 {
     // A record past the bound is for next(), which refuses it.
     const Plain more = end - begin > csv::MAX_RECORD_BYTES ? Plain::NotPlain : Plain::NeedMore;
@@ -426,7 +425,8 @@ qsizetype count_line_ends(const char *p, const char *end)
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
             const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 1));
             const __m128i lfs = _mm_cmpeq_epi8(v, lf);
-            const __m128i lone_crs = _mm_andnot_si128(_mm_cmpeq_epi8(after, lf), _mm_cmpeq_epi8(v, cr));
+            const __m128i lone_crs
+                = _mm_andnot_si128(_mm_cmpeq_epi8(after, lf), _mm_cmpeq_epi8(v, cr));
             lanes = _mm_sub_epi8(_mm_sub_epi8(lanes, lfs), lone_crs);
         }
         const __m128i sums = _mm_sad_epu8(lanes, zero);
@@ -444,8 +444,8 @@ CsvByteRecords::Step CsvByteRecords::parse_plain(QString &name, double *values, 
 {
     const char *const begin = window_.constData() + pos_;
     PlainRecord record;
-    switch (scan_plain_record(begin, window_.constData() + size_, eof_, delimiter_, quote_,
-        values, count, record)) {
+    switch (scan_plain_record(
+        begin, window_.constData() + size_, eof_, delimiter_, quote_, values, count, record)) {
     case Plain::NeedMore:
         return Step::NeedMore;
     case Plain::NotPlain:

@@ -135,8 +135,7 @@ CellGrid parse_csv_text(QString text, const CsvDialect &dialect)
         csv::split_record(p, n, pos, true, dialect, record);
         const qsizetype extra_base = n + qsizetype(extra.size());
         for (const auto &[offset, length] : record.cells)
-            grid.add_cell_at(
-                offset >= 0 ? record.start + offset : extra_base - offset - 1, length);
+            grid.add_cell_at(offset >= 0 ? record.start + offset : extra_base - offset - 1, length);
         extra += record.extra;
         grid.end_row();
     }
