@@ -234,13 +234,13 @@ void TableBuilder::add_sample(const CellGrid &rows, qsizetype r, qsizetype row_n
     if (present < k_)
         throw Error(QStringLiteral("Non-numeric spectral value at row ")
             + at_row_column(row_number, present + 1));
-    std::int64_t bytes = TEXT_SLOT_BYTES + own_text_bytes(names_.back().size());
+    // Counted as each text is taken, so a wide row of long texts stops at the bound.
+    hold(TEXT_SLOT_BYTES + own_text_bytes(names_.back().size()));
     for (qsizetype m = 0; m < metadata_names_.size(); ++m) {
         QStringList &values = metadata_values_[size_t(m)];
         values.push_back(row.text(k_ + m));
-        bytes += TEXT_SLOT_BYTES + own_text_bytes(values.back().size());
+        hold(TEXT_SLOT_BYTES + own_text_bytes(values.back().size()));
     }
-    hold(bytes);
 }
 
 double *TableBuilder::row_storage()
