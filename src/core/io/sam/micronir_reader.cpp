@@ -198,8 +198,12 @@ MicroNIRSample parse_stream(
     const QByteArrayView payload = cursor.take_at_most(quint64(n_doubles) * 8);
     sample.absorbance.resize(size_t(m));
     sample.raw_counts.resize(n_raw);
-    qFromLittleEndian<double>(payload.data(), m, sample.absorbance.data());
-    qFromLittleEndian<double>(payload.data() + m * 8, qsizetype(n_raw), sample.raw_counts.data());
+    // (An empty vector's storage may be null, which the copy must not see.)
+    if (m > 0)
+        qFromLittleEndian<double>(payload.data(), m, sample.absorbance.data());
+    if (n_raw > 0)
+        qFromLittleEndian<double>(
+            payload.data() + m * 8, qsizetype(n_raw), sample.raw_counts.data());
 
     sample.wavelengths.resize(size_t(m));
     if (m == 1) {
