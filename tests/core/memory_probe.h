@@ -35,6 +35,12 @@ inline constexpr bool MEMORY_IS_MEASURED = true;
 inline constexpr bool MEMORY_IS_MEASURED = true;
 #endif
 
+// A block that the main heap cannot give falls back to the arena of another thread, whose
+// address space a child inherits already reserved, out of the limit's sight. Readers that
+// share work among threads would create such arenas in the test process; one arena for the
+// whole process keeps every block in view. Set before main(), so before any thread starts.
+inline const bool SINGLE_MALLOC_ARENA = MEMORY_IS_MEASURED && ::mallopt(M_ARENA_MAX, 1) == 1;
+
 struct ChildOutcome
 {
     std::string said; // what the work returned, or how the child ended

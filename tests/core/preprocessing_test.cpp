@@ -281,5 +281,21 @@ TEST_F(PrepareGroups, RepeatedStepsRunAgain)
         QString::fromUtf8("SNV (Combination 1100\u20131300 nm)"));
 }
 
+// Names from a file or a recipe stand in a message cut to 80 characters, so a name of a
+// million characters still makes a short sentence.
+TEST_F(PrepareGroups, LongNamesInMessagesAreCut)
+{
+    const QString long_name(1'000'000, u'g');
+    const QString cut = QString(80, u'g') + QChar(0x2026);
+    EXPECT_EQ(error_of([&] { prepare_preview_groups(data_, DELIVERED, { long_name }, "full"); }),
+        QStringLiteral("Unknown sample group selection: ") + cut);
+    DemoRecipe unknown_step = DELIVERED;
+    unknown_step.transforms = { long_name };
+    unknown_step.per_transform = { QJsonObject() };
+    EXPECT_EQ(
+        error_of([&] { apply_preview_recipe(data_.y_data, data_.x_vars, unknown_step, "full"); }),
+        QStringLiteral("Unknown preprocessing step: ") + cut);
+}
+
 } // namespace
 } // namespace norvessa

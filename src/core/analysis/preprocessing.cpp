@@ -2,6 +2,7 @@
 
 #include "analysis/repeat_groups.h"
 #include "util/error.h"
+#include "util/quoted_literal.h"
 
 #include <QSet>
 #include <algorithm>
@@ -180,7 +181,7 @@ void apply_preview_recipe_in_place(
         }
         const RecipeStep *step = find_recipe_step(name);
         if (!step)
-            throw Error(QStringLiteral("Unknown preprocessing step: ") + name);
+            throw Error(QStringLiteral("Unknown preprocessing step: ") + message_excerpt(name));
         const QJsonObject parameters
             = i < recipe.per_transform.size() ? recipe.per_transform.at(i) : QJsonObject();
         step->operation(spectra, parameters);
@@ -225,7 +226,7 @@ std::vector<PreviewProcessedRow> prepare_preview_groups(const SpectralData &data
         std::sort(unknown.begin(), unknown.end());
         QStringList names;
         for (const std::u32string &name : unknown)
-            names.append(QString::fromStdU32String(name));
+            names.append(message_excerpt(QString::fromStdU32String(name)));
         throw Error(
             QStringLiteral("Unknown sample group selection: ") + names.join(QStringLiteral(", ")));
     }
@@ -245,7 +246,7 @@ std::vector<PreviewProcessedRow> prepare_preview_groups(const SpectralData &data
     for (const DemoSampleGroup *group : groups)
         for (qsizetype row : group->row_indices)
             if (!usable[size_t(row)])
-                throw Error(group->name
+                throw Error(message_excerpt(group->name)
                     + QStringLiteral(" contains a scan with no variation across the selected SNV "
                                      "range, so it cannot be normalised. Deselect that group or "
                                      "choose a different range."));

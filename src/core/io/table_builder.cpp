@@ -188,7 +188,7 @@ void TableBuilder::read_header()
                 throw Error(
                     QStringLiteral("Metadata header in column %1 must begin with a letter: ")
                         .arg(c + 1)
-                    + quoted_literal(trimmed));
+                    + quoted_literal(message_excerpt(trimmed)));
             name = trimmed.toString();
         }
         if (taken.contains(name)) {
@@ -237,11 +237,13 @@ void TableBuilder::add_sample(const CellGrid &rows, qsizetype r, qsizetype row_n
     if (present < k_)
         throw Error(QStringLiteral("Non-numeric spectral value at row ")
             + at_row_column(row_number, present + 1));
-    for (qsizetype m = 0; m < metadata_names_.size(); ++m) {
-        bytes += TEXT_SLOT_BYTES;
-        metadata_values_[size_t(m)].push_back(cell_text(rows, r, k_ + m, false, bytes));
-    }
+    // Counted as each text is taken, so a wide row of long texts stops at the bound.
     hold(bytes);
+    for (qsizetype m = 0; m < metadata_names_.size(); ++m) {
+        bytes = TEXT_SLOT_BYTES;
+        metadata_values_[size_t(m)].push_back(cell_text(rows, r, k_ + m, false, bytes));
+        hold(bytes);
+    }
 }
 
 QString TableBuilder::cell_text(
@@ -274,6 +276,14 @@ double *TableBuilder::row_storage()
     return values_.row(out).data();
 }
 
+double *TableBuilder::plain_rows_storage(qsizetype rows)
+{
+    const qsizetype out = names_.size();
+    if (out + rows > values_.rows())
+        values_.conservativeResize(std::max<Eigen::Index>(out + rows, 2 * values_.rows()), k_ - 1);
+    return values_.row(out).data();
+}
+
 void TableBuilder::push_name(const QString &name)
 {
     names_.push_back(name.isEmpty() ? QStringLiteral("Sample_%1").arg(names_.size() + 1) : name);
@@ -282,7 +292,7 @@ void TableBuilder::push_name(const QString &name)
 void TableBuilder::add_plain_row(const QString &name)
 {
     ++row_count_;
-    push_name(trimmed_view(name).toString());
+    push_name(trimmed_text(name));
     hold(TEXT_SLOT_BYTES + own_text_bytes(names_.back().size()));
 }
 

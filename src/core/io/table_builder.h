@@ -53,6 +53,8 @@ public:
     bool takes_plain_rows() const { return row_count_ >= 2 && metadata_names_.isEmpty(); }
     qsizetype width() const { return k_ - 1; }
     double *plain_row_storage() { return row_storage(); }
+    // Room for `rows` plain rows, one after the other, each then committed by add_plain_row().
+    double *plain_rows_storage(qsizetype rows);
     void add_plain_row(const QString &name);
 
     // Cell by cell, rows with their own numbers (rows left out hold nothing): the header's

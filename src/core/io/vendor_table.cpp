@@ -17,6 +17,22 @@ namespace {
 
 // Feeds a table's records to the builder, plain rows of numbers straight into its matrix.
 // `record_size` gives the size of the record just read, which sizes the matrix once.
+// Records that can read many plain rows at once (the byte route) do.
+template <typename Records>
+bool add_plain_rows(Records &records, TableBuilder &builder, std::vector<QString> &names)
+{
+    if constexpr (requires { records.next_plain_rows(names, nullptr, 0); }) {
+        const qsizetype read = records.next_plain_rows(
+            names, [&](qsizetype rows) { return builder.plain_rows_storage(rows); },
+            builder.width());
+        for (const QString &name : names)
+            builder.add_plain_row(name);
+        return read > 0;
+    } else {
+        return false;
+    }
+}
+
 template <typename Records, typename RecordSize>
 SpectralData build_table(Records &records, RecordSize record_size, qint64 file_size,
     const QString &name, const TableLimits &limits)
@@ -25,7 +41,10 @@ SpectralData build_table(Records &records, RecordSize record_size, qint64 file_s
     CellGrid record;
     qsizetype header_length = 0;
     QString sample_name;
+    std::vector<QString> names;
     for (;;) {
+        if (builder.takes_plain_rows() && add_plain_rows(records, builder, names))
+            continue;
         if (builder.takes_plain_rows()
             && records.next_plain(sample_name, builder.plain_row_storage(), builder.width())) {
             builder.add_plain_row(sample_name);

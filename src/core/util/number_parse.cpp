@@ -11,6 +11,7 @@
 #include <limits>
 #include <string>
 #include <system_error>
+#include <type_traits>
 
 namespace norvessa {
 
@@ -264,19 +265,21 @@ bool eisel_lemire(quint64 w, int q, double &out)
 }
 #endif
 
-// mantissa x 10^exponent as the nearest double, for a mantissa of at most 19 digits. Exact:
-// Clinger's fast path when the digits fit a double, else one rounding in 64-bit extended
-// precision, accepted only when its second rounding to double cannot differ from the correct
-// one. False when none of them decides.
-inline bool decimal_to_double(quint64 mantissa, int exponent, bool negative, double &value)
+// mantissa x 10^exponent as the nearest double, for a mantissa of at most 19 digits whose
+// text after the sign is `begin` .. `end` (`has_comma`: its decimal point is a comma).
+// Correctly rounded; false when the value is out of a double's range (the general reading
+// decides those).
+template <typename Char>
+inline bool decimal_to_double(quint64 mantissa, int exponent, bool negative, const Char *begin,
+    const Char *end, bool has_comma, double &value)
 {
     if (mantissa == 0) {
         value = negative ? -0.0 : 0.0;
         return true;
     }
-    // Clinger's single exact operation first, then the Eisel-Lemire products, then the
-    // extended-precision quotient for the rare products those cannot decide. Each answer is
-    // correctly rounded, so the order changes only the time.
+    // Clinger's single exact operation first, then the Eisel-Lemire products, then
+    // std::from_chars for the rare products those cannot decide. Each answer is correctly
+    // rounded, so the order changes only the time.
     if (mantissa <= (quint64(1) << 53) && exponent >= -22 && exponent <= 22) {
         const double m = double(mantissa);
         value = exponent < 0 ? m / EXACT_POWERS[-exponent] : m * EXACT_POWERS[exponent];
@@ -292,41 +295,40 @@ inline bool decimal_to_double(quint64 mantissa, int exponent, bool negative, dou
         }
     }
 #endif
-#if defined(__x86_64__) || defined(__i386__)
-    if constexpr (std::numeric_limits<long double>::digits == 64) {
-        // x87 extended precision: powers of ten up to 10^27 are exact, and so is the mantissa.
-        static constexpr auto powers = [] {
-            std::array<long double, 28> table {};
-            long double power = 1.0L;
-            for (long double &entry : table) {
-                entry = power;
-                power *= 10.0L;
-            }
-            return table;
-        }();
-        if (exponent < -27 || exponent > 27)
-            return false;
-        const long double wide = exponent < 0 ? (long double)mantissa / powers[size_t(-exponent)]
-                                              : (long double)mantissa * powers[size_t(exponent)];
-        // The 11 bits below a double's precision (the low bits of the explicit 64-bit
-        // significand): next to the halfway pattern the second rounding could go wrong.
-        quint64 significand;
-        std::memcpy(&significand, &wide, sizeof significand);
-        const unsigned low = unsigned(significand & 0x7FF);
-        if (low >= 0x3FF && low <= 0x401)
-            return false;
-        const double narrow = double(wide);
-        value = negative ? -narrow : narrow;
-        return true;
+    // The rare product too close to a rounding boundary: std::from_chars (the fast-float
+    // algorithm in libstdc++) on the text itself, straight from the bytes when it has a
+    // decimal point, on a copy with the point written in otherwise.
+    const size_t n = size_t(end - begin);
+    double parsed = 0.0;
+    std::from_chars_result result;
+    if constexpr (std::is_same_v<Char, char>) {
+        if (!has_comma) {
+            result = std::from_chars(begin, end, parsed);
+            if (result.ec != std::errc() || result.ptr != end)
+                return false;
+            value = negative ? -parsed : parsed;
+            return true;
+        }
     }
-#endif
-    return false;
+    char stack[64];
+    std::string heap;
+    char *buffer = stack;
+    if (n > sizeof stack) {
+        heap.resize(n);
+        buffer = heap.data();
+    }
+    for (size_t i = 0; i < n; ++i)
+        buffer[i] = begin[i] == Char(',') ? '.' : char(begin[i]);
+    result = std::from_chars(buffer, buffer + n, parsed);
+    if (result.ec != std::errc() || result.ptr != buffer + n)
+        return false;
+    value = negative ? -parsed : parsed;
+    return true;
 }
 
-// The common cell, plain ASCII such as "0.12345678901234567", "-1,5" or "1342", read without
-// copying. Exact: Clinger's fast path when the digits fit a double, else one rounding in
-// 64-bit extended precision, accepted only when its second rounding to double cannot differ
-// from the correct one. Gives up (returns false) on everything else.
+// The common cell, plain ASCII such as "0.12345678901234567", "-1,5" or "1342", its syntax
+// checked as its digits are gathered, its value as decimal_to_double() gives it. Gives up
+// (returns false) on everything else, and on more than 19 significant digits.
 bool parse_plain_decimal(QStringView text, double &value)
 {
     const char16_t *p = text.utf16();
@@ -345,6 +347,7 @@ bool parse_plain_decimal(QStringView text, double &value)
         return false;
     bool any_digit = p != integer_start;
     int exponent = 0; // decimal exponent applied to the mantissa
+    const bool has_comma = p < end && *p == u',';
     if (p < end && (*p == u'.' || *p == u',')) {
         ++p;
         const char16_t *fraction_start = p;
@@ -375,7 +378,7 @@ bool parse_plain_decimal(QStringView text, double &value)
     }
     if (p != end)
         return false;
-    return decimal_to_double(mantissa, exponent, negative, value);
+    return decimal_to_double(mantissa, exponent, negative, integer_start, end, has_comma, value);
 }
 
 // Eight bytes that are all ASCII digits, as their value; false otherwise (SWAR on one word).
@@ -453,7 +456,7 @@ bool scan_plain_decimal(const char *&begin, const char *end, bool comma_is_point
             for (int extra = 0; extra < 2 && unsigned(*q - '0') <= 9u; ++extra, ++q, --exponent)
                 mantissa = mantissa * 10 + quint64(*q - '0');
             if (unsigned(*q - '0') > 9u && *q != 'e' && *q != 'E') {
-                if (!decimal_to_double(mantissa, exponent, negative, value))
+                if (!decimal_to_double(mantissa, exponent, negative, p, q, p[1] == ',', value))
                     return false;
                 begin = q;
                 return true;
@@ -474,6 +477,7 @@ bool scan_plain_decimal(const char *&begin, const char *end, bool comma_is_point
     }
     bool any_digit = p != integer_start;
     int exponent = 0;
+    const bool has_comma = p < end && *p == ',' && comma_is_point;
     if (p < end && (*p == '.' || (*p == ',' && comma_is_point))) {
         ++p;
         const char *fraction_start = p;
@@ -502,7 +506,7 @@ bool scan_plain_decimal(const char *&begin, const char *end, bool comma_is_point
         }
         exponent += exp_negative ? -e : e;
     }
-    if (!decimal_to_double(mantissa, exponent, negative, value))
+    if (!decimal_to_double(mantissa, exponent, negative, integer_start, p, has_comma, value))
         return false;
     begin = p;
     return true;

@@ -5,6 +5,7 @@
 #include "io/input.h"
 #include "io/vendor_table.h"
 #include "memory_probe.h"
+#include "sam_builder.h"
 #include "util/error.h"
 #include "xlsx_test_zip.h"
 
@@ -138,6 +139,23 @@ void csv_notes(const QString &path, int rows)
     f.write(text);
 }
 
+void write_bytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+const QByteArray CSV_HEADER = "Sample,1300,1342,1512,1550\n";
+const QByteArray CSV_ROW = "A-1,0.1,0.2,0.3,0.4\n";
+
+// A valid MicroNIR header whose file is made `size` bytes long (sparse, so no time or disk).
+void sam_of_size(const QString &path, qint64 size)
+{
+    write_bytes(path, SamBuilder().header());
+    ASSERT_TRUE(QFile::resize(path, size));
+}
+
 TableLimits small_text_bound()
 {
     TableLimits limits;
@@ -229,6 +247,52 @@ INSTANTIATE_TEST_SUITE_P(HostileFiles, InputMemoryTest,
             "The sample names and metadata of this table take more than 16 MiB of memory, more "
             "than Norvessa opens.",
             [](const QString &p) { return read_vendor_spectral_table(p, small_text_bound()); } },
+        // A line of commas, in a sample row or in the header: once every empty field took a
+        // cell of its own, gigabytes for 50 MB of commas.
+        MemoryCase { "CsvCommasOnOneLine", "commas.csv",
+            [](const QString &p) { write_bytes(p, CSV_HEADER + "A" + QByteArray(300'000, ',')); },
+            64, 32,
+            "The CSV file holds a record of more than 262,144 fields, more than Norvessa opens." },
+        MemoryCase { "CsvCommasInTheHeader", "header.csv",
+            [](const QString &p) {
+                write_bytes(p, "Sample,1342,1512" + QByteArray(300'000, ',') + "\n" + CSV_ROW);
+            },
+            64, 32,
+            "The CSV file holds a record of more than 262,144 fields, more than Norvessa opens." },
+        // A quote never closed, or a name that runs for megabytes: refused once the record
+        // passes its bound, before the rest of it is read.
+        MemoryCase { "CsvQuoteLeftOpen", "open.csv",
+            [](const QString &p) {
+                write_bytes(p, CSV_HEADER + CSV_ROW + "\"" + QByteArray(40 << 20, 'q'));
+            },
+            192, 96,
+            "The CSV file holds a record longer than 16 MiB (a quote left open, perhaps), more "
+            "than Norvessa opens." },
+        MemoryCase { "CsvNameLongerThanTheBound", "name.csv",
+            [](const QString &p) {
+                write_bytes(p, CSV_HEADER + QByteArray(40 << 20, 'N') + ",1,2,3,4\n" + CSV_ROW);
+            },
+            192, 96,
+            "The CSV file holds a record longer than 16 MiB (a quote left open, perhaps), more "
+            "than Norvessa opens." },
+        MemoryCase { "CsvNameBelowTheBound", "name.csv",
+            [](const QString &p) {
+                write_bytes(p, CSV_HEADER + QByteArray(4 << 20, 'N') + ",1,2,3,4\n" + CSV_ROW);
+            },
+            192, 96,
+            "2 x 4; first value 1.000000; names: 2 distinct, the first 4194304 characters" },
+        // A MicroNIR file far larger than any scan, or one of another kind: judged before it is
+        // read (a valid one of 160 MB once took 2 GB).
+        MemoryCase { "SamFarLargerThanAnyScan", "big.sam",
+            [](const QString &p) { sam_of_size(p, qint64(160) << 20); }, 16, 8,
+            "The MicroNIR file big.sam is larger than 1 MiB, far larger than any scan, so "
+            "Norvessa does not open it." },
+        MemoryCase { "SamOfAnotherKind", "zeros.sam",
+            [](const QString &p) {
+                write_bytes(p, QByteArray(1, '\0'));
+                ASSERT_TRUE(QFile::resize(p, qint64(2) << 30));
+            },
+            16, 8, "Invalid format magic: '', expected 'MNIR'" },
         // A table that is simply larger than the memory at hand.
         MemoryCase { "WorkbookLargerThanTheMemoryAtHand", "big.xlsx",
             [](const QString &p) {

@@ -132,6 +132,7 @@ TEST_F(InputTest, ReadsAMicroNIRSample)
         load_demo_input(write("Quartz_2.SAM", b.bytes())).sample_names, QStringList { "Quartz_2" });
 
     b.absorbance.clear(); // raw counts only: no wavelength axis
+    b.n_processed = 0;
     EXPECT_EQ(load_error("raw.sam", b.bytes()),
         QStringLiteral("Input does not cover the Classic 12 WAMACS wavelength range."));
     EXPECT_EQ(load_error("scan.ref", SamBuilder().bytes()), EXTENSION_MESSAGE);
@@ -143,6 +144,8 @@ TEST_F(InputTest, EveryCutOfASampleFileEndsInAMessage)
     const QRegularExpression known(QStringLiteral(
         "^(The MicroNIR file is cut short: it ends inside its header\\.|Invalid format magic: .*|"
         "Insufficient data: \\d+ doubles, expected >= 125|The MicroNIR file cut\\.sam is empty\\.|"
+        "The MicroNIR file cut\\.sam is cut short: its header announces 250 values after it, "
+        "but the file holds only \\d+\\.|"
         "Input does not cover the Classic 12 WAMACS wavelength range\\.)$"));
     for (qsizetype length = 0; length < full.size(); ++length) {
         const QString path = write("cut.sam", full.left(length));

@@ -1,15 +1,23 @@
 #include "io/csv/csv_bytes.h"
 
 #include "io/csv/csv_reader.h"
+#include "io/csv/csv_records.h"
 #include "util/error.h"
 #include "util/number_parse.h"
 
+#include <QFile>
 #include <QStringDecoder>
+#include <QThread>
+#include <QThreadPool>
 #include <algorithm>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#include <atomic>
+#include <cerrno>
 #include <cstring>
+#include <memory>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -49,9 +57,59 @@ void append_utf8(QString &text, const char *p, qsizetype n)
     text.append(decoder.decode(QByteArrayView(p, n)));
 }
 
-inline bool is_line_end(char c)
+using csv::is_line_end;
+
+// Pieces of a window shared among threads: many more than threads, so that the threads that
+// wake late still find work, and the caller never waits long for the last one.
+constexpr qsizetype MAX_CHUNKS = 64;
+
+int plain_threads()
 {
-    return c == '\n' || c == '\r';
+    static const int threads = std::clamp(QThread::idealThreadCount(), 1, 8);
+    return threads;
+}
+
+// Threads of their own, with small stacks (the work takes little), so that a read under a
+// tight address-space limit does not spend it on stacks.
+QThreadPool *reading_pool()
+{
+    static QThreadPool *const pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(std::max(1, plain_threads() - 1));
+        p->setStackSize(256 << 10);
+        return p;
+    }();
+    return pool;
+}
+
+// Runs work(0) .. work(chunks - 1) on this thread and on idle threads of the reading pool. The
+// caller takes every chunk no helper has started, so a busy pool costs only the speed-up.
+template <typename Work> void run_chunks(int chunks, const Work &work)
+{
+    struct Shared
+    {
+        std::atomic<int> next { 0 };
+        std::atomic<int> done { 0 };
+        const Work *work = nullptr;
+        int chunks = 0;
+    };
+    const auto shared = std::make_shared<Shared>();
+    shared->work = &work;
+    shared->chunks = chunks;
+    const auto drain = [](Shared &s) {
+        for (int c; (c = s.next.fetch_add(1, std::memory_order_relaxed)) < s.chunks;) {
+            (*s.work)(c);
+            if (s.done.fetch_add(1, std::memory_order_acq_rel) + 1 == s.chunks)
+                s.done.notify_all();
+        }
+    };
+    QThreadPool *pool = reading_pool();
+    const int helpers = std::min(chunks, plain_threads()) - 1;
+    for (int h = 0; h < helpers; ++h)
+        pool->start([shared, drain] { drain(*shared); });
+    drain(*shared);
+    for (int d; (d = shared->done.load(std::memory_order_acquire)) < chunks;)
+        shared->done.wait(d, std::memory_order_acquire);
 }
 
 } // namespace
@@ -69,10 +127,64 @@ bool CsvByteRecords::fill()
         size_ -= pos_;
         pos_ = 0;
     }
-    const qsizetype target = std::max(size_ + READ, 2 * size_ + 1);
+    const qsizetype target = std::max(size_ + LATER_READ, 2 * size_ + 1);
     if (window_.size() < target)
         window_.resize(target);
     const qsizetype from = size_;
+    read_window(target);
+    check(from);
+    return size_ > from;
+}
+
+// Reads up to `target` bytes of window: a file in several pieces at once (the copy from the
+// system's cache is much of what a large read costs), any other device in turn.
+void CsvByteRecords::read_window(qsizetype target)
+{
+    const qsizetype length = target - size_;
+    auto *file = qobject_cast<QFile *>(device_);
+    const int pieces = int(std::min<qsizetype>(MAX_CHUNKS, length / PLAIN_CHUNK));
+    if (file != nullptr && pieces >= 2 && !file->isSequential() && file->handle() >= 0) {
+        const qint64 offset = file->pos();
+        const int handle = file->handle();
+        char *const out = window_.data() + size_;
+        const auto piece_begin = [&](int c) { return length * c / pieces; };
+        std::vector<qsizetype> got(static_cast<size_t>(pieces), 0);
+        std::vector<int> errors(static_cast<size_t>(pieces), 0);
+        run_chunks(pieces, [&](int c) {
+            const qsizetype begin = piece_begin(c);
+            const qsizetype end = piece_begin(c + 1);
+            qsizetype done = 0;
+            while (begin + done < end) {
+                const ssize_t n = ::pread(handle, out + begin + done, size_t(end - begin - done),
+                    off_t(offset + begin + done));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0) {
+                    errors[size_t(c)] = n < 0 ? errno : 0;
+                    break;
+                }
+                done += n;
+            }
+            got[size_t(c)] = done;
+        });
+        // The bytes up to the first piece that came short: the end of the file.
+        qsizetype total = 0;
+        for (int c = 0; c < pieces; ++c) {
+            if (errors[size_t(c)] != 0)
+                throw Error(QStringLiteral("The CSV file could not be read: %1.")
+                                .arg(qt_error_string(errors[size_t(c)])));
+            total += got[size_t(c)];
+            if (got[size_t(c)] < piece_begin(c + 1) - piece_begin(c)) {
+                eof_ = true;
+                break;
+            }
+        }
+        size_ += total;
+        if (!file->seek(offset + total))
+            throw Error(
+                QStringLiteral("The CSV file could not be read: %1.").arg(file->errorString()));
+        return;
+    }
     while (size_ < target) {
         const qint64 got = device_->read(window_.data() + size_, target - size_);
         if (got < 0)
@@ -84,8 +196,6 @@ bool CsvByteRecords::fill()
         }
         size_ += qsizetype(got);
     }
-    check(from);
-    return size_ > from;
 }
 
 // The same judgement as the stream's decoder, which is run on every stretch that is not
@@ -94,11 +204,21 @@ void CsvByteRecords::check(qsizetype from)
 {
     const char *p = window_.constData() + from;
     const qsizetype n = size_ - from;
-    if (std::memchr(p, 0, size_t(n)) != nullptr)
+    // NUL bytes and bytes past ASCII, looked for in pieces at once.
+    const int pieces = int(std::clamp<qsizetype>(n / PLAIN_CHUNK, 1, MAX_CHUNKS));
+    std::vector<char> nul(static_cast<size_t>(pieces), 0);
+    std::vector<char> high(static_cast<size_t>(pieces), 0);
+    run_chunks(pieces, [&](int c) {
+        const qsizetype begin = n * c / pieces;
+        const qsizetype length = n * (c + 1) / pieces - begin;
+        nul[size_t(c)] = std::memchr(p + begin, 0, size_t(length)) != nullptr;
+        high[size_t(c)] = has_byte_over_7f(p + begin, length);
+    });
+    if (std::find(nul.begin(), nul.end(), 1) != nul.end())
         throw NotCleanUtf8 {};
     if (n > 0) {
         const bool pending = utf8_ends_inside_sequence(tail_);
-        if (pending || has_byte_over_7f(p, n)) {
+        if (pending || std::find(high.begin(), high.end(), 1) != high.end()) {
             scratch_.resize(0);
             scratch_ = decoder_.decode(QByteArrayView(p, n));
             if (decoder_.hasError())
@@ -197,184 +317,219 @@ bool CsvByteRecords::next_plain(QString &name, double *values, qsizetype count)
     }
 }
 
-// The end of an unquoted field: the next delimiter or line end at or after `pos`, sixteen
-// bytes compared at a time.
-qsizetype CsvByteRecords::field_end(const char *p, qsizetype pos, qsizetype n) const
-{
-#if defined(__SSE2__)
-    const __m128i d = _mm_set1_epi8(delimiter_);
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
-    while (pos + 16 <= n) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + pos));
-        const __m128i hit = _mm_or_si128(
-            _mm_cmpeq_epi8(v, d), _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
-        const int mask = _mm_movemask_epi8(hit);
-        if (mask != 0)
-            return pos + __builtin_ctz(unsigned(mask));
-        pos += 16;
-    }
-#endif
-    while (pos < n && p[pos] != delimiter_ && !is_line_end(p[pos]))
-        ++pos;
-    return pos;
-}
-
 // One record from pos_ on; NeedMore when it (or its line end) may go on past the window.
 CsvByteRecords::Step CsvByteRecords::parse_record(CellGrid &row)
 {
     const char *p = window_.constData();
-    const qsizetype n = size_;
-    const bool at_eof = eof_;
     qsizetype pos = pos_;
-    const qsizetype record_start = pos;
-    // Cells as byte ranges: of the window, or (offset < 0) -(1 + offset) into extra_.
-    cells_.clear();
-    extra_.clear();
-    if (!is_line_end(p[pos])) {
-        for (;;) {
-            if (dialect_.skip_initial_space)
-                while (pos < n && p[pos] == ' ')
-                    ++pos;
-            if (pos >= n && !at_eof)
-                return Step::NeedMore;
-            if (pos < n && p[pos] == quote_) {
-                ++pos;
-                const qsizetype extra_start = extra_.size();
-                qsizetype segment = pos;
-                for (;;) {
-                    if (pos >= n) {
-                        if (!at_eof)
-                            return Step::NeedMore;
-                        break;
-                    }
-                    const char c = p[pos];
-                    if (c == quote_) {
-                        if (pos + 1 >= n && !at_eof)
-                            return Step::NeedMore; // a doubled quote may follow
-                        if (pos + 1 < n && p[pos + 1] == quote_) {
-                            extra_.append(p + segment, pos + 1 - segment);
-                            pos += 2;
-                            segment = pos;
-                            continue;
-                        }
-                        break;
-                    }
-                    if (c == '\r') {
-                        if (pos + 1 >= n && !at_eof)
-                            return Step::NeedMore;
-                        extra_.append(p + segment, pos - segment);
-                        extra_.append('\n');
-                        pos += (pos + 1 < n && p[pos + 1] == '\n') ? 2 : 1;
-                        segment = pos;
-                        continue;
-                    }
-                    ++pos;
-                }
-                extra_.append(p + segment, pos - segment);
-                if (pos < n)
-                    ++pos; // the closing quote
-                // Text after the closing quote belongs to the field, quotes and all.
-                const qsizetype tail = pos;
-                pos = field_end(p, pos, n);
-                if (pos >= n && !at_eof)
-                    return Step::NeedMore;
-                extra_.append(p + tail, pos - tail);
-                cells_.push_back({ -(1 + extra_start), extra_.size() - extra_start });
-            } else {
-                const qsizetype cell_start = pos;
-                pos = field_end(p, pos, n);
-                if (pos >= n && !at_eof)
-                    return Step::NeedMore;
-                cells_.push_back({ cell_start, pos - cell_start });
-            }
-            if (pos < n && p[pos] == delimiter_) {
-                ++pos;
-                continue;
-            }
-            break;
-        }
+    csv::Record<char> &out = record_;
+    if (csv::split_record(p, size_, pos, eof_, dialect_, out) == csv::Split::NeedMore) {
+        csv::check_partial_record(p, pos_, size_);
+        return Step::NeedMore;
     }
-    const qsizetype record_end = pos;
-    if (pos < n) {
-        if (p[pos] == '\r') {
-            if (pos + 1 >= n && !at_eof)
-                return Step::NeedMore;
-            pos += (pos + 1 < n && p[pos + 1] == '\n') ? 2 : 1;
-        } else {
-            ++pos;
-        }
-    }
+    const char *record = p + out.start;
+    const qsizetype span = out.span;
+    const qsizetype extra = qsizetype(out.extra.size());
 
     CellGrid grid;
-    const qsizetype span = record_end - record_start;
-    grid.reserve(qsizetype(cells_.size()), span + extra_.size());
+    grid.reserve(qsizetype(out.cells.size()), span + extra);
     QString &text = grid.buffer();
-    if (is_ascii(p + record_start, span) && is_ascii(extra_.constData(), extra_.size())) {
+    if (is_ascii(record, span) && is_ascii(out.extra.data(), extra)) {
         // One character a byte: the record and the rewritten fields in two conversions, the
         // cells where their bytes were.
-        text.append(QLatin1StringView(p + record_start, span));
-        text.append(QLatin1StringView(extra_));
-        for (const auto &[offset, length] : cells_)
-            grid.add_cell_at(offset >= 0 ? offset - record_start : span - offset - 1, length);
+        text.append(QLatin1StringView(record, span));
+        text.append(QLatin1StringView(out.extra.data(), extra));
+        for (const auto &[offset, length] : out.cells)
+            grid.add_cell_at(offset >= 0 ? offset : span - offset - 1, length);
     } else {
-        for (const auto &[offset, length] : cells_) {
+        for (const auto &[offset, length] : out.cells) {
             const qsizetype at = text.size();
             if (offset >= 0)
-                append_utf8(text, p + offset, length);
+                append_utf8(text, record + offset, length);
             else
-                append_utf8(text, extra_.constData() - offset - 1, length);
+                append_utf8(text, out.extra.data() - offset - 1, length);
             grid.add_cell_at(at, text.size() - at);
         }
     }
     grid.end_row();
     row = std::move(grid);
-    last_size_ = record_end - record_start;
+    last_size_ = span;
     pos_ = pos;
     return Step::Done;
 }
 
-// A record of a name and `count` plain decimals from pos_ on, each number read as its field
-// is scanned.
-CsvByteRecords::Step CsvByteRecords::parse_plain(QString &name, double *values, qsizetype count)
+namespace {
+
+enum class Plain { Done, NeedMore, NotPlain };
+
+struct PlainRecord
 {
-    const char *const begin = window_.constData() + pos_;
-    const char *const end = window_.constData() + size_;
-    const char delimiter = delimiter_;
-    const char quote = quote_;
+    const char *name_end = nullptr;
+    const char *content_end = nullptr; // where its line end begins
+    const char *next = nullptr; // past the line end
+};
+
+// A record at `begin` of an unquoted name and `count` plain decimals, each number read as its
+// field is scanned. NeedMore (only before `at_eof`) when it may go on past `end`.
+Plain scan_plain_record(const char *const begin, const char *const end, bool at_eof, char delimiter,
+    char quote, double *values, qsizetype count, PlainRecord &out)
+{
+    // A record past the bound is for next(), which refuses it.
+    const Plain more = end - begin > csv::MAX_RECORD_BYTES ? Plain::NotPlain : Plain::NeedMore;
     const char *p = begin;
     while (p < end && *p != delimiter && *p != quote && !is_line_end(*p))
         ++p;
     if (p == end)
-        return eof_ ? Step::NotPlain : Step::NeedMore;
+        return at_eof ? Plain::NotPlain : more;
     if (*p != delimiter)
-        return Step::NotPlain;
-    const char *const name_end = p;
+        return Plain::NotPlain;
+    out.name_end = p;
     const bool comma_is_point = delimiter != ',';
     for (qsizetype i = 0;; ++i) {
         ++p; // the delimiter
         const bool read = scan_plain_decimal(p, end, comma_is_point, values[i]);
         // A number cut by the end of the window may go on.
-        if (p == end && !eof_)
-            return Step::NeedMore;
+        if (p == end && !at_eof)
+            return more;
         if (!read)
-            return Step::NotPlain;
+            return Plain::NotPlain;
         if (i + 1 == count)
             break;
         if (p == end || *p != delimiter)
-            return Step::NotPlain; // too few fields, or a field that goes on past its number
+            return Plain::NotPlain; // too few fields, or a field that goes on past its number
     }
     if (p < end && !is_line_end(*p))
-        return Step::NotPlain; // too many fields, or a last field that goes on past its number
-    if (p + 1 >= end && !eof_)
-        return Step::NeedMore; // a CR's LF may follow
-    name.resize(0);
-    append_utf8(name, begin, name_end - begin);
-    last_size_ = p - begin;
+        return Plain::NotPlain; // too many fields, or a last field that goes on past its number
+    if (p < end && *p == '\r' && p + 1 >= end && !at_eof)
+        return more; // its LF may follow
+    out.content_end = p;
     if (p < end)
         p += (*p == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1;
-    pos_ = p - window_.constData();
+    out.next = p;
+    return Plain::Done;
+}
+
+// Line ends in [p, end): LF, CR LF or a CR alone, each one.
+qsizetype count_line_ends(const char *p, const char *end)
+{
+    qsizetype count = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: the LFs, and the CRs not followed by an LF, summed in byte
+    // lanes (at most two a step) for up to 127 steps, then added up.
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i zero = _mm_setzero_si128();
+    while (end - p >= 17) {
+        __m128i lanes = zero;
+        for (int step = 0; step < 127 && end - p >= 17; ++step, p += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 1));
+            const __m128i lfs = _mm_cmpeq_epi8(v, lf);
+            const __m128i lone_crs
+                = _mm_andnot_si128(_mm_cmpeq_epi8(after, lf), _mm_cmpeq_epi8(v, cr));
+            lanes = _mm_sub_epi8(_mm_sub_epi8(lanes, lfs), lone_crs);
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, zero);
+        count += _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
+    }
+#endif
+    for (; p < end; ++p)
+        count += *p == '\n' || (*p == '\r' && (p + 1 == end || p[1] != '\n'));
+    return count;
+}
+
+} // namespace
+
+CsvByteRecords::Step CsvByteRecords::parse_plain(QString &name, double *values, qsizetype count)
+{
+    const char *const begin = window_.constData() + pos_;
+    PlainRecord record;
+    switch (scan_plain_record(
+        begin, window_.constData() + size_, eof_, delimiter_, quote_, values, count, record)) {
+    case Plain::NeedMore:
+        return Step::NeedMore;
+    case Plain::NotPlain:
+        return Step::NotPlain;
+    case Plain::Done:
+        break;
+    }
+    name.resize(0);
+    append_utf8(name, begin, record.name_end - begin);
+    last_size_ = record.content_end - begin;
+    pos_ = record.next - window_.constData();
     return Step::Done;
+}
+
+qsizetype CsvByteRecords::next_plain_rows(std::vector<QString> &names,
+    const std::function<double *(qsizetype rows)> &storage, qsizetype count)
+{
+    names.clear();
+    if (dialect_.skip_initial_space || count < 1 || pos_ >= size_)
+        return 0;
+    const char *const base = window_.constData();
+    const char *const begin = base + pos_;
+    // Whole lines only, up to the last LF at hand.
+    const auto *last = static_cast<const char *>(::memrchr(begin, '\n', size_t(size_ - pos_)));
+    if (last == nullptr)
+        return 0;
+    const char *const end = last + 1;
+    const qsizetype bytes = end - begin;
+    const int chunks = int(std::min<qsizetype>(MAX_CHUNKS, bytes / PLAIN_CHUNK));
+    if (chunks < 2)
+        return 0;
+    // Chunks begin at line starts; while the lines are plain, those are record starts.
+    std::vector<const char *> starts(size_t(chunks) + 1, end);
+    starts[0] = begin;
+    for (int c = 1; c < chunks; ++c) {
+        // A line of the last chunk ends at `end` at the latest.
+        const char *guess = std::max(starts[size_t(c) - 1], begin + bytes * c / chunks);
+        starts[size_t(c)] = guess >= end
+            ? end
+            : static_cast<const char *>(std::memchr(guess, '\n', size_t(end - guess))) + 1;
+    }
+    std::vector<qsizetype> records(static_cast<size_t>(chunks));
+    run_chunks(chunks, [&](int c) {
+        records[size_t(c)] = count_line_ends(starts[size_t(c)], starts[size_t(c) + 1]);
+    });
+    std::vector<qsizetype> first(size_t(chunks) + 1, 0);
+    for (int c = 0; c < chunks; ++c)
+        first[size_t(c) + 1] = first[size_t(c)] + records[size_t(c)];
+    double *const rows = storage(first.back());
+    std::vector<std::pair<const char *, const char *>> spans(size_t(first.back()));
+    std::vector<qsizetype> read(static_cast<size_t>(chunks), 0);
+    std::vector<const char *> stops(size_t(chunks), nullptr);
+    run_chunks(chunks, [&](int c) {
+        const size_t at = size_t(first[size_t(c)]);
+        const qsizetype wanted = records[size_t(c)];
+        const char *p = starts[size_t(c)];
+        qsizetype done = 0;
+        PlainRecord record;
+        while (done < wanted
+            && scan_plain_record(p, end, false, delimiter_, quote_,
+                   rows + (first[size_t(c)] + done) * count, count, record)
+                == Plain::Done) {
+            spans[at + size_t(done)] = { p, record.name_end };
+            p = record.next;
+            ++done;
+        }
+        read[size_t(c)] = done;
+        stops[size_t(c)] = p;
+    });
+    // The rows in file order, up to the first record that is not plain.
+    const char *stop = begin;
+    for (int c = 0; c < chunks; ++c) {
+        for (qsizetype r = 0; r < read[size_t(c)]; ++r) {
+            const auto &[name_begin, name_end] = spans[size_t(first[size_t(c)] + r)];
+            QString name;
+            append_utf8(name, name_begin, name_end - name_begin);
+            names.push_back(std::move(name));
+        }
+        stop = stops[size_t(c)];
+        if (read[size_t(c)] < records[size_t(c)])
+            break;
+    }
+    pos_ = stop - base;
+    return qsizetype(names.size());
 }
 
 } // namespace norvessa

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "io/cell_grid.h"
+#include "io/csv/csv_records.h"
 #include "io/csv/csv_sniffer.h"
 
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
 #include <QStringDecoder>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -28,6 +30,11 @@ public:
     // Bytes taken in by the first read and by each later one at least: few enough that the
     // window stays in the processor's cache.
     static constexpr qsizetype READ = 1 << 18;
+    // Bytes taken in by each later read at least: once the first window has shown the table,
+    // larger windows let the plain rows of one be read on several threads.
+    static constexpr qsizetype LATER_READ = qsizetype(4) << 20;
+    // The least share of a window worth a thread of its own.
+    static constexpr qsizetype PLAIN_CHUNK = qsizetype(64) << 10;
 
     // Nothing when the first window of the device already is not clean UTF-8.
     static std::optional<CsvByteRecords> open(QIODevice &device);
@@ -40,6 +47,13 @@ public:
     // moves past it. Otherwise returns false, having moved nothing (`values` may have been
     // written).
     bool next_plain(QString &name, double *values, qsizetype count);
+    // As next_plain for every whole line at hand, the lines shared among threads: reads as many
+    // records as follow one another plain, their values into consecutive rows of `count`
+    // values from storage(n) on (called once, with at least as many rows as are read), their
+    // names into `names`, and moves past them. Returns how many (0 also when the lines at hand
+    // are too few to be worth sharing).
+    qsizetype next_plain_rows(std::vector<QString> &names,
+        const std::function<double *(qsizetype rows)> &storage, qsizetype count);
     // The bytes of the record next() or next_plain() read last, its line end left out.
     qsizetype last_record_size() const { return last_size_; }
     // Checks the rest of the device (throws NotCleanUtf8 as above).
@@ -50,11 +64,11 @@ private:
     // Keeps the unread bytes and reads at least as many again (a record may be long); false
     // at the end of the device.
     bool fill();
+    void read_window(qsizetype target);
     void check(qsizetype from);
     enum class Step { Done, NeedMore, NotPlain };
     Step parse_record(CellGrid &row);
     Step parse_plain(QString &name, double *values, qsizetype count);
-    qsizetype field_end(const char *p, qsizetype pos, qsizetype n) const;
 
     QIODevice *device_;
     QByteArray window_;
@@ -68,8 +82,7 @@ private:
     CsvDialect dialect_;
     char delimiter_ = ',';
     char quote_ = '"';
-    QByteArray extra_;
-    std::vector<std::pair<qsizetype, qsizetype>> cells_;
+    csv::Record<char> record_;
 };
 
 } // namespace norvessa

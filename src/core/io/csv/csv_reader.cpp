@@ -1,5 +1,6 @@
 #include "io/csv/csv_reader.h"
 
+#include "io/csv/csv_records.h"
 #include "io/file_bytes.h"
 #include "util/error.h"
 #include "util/number_parse.h"
@@ -8,9 +9,6 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <algorithm>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -20,39 +18,8 @@ namespace norvessa {
 
 namespace {
 
-inline bool is_line_end(char16_t c)
-{
-    return c == u'\n' || c == u'\r';
-}
-
-// The end of an unquoted field: the next delimiter or line end at or after `pos`. Spectral
-// tables are millions of short fields, so eight characters are compared at a time.
-inline qsizetype find_any(
-    const char16_t *p, qsizetype pos, qsizetype n, char16_t a, char16_t b, char16_t c)
-{
-#if defined(__SSE2__) && defined(__GNUC__)
-    const __m128i d = _mm_set1_epi16(short(a));
-    const __m128i lf = _mm_set1_epi16(short(b));
-    const __m128i cr = _mm_set1_epi16(short(c));
-    while (pos + 8 <= n) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + pos));
-        const __m128i hit = _mm_or_si128(
-            _mm_cmpeq_epi16(v, d), _mm_or_si128(_mm_cmpeq_epi16(v, lf), _mm_cmpeq_epi16(v, cr)));
-        const int mask = _mm_movemask_epi8(hit);
-        if (mask != 0)
-            return pos + (__builtin_ctz(unsigned(mask)) >> 1);
-        pos += 8;
-    }
-#endif
-    while (pos < n && p[pos] != a && p[pos] != b && p[pos] != c)
-        ++pos;
-    return pos;
-}
-
-inline qsizetype find_field_end(const char16_t *p, qsizetype pos, qsizetype n, char16_t delim)
-{
-    return find_any(p, pos, n, delim, u'\n', u'\r');
-}
+using csv::find_any;
+using csv::is_line_end;
 
 [[noreturn]] void fail_not_utf8()
 {
@@ -145,9 +112,6 @@ QString decode_utf8(QIODevice &device, qint64 size_hint)
 CellGrid parse_csv_text(QString text, const CsvDialect &dialect)
 {
     const qsizetype n = text.size();
-    const char16_t delim = dialect.delimiter;
-    const char16_t quote = dialect.quote;
-    const bool skip_space = dialect.skip_initial_space;
 
     // Reserve the cells from the density of delimiters near the start.
     CellGrid grid;
@@ -155,196 +119,35 @@ CellGrid parse_csv_text(QString text, const CsvDialect &dialect)
         const qsizetype probe = std::min<qsizetype>(n, 65536);
         qsizetype marks = 1;
         for (qsizetype i = 0; i < probe; ++i)
-            marks += text[i] == QChar(delim) || text[i] == u'\n';
+            marks += text[i] == QChar(dialect.delimiter) || text[i] == u'\n';
         grid.reserve(
             probe == 0 ? 0 : qsizetype(double(marks) * double(n) / double(probe) * 1.05) + 16, 0);
     }
 
-    // Unquoted fields point into the text itself; quoted fields that had to be rewritten
-    // (doubled quotes, line ends, text after the closing quote) go to `extra`, which is
-    // appended behind the text, so their offsets are known at once.
-    QString extra;
+    // Fields point into the text itself; quoted fields that had to be rewritten go to
+    // `extra`, which is appended behind the text, so their offsets are known at once.
+    std::u16string extra;
     grid.buffer() = std::move(text);
     const char16_t *p = reinterpret_cast<const char16_t *>(grid.buffer().constData());
-
+    csv::Record<char16_t> record;
     qsizetype pos = 0;
     while (pos < n) {
-        if (is_line_end(p[pos])) {
-            pos += (p[pos] == u'\r' && pos + 1 < n && p[pos + 1] == u'\n') ? 2 : 1;
-            grid.end_row();
-            continue;
-        }
-        for (;;) {
-            if (skip_space)
-                while (pos < n && p[pos] == u' ')
-                    ++pos;
-            if (pos < n && p[pos] == quote) {
-                ++pos;
-                const qsizetype content_start = pos;
-                qsizetype segment = pos;
-                bool rewritten = false;
-                const qsizetype extra_start = extra.size();
-                while (pos < n) {
-                    const char16_t c = p[pos];
-                    if (c == quote) {
-                        if (pos + 1 < n && p[pos + 1] == quote) {
-                            extra.append(QStringView(p + segment, pos + 1 - segment));
-                            rewritten = true;
-                            pos += 2;
-                            segment = pos;
-                            continue;
-                        }
-                        break;
-                    }
-                    if (c == u'\r') {
-                        extra.append(QStringView(p + segment, pos - segment));
-                        extra.append(u'\n');
-                        rewritten = true;
-                        pos += (pos + 1 < n && p[pos + 1] == u'\n') ? 2 : 1;
-                        segment = pos;
-                        continue;
-                    }
-                    ++pos;
-                }
-                const qsizetype content_end = pos;
-                if (pos < n)
-                    ++pos; // the closing quote
-                // Text after the closing quote belongs to the field, quotes and all.
-                const qsizetype tail = pos;
-                while (pos < n && p[pos] != delim && !is_line_end(p[pos]))
-                    ++pos;
-                if (!rewritten && tail == pos) {
-                    grid.add_cell_at(content_start, content_end - content_start);
-                } else {
-                    extra.append(QStringView(p + segment, content_end - segment));
-                    extra.append(QStringView(p + tail, pos - tail));
-                    grid.add_cell_at(n + extra_start, extra.size() - extra_start);
-                }
-            } else {
-                const qsizetype start = pos;
-                pos = find_field_end(p, pos, n, delim);
-                grid.add_cell_at(start, pos - start);
-            }
-            if (pos < n && p[pos] == delim) {
-                ++pos;
-                continue;
-            }
-            break;
-        }
+        csv::split_record(p, n, pos, true, dialect, record);
+        const qsizetype extra_base = n + qsizetype(extra.size());
+        for (const auto &[offset, length] : record.cells)
+            grid.add_cell_at(offset >= 0 ? record.start + offset : extra_base - offset - 1, length);
+        extra += record.extra;
         grid.end_row();
-        if (pos < n)
-            pos += (p[pos] == u'\r' && pos + 1 < n && p[pos + 1] == u'\n') ? 2 : 1;
     }
-    if (!extra.isEmpty())
-        grid.buffer().append(extra);
+    if (!extra.empty())
+        grid.buffer().append(QStringView(extra.data(), qsizetype(extra.size())));
     return grid;
 }
 
-// Where one record's cells lie: an offset from the record's start in the text, or, for quoted
-// fields that had to be rewritten, -(1 + offset) into `extra`.
-struct RecordCells
+// One record's cells, reused from record to record.
+struct RecordCells : csv::Record<char16_t>
 {
-    std::vector<std::pair<qsizetype, qsizetype>> cells;
-    QString extra;
-    qsizetype start = 0;
-    qsizetype span_end = 0;
 };
-
-namespace {
-
-enum class Step { Done, NeedMore };
-
-// One record from `pos` on. NeedMore when the record (or its line end) may go on past the
-// text at hand and the stream has more to come.
-Step parse_one_record(const char16_t *p, qsizetype n, qsizetype &pos_io, bool at_eof,
-    const CsvDialect &dialect, RecordCells &out)
-{
-    const char16_t delim = dialect.delimiter;
-    const char16_t quote = dialect.quote;
-    qsizetype pos = pos_io;
-    out.cells.clear();
-    out.extra.clear();
-    out.start = pos;
-    auto end_line = [&]() -> Step {
-        out.span_end = pos;
-        if (pos < n) {
-            if (p[pos] == u'\r') {
-                if (pos + 1 >= n && !at_eof)
-                    return Step::NeedMore;
-                pos += (pos + 1 < n && p[pos + 1] == u'\n') ? 2 : 1;
-            } else {
-                ++pos;
-            }
-        }
-        pos_io = pos;
-        return Step::Done;
-    };
-    if (is_line_end(p[pos]))
-        return end_line();
-    for (;;) {
-        if (dialect.skip_initial_space)
-            while (pos < n && p[pos] == u' ')
-                ++pos;
-        if (pos >= n && !at_eof)
-            return Step::NeedMore;
-        if (pos < n && p[pos] == quote) {
-            ++pos;
-            const qsizetype extra_start = out.extra.size();
-            qsizetype segment = pos;
-            for (;;) {
-                if (pos >= n) {
-                    if (!at_eof)
-                        return Step::NeedMore;
-                    break;
-                }
-                const char16_t ch = p[pos];
-                if (ch == quote) {
-                    if (pos + 1 >= n && !at_eof)
-                        return Step::NeedMore; // a doubled quote may follow
-                    if (pos + 1 < n && p[pos + 1] == quote) {
-                        out.extra.append(QStringView(p + segment, pos + 1 - segment));
-                        pos += 2;
-                        segment = pos;
-                        continue;
-                    }
-                    break;
-                }
-                if (ch == u'\r') {
-                    if (pos + 1 >= n && !at_eof)
-                        return Step::NeedMore;
-                    out.extra.append(QStringView(p + segment, pos - segment));
-                    out.extra.append(u'\n');
-                    pos += (pos + 1 < n && p[pos + 1] == u'\n') ? 2 : 1;
-                    segment = pos;
-                    continue;
-                }
-                ++pos;
-            }
-            out.extra.append(QStringView(p + segment, pos - segment));
-            if (pos < n)
-                ++pos; // the closing quote
-            const qsizetype tail = pos;
-            pos = find_field_end(p, pos, n, delim);
-            if (pos >= n && !at_eof)
-                return Step::NeedMore;
-            out.extra.append(QStringView(p + tail, pos - tail));
-            out.cells.push_back({ -(1 + extra_start), out.extra.size() - extra_start });
-        } else {
-            const qsizetype start = pos;
-            pos = find_field_end(p, pos, n, delim);
-            if (pos >= n && !at_eof)
-                return Step::NeedMore;
-            out.cells.push_back({ start - out.start, pos - start });
-        }
-        if (pos < n && p[pos] == delim) {
-            ++pos;
-            continue;
-        }
-        return end_line();
-    }
-}
-
-} // namespace
 
 CsvRecordStream::CsvRecordStream(QIODevice &device)
     : decoder_(device)
@@ -390,19 +193,20 @@ bool CsvRecordStream::next(CellGrid &row)
             return false;
         const auto *p = reinterpret_cast<const char16_t *>(window_.constData());
         qsizetype pos = pos_;
-        if (parse_one_record(p, window_.size(), pos, eof_, dialect_, out) == Step::Done) {
+        if (csv::split_record(p, window_.size(), pos, eof_, dialect_, out) == csv::Split::Done) {
             pos_ = pos;
-            const qsizetype span = out.span_end - out.start;
+            const qsizetype span = out.span;
             CellGrid grid;
-            grid.reserve(qsizetype(out.cells.size()), span + out.extra.size());
+            grid.reserve(qsizetype(out.cells.size()), span + qsizetype(out.extra.size()));
             grid.buffer().append(QStringView(p + out.start, span));
-            grid.buffer().append(out.extra);
+            grid.buffer().append(QStringView(out.extra.data(), qsizetype(out.extra.size())));
             for (const auto &[offset, length] : out.cells)
                 grid.add_cell_at(offset >= 0 ? offset : span - offset - 1, length);
             grid.end_row();
             row = std::move(grid);
             return true;
         }
+        csv::check_partial_record(p, pos_, window_.size());
         fill_more();
     }
 }
@@ -420,18 +224,19 @@ bool CsvRecordStream::next_plain(QString &name, double *values, qsizetype count)
             return false;
         if ((end < window_.size() - 1 || eof_) && end > pos_)
             break;
-        if (end == pos_ || !fill_more())
+        // A record past the bound is for next(), which refuses it.
+        if (end == pos_ || window_.size() - pos_ > csv::MAX_RECORD_BYTES || !fill_more())
             return false;
     }
     const auto *p = reinterpret_cast<const char16_t *>(window_.constData());
     const char16_t delim = dialect_.delimiter;
-    qsizetype field_end = find_field_end(p, pos_, end, delim);
+    qsizetype field_end = csv::field_end(p, pos_, end, delim);
     if (field_end == end)
         return false;
     const qsizetype name_end = field_end;
     for (qsizetype i = 0; i < count; ++i) {
         const qsizetype start = field_end + 1;
-        field_end = find_field_end(p, start, end, delim);
+        field_end = csv::field_end(p, start, end, delim);
         if ((field_end == end) != (i == count - 1))
             return false; // too few or too many fields
         if (!read_plain_decimal(QStringView(p + start, field_end - start), values[i]))

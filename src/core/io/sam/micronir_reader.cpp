@@ -4,8 +4,10 @@
 #include "util/error.h"
 #include "util/quoted_literal.h"
 
+#include <QFile>
 #include <QTime>
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
 
 namespace norvessa {
@@ -83,7 +85,10 @@ QByteArrayView ByteCursor::take_at_most(quint64 count)
     return QByteArrayView(need(n), n);
 }
 
-QString read_dotnet_string(ByteCursor &cursor)
+namespace {
+
+// A length-prefixed string's bytes, without decoding them.
+QByteArrayView read_string_bytes(ByteCursor &cursor)
 {
     quint64 length = 0;
     for (int i = 0;; ++i) {
@@ -95,13 +100,38 @@ QString read_dotnet_string(ByteCursor &cursor)
         if ((byte & 0x80) == 0)
             break;
     }
-    const QByteArrayView bytes = cursor.take_at_most(length);
+    return cursor.take_at_most(length);
+}
+
+QString ascii_text(QByteArrayView bytes)
+{
     QString text(bytes.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
         text[i] = b < 0x80 ? QChar(b) : QChar(0xFFFD);
     }
     return text;
+}
+
+// Bytes enough at the start of a file to judge its tag and quote it: the longest length
+// prefix and one character more than a message shows.
+constexpr qsizetype TAG_PREFIX_BYTES = 5 + MESSAGE_EXCERPT_LIMIT + 1;
+
+} // namespace
+
+QString read_dotnet_string(ByteCursor &cursor)
+{
+    return ascii_text(read_string_bytes(cursor));
+}
+
+void read_format_tag(ByteCursor &cursor)
+{
+    const QByteArrayView tag = read_string_bytes(cursor);
+    if (tag != QByteArrayView("MNIR"))
+        throw Error(QStringLiteral("Invalid format magic: ")
+            + quoted_literal(message_excerpt(
+                ascii_text(tag.first(std::min<qsizetype>(tag.size(), MESSAGE_EXCERPT_LIMIT + 1)))))
+            + QStringLiteral(", expected 'MNIR'"));
 }
 
 std::optional<DotnetDateTime> dotnet_ticks_to_datetime(qint64 ticks)
@@ -120,19 +150,19 @@ std::optional<DotnetDateTime> read_dotnet_ticks(ByteCursor &cursor)
     return dotnet_ticks_to_datetime(cursor.read_i64());
 }
 
-MicroNIRSample parse_stream(QByteArrayView bytes, const QString &file_type)
+MicroNIRSample parse_stream(
+    QByteArrayView bytes, const QString &file_type, const QString &source_name)
 {
     ByteCursor cursor(bytes);
-    const QString tag = read_dotnet_string(cursor);
-    if (tag != QLatin1String("MNIR"))
-        throw Error(QStringLiteral("Invalid format magic: ") + quoted_literal(tag)
-            + QStringLiteral(", expected 'MNIR'"));
+    read_format_tag(cursor);
     read_dotnet_string(cursor);
 
     MicroNIRSample sample;
     sample.file_type = file_type;
     cursor.read_u32(); // scan type
-    cursor.read_u32(); // processed count
+    // The absorbance values the instrument wrote: read only to tell a whole payload from one
+    // cut short, so a file with more values than it announces reads as it always has.
+    const quint32 n_processed = cursor.read_u32();
     const quint32 n_raw = cursor.read_u32();
     cursor.read_u32();
     sample.model = cursor.read_u32();
@@ -152,13 +182,28 @@ MicroNIRSample parse_stream(QByteArrayView bytes, const QString &file_type)
         throw Error(QStringLiteral("Insufficient data: %1 doubles, expected >= %2")
                         .arg(n_doubles)
                         .arg(n_raw));
+    const quint64 announced = quint64(n_processed) + n_raw;
+    if (quint64(n_doubles) < announced) {
+        const QString file = source_name.isEmpty()
+            ? QStringLiteral("The MicroNIR file")
+            : QStringLiteral("The MicroNIR file ") + source_name;
+        throw Error(file
+            + QStringLiteral(" is cut short: its header announces %1 values after it, but the "
+                             "file holds only %2.")
+                  .arg(announced)
+                  .arg(n_doubles));
+    }
     const qsizetype m = n_doubles - qsizetype(n_raw);
+    // Straight from the file's bytes into the record, the one copy.
+    const QByteArrayView payload = cursor.take_at_most(quint64(n_doubles) * 8);
     sample.absorbance.resize(size_t(m));
     sample.raw_counts.resize(n_raw);
-    for (qsizetype i = 0; i < m; ++i)
-        sample.absorbance[size_t(i)] = cursor.read_f64();
-    for (quint32 i = 0; i < n_raw; ++i)
-        sample.raw_counts[i] = cursor.read_f64();
+    // (An empty vector's storage may be null, which the copy must not see.)
+    if (m > 0)
+        qFromLittleEndian<double>(payload.data(), m, sample.absorbance.data());
+    if (n_raw > 0)
+        qFromLittleEndian<double>(
+            payload.data() + m * 8, qsizetype(n_raw), sample.raw_counts.data());
 
     sample.wavelengths.resize(size_t(m));
     if (m == 1) {
@@ -179,10 +224,39 @@ MicroNIRSample parse_micronir_file(const QString &path)
     if (type != QLatin1String("sam") && type != QLatin1String("ref")
         && type != QLatin1String("drk"))
         throw Error(QStringLiteral("Unsupported file extension: ") + suffix);
-    const QByteArray bytes = read_file_bytes(path);
+    require_regular_file(path);
+    const QString name = path_file_name(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(
+            QStringLiteral("The file %1 could not be opened: %2.").arg(name, file.errorString()));
+    const auto read_failed = [&] {
+        return Error(
+            QStringLiteral("The file %1 could not be read: %2.").arg(name, file.errorString()));
+    };
+    const auto too_large = [&] {
+        return Error(QStringLiteral("The MicroNIR file %1 is larger than %2 MiB, far larger than "
+                                    "any scan, so Norvessa does not open it.")
+                         .arg(name)
+                         .arg(MICRONIR_FILE_LIMIT >> 20));
+    };
+    // The tag first, from the first bytes, so that no other kind of file is read whole.
+    QByteArray bytes = file.read(TAG_PREFIX_BYTES);
+    if (file.error() != QFileDevice::NoError)
+        throw read_failed();
     if (bytes.isEmpty())
-        throw Error(QStringLiteral("The MicroNIR file %1 is empty.").arg(path_file_name(path)));
-    return parse_stream(bytes, type);
+        throw Error(QStringLiteral("The MicroNIR file %1 is empty.").arg(name));
+    ByteCursor tag(bytes);
+    read_format_tag(tag);
+    if (file.size() > MICRONIR_FILE_LIMIT)
+        throw too_large();
+    // At most the limit and one byte more, in case the file grows while it is read.
+    bytes += file.read(MICRONIR_FILE_LIMIT + 1 - bytes.size());
+    if (file.error() != QFileDevice::NoError)
+        throw read_failed();
+    if (bytes.size() > MICRONIR_FILE_LIMIT)
+        throw too_large();
+    return parse_stream(bytes, type, name);
 }
 
 } // namespace norvessa

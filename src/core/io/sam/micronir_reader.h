@@ -74,10 +74,22 @@ QString read_dotnet_string(ByteCursor &cursor);
 std::optional<DotnetDateTime> dotnet_ticks_to_datetime(qint64 ticks);
 std::optional<DotnetDateTime> read_dotnet_ticks(ByteCursor &cursor);
 
-// Decodes a whole file's bytes; `file_type` is "sam", "ref" or "drk".
-MicroNIRSample parse_stream(QByteArrayView bytes, const QString &file_type);
+// The largest MicroNIR file read: a real scan takes a few kilobytes, so anything near this is
+// not one, and refusing it early keeps a huge file from costing memory.
+inline constexpr qint64 MICRONIR_FILE_LIMIT = qint64(1) << 20;
+
+// Reads the format tag at the cursor; fails with the format-magic sentence unless it is "MNIR".
+void read_format_tag(ByteCursor &cursor);
+
+// Decodes a whole file's bytes; `file_type` is "sam", "ref" or "drk". A payload shorter than
+// the header's two counts (absorbance and raw values) announce is refused as cut short, the
+// file named by `source_name` when one is given.
+MicroNIRSample parse_stream(
+    QByteArrayView bytes, const QString &file_type, const QString &source_name = QString());
 
 // Reads the file at `path`; only the extensions .sam, .ref and .drk (any case) are accepted.
+// The format tag is checked on the first bytes, and a file past MICRONIR_FILE_LIMIT is refused,
+// before the rest is read.
 MicroNIRSample parse_micronir_file(const QString &path);
 
 } // namespace norvessa

@@ -2,6 +2,7 @@
 // scan) must give exactly what the record stream of decoded text gives: the same doubles to
 // the bit, names, metadata and error sentences, whatever the file holds.
 #include "io/csv/csv_bytes.h"
+#include "io/csv/csv_reader.h"
 #include "io/vendor_table.h"
 #include "util/error.h"
 #include "util/number_parse.h"
@@ -186,6 +187,59 @@ TEST(CsvRoutes, AgreeOnRecordsLongerThanTheReadWindow)
     expect_same_routes("Sample,1300,1400\n" + quoted + ",1,2\nB,3,4\n", "long quoted name");
     expect_same_routes("Sample,1300,1400\nA,1,2\n\"" + QByteArray(3 * CsvByteRecords::READ, 'q'),
         "quote that never closes");
+}
+
+// A record is refused past 262,144 fields or 16 MiB of UTF-8, whichever route reads it and
+// however its text counts in UTF-16; one at the bound is read. The quoted field of the last
+// cases runs over lines and windows, as a quote left open does.
+TEST(CsvRoutes, AgreeOnRecordsAtTheirBounds)
+{
+    const QString too_many = QStringLiteral(
+        "The CSV file holds a record of more than 262,144 fields, more than Norvessa opens.");
+    const QString too_long = QStringLiteral("The CSV file holds a record longer than 16 MiB (a "
+                                            "quote left open, perhaps), more than Norvessa opens.");
+    const qsizetype bound = qsizetype(16) << 20;
+    const QByteArray header = "Sample,1300,1400\n";
+    const QByteArray row = "A,1,2\n";
+    const QByteArray e_acute = "\xC3\xA9"; // two bytes, one UTF-16 unit
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        QString error; // empty: read
+    } cases[] = {
+        { "fields at the bound", header + "A,1,2" + QByteArray(262'144 - 3, ',') + "\n", {} },
+        { "a field past the bound", header + "A,1,2" + QByteArray(262'144 - 2, ',') + "\n",
+            too_many },
+        { "header past the bound", "Sample,1300,1400" + QByteArray(262'144, ',') + "\n" + row,
+            too_many },
+        { "bytes at the bound", header + QByteArray(bound - 4, 'N') + ",1,2\n" + row, {} },
+        { "a byte past the bound", header + QByteArray(bound - 3, 'N') + ",1,2\n" + row, too_long },
+        { "two-byte letters at the bound",
+            header + e_acute.repeated((bound - 4) / 2) + ",1,2\r\n" + row, {} },
+        { "two-byte letters past the bound",
+            header + "x" + e_acute.repeated((bound - 4) / 2) + ",1,2\r\n" + row, too_long },
+        { "quoted lines past the bound",
+            header + "\"" + QByteArray("line\r\n").repeated(bound / 6) + "\",1,2\n", too_long },
+    };
+    for (const auto &c : cases) {
+        expect_same_routes(c.bytes, c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("bound.csv"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        const Outcome read = outcome_of(load_vendor_csv_by_stream, path);
+        EXPECT_EQ(read.error, c.error) << c.name;
+        QString whole_text_error;
+        try {
+            read_csv_table(path);
+        } catch (const Error &e) {
+            whole_text_error = e.message();
+        }
+        EXPECT_EQ(whole_text_error, c.error) << c.name;
+    }
 }
 
 // An error in the table before bytes that are not UTF-8: which the stream meets first depends

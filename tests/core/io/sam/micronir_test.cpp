@@ -110,6 +110,7 @@ TEST(MicroNIR, SplitsThePayload)
              Case { 0, 125, "", 0 } }) {
         SamBuilder b;
         b.absorbance.assign(c.absorbance, 0.1);
+        b.n_processed = quint32(c.absorbance);
         b.raw.assign(c.n_raw, 7.0);
         b.n_raw = c.n_raw;
         b.trailing = c.trailing;
@@ -154,12 +155,19 @@ TEST(MicroNIR, ConvertsDotnetTicks)
     EXPECT_FALSE(parse_stream(b.bytes(), "sam").timestamp.has_value());
 }
 
-TEST(MicroNIR, EveryCutOfAValidFileFailsCleanlyOrReadsWhatIsThere)
+// A cut file must never read as a shorter spectrum spread over the same axis: every cut is
+// refused, or (in the bytes past the last whole value) reads exactly what the whole file does.
+TEST(MicroNIR, EveryCutOfAValidFileIsRefusedOrReadsTheWholeSpectrum)
 {
     SamBuilder b;
+    for (int i = 0; i < 125; ++i)
+        b.absorbance[size_t(i)] = 0.5 + i * 0.001;
+    b.trailing = "xyz"; // ignored bytes after the last value, which a cut may take away
     const QByteArray full = b.bytes();
+    const MicroNIRSample whole = parse_stream(full, "sam");
     const qsizetype header = b.header().size();
     for (qsizetype length = 0; length < full.size(); ++length) {
+        SCOPED_TRACE(length);
         const QByteArray cut = full.left(length);
         if (length >= 1 && length <= 4) {
             // A string cut by the end of the file is what remains: a partial tag.
@@ -169,19 +177,49 @@ TEST(MicroNIR, EveryCutOfAValidFileFailsCleanlyOrReadsWhatIsThere)
             continue;
         }
         if (length < header) {
-            EXPECT_EQ(error_of([&] { parse_stream(cut, "sam"); }), TRUNCATED) << length;
+            EXPECT_EQ(error_of([&] { parse_stream(cut, "sam"); }), TRUNCATED);
             continue;
         }
         const qsizetype doubles = (length - header) / 8;
         if (doubles < 125) {
             EXPECT_EQ(error_of([&] { parse_stream(cut, "sam"); }),
                 QStringLiteral("Insufficient data: %1 doubles, expected >= 125").arg(doubles));
+        } else if (doubles < 250) {
+            EXPECT_EQ(error_of([&] { parse_stream(cut, "sam", "scan.sam"); }),
+                QStringLiteral("The MicroNIR file scan.sam is cut short: its header announces "
+                               "250 values after it, but the file holds only %1.")
+                    .arg(doubles));
         } else {
             const MicroNIRSample s = parse_stream(cut, "sam");
-            EXPECT_EQ(s.absorbance.size(), size_t(doubles - 125));
-            EXPECT_EQ(s.wavelengths.size(), s.absorbance.size());
+            EXPECT_EQ(s.absorbance, whole.absorbance);
+            EXPECT_EQ(s.wavelengths, whole.wavelengths);
+            EXPECT_EQ(s.raw_counts, whole.raw_counts);
         }
     }
+}
+
+// More values than the header announces read as before: all but the raw counts are the
+// spectrum. A header that announces no absorbance values leaves the count unchecked.
+TEST(MicroNIR, ReadsPayloadsLongerThanAnnounced)
+{
+    struct Case
+    {
+        quint32 n_processed;
+        size_t absorbance;
+    };
+    for (const Case &c : { Case { 125, 130 }, Case { 0, 125 }, Case { 0, 0 }, Case { 3, 125 } }) {
+        SamBuilder b;
+        b.n_processed = c.n_processed;
+        b.absorbance.assign(c.absorbance, 0.1);
+        const MicroNIRSample s = parse_stream(b.bytes(), "sam");
+        EXPECT_EQ(s.absorbance.size(), c.absorbance);
+        EXPECT_EQ(s.raw_counts.size(), 125u);
+    }
+    SamBuilder lying;
+    lying.n_processed = 0xFFFFFFFF;
+    EXPECT_EQ(error_of([&] { parse_stream(lying.bytes(), "sam"); }),
+        QStringLiteral("The MicroNIR file is cut short: its header announces 4294967420 values "
+                       "after it, but the file holds only 250."));
 }
 
 TEST(MicroNIR, RejectsOverlongLengthPrefixesAndSurvivesHugeOnes)
@@ -225,6 +263,45 @@ TEST(MicroNIR, ChecksTheExtensionAndTheFile)
         QStringLiteral("folder.sam is a folder, not a file."));
     EXPECT_EQ(error_of([&] { parse_micronir_file(dir.filePath("missing.sam")); }),
         QStringLiteral("The file missing.sam does not exist."));
+}
+
+// The tag is judged on the first bytes and the size before the rest is read, so a huge file
+// costs nothing; a long tag is quoted in part, and a cut file is named.
+TEST(MicroNIR, JudgesTheTagAndTheSizeBeforeReadingTheFile)
+{
+    QTemporaryDir dir;
+    const auto sized = [&](const char *name, const QByteArray &start, qint64 size) {
+        const QString path = write_file(dir, name, start);
+        EXPECT_TRUE(QFile::resize(path, size)); // sparse: no disk, no time
+        return path;
+    };
+    const QByteArray valid = SamBuilder().bytes();
+    SamBuilder long_tag;
+    long_tag.tag = QByteArray(200, 't');
+    const struct
+    {
+        const char *name;
+        QString path;
+        QString message;
+    } cases[] = {
+        { "over the limit", sized("big.sam", valid, MICRONIR_FILE_LIMIT + 1),
+            QStringLiteral("The MicroNIR file big.sam is larger than 1 MiB, far larger than any "
+                           "scan, so Norvessa does not open it.") },
+        { "2 GiB of zeros", sized("zeros.sam", QByteArray(), qint64(2) << 30),
+            QStringLiteral("Invalid format magic: '', expected 'MNIR'") },
+        { "long tag", sized("tag.sam", long_tag.bytes(), qint64(1) << 30),
+            QStringLiteral("Invalid format magic: '") + QString(80, u't') + QChar(0x2026)
+                + QStringLiteral("', expected 'MNIR'") },
+        { "cut", write_file(dir, "cut.sam", valid.first(valid.size() - 8)),
+            QStringLiteral("The MicroNIR file cut.sam is cut short: its header announces 250 "
+                           "values after it, but the file holds only 249.") },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(error_of([&] { parse_micronir_file(c.path); }), c.message) << c.name;
+    // At the limit a file is read (a long payload of zeros, which is a spectrum).
+    const MicroNIRSample s = parse_micronir_file(sized("edge.sam", valid, MICRONIR_FILE_LIMIT));
+    EXPECT_EQ(s.absorbance.size() + s.raw_counts.size(),
+        size_t(MICRONIR_FILE_LIMIT - SamBuilder().header().size()) / 8);
 }
 
 TEST(MicroNIR, ReportsAnUnreadableFile)
