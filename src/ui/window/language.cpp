@@ -3,6 +3,7 @@
 
 #include "config/settings.h"
 #include "dialogs/settings_dialog.h"
+#include "i18n/qt_translations.h"
 
 #include <QFont>
 #include <QLabel>
@@ -45,6 +46,8 @@ void DemoWindow::apply_language(const QString &language)
         setFont(QFont());
     }
 
+    // Qt's own dialogs and buttons follow; an open one relabels itself.
+    install_qt_translations(language_);
     retranslate_shell();
 
     // Moving the dialog's list fires its language_selected, which runs this switch once more
