@@ -151,9 +151,7 @@ QString DemoWindow::display_error(const std::exception &error) const
     if (language_ == u"Japanese")
         return t(QStringLiteral("input_error_detail"),
             QStringLiteral("Check the input data format or values."));
-    if (const auto *own = dynamic_cast<const Error *>(&error))
-        return own->message();
-    return QString::fromUtf8(error.what());
+    return error_message(error);
 }
 
 void DemoWindow::build_ui()
@@ -491,6 +489,8 @@ void DemoWindow::apply_pending_toggle(PendingToggle &pending, QListWidgetItem *i
 
 void DemoWindow::set_status(const QString &message)
 {
+    // A text given as it stands cannot be composed again in another language.
+    forget_composed(status_label);
     status_label->setText(message);
 }
 

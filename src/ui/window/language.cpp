@@ -3,10 +3,17 @@
 
 #include "config/settings.h"
 #include "dialogs/settings_dialog.h"
+#include "i18n/message_catalogue.h"
 #include "i18n/qt_translations.h"
+#include "util/error.h"
+#include "widgets/rail_step_frame.h"
 
 #include <QFont>
 #include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QStyle>
 
 namespace norvessa {
@@ -68,6 +75,91 @@ void DemoWindow::retranslate_shell()
     retranslate_processing_page();
     set_error_page_texts();
     retranslate_info_buttons();
+    recompose_after_switch();
+}
+
+QString DemoWindow::error_message(const std::exception &error)
+{
+    if (const auto *own = dynamic_cast<const Error *>(&error))
+        return own->message();
+    return QString::fromUtf8(error.what());
+}
+
+QString DemoWindow::failure_detail(
+    const QString &message, const QString &fixed_key, const QString &fixed_english) const
+{
+    if (language_ != u"Japanese")
+        return message;
+    const QString fixed = t(fixed_key, fixed_english);
+    const QString japanese = japanese_message(message);
+    const QString cause = japanese.isEmpty() ? message : japanese;
+    return cause.isEmpty() || cause == fixed ? fixed : fixed + u'\n' + cause;
+}
+
+void DemoWindow::show_composed(QLabel *label, std::function<QString()> compose)
+{
+    label->setText(compose());
+    composed_labels_[label] = std::move(compose);
+}
+
+void DemoWindow::forget_composed(QLabel *label)
+{
+    composed_labels_.erase(label);
+}
+
+void DemoWindow::show_read_failure(const QString &file_label, const QString &message)
+{
+    show_composed(error_file_label, [this, file_label] {
+        return file_label.isEmpty()
+            ? t(QStringLiteral("selected_file"), QStringLiteral("Selected file"))
+            : file_label;
+    });
+    show_composed(status_label, [this, message] {
+        return tf(QStringLiteral("read_failed"),
+            QStringLiteral("Norvessa could not read this file: {detail}"),
+            { { QStringLiteral("detail"), failure_detail(message) } });
+    });
+}
+
+// Texts composed from the window's state follow the switch where that state is still there; a
+// failure whose inputs are gone (a file no longer open) is cleared rather than left in the old
+// language.
+void DemoWindow::recompose_after_switch()
+{
+    for (QLabel *label :
+        { status_label, error_file_label, preparation_failure_label, process_error_label }) {
+        const auto found = composed_labels_.find(label);
+        if (label)
+            label->setText(found != composed_labels_.end() ? found->second() : QString());
+    }
+    compose_export_failure();
+
+    for (const RailStep &step : rail_steps) {
+        step.frame->setAccessibleDescription(step.frame->isEnabled()
+                ? t(QStringLiteral("rail_available"),
+                    QStringLiteral("Select to return to this workflow step."))
+                : t(QStringLiteral("rail_unavailable"),
+                    QStringLiteral("Complete the earlier workflow steps first.")));
+    }
+    if (repeat_summary_)
+        compose_loaded_texts();
+    if (analysis_ && provenance_label)
+        provenance_label->setText(provenance_text(*analysis_));
+    for (const auto &[line, button] : legend_buttons_)
+        update_legend_button_text(line);
+
+    // The inputs list is rebuilt with its section headers and row texts, keeping checks and
+    // collapsed sections; hidden, it waits until its page is shown, as after a theme change.
+    if (processed_rows_list && !processed_rows_.empty()) {
+        QWidget *current = page_stack ? page_stack->currentWidget() : nullptr;
+        if (current && current->isAncestorOf(processed_rows_list)) {
+            populate_processed_rows_list();
+        } else {
+            processed_rows_stale_ = true;
+            if (process_page && !stale_pages_.contains(process_page))
+                stale_pages_.append(process_page);
+        }
+    }
 }
 
 } // namespace norvessa

@@ -698,9 +698,9 @@ void DemoWindow::refresh_processing_buttons()
 
 // ---- Creating, renaming and deleting derived rows ----
 
-void DemoWindow::show_process_error(const QString &message)
+void DemoWindow::show_process_error(std::function<QString()> compose)
 {
-    process_error_label->setText(message);
+    show_composed(process_error_label, std::move(compose));
     process_error_label->show();
 }
 
@@ -713,13 +713,15 @@ void DemoWindow::create_derived_row()
         if (operation == OPERATION_SUBTRACT) {
             const std::optional<PreviewProcessedRow> baseline = chosen_baseline();
             if (!baseline) {
-                show_process_error(t(QStringLiteral("baseline_required"),
-                    QStringLiteral("Choose a baseline group.")));
+                show_process_error([this] {
+                    return t(QStringLiteral("baseline_required"), QStringLiteral("Choose a baseline group."));
+                });
                 return;
             }
             if (operands.empty()) {
-                show_process_error(t(QStringLiteral("adjust_rows_required"),
-                    QStringLiteral("Choose at least one group to adjust.")));
+                show_process_error([this] {
+                    return t(QStringLiteral("adjust_rows_required"), QStringLiteral("Choose at least one group to adjust."));
+                });
                 return;
             }
             // Every difference is made before any is stored, so a failure adds none of them.
@@ -730,13 +732,14 @@ void DemoWindow::create_derived_row()
             made.push_back(create_preview_derived_row(operation, operands));
         }
     } catch (const std::exception &error) {
-        show_process_error(display_error(error));
+        show_process_error([this, message = error_message(error)] { return failure_detail(message); });
         return;
     }
     processed_rows_.insert(processed_rows_.end(), std::make_move_iterator(made.begin()),
         std::make_move_iterator(made.end()));
     populate_processing_lists();
     process_error_label->hide();
+    forget_composed(process_error_label);
     refresh_state();
 }
 
