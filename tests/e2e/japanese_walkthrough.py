@@ -119,7 +119,9 @@ def walk(session, tree):
           "the window is titled in English again")
     check(wait_for("English results texts", lambda: label_showing("AQUAGRAM — 12 WAMACS COORDINATES")),
           "the results page reads English again")
-    check(label_showing(provenance), "the provenance keeps the language it was composed in")
+    check(wait_for("English provenance", lambda: label_showing(
+              "DEMO_1.xlsx  ·  SNV applied  ·  13 inputs — 13 original, 0 processed")),
+          "the provenance follows the switch, composed again from the result")
 
     close_and_expect_clean_end(session, WINDOW_TITLE_EN, alive)
 

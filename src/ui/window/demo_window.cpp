@@ -124,6 +124,8 @@ DemoWindow::DemoWindow(QWidget *parent)
         bundled_demo_group_counts_[key] = bundled_demo_group_count(key);
     font_scale_ = Settings().demo_font_scale();
     language_ = Settings().demo_language();
+    // Set before anything is built, so every element is first polished under its language.
+    setProperty("demoLanguage", language_);
 
     setAcceptDrops(true);
     build_ui();

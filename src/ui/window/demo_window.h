@@ -363,6 +363,9 @@ private:
     std::unique_ptr<QIcon> row_check_glyph_;
     std::unique_ptr<QIcon> row_rename_glyph_;
     std::unique_ptr<QIcon> row_delete_glyph_;
+    // The rows' height for the current fill, from the sheet's size and family of their names.
+    void measure_processed_row_height();
+    int processed_row_height_ = 38;
 
     // Results page and exports.
     void show_analysis(const DemoAnalysis &analysis);
@@ -449,6 +452,7 @@ private:
     void forget_composed(QLabel *label);
     void show_read_failure(const QString &file_label, const QString &message);
     void recompose_after_switch();
+    void restyle_for_language();
     void compose_loaded_texts(); // selection page: introduction and repeat warnings
     std::map<QLabel *, std::function<QString()>> composed_labels_;
     void compose_export_failure();

@@ -2,6 +2,7 @@
 #include "window/demo_window.h"
 
 #include "config/settings.h"
+#include "config/window_stylesheet.h"
 #include "dialogs/settings_dialog.h"
 #include "i18n/message_catalogue.h"
 #include "i18n/qt_translations.h"
@@ -18,40 +19,28 @@
 
 namespace norvessa {
 
-namespace {
-
-// The Windows families first, in order of preference; Linux desktops rarely carry any of them,
-// so Noto Sans CJK JP stands behind them (Debian's fonts-noto-cjk).
-const QStringList JAPANESE_UI_FONTS = { QStringLiteral("Yu Gothic UI"), QStringLiteral("Meiryo UI"),
-    QStringLiteral("BIZ UDPGothic"), QStringLiteral("Noto Sans CJK JP") };
-
-} // namespace
-
 void DemoWindow::apply_language(const QString &language)
 {
     language_ = language == u"Japanese" ? QStringLiteral("Japanese") : QStringLiteral("English");
     // Stored on every switch, also at start-up and when nothing changes.
     Settings().set_demo_language(language_);
+    const bool changed = property("demoLanguage").toString() != language_;
     setProperty("demoLanguage", language_);
-    // The property is a hook of the window's sheet (the tagline's size hangs on it).
-    for (QWidget *widget :
-        { static_cast<QWidget *>(this), static_cast<QWidget *>(tagline_label) }) {
-        if (widget) {
-            widget->style()->unpolish(widget);
-            widget->style()->polish(widget);
-        }
-    }
 
-    // A fresh font each time: the default (application) font for English. The window only;
-    // dialogs keep their own.
+    // A fresh font each time: the default (application) font for English. Set on the window
+    // only; the dialogs it parents take the Japanese families from its sheet.
     if (language_ == u"Japanese") {
         QFont font;
-        font.setFamilies(JAPANESE_UI_FONTS);
+        font.setFamilies(japanese_ui_fonts());
         font.setStyleHint(QFont::SansSerif);
         setFont(font);
     } else {
         setFont(QFont());
     }
+    // The property is a hook of the window's sheet (the tagline's size, every element's font
+    // families), so the elements are polished again once it changes, under the new font.
+    if (changed)
+        restyle_for_language();
 
     // Qt's own dialogs and buttons follow; an open one relabels itself.
     install_qt_translations(language_);
@@ -76,6 +65,24 @@ void DemoWindow::retranslate_shell()
     set_error_page_texts();
     retranslate_info_buttons();
     recompose_after_switch();
+}
+
+// As a theme change does: the window, the rail and the dialogs now, and the shown page; the
+// pages hidden in the stack when they are next shown.
+void DemoWindow::restyle_for_language()
+{
+    style()->unpolish(this);
+    style()->polish(this);
+    QWidget *current = page_stack ? page_stack->currentWidget() : nullptr;
+    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        restyle(child, page_stack);
+    if (current)
+        restyle(current);
+    for (int i = 0; page_stack && i < page_stack->count(); ++i) {
+        QWidget *page = page_stack->widget(i);
+        if (page != current && !stale_pages_.contains(page))
+            stale_pages_.append(page);
+    }
 }
 
 QString DemoWindow::error_message(const std::exception &error)

@@ -374,6 +374,7 @@ void DemoWindow::populate_processed_rows_list()
     // Built with the stored theme's glyphs: a theme change made earlier needs no second rebuild
     // when the page is next shown.
     processed_rows_stale_ = false;
+    measure_processed_row_height();
 
     {
         BulkFill fill(processed_rows_list);
@@ -439,8 +440,20 @@ void DemoWindow::add_processed_row_item(const PreviewProcessedRow &row, int posi
                : QVariant::fromValue(row));
     item->setData(ROW_POSITION_ROLE, position);
     item->setFlags(Qt::ItemIsEnabled);
-    item->setSizeHint(QSize(0, ProcessedRowWidget::HEIGHT));
+    item->setSizeHint(QSize(0, processed_row_height_));
     processed_rows_list->addItem(item);
+}
+
+// The rows' height as the sheet sizes their names now: the Japanese families are taller than
+// the English ones, and at large text their line no longer fits the usual height.
+void DemoWindow::measure_processed_row_height()
+{
+    // Tall letters, a descender and a kanji: a name's text can be a pixel taller than the line.
+    QLabel probe(QStringLiteral("ÅgQ群"), processed_rows_list->viewport());
+    probe.setObjectName(QStringLiteral("demoProcessedRowName"));
+    probe.ensurePolished();
+    processed_row_height_ = std::max(ProcessedRowWidget::HEIGHT,
+        probe.sizeHint().height() + ProcessedRowWidget::VERTICAL_MARGINS);
 }
 
 QWidget *DemoWindow::row_widget_for(QListWidgetItem *item)
@@ -475,6 +488,7 @@ QWidget *DemoWindow::build_processed_row_widget(
         *row_delete_glyph_ };
     auto *widget = new ProcessedRowWidget(row.name, row.formula, color, derived,
         checked_processed_names_.contains(row.name), texts, glyphs);
+    widget->setFixedHeight(processed_row_height_);
     QToolButton *checkbox = widget->checkbox();
     const QString name = row.name;
     connect(widget, &ProcessedRowWidget::checked_changed, this,
