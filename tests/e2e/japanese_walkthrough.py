@@ -23,7 +23,7 @@ TO_JAPANESE = "Switch language to Japanese"
 TO_ENGLISH_JA = "言語を英語に切り替える"
 OPEN_DEMO_1 = "同梱のサンプル 1 — 自然系を開く"
 SELECT_ALL = "すべて選択"
-CONTINUE = "行の処理へ進む"
+CONTINUE = "行の演算へ進む"
 GENERATE = "Classic-12 Aquagram® を作成"
 
 

@@ -115,7 +115,7 @@ TEST(LanguageRoute, SwitchesChangeFixedAndComposedTextsAtOnce)
     EXPECT_EQ(segment_texts(w.view_control), QStringList({ "カード", "リスト" }));
     EXPECT_EQ(segment_texts(w.snv_range_control),
         QStringList({ "全範囲", "第1倍音 1300–1600", "結合音 1100–1300" }));
-    EXPECT_EQ(w.generate_button->text(), u"行の処理へ進む");
+    EXPECT_EQ(w.generate_button->text(), u"行の演算へ進む");
     EXPECT_EQ(w.select_all_button->text(), u"すべて選択");
     // Composed when the file was opened, and again from it at the switch; opened again in
     // Japanese, the same.

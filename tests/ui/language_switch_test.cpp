@@ -119,7 +119,7 @@ TEST(LanguageSwitch, ShellTextsChangeAtOnceAndDescriptionsAtTheNextPageChange)
     EXPECT_EQ(rail_texts(w),
         QStringList({ "Norvessa プレビュー版", "プレビュー版",
             "スペクトルにある水の言葉を読み解く。", "MicroNIR ファイルを開く", ".sam、CSV、XLSX",
-            "サンプル群を選択", "前処理する群を選ぶ", "行を処理", "平均・加算・減算",
+            "サンプル群を選択", "前処理する群を選ぶ", "行の演算", "平均・加算・減算",
             "Classic-12 WAMACS", "Aquagram® と結果" }));
     EXPECT_EQ(w.settings_button->toolTip(), u"設定");
     EXPECT_EQ(w.settings_button->accessibleName(), u"設定");
