@@ -595,9 +595,9 @@ TEST_F(ProcessingPage, CreationFailuresShowInTheWarningLabel)
     Access::set_language(*w, QStringLiteral("Japanese"));
     Access::create(*w);
     EXPECT_EQ(w->process_error_label->text(),
-        w->t(QStringLiteral("input_error_detail"),
-            QStringLiteral("Check the input data format or values."))
-            + QStringLiteral("\n平均には、2 つ以上の行を選択してください。"));
+        keep_paragraph_ends_together(w->t(QStringLiteral("input_error_detail"),
+                                         QStringLiteral("Check the input data format or values."))
+            + QStringLiteral("\n平均には、2 つ以上の行を選択してください。")));
     Access::set_language(*w, QStringLiteral("English"));
 
     // The next successful creation hides the label.

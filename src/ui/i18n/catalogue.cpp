@@ -1,5 +1,7 @@
 #include "i18n/catalogue.h"
 
+#include "i18n/localization.h"
+
 namespace norvessa {
 
 namespace {
@@ -187,12 +189,20 @@ constexpr Entry ENTRIES[] = {
     { "help_accessible", "Norvessa Help を開く: {title}" },
 };
 
+// Paragraphs the window wraps: their last characters keep together on the last line.
+constexpr const char *WRAPPED_PARAGRAPHS[] = { "empty_description", "open_card_description",
+    "snv_callout", "operation_note", "processed_note", "error_hint" };
+
 QHash<QString, QString> build_catalogue()
 {
     QHash<QString, QString> catalogue;
     catalogue.reserve(std::size(ENTRIES));
     for (const Entry &entry : ENTRIES)
         catalogue.insert(QString::fromLatin1(entry.key), QString::fromUtf8(entry.japanese));
+    for (const char *key : WRAPPED_PARAGRAPHS) {
+        QString &text = catalogue[QString::fromLatin1(key)];
+        text = keep_paragraph_ends_together(text);
+    }
     return catalogue;
 }
 
