@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -75,6 +76,14 @@ QStringList row_accessible_names(const DemoWindow &w)
 QString section_header(const DemoWindow &w)
 {
     return w.processed_rows_list->count() ? w.processed_rows_list->item(0)->text() : QString();
+}
+
+QSet<QString> tool_tips(const QWidget *root)
+{
+    QSet<QString> tips;
+    for (const QWidget *widget : root->findChildren<QWidget *>())
+        tips.insert(widget->toolTip());
+    return tips;
 }
 
 QStringList segment_texts(const SegmentedControl *control)
@@ -174,7 +183,12 @@ TEST(LanguageRoute, SwitchesChangeFixedAndComposedTextsAtOnce)
     EXPECT_EQ(w.chart_eyebrow->text(), u"AQUAGRAM — 12 WAMACS 座標");
     EXPECT_EQ(w.export_heading->text(), u"エクスポート");
 
+    EXPECT_TRUE(tool_tips(w.results_page).contains(QStringLiteral("この Aquagram の線を非表示にする")));
+
     w.apply_language(EN);
+    // The legend's tips follow at once.
+    EXPECT_TRUE(tool_tips(w.results_page).contains(QStringLiteral("Hide this Aquagram line")));
+    EXPECT_FALSE(tool_tips(w.results_page).contains(QStringLiteral("この Aquagram の線を非表示にする")));
     EXPECT_EQ(w.results_heading->text(), u"Classic-12 Aquagram®");
     EXPECT_EQ(w.chart_eyebrow->text(), u"AQUAGRAM — 12 WAMACS COORDINATES");
     EXPECT_EQ(w.export_heading->text(), u"EXPORT");
