@@ -374,7 +374,7 @@ QString language_font_rules()
     for (const QString &family : japanese_ui_fonts())
         quoted << u'"' + family + u'"';
     const QString japanese = WINDOW + QStringLiteral("[demoLanguage=\"Japanese\"]");
-    return QStringLiteral("%1, %1 QWidget { font-family: %2; }\n").arg(japanese, quoted.join(u", "));
+    return QStringLiteral("%1 QWidget { font-family: %2; }\n").arg(japanese, quoted.join(u", "));
 }
 
 } // namespace

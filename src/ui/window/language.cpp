@@ -71,8 +71,8 @@ void DemoWindow::retranslate_shell()
 // pages hidden in the stack when they are next shown.
 void DemoWindow::restyle_for_language()
 {
-    style()->unpolish(this);
-    style()->polish(this);
+    // The window itself takes its families from its own font; its elements read its property
+    // afresh when they are polished again.
     QWidget *current = page_stack ? page_stack->currentWidget() : nullptr;
     for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         restyle(child, page_stack);
