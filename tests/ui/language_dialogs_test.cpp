@@ -61,8 +61,8 @@ TEST(LanguageDialogs, QtsOwnDialogsFollowTheInterfaceLanguage)
     QFileDialog dialog(&w, QStringLiteral("x"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     const FileDialogTexts japanese = texts_of(dialog);
-    for (const QString &text :
-        { japanese.look_in, japanese.file_name, japanese.file_type, japanese.accept, japanese.reject })
+    for (const QString &text : { japanese.look_in, japanese.file_name, japanese.file_type,
+             japanese.accept, japanese.reject })
         EXPECT_TRUE(has_japanese(text)) << text.toStdString();
 
     // The open dialog relabels itself at the switch back; a new one is English from the start.

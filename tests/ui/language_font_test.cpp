@@ -67,8 +67,9 @@ TEST(LanguageFont, AWindowStartedInJapaneseShowsTheJapaneseFamily)
     DemoWindow w;
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    for (QWidget *widget : { static_cast<QWidget *>(w.empty_heading),
-             static_cast<QWidget *>(w.open_button), static_cast<QWidget *>(w.rail_steps[1].detail) })
+    for (QWidget *widget :
+        { static_cast<QWidget *>(w.empty_heading), static_cast<QWidget *>(w.open_button),
+            static_cast<QWidget *>(w.rail_steps[1].detail) })
         EXPECT_EQ(family_of(widget), u"Noto Sans CJK JP") << widget->objectName().toStdString();
     Settings().set_demo_language(QStringLiteral("English"));
 }

@@ -31,8 +31,9 @@ QString shown(const QString &pattern)
 
 const std::vector<MessageSite> &sites()
 {
-    static const std::vector<MessageSite> found = scan_message_sites_under(
-        QStringLiteral(NORVESSA_SOURCE_DIR), { QStringLiteral("src/core"), QStringLiteral("src/ui") });
+    static const std::vector<MessageSite> found
+        = scan_message_sites_under(QStringLiteral(NORVESSA_SOURCE_DIR),
+            { QStringLiteral("src/core"), QStringLiteral("src/ui") });
     return found;
 }
 
@@ -78,7 +79,8 @@ TEST(MessageSources, ScannerReadsTheWaysMessagesAreComposed)
     };
     for (const Case &c : cases) {
         QStringList found;
-        for (const MessageSite &site : scan_message_sites(QStringLiteral("x.cpp"), QString::fromUtf8(c.source)))
+        for (const MessageSite &site :
+            scan_message_sites(QStringLiteral("x.cpp"), QString::fromUtf8(c.source)))
             found << site.pattern;
         EXPECT_EQ(found, c.patterns) << c.source;
     }
@@ -86,12 +88,14 @@ TEST(MessageSources, ScannerReadsTheWaysMessagesAreComposed)
 
 TEST(MessageCatalogue, EveryMessageOfTheSourcesHasAJapanesePattern)
 {
-    ASSERT_GT(sites().size(), 60u) << "the scanner found too few messages to be reading the sources";
+    ASSERT_GT(sites().size(), 60u)
+        << "the scanner found too few messages to be reading the sources";
     for (const MessageSite &site : sites()) {
         const auto &table = site.fragment ? message_phrases() : message_sentences();
-        const bool covered = std::any_of(table.begin(), table.end(), [&](const MessageTranslation &entry) {
-            return pattern_covers(site.pattern, QString::fromUtf8(entry.english));
-        });
+        const bool covered
+            = std::any_of(table.begin(), table.end(), [&](const MessageTranslation &entry) {
+                  return pattern_covers(site.pattern, QString::fromUtf8(entry.english));
+              });
         EXPECT_TRUE(covered) << site.file.toStdString() << (site.fragment ? " phrase: " : ": ")
                              << shown(site.pattern).toStdString();
     }
@@ -110,9 +114,10 @@ TEST(MessageCatalogue, PatternsKeepTheirPlaceholdersAndAreAllInUse)
             seen.insert(english);
             EXPECT_FALSE(japanese.trimmed().isEmpty()) << entry.english;
             EXPECT_EQ(placeholders(japanese), placeholders(english)) << entry.english;
-            const bool made = std::any_of(sites().begin(), sites().end(), [&](const MessageSite &site) {
-                return site.fragment == fragment && pattern_covers(site.pattern, english);
-            });
+            const bool made
+                = std::any_of(sites().begin(), sites().end(), [&](const MessageSite &site) {
+                      return site.fragment == fragment && pattern_covers(site.pattern, english);
+                  });
             EXPECT_TRUE(made) << "no source makes: " << entry.english;
         }
     }
@@ -129,16 +134,21 @@ TEST(MessageCatalogue, MessagesAreToldInJapaneseWithTheirValuesAsTheyStand)
         { "Non-numeric spectral value at row 12, column 3.",
             "12 行目、3 列目のスペクトル値が数値ではありません。" },
         // Group names are copied as they are, braces and regular-expression signs included.
-        { "Leaf {count} (.*) contains a scan with no variation across the selected SNV range, so it "
+        { "Leaf {count} (.*) contains a scan with no variation across the selected SNV range, so "
+          "it "
           "cannot be normalised. Deselect that group or choose a different range.",
             "サンプル群 Leaf {count} (.*) には、選択した SNV 範囲で値がまったく変化しないスキャンが"
             "あるため、正規化できません。この群の選択を外すか、別の範囲を選んでください。" },
         // The specific operation before the general pattern.
-        { "Average requires two or more selected rows.", "平均には、2 つ以上の行を選択してください。" },
-        { "Mean requires two or more selected rows.", "Mean には、2 つ以上の行を選択してください。" },
+        { "Average requires two or more selected rows.",
+            "平均には、2 つ以上の行を選択してください。" },
+        { "Mean requires two or more selected rows.",
+            "Mean には、2 つ以上の行を選択してください。" },
         // Phrases set into a sentence are translated in turn; an unknown one stays English.
-        { "The workbook is damaged: its part xl/worksheets/sheet1.xml ends before its XML is complete.",
-            "ワークブックが破損しています: パーツ xl/worksheets/sheet1.xml は XML の途中で終わっています。" },
+        { "The workbook is damaged: its part xl/worksheets/sheet1.xml ends before its XML is "
+          "complete.",
+            "ワークブックが破損しています: パーツ xl/worksheets/sheet1.xml は XML "
+            "の途中で終わっています。" },
         { "The workbook is damaged: its part xl/styles.xml is not well-formed XML (Opening and "
           "ending tag mismatch, line 7).",
             "ワークブックが破損しています: パーツ xl/styles.xml は正しい形式の XML ではありません "
@@ -148,9 +158,11 @@ TEST(MessageCatalogue, MessagesAreToldInJapaneseWithTheirValuesAsTheyStand)
         { "The workbook could not be opened: input/output error.",
             "ワークブックを開けませんでした: input/output error。" },
         { "The workbook names sheet number 3 as its active sheet, but it holds only 2 sheets.",
-            "ワークブックは 3 番目のシートをアクティブシートとしていますが、シートは 2 枚しかありません。" },
+            "ワークブックは 3 番目のシートをアクティブシートとしていますが、シートは 2 "
+            "枚しかありません。" },
         { "The workbook names sheet number 2 as its active sheet, but it holds only 1 sheet.",
-            "ワークブックは 2 番目のシートをアクティブシートとしていますが、シートは 1 枚しかありません。" },
+            "ワークブックは 2 番目のシートをアクティブシートとしていますが、シートは 1 "
+            "枚しかありません。" },
         // File names with the separators of the pattern in them.
         { "Could not write /tmp/a: b/out.csv: Permission denied",
             "/tmp/a に書き込めませんでした: b/out.csv: Permission denied" },

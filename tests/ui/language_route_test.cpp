@@ -183,12 +183,14 @@ TEST(LanguageRoute, SwitchesChangeFixedAndComposedTextsAtOnce)
     EXPECT_EQ(w.chart_eyebrow->text(), u"AQUAGRAM — 12 WAMACS 座標");
     EXPECT_EQ(w.export_heading->text(), u"エクスポート");
 
-    EXPECT_TRUE(tool_tips(w.results_page).contains(QStringLiteral("この Aquagram の線を非表示にする")));
+    EXPECT_TRUE(
+        tool_tips(w.results_page).contains(QStringLiteral("この Aquagram の線を非表示にする")));
 
     w.apply_language(EN);
     // The legend's tips follow at once.
     EXPECT_TRUE(tool_tips(w.results_page).contains(QStringLiteral("Hide this Aquagram line")));
-    EXPECT_FALSE(tool_tips(w.results_page).contains(QStringLiteral("この Aquagram の線を非表示にする")));
+    EXPECT_FALSE(
+        tool_tips(w.results_page).contains(QStringLiteral("この Aquagram の線を非表示にする")));
     EXPECT_EQ(w.results_heading->text(), u"Classic-12 Aquagram®");
     EXPECT_EQ(w.chart_eyebrow->text(), u"AQUAGRAM — 12 WAMACS COORDINATES");
     EXPECT_EQ(w.export_heading->text(), u"EXPORT");

@@ -164,14 +164,17 @@ TEST(LanguageSwitch, JapaneseDetailNamesTheCauseBeneathTheFixedSentence)
         { "no wavelength headers",
             write_file(dir, QStringLiteral("words.csv"), "name,colour,size\nA,red,3\n"),
             QStringLiteral("words.csv"),
-            QStringLiteral("入力データには、サンプル名の列の後に数値の波長見出しが 2 つ以上必要です。") },
+            QStringLiteral(
+                "入力データには、サンプル名の列の後に数値の波長見出しが 2 つ以上必要です。") },
         { "unsupported extension", write_file(dir, QStringLiteral("notes.txt"), "hello\n"),
             QStringLiteral("notes.txt"),
-            QStringLiteral("プレビュー版で開けるのは、MicroNIR の .sam、ベンダー CSV、ベンダー XLSX "
-                           "の各ファイルだけです。") },
+            QStringLiteral(
+                "プレビュー版で開けるのは、MicroNIR の .sam、ベンダー CSV、ベンダー XLSX "
+                "の各ファイルだけです。") },
         { "binary rubbish as .sam", write_file(dir, QStringLiteral("scan.sam"), "\x01\x02\x03"),
             QStringLiteral("scan.sam"),
-            QStringLiteral("ファイル形式の識別子が正しくありません: '\\x02' ('MNIR' であるはずです)") },
+            QStringLiteral(
+                "ファイル形式の識別子が正しくありません: '\\x02' ('MNIR' であるはずです)") },
     };
     const QString fixed = QStringLiteral("Norvessa はこのファイルを読み取れませんでした: "
                                          "入力データの形式または値を確認してください。");

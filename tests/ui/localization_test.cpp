@@ -48,7 +48,8 @@ TEST(Localization, ParagraphEndsKeepTogether)
     const Case cases[] = {
         { "選んでください。", "選んでくだ" + j + "さ" + j + "い" + j + "。" },
         // Each paragraph on its own; a short one and a Latin ending stay as they are.
-        { "確認してください。\nファイル a.csv", "確認してくだ" + j + "さ" + j + "い" + j + "。\nファイル a.csv" },
+        { "確認してください。\nファイル a.csv",
+            "確認してくだ" + j + "さ" + j + "い" + j + "。\nファイル a.csv" },
         { "ok。", "ok。" },
         { "群。", "群" + j + "。" },
         { "Plain English.", "Plain English." },

@@ -3,9 +3,10 @@
 // Reads the program's sources for the English failure messages they can produce, as patterns:
 // the literal text of each message with a wildcard wherever a value or a computed piece stands.
 // It knows the ways this code base composes its messages:
-//   Error(QStringLiteral("… %1 …").arg(…))      Error(QStringLiteral("…") + name + QStringLiteral("…"))
-//   Error((flag ? QStringLiteral("A") : QStringLiteral("B")) + at_row_column(…))
-//   const Error not_saved(QStringLiteral(…))     helpers that return a sentence (open_failure)
+//   Error(QStringLiteral("… %1 …").arg(…))      Error(QStringLiteral("…") + name +
+//   QStringLiteral("…")) Error((flag ? QStringLiteral("A") : QStringLiteral("B")) +
+//   at_row_column(…)) const Error not_saved(QStringLiteral(…))     helpers that return a sentence
+//   (open_failure)
 // and the pieces of a sentence that are phrases of their own: the argument of damaged(…),
 // fail(…) and open_failure(…), and what the *_reason helpers and sheet_count_text return.
 #include <QDirIterator>
@@ -81,7 +82,8 @@ inline std::vector<Token> tokenize(const QString &source)
             while (j < n && source[j] != c)
                 j += source[j] == u'\\' ? 2 : 1;
             if (c == u'"')
-                tokens.push_back({ Token::Text, decode_literal(QStringView(source).mid(i + 1, j - i - 1)) });
+                tokens.push_back(
+                    { Token::Text, decode_literal(QStringView(source).mid(i + 1, j - i - 1)) });
             else
                 tokens.push_back({ Token::Punct, QStringLiteral("'c'") });
             i = j + 1;
@@ -91,10 +93,12 @@ inline std::vector<Token> tokenize(const QString &source)
             const bool number = c.isDigit();
             while (j < n
                 && (source[j].isLetterOrNumber() || source[j] == u'_'
-                    || (number && source[j] == u'\'' && j + 1 < n && source[j + 1].isLetterOrNumber())))
+                    || (number && source[j] == u'\'' && j + 1 < n
+                        && source[j + 1].isLetterOrNumber())))
                 ++j;
             // A string prefix (u"…", u8"…") belongs to its literal.
-            if (j < n && source[j] == u'"' && QStringList { "u", "u8", "L", "U" }.contains(source.mid(i, j - i))) {
+            if (j < n && source[j] == u'"'
+                && QStringList { "u", "u8", "L", "U" }.contains(source.mid(i, j - i))) {
                 i = j;
                 continue;
             }
@@ -165,7 +169,8 @@ inline QStringList term(const std::vector<Token> &t, Range r)
     if (r.first >= r.second)
         return { QString(ANY) };
     size_t i = r.first;
-    static const QStringList wrappers = { "QStringLiteral", "QLatin1String", "QString", "QLatin1StringView", "u" };
+    static const QStringList wrappers
+        = { "QStringLiteral", "QLatin1String", "QString", "QLatin1StringView", "u" };
     if (t[i].kind == Token::Word && wrappers.contains(t[i].text) && is(t, i + 1, "(")) {
         const size_t end = closing(t, i + 1);
         QString literal;
@@ -238,8 +243,10 @@ inline std::vector<MessageSite> scan_message_sites(const QString &file, const QS
     const std::vector<Token> t = tokenize(source);
     std::vector<MessageSite> sites;
     static const QStringList fragment_sinks = { "damaged", "fail", "open_failure" };
-    static const QRegularExpression sentence_builders(QStringLiteral("^(open_failure|write_error)$"));
-    static const QRegularExpression fragment_builders(QStringLiteral("^(\\w+_reason|sheet_count_text)$"));
+    static const QRegularExpression sentence_builders(
+        QStringLiteral("^(open_failure|write_error)$"));
+    static const QRegularExpression fragment_builders(
+        QStringLiteral("^(\\w+_reason|sheet_count_text)$"));
     for (size_t i = 0; i < t.size(); ++i) {
         if (t[i].kind != Token::Word)
             continue;
@@ -248,14 +255,16 @@ inline std::vector<MessageSite> scan_message_sites(const QString &file, const QS
         size_t open = 0;
         if (word == u"Error" && is(t, i + 1, "("))
             open = i + 1;
-        else if (word == u"Error" && i + 2 < t.size() && t[i + 1].kind == Token::Word && is(t, i + 2, "("))
+        else if (word == u"Error" && i + 2 < t.size() && t[i + 1].kind == Token::Word
+            && is(t, i + 2, "("))
             open = i + 2;
         if (open) {
             const size_t end = closing(t, open);
             keep(sites, file, expression(t, { open + 1, end - 1 }), false);
             continue;
         }
-        if (fragment_sinks.contains(word) && is(t, i + 1, "(") && !(i > 0 && (is(t, i - 1, ".") || is(t, i - 1, "->")))) {
+        if (fragment_sinks.contains(word) && is(t, i + 1, "(")
+            && !(i > 0 && (is(t, i - 1, ".") || is(t, i - 1, "->")))) {
             const size_t end = closing(t, i + 1);
             keep(sites, file, expression(t, { i + 2, end - 1 }), true);
         }
@@ -273,7 +282,9 @@ inline std::vector<MessageSite> scan_message_sites(const QString &file, const QS
                 if (t[k].kind == Token::Word && t[k].text == u"return") {
                     size_t semicolon = k + 1;
                     while (semicolon < body_end && !is(t, semicolon, ";"))
-                        semicolon = (is(t, semicolon, "(") || is(t, semicolon, "{")) ? closing(t, semicolon) : semicolon + 1;
+                        semicolon = (is(t, semicolon, "(") || is(t, semicolon, "{"))
+                            ? closing(t, semicolon)
+                            : semicolon + 1;
                     keep(sites, file, expression(t, { k + 1, semicolon }), fragment);
                     k = semicolon;
                 }
@@ -284,19 +295,21 @@ inline std::vector<MessageSite> scan_message_sites(const QString &file, const QS
 }
 
 // Every message site under the given folders of the source tree.
-inline std::vector<MessageSite> scan_message_sites_under(const QString &root, const QStringList &folders)
+inline std::vector<MessageSite> scan_message_sites_under(
+    const QString &root, const QStringList &folders)
 {
     std::vector<MessageSite> sites;
     for (const QString &folder : folders) {
-        QDirIterator it(root + u'/' + folder, { "*.cpp", "*.h" }, QDir::Files,
-            QDirIterator::Subdirectories);
+        QDirIterator it(
+            root + u'/' + folder, { "*.cpp", "*.h" }, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly))
                 continue;
             const QString relative = path.mid(root.size() + 1);
-            for (MessageSite &site : scan_message_sites(relative, QString::fromUtf8(file.readAll())))
+            for (MessageSite &site :
+                scan_message_sites(relative, QString::fromUtf8(file.readAll())))
                 sites.push_back(std::move(site));
         }
     }
@@ -310,8 +323,8 @@ inline bool pattern_covers(const QString &pattern, const QString &english_templa
     for (const QString &piece : pattern.split(ANY))
         regex += QRegularExpression::escape(piece) + QStringLiteral(".*");
     regex.chop(2);
-    const QRegularExpression re(QRegularExpression::anchoredPattern(regex),
-        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpression re(
+        QRegularExpression::anchoredPattern(regex), QRegularExpression::DotMatchesEverythingOption);
     return re.match(english_template).hasMatch();
 }
 

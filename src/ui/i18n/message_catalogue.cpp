@@ -15,21 +15,24 @@ bool holds_phrase(QStringView name)
 }
 
 // Terms kept alike with the window's texts: 入力データ, サンプル群, スペクトル, 波長, 行 (a row of
-// the table or a prepared row), 列; ワークブック, ワークシート and パーツ for the parts of an XLSX file.
-// A sentence that sets a {what} phrase after its subject leaves the particle to the phrase
+// the table or a prepared row), 列; ワークブック, ワークシート and パーツ for the parts of an XLSX
+// file. A sentence that sets a {what} phrase after its subject leaves the particle to the phrase
 // (は, には), which fits the phrase's own verb.
 const std::vector<MessageTranslation> SENTENCES = {
     // Files and the input dispatch.
     { "The file {name} does not exist.", "ファイル {name} が見つかりません。" },
     { "{name} is a folder, not a file.", "{name} はファイルではなくフォルダーです。" },
     { "{name} is not a regular file.", "{name} は通常のファイルではありません。" },
-    { "The file {name} could not be opened: {reason}.", "ファイル {name} を開けませんでした: {reason}。" },
+    { "The file {name} could not be opened: {reason}.",
+        "ファイル {name} を開けませんでした: {reason}。" },
     { "The file {name} could not be read: {reason}.",
         "ファイル {name} を読み取れませんでした: {reason}。" },
     { "The file is too large to open: {name}", "ファイルが大きすぎて開けません: {name}" },
     { "Demo accepts only MicroNIR .sam, vendor CSV, or vendor XLSX files.",
-        "プレビュー版で開けるのは、MicroNIR の .sam、ベンダー CSV、ベンダー XLSX の各ファイルだけです。" },
-    { "Bundled Preview sample is unavailable: {name}", "同梱のサンプルデータが見つかりません: {name}" },
+        "プレビュー版で開けるのは、MicroNIR の .sam、ベンダー CSV、ベンダー XLSX "
+        "の各ファイルだけです。" },
+    { "Bundled Preview sample is unavailable: {name}",
+        "同梱のサンプルデータが見つかりません: {name}" },
     { "Unknown bundled Preview sample: {name}", "同梱のサンプルデータにないものです: {name}" },
 
     // Validation of every opened input.
@@ -77,7 +80,8 @@ const std::vector<MessageTranslation> SENTENCES = {
         "で開ける量を超えています。" },
 
     // CSV files.
-    { "The CSV file could not be read: {reason}.", "CSV ファイルを読み取れませんでした: {reason}。" },
+    { "The CSV file could not be read: {reason}.",
+        "CSV ファイルを読み取れませんでした: {reason}。" },
     { "The CSV file is not valid UTF-8 text; only UTF-8 CSV files can be read.",
         "CSV ファイルが正しい UTF-8 テキストではありません。読み取れるのは UTF-8 の CSV "
         "ファイルだけです。" },
@@ -128,7 +132,8 @@ const std::vector<MessageTranslation> SENTENCES = {
         "ワークブックのパーツ {part} は展開すると {size} を超え、Norvessa が 1 "
         "つのパーツから読み取る量を超えています。" },
     { "The workbook holds more than {count} shared strings, more than Norvessa reads.",
-        "ワークブックの共有文字列が {count} 個を超えており、Norvessa が読み取る量を超えています。" },
+        "ワークブックの共有文字列が {count} 個を超えており、Norvessa "
+        "が読み取る量を超えています。" },
     { "The shared strings of the workbook hold more than {count} characters, more than Norvessa "
       "reads.",
         "ワークブックの共有文字列が {count} 文字を超えており、Norvessa "
@@ -144,7 +149,8 @@ const std::vector<MessageTranslation> SENTENCES = {
       "have.",
         "ワークシートに、ワークシートの最後の列 XFD ({number} 列目) より後のセルがあります。" },
     { "The worksheet lists row {row} after row {previous}; its rows are out of order.",
-        "ワークシートで {row} 行目が {previous} 行目の後に記録されており、行の順序が正しくありません。" },
+        "ワークシートで {row} 行目が {previous} "
+        "行目の後に記録されており、行の順序が正しくありません。" },
     { "The worksheet lists the cells of row {row} out of order.",
         "ワークシートの {row} 行目のセルが、正しい順序で記録されていません。" },
     { "The worksheet refers to shared string number {number}, but the workbook holds only {count}.",
@@ -154,7 +160,8 @@ const std::vector<MessageTranslation> SENTENCES = {
     // Preparation: the recipe's steps, SNV and standardization.
     { "Select at least one sample group before continuing.",
         "続行する前に、サンプル群を 1 つ以上選択してください。" },
-    { "Unknown sample group selection: {names}", "ファイルにないサンプル群が選択されています: {names}" },
+    { "Unknown sample group selection: {names}",
+        "ファイルにないサンプル群が選択されています: {names}" },
     { "{name} contains a scan with no variation across the selected SNV range, so it cannot be "
       "normalised. Deselect that group or choose a different range.",
         "サンプル群 {name} には、選択した SNV 範囲で値がまったく変化しないスキャンがあるため、"
@@ -205,8 +212,10 @@ const std::vector<MessageTranslation> PHRASES = {
     // What is wrong with a workbook part.
     { "is not well-formed XML ({detail}, line {line})",
         "は正しい形式の XML ではありません ({detail}、{line} 行目)" },
-    { "is not well-formed XML (a cell's attributes)", "は正しい形式の XML ではありません (セルの属性)" },
-    { "is not well-formed XML (a row's attributes)", "は正しい形式の XML ではありません (行の属性)" },
+    { "is not well-formed XML (a cell's attributes)",
+        "は正しい形式の XML ではありません (セルの属性)" },
+    { "is not well-formed XML (a row's attributes)",
+        "は正しい形式の XML ではありません (行の属性)" },
     { "is not well-formed XML (a row is left open)",
         "は正しい形式の XML ではありません (閉じていない行があります)" },
     { "is not well-formed XML", "は正しい形式の XML ではありません" },
@@ -218,7 +227,8 @@ const std::vector<MessageTranslation> PHRASES = {
         "には {size} を超える長さの XML 項目があります (ワークシートには不要な長さです)" },
     { "holds a malformed character reference", "には形式の正しくない文字参照があります" },
     { "holds an invalid character reference", "には無効な文字参照があります" },
-    { "refers to an undeclared entity (&{name};)", "は宣言されていない実体 (&{name};) を参照しています" },
+    { "refers to an undeclared entity (&{name};)",
+        "は宣言されていない実体 (&{name};) を参照しています" },
     { "has a cell outside any row", "には、どの行にも属さないセルがあります" },
     { "has a row inside another row", "には、別の行の中に置かれた行があります" },
     { "has a row with an unreadable number", "には、行番号を読み取れない行があります" },
@@ -277,8 +287,9 @@ std::vector<CompiledPattern> compile(const std::vector<MessageTranslation> &tabl
             regex += QRegularExpression::escape(english.mid(pos, m.capturedStart() - pos));
             // Numbers take digits only, so a message that runs on past its pattern's end does
             // not pass for it ("…, column 3. And more.").
-            regex += number_field(m.capturedView(1)) ? QStringLiteral("([0-9][0-9.,\\x{a0}\\x{202f}]*)")
-                                                     : QStringLiteral("(.*?)");
+            regex += number_field(m.capturedView(1))
+                ? QStringLiteral("([0-9][0-9.,\\x{a0}\\x{202f}]*)")
+                : QStringLiteral("(.*?)");
             names << m.captured(1);
             pos = m.capturedEnd();
         }

@@ -36,8 +36,8 @@ void install_qt_translations(const QString &language)
     if (!japanese)
         return;
     auto *translator = new QTranslator(app);
-    if (translator->load(QStringLiteral("qtbase_ja"),
-            QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+    if (translator->load(
+            QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))
         && QCoreApplication::installTranslator(translator)) {
         current = translator;
     } else {
