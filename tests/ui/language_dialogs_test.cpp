@@ -3,12 +3,15 @@
 #include "config/settings.h"
 #include "i18n/qt_translations.h"
 #include "qt_printers.h"
+#include "results_page_access.h"
 #include "window/demo_window.h"
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -84,4 +87,34 @@ TEST(LanguageDialogs, QtsOwnDialogsFollowTheInterfaceLanguage)
     EXPECT_TRUE(has_japanese(QCoreApplication::translate("QFileDialog", "Look in:")));
     w.apply_language(QStringLiteral("English"));
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), u"Look in:");
+}
+
+// An export failure still on show is told again in the new language, its cause included.
+TEST(LanguageDialogs, AnOpenExportFailureFollowsTheSwitch)
+{
+    Settings().set_demo_language(QStringLiteral("English"));
+    auto w = results_test::window_with_demo_rows();
+    ResultsPageTestAccess::generate(*w);
+    ASSERT_FALSE(ResultsPageTestAccess::export_to_path(
+        *w, QStringLiteral("csv"), QStringLiteral("/nonexistent/folder/x.csv")));
+    auto *box = w->findChild<QMessageBox *>(QStringLiteral("demoExportFailedMessage"));
+    ASSERT_TRUE(box);
+    const QString english = box->text();
+    EXPECT_TRUE(english.startsWith(u"Export failed: Could not write ")) << english.toStdString();
+
+    w->apply_language(QStringLiteral("Japanese"));
+    const QStringList lines = box->text().split(u'\n');
+    ASSERT_EQ(lines.size(), 2) << box->text().toStdString();
+    EXPECT_EQ(QString(lines[0]).remove(QChar(0x2060)),
+        u"出力に失敗しました: 出力先とファイルへのアクセス権を確認してください。");
+    EXPECT_TRUE(
+        lines[1].startsWith(QDir::toNativeSeparators(QStringLiteral("/nonexistent/folder/x.csv"))
+            + QStringLiteral(" に書き込めませんでした: ")))
+        << lines[1].toStdString();
+    EXPECT_EQ(box->windowTitle(), u"Norvessa プレビュー版");
+
+    w->apply_language(QStringLiteral("English"));
+    EXPECT_EQ(box->text(), english);
+    EXPECT_EQ(box->windowTitle(), u"Norvessa Preview");
+    box->close();
 }
