@@ -92,9 +92,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Dependencies come from the shared libraries the executables link (dpkg-shlibdeps); the SVG
-# plugins, which Qt loads at run time for the icons, are named here.
+# plugins, which Qt loads at run time for the icons, are named here, and Qt's own catalogues,
+# which put its dialogs and standard buttons into the Japanese interface (qtbase_ja.qm).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, qt6-translations-l10n")
 # BIZ UDPGothic and Noto Sans CJK JP are families the Japanese interface asks for; without any
 # Japanese font a plain Debian shows that interface as empty boxes.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-morisawa-bizud-gothic | fonts-noto-cjk")

@@ -3,8 +3,8 @@
 
 Presses JA on the rail, opens the bundled Demo 1 by its Japanese accessible name, selects every
 group, continues, chooses every prepared row, generates the aquagram and reads the results page,
-each step by the Japanese names and texts a screen reader meets, and looks into the settings
-dialog. Then switches back to English on the rail, closes the window as a window manager would,
+each step by the Japanese names and texts a screen reader meets, and looks into Qt's save dialog
+and the settings dialog. Then switches back to English on the rail, closes the window as a window manager would,
 and expects a clean exit with an empty fault log.
 
 usage: japanese_walkthrough.py PATH_TO_NORVESSA_PREVIEW
@@ -23,7 +23,7 @@ TO_JAPANESE = "Switch language to Japanese"
 TO_ENGLISH_JA = "言語を英語に切り替える"
 OPEN_DEMO_1 = "同梱のサンプル 1 — 自然系を開く"
 SELECT_ALL = "すべて選択"
-CONTINUE = "行の処理へ進む"
+CONTINUE = "行の演算へ進む"
 GENERATE = "Classic-12 Aquagram® を作成"
 
 
@@ -52,6 +52,19 @@ def walk(session, tree):
 
     def label_showing(text):
         return alive() and any(tree.role(node) == "label" for node in showing(text))
+
+    def export_dialog(press, button, title, cancel, file_label):
+        press(button)
+        dialog = wait_for(f"the save dialog {title!r}", lambda: alive() and tree.window(title))
+        nodes = list(tree.walk(dialog))
+        check(any(tree.role(node) == "label" and node.get_name().startswith(file_label)
+                  for node in nodes), f"the save dialog labels its name field {file_label}…")
+        buttons = [node for node in nodes if node.get_name() == cancel
+                   and tree.role(node) == "push button"]
+        check(len(buttons) == 1, f"the save dialog offers {cancel!r}")
+        tree.press(buttons[0])
+        check(wait_for("the save dialog closed", lambda: alive() and not tree.window(title)),
+              f"the save dialog closed by {cancel!r}")
 
     def press_when_enabled(name):
         node = wait_for(f"{name!r} showing and enabled",
@@ -102,6 +115,9 @@ def walk(session, tree):
     check(label_showing("エクスポート"), "the export row is labelled エクスポート")
     check(bool(showing("全体平均の結果表を表示")), "the table button is named 全体平均の結果表を表示")
 
+    # Qt's own save dialog speaks Japanese too, and closes by its Japanese Cancel button.
+    export_dialog(press_when_enabled, "XLSX 出力", "XLSX を出力", "キャンセル", "ファイル名")
+
     # The settings dialog opens in Japanese and closes by its Japanese Close button.
     tree.press(tree.only(window, "設定"))
     dialog = wait_for("the settings dialog", lambda: alive() and tree.window("設定"))
@@ -119,7 +135,10 @@ def walk(session, tree):
           "the window is titled in English again")
     check(wait_for("English results texts", lambda: label_showing("AQUAGRAM — 12 WAMACS COORDINATES")),
           "the results page reads English again")
-    check(label_showing(provenance), "the provenance keeps the language it was composed in")
+    check(wait_for("English provenance", lambda: label_showing(
+              "DEMO_1.xlsx  ·  SNV applied  ·  13 inputs — 13 original, 0 processed")),
+          "the provenance follows the switch, composed again from the result")
+    export_dialog(press_when_enabled, "Export XLSX", "Export XLSX", "Cancel", "File name")
 
     close_and_expect_clean_end(session, WINDOW_TITLE_EN, alive)
 

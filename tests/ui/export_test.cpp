@@ -334,10 +334,17 @@ TEST_F(Export, InJapaneseTheFailureAsksToCheckTheDestination)
     w->apply_language(QStringLiteral("Japanese"));
     EXPECT_FALSE(
         Access::export_to_path(*w, QStringLiteral("csv"), dir.filePath("no/such/folder/x.csv")));
+    const QString target = QDir::toNativeSeparators(dir.filePath("no/such/folder/x.csv"));
     const QString message = failure_message(*w);
     w->apply_language(QStringLiteral("English"));
-    EXPECT_EQ(message,
-        QStringLiteral("出力に失敗しました: 出力先とファイルへのアクセス権を確認してください。"));
+    // Beneath, why: the writer's message in Japanese, the path as it stands.
+    const QStringList lines = message.split(u'\n');
+    ASSERT_EQ(lines.size(), 2) << message.toStdString();
+    EXPECT_EQ(lines[0],
+        keep_paragraph_ends_together(
+            QStringLiteral("出力に失敗しました: 出力先とファイルへのアクセス権を確認してください。")));
+    EXPECT_TRUE(lines[1].startsWith(target + QStringLiteral(" に書き込めませんでした: ")))
+        << lines[1].toStdString();
 }
 
 TEST_F(Export, TheSaveDialogProposesTheNameAndFilterAndTheNameIsFixedUp)

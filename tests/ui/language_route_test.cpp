@@ -1,7 +1,9 @@
-// The whole route with language switches on the way: what follows a switch at once, and what
-// keeps the language it was composed in until its page composes it again.
+// The whole route with language switches on the way: the fixed texts follow a switch at once, and
+// so do the texts composed from what the route holds (introduction, warnings, the inputs list,
+// the provenance line), as their page would compose them.
 #include "config/settings.h"
 #include "qt_printers.h"
+#include "widgets/legend_strip.h"
 #include "widgets/processed_row_widget.h"
 #include "widgets/segmented_control.h"
 #include "window/demo_window.h"
@@ -10,6 +12,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -76,6 +79,19 @@ QString section_header(const DemoWindow &w)
     return w.processed_rows_list->count() ? w.processed_rows_list->item(0)->text() : QString();
 }
 
+QSet<QString> tool_tips(const QWidget *root)
+{
+    QSet<QString> tips;
+    for (const QWidget *widget : root->findChildren<QWidget *>())
+        tips.insert(widget->toolTip());
+    // The legend paints its entries itself; each entry's tip is its own.
+    for (const LegendStrip *strip : root->findChildren<LegendStrip *>()) {
+        for (int line = 0; line < strip->count(); ++line)
+            tips.insert(strip->tool_tip(line));
+    }
+    return tips;
+}
+
 QStringList segment_texts(const SegmentedControl *control)
 {
     QStringList texts;
@@ -86,7 +102,7 @@ QStringList segment_texts(const SegmentedControl *control)
 
 } // namespace
 
-TEST(LanguageRoute, SwitchesChangeFixedTextsAtOnceAndComposedTextsAtTheirNextFill)
+TEST(LanguageRoute, SwitchesChangeFixedAndComposedTextsAtOnce)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -114,21 +130,21 @@ TEST(LanguageRoute, SwitchesChangeFixedTextsAtOnceAndComposedTextsAtTheirNextFil
     EXPECT_EQ(segment_texts(w.view_control), QStringList({ "カード", "リスト" }));
     EXPECT_EQ(segment_texts(w.snv_range_control),
         QStringList({ "全範囲", "第1倍音 1300–1600", "結合音 1100–1300" }));
-    EXPECT_EQ(w.generate_button->text(), u"行の処理へ進む");
+    EXPECT_EQ(w.generate_button->text(), u"行の演算へ進む");
     EXPECT_EQ(w.select_all_button->text(), u"すべて選択");
-    // Composed when the file was opened: still English.
-    EXPECT_EQ(w.select_intro_label->text(), english_intro);
-    EXPECT_EQ(w.repeat_warning_label->text(), english_warnings);
-
-    // Opened again in Japanese, they are composed in Japanese.
+    // Composed when the file was opened, and again from it at the switch; opened again in
+    // Japanese, the same.
+    const QString japanese_intro = QStringLiteral(
+        "route.csv で 3 個のサンプル群が見つかりました。すべての群を使う必要はありません。"
+        "使用する群を選択してください。");
+    const QString japanese_warnings
+        = QStringLiteral("繰り返し数の警告: 想定値は 3。Leaf (2) を確認してください。 "
+                         "繰り返し番号の警告: Stone: 重複 1; 欠番 2。");
+    EXPECT_EQ(w.select_intro_label->text(), japanese_intro);
+    EXPECT_EQ(w.repeat_warning_label->text(), japanese_warnings);
     w.open_input(table);
-    EXPECT_EQ(w.select_intro_label->text(),
-        QStringLiteral(
-            "route.csv で 3 個のサンプル群が見つかりました。すべての群を使う必要はありません。"
-            "使用する群を選択してください。"));
-    EXPECT_EQ(w.repeat_warning_label->text(),
-        QStringLiteral("繰り返し数の警告: 想定値は 3。Leaf (2) を確認してください。 "
-                       "繰り返し番号の警告: Stone: 重複 1; 欠番 2。"));
+    EXPECT_EQ(w.select_intro_label->text(), japanese_intro);
+    EXPECT_EQ(w.repeat_warning_label->text(), japanese_warnings);
 
     QTest::mouseClick(w.select_all_button, Qt::LeftButton);
     EXPECT_EQ(w.group_selection_counter->text(), u"3 件中 3 件選択");
@@ -151,9 +167,12 @@ TEST(LanguageRoute, SwitchesChangeFixedTextsAtOnceAndComposedTextsAtTheirNextFil
     EXPECT_EQ(w.processed_counter_label->text(), u"0 selected");
     EXPECT_EQ(w.create_row_button->text(), u"Create average row");
     EXPECT_EQ(segment_texts(w.operation_control), QStringList({ "Average", "Add", "Subtract" }));
-    // The inputs list keeps its language until it is next rebuilt.
-    EXPECT_EQ(row_accessible_names(w), japanese_rows);
-    EXPECT_EQ(section_header(w), japanese_header);
+    // The inputs list is rebuilt in the new language.
+    EXPECT_EQ(row_accessible_names(w),
+        QStringList({ "Select {count} for the Aquagram", "Select Leaf for the Aquagram",
+            "Select Stone for the Aquagram" }));
+    EXPECT_TRUE(section_header(w).endsWith(u"Original groups · SNV applied"))
+        << section_header(w).toStdString();
 
     w.apply_language(JA);
     QTest::mouseClick(w.select_all_processed_button, Qt::LeftButton);
@@ -170,13 +189,23 @@ TEST(LanguageRoute, SwitchesChangeFixedTextsAtOnceAndComposedTextsAtTheirNextFil
     EXPECT_EQ(w.chart_eyebrow->text(), u"AQUAGRAM — 12 WAMACS 座標");
     EXPECT_EQ(w.export_heading->text(), u"エクスポート");
 
+    EXPECT_TRUE(
+        tool_tips(w.results_page).contains(QStringLiteral("この Aquagram の線を非表示にする")));
+
     w.apply_language(EN);
+    // The legend's tips follow at once.
+    EXPECT_TRUE(tool_tips(w.results_page).contains(QStringLiteral("Hide this Aquagram line")));
+    EXPECT_FALSE(
+        tool_tips(w.results_page).contains(QStringLiteral("この Aquagram の線を非表示にする")));
     EXPECT_EQ(w.results_heading->text(), u"Classic-12 Aquagram®");
     EXPECT_EQ(w.chart_eyebrow->text(), u"AQUAGRAM — 12 WAMACS COORDINATES");
     EXPECT_EQ(w.export_heading->text(), u"EXPORT");
     EXPECT_EQ(w.show_table_button->text(), u"View overall mean table");
     EXPECT_EQ(w.zoom_in_button->toolTip(), u"Zoom in");
-    // Kept until the next result.
+    // Composed again from the kept result.
+    EXPECT_EQ(w.provenance_label->text(),
+        QStringLiteral("route.csv  ·  SNV applied  ·  3 inputs — 3 original, 0 processed"));
+    w.apply_language(JA);
     EXPECT_EQ(w.provenance_label->text(), japanese_provenance);
     Settings().set_demo_language(EN);
 }

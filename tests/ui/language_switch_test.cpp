@@ -119,7 +119,7 @@ TEST(LanguageSwitch, ShellTextsChangeAtOnceAndDescriptionsAtTheNextPageChange)
     EXPECT_EQ(rail_texts(w),
         QStringList({ "Norvessa プレビュー版", "プレビュー版",
             "スペクトルにある水の言葉を読み解く。", "MicroNIR ファイルを開く", ".sam、CSV、XLSX",
-            "サンプル群を選択", "前処理する群を選ぶ", "行を処理", "平均・加算・減算",
+            "サンプル群を選択", "前処理する群を選ぶ", "行の演算", "平均・加算・減算",
             "Classic-12 WAMACS", "Aquagram® と結果" }));
     EXPECT_EQ(w.settings_button->toolTip(), u"設定");
     EXPECT_EQ(w.settings_button->accessibleName(), u"設定");
@@ -131,9 +131,9 @@ TEST(LanguageSwitch, ShellTextsChangeAtOnceAndDescriptionsAtTheNextPageChange)
     EXPECT_EQ(w.error_back_button->text(), u"戻る");
     EXPECT_EQ(w.error_guidance_button->text(), u"入力ガイドを表示");
 
-    // The steps' accessible descriptions keep their language until the next page change.
+    // The steps' accessible descriptions follow at once, and the next page change keeps them.
     EXPECT_EQ(w.rail_steps[1].frame->accessibleDescription(),
-        u"Complete the earlier workflow steps first.");
+        u"先に前のワークフローの手順を完了してください。");
     w.navigate_rail(0);
     EXPECT_EQ(w.rail_steps[1].frame->accessibleDescription(),
         u"先に前のワークフローの手順を完了してください。");
@@ -144,8 +144,10 @@ TEST(LanguageSwitch, ShellTextsChangeAtOnceAndDescriptionsAtTheNextPageChange)
     EXPECT_EQ(rail_texts(w), english);
 }
 
-// In Japanese a failure never shows a reader's or the file system's own English message.
-TEST(LanguageSwitch, JapaneseDetailReplacesReaderAndFileSystemMessages)
+// In Japanese a failure gives the fixed sentence, and beneath it the reader's or the file
+// system's message in Japanese, with the file's own values; a switch tells it again in the other
+// language while the failure is on show, and clears it once another file is open.
+TEST(LanguageSwitch, JapaneseDetailNamesTheCauseBeneathTheFixedSentence)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -154,19 +156,29 @@ TEST(LanguageSwitch, JapaneseDetailReplacesReaderAndFileSystemMessages)
         const char *what;
         QString path;
         QString file_label;
+        QString cause;
     };
     const Case cases[] = {
-        { "missing file", dir.filePath(QStringLiteral("gone.csv")), QStringLiteral("gone.csv") },
+        { "missing file", dir.filePath(QStringLiteral("gone.csv")), QStringLiteral("gone.csv"),
+            QStringLiteral("ファイル gone.csv が見つかりません。") },
         { "no wavelength headers",
             write_file(dir, QStringLiteral("words.csv"), "name,colour,size\nA,red,3\n"),
-            QStringLiteral("words.csv") },
+            QStringLiteral("words.csv"),
+            QStringLiteral(
+                "入力データには、サンプル名の列の後に数値の波長見出しが 2 つ以上必要です。") },
         { "unsupported extension", write_file(dir, QStringLiteral("notes.txt"), "hello\n"),
-            QStringLiteral("notes.txt") },
+            QStringLiteral("notes.txt"),
+            QStringLiteral(
+                "プレビュー版で開けるのは、MicroNIR の .sam、ベンダー CSV、ベンダー XLSX "
+                "の各ファイルだけです。") },
         { "binary rubbish as .sam", write_file(dir, QStringLiteral("scan.sam"), "\x01\x02\x03"),
-            QStringLiteral("scan.sam") },
+            QStringLiteral("scan.sam"),
+            QStringLiteral(
+                "ファイル形式の識別子が正しくありません: '\\x02' ('MNIR' であるはずです)") },
     };
-    const QString japanese = QStringLiteral("Norvessa はこのファイルを読み取れませんでした: "
-                                            "入力データの形式または値を確認してください。");
+    const QString fixed = QStringLiteral("Norvessa はこのファイルを読み取れませんでした: "
+                                         "入力データの形式または値を確認してください。");
+    const QString good = QStringLiteral(NORVESSA_FIXTURES_DIR "/analysis/workbook_twin.csv");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Settings().set_demo_language(EN);
@@ -178,13 +190,18 @@ TEST(LanguageSwitch, JapaneseDetailReplacesReaderAndFileSystemMessages)
         EXPECT_GT(english.size(), QStringLiteral("Norvessa could not read this file: ").size());
         EXPECT_EQ(w.error_file_label->text(), c.file_label);
 
-        // The status was composed in English and stays so after a switch ...
         w.apply_language(JA);
-        EXPECT_EQ(w.status_label->text(), english);
-        // ... and the next failure is told in Japanese, whatever the reader said.
-        w.open_input(c.path);
-        EXPECT_EQ(w.status_label->text(), japanese);
+        EXPECT_EQ(w.status_label->text(), keep_paragraph_ends_together(fixed + u'\n' + c.cause));
         EXPECT_EQ(w.error_file_label->text(), c.file_label);
+        w.open_input(c.path);
+        EXPECT_EQ(w.status_label->text(), keep_paragraph_ends_together(fixed + u'\n' + c.cause));
+        w.apply_language(EN);
+        EXPECT_EQ(w.status_label->text(), english);
+
+        w.open_input(good);
+        ASSERT_EQ(w.current_page(), DemoWindow::SELECT);
+        w.apply_language(JA);
+        EXPECT_EQ(w.status_label->text(), QString());
     }
     Settings().set_demo_language(EN);
 }

@@ -34,3 +34,31 @@ TEST(Localization, EnglishSourceIsTheFallbackAndPlaceholdersAreFilled)
             fill_placeholders(QString::fromUtf8(c.text), c.values), QString::fromUtf8(c.expected))
             << c.text;
 }
+
+// The last four characters of each Japanese paragraph are joined (U+2060 between them), so a
+// wrapped line never ends a paragraph with one or two characters alone; anything else is left.
+TEST(Localization, ParagraphEndsKeepTogether)
+{
+    const QString j = QString(QChar(0x2060));
+    struct Case
+    {
+        QString text;
+        QString expected;
+    };
+    const Case cases[] = {
+        { "選んでください。", "選んでくだ" + j + "さ" + j + "い" + j + "。" },
+        // Each paragraph on its own; a short one and a Latin ending stay as they are.
+        { "確認してください。\nファイル a.csv",
+            "確認してくだ" + j + "さ" + j + "い" + j + "。\nファイル a.csv" },
+        { "ok。", "ok。" },
+        { "群。", "群" + j + "。" },
+        { "Plain English.", "Plain English." },
+        { "", "" },
+        { "\n", "\n" },
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(keep_paragraph_ends_together(c.text), c.expected) << c.text.toStdString();
+        // Nothing is lost: without the joiners the text is the same.
+        EXPECT_EQ(keep_paragraph_ends_together(c.text).remove(QChar(0x2060)), c.text);
+    }
+}

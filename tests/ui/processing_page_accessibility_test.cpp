@@ -62,19 +62,22 @@ TEST_F(ProcessingPage, LanguageSwitchAndTheNextRefill)
     EXPECT_EQ(w->processed_counter_label->text(), QStringLiteral("0 件選択"));
     EXPECT_EQ(w->subtract_caption_label->text(),
         QStringLiteral("1 件の結果を作成します: Stone1 ") + MINUS + " Water");
+    // The inputs list is rebuilt at the switch, and a refill gives the same texts.
+    for (int fill = 0; fill < 2; ++fill) {
+        if (fill == 1)
+            Access::refill_inputs(*w);
+        EXPECT_EQ(header(QStringLiteral("original"))->text(),
+            QStringLiteral("▾ 元のサンプル群 · SNV 適用済み"));
+        EXPECT_EQ(header(QStringLiteral("original"))->toolTip(),
+            QStringLiteral("クリックするとこのセクションを展開または折りたたみます"));
+        EXPECT_EQ(row_widget(QStringLiteral("Stone1"))->checkbox()->accessibleName(),
+            QStringLiteral("Aquagram® 用に Stone1 を選択"));
+    }
+    Access::set_language(*w, QStringLiteral("English"));
     EXPECT_EQ(header(QStringLiteral("original"))->text(),
         QStringLiteral("▾ Original groups · SNV applied"));
     EXPECT_EQ(row_widget(QStringLiteral("Stone1"))->checkbox()->accessibleName(),
         QStringLiteral("Select Stone1 for the Aquagram"));
-
-    Access::refill_inputs(*w);
-    EXPECT_EQ(header(QStringLiteral("original"))->text(),
-        QStringLiteral("▾ 元のサンプル群 · SNV 適用済み"));
-    EXPECT_EQ(header(QStringLiteral("original"))->toolTip(),
-        QStringLiteral("クリックするとこのセクションを展開または折りたたみます"));
-    EXPECT_EQ(row_widget(QStringLiteral("Stone1"))->checkbox()->accessibleName(),
-        QStringLiteral("Aquagram® 用に Stone1 を選択"));
-    Access::set_language(*w, QStringLiteral("English"));
     EXPECT_EQ(w->create_row_button->text(), QStringLiteral("Create subtract row(s)"));
 }
 

@@ -602,8 +602,9 @@ TEST_F(ProcessingPage, CreationFailuresShowInTheWarningLabel)
     Access::set_language(*w, QStringLiteral("Japanese"));
     Access::create(*w);
     EXPECT_EQ(w->process_error_label->text(),
-        w->t(QStringLiteral("input_error_detail"),
-            QStringLiteral("Check the input data format or values.")));
+        keep_paragraph_ends_together(w->t(QStringLiteral("input_error_detail"),
+                                         QStringLiteral("Check the input data format or values."))
+            + QStringLiteral("\n平均には、2 つ以上の行を選択してください。")));
     Access::set_language(*w, QStringLiteral("English"));
 
     // The next successful creation hides the label.
@@ -714,7 +715,8 @@ TEST_F(ProcessingPage, TheNoteSaysTheExportsHoldEachLine)
     };
     for (const auto &[language, note] : notes) {
         Access::set_language(*w, language);
-        EXPECT_EQ(w->processed_note->text(), note);
+        // Word joiners only keep a paragraph's last characters together on screen.
+        EXPECT_EQ(QString(w->processed_note->text()).remove(QChar(0x2060)), note);
     }
     Access::set_language(*w, QStringLiteral("English"));
 }

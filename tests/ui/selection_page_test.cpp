@@ -732,16 +732,27 @@ TEST(SelectionPage, TheLanguageSwitchRewritesTheFixedTextsButNotTheOpeningOnes)
         EXPECT_FALSE(expected.isEmpty());
         EXPECT_EQ(shown, expected);
     }
-    // Composed when the file was opened, the introduction keeps its language until the next open.
-    EXPECT_EQ(w.select_intro_label->text(), intro);
+    // Composed when the file was opened, the introduction is composed again from the open file,
+    // as the next open composes it.
+    const QString japanese_intro = w.select_intro_label->text();
+    EXPECT_NE(japanese_intro, intro);
     w.open_input(o.path);
-    EXPECT_NE(w.select_intro_label->text(), intro);
+    EXPECT_EQ(w.select_intro_label->text(), japanese_intro);
 
-    // A failed Continue gives the fixed Japanese detail.
+    // A failed Continue gives the fixed Japanese detail, and beneath it names the flat group in
+    // Japanese; a switch tells the same failure in the other language.
     o.set_checked({ "Flat" });
     QTest::mouseClick(w.generate_button, Qt::LeftButton);
-    EXPECT_EQ(w.preparation_failure_label->text(), ja("input_error_detail"));
+    EXPECT_EQ(w.preparation_failure_label->text(),
+        keep_paragraph_ends_together(ja("input_error_detail")
+            + QStringLiteral("\nサンプル群 Flat には、選択した SNV 範囲で値がまったく変化しない"
+                             "スキャンがあるため、正規化できません。この群の選択を外すか、"
+                             "別の範囲を選んでください。")));
     w.apply_language(QStringLiteral("English"));
+    EXPECT_EQ(w.preparation_failure_label->text(),
+        QStringLiteral("Flat contains a scan with no variation across the selected SNV range, so "
+                       "it cannot be normalised. Deselect that group or choose a different range."));
+    EXPECT_TRUE(w.preparation_failure_label->isVisible());
 }
 
 TEST(SelectionPage, EntriesKeepTheirSizeUpToFullTextAndGrowWithLargerText)

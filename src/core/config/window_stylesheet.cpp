@@ -357,11 +357,35 @@ QString theme_override_prefix(ThemeName theme)
     return WINDOW + QStringLiteral("[demoTheme=\"%1\"]").arg(value_text(theme));
 }
 
+QStringList japanese_ui_fonts()
+{
+    return { QStringLiteral("Yu Gothic UI"), QStringLiteral("Meiryo UI"),
+        QStringLiteral("BIZ UDPGothic"), QStringLiteral("Noto Sans CJK JP") };
+}
+
+namespace {
+
+// In Japanese every element of the window (and the dialogs it parents) takes the Japanese
+// families from the sheet. A widget the sheet sizes keeps the families it was polished under,
+// not the window font's, so without this its Latin letters and digits would stay in the
+// English family beside kana from another.
+QString language_font_rules()
+{
+    QStringList quoted;
+    for (const QString &family : japanese_ui_fonts())
+        quoted << u'"' + family + u'"';
+    const QString japanese = WINDOW + QStringLiteral("[demoLanguage=\"Japanese\"]");
+    return QStringLiteral("%1 QWidget { font-family: %2; }\n").arg(japanese, quoted.join(u", "));
+}
+
+} // namespace
+
 QString demo_window_stylesheet()
 {
     // The chart rules come last: they also outrank the overrides by specificity, and equal
     // rules (the panel's catch-all text colour) then fall to them by order.
-    return expand(DARK_RULES) + expand(LIGHT_RULES) + expand(AQUA_RULES) + expand(CHART_RULES);
+    return expand(DARK_RULES) + expand(LIGHT_RULES) + expand(AQUA_RULES) + expand(CHART_RULES)
+        + language_font_rules();
 }
 
 QString checkbox_glyph_stylesheet(const QString &icons_dir)

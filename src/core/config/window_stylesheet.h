@@ -3,6 +3,7 @@
 #include "config/theme_names.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace norvessa {
 
@@ -27,6 +28,11 @@ QString scale_stylesheet_fonts(const QString &sheet, double factor);
 // pixel font size with a decimal point ("21.00px" leaves the font unchanged), so this is the
 // form the window installs.
 QString whole_pixel_font_sizes(const QString &sheet);
+
+// The font families of the Japanese interface, in order of preference: the Windows families
+// first; Linux desktops rarely carry any of them, so Noto Sans CJK JP stands behind them
+// (Debian's fonts-noto-cjk).
+QStringList japanese_ui_fonts();
 
 // The window selector that prefixes every override rule of a theme.
 QString theme_override_prefix(ThemeName theme);

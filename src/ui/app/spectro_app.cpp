@@ -2,6 +2,7 @@
 
 #include "app/no_double_hover_style.h"
 #include "config/theme.h"
+#include "i18n/qt_translations.h"
 #include "window/demo_window.h"
 
 #include <QFont>
@@ -19,6 +20,8 @@ SpectroApp::SpectroApp(int &argc, char **argv)
     style_ = new NoDoubleHoverStyle;
     setStyle(style_);
     installEventFilter(this);
+    // Qt's dialogs speak the stored language from the start; the window renews it at each switch.
+    install_qt_translations(settings_.demo_language());
     display_ratio_ = settings_.display_scale() / 100.0;
     apply_theme(settings_.theme());
 

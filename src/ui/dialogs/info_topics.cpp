@@ -1,5 +1,7 @@
 #include "dialogs/info_topics.h"
 
+#include "i18n/localization.h"
+
 #include <QDesktopServices>
 
 namespace norvessa {
@@ -30,7 +32,7 @@ constexpr TopicText TOPICS[] = {
         "Norvessa — スペクトルにある水の言葉を読み解く。\n\n"
         "アクアフォトミクスは、光と物質の相互作用、とりわけ水に関わるスペクトルのパターンを調べ、"
         "系の状態を記述する手がかりとする学問です。\n\n"
-        "定めた摂動を与えるか、定めた条件どうしを比較したうえで、光の吸光スペクトルを測定します。"
+        "定めた摂動を与えるか、定めた条件どうしを比較したうえで、吸光スペクトルを測定します。"
         "続いて、検証済みの解析手法で、系の状態に結びつくパターンを調べます。\n\n"
         "プレビュー版は教育用の可視化ツールであり、医療診断のためのツールではありません。" },
     { "input", "getting-started/#open-a-file", "Open a MicroNIR data file",
@@ -65,11 +67,11 @@ constexpr TopicText TOPICS[] = {
         "SNV は選択したすべてのスキャンに適用されます。続いて、選択した繰り返し測定を平均する前に、"
         "ファイル内のすべてのスキャンにわたって各波長を (値 − 平均) / SD で標準化します。\n\n"
         "その後、平均・加算・減算の行を作成できます。平均と加算は、チェックした 2 つ以上の"
-        "サンプル群をそれぞれ 1 つにまとめます。減算は、チェックした任意の数のサンプル群を 1 つの"
-        "ベースライン群に対して補正し、補正した群ごとに 1 つの結果を作ります。手動の前処理や "
+        "サンプル群をそれぞれ 1 つにまとめます。減算は、チェックした各サンプル群 (数はいくつでも) "
+        "から 1 つのベースライン群を差し引き、群ごとに 1 つの結果を作ります。手動の前処理や "
         "WAMACS の編集はできません。\n\n"
         "前処理済みの行や派生した行を 1 つ以上、固定の Classic-12 結果に使います。複数の行は"
-        "複数のレーダーの線になり、表にはそれらの全体平均が示され、CSV と XLSX のエクスポートには"
+        "レーダーチャートの複数の線になり、表にはそれらの全体平均が示され、CSV と XLSX のエクスポートには"
         "描いた線がそれぞれ別に記録されます。" },
     { "aquagram", "user-guide/#reading-the-aquagram", "Classic-12 Aquagram®",
         "An Aquagram® is a visual summary of the selected water matrix coordinates. After its "
@@ -111,8 +113,10 @@ DemoInfoTopic demo_info_topic(const QString &key, const QString &language)
         if (key != QLatin1String(topic.key))
             continue;
         const bool japanese = language == u"Japanese";
+        // A Japanese paragraph keeps its last characters together when the dialog wraps it.
         return { key, QString::fromUtf8(japanese ? topic.title_ja : topic.title_en),
-            QString::fromUtf8(japanese ? topic.body_ja : topic.body_en),
+            japanese ? keep_paragraph_ends_together(QString::fromUtf8(topic.body_ja))
+                     : QString::fromUtf8(topic.body_en),
             QString::fromLatin1(topic.help_path) };
     }
     return { key, {}, {}, {} };

@@ -1,5 +1,7 @@
 #include "i18n/catalogue.h"
 
+#include "i18n/localization.h"
+
 namespace norvessa {
 
 namespace {
@@ -14,7 +16,8 @@ struct Entry
 // passes, though not always in the same order. Terms kept alike throughout: サンプル群 (sample
 // group), 前処理, 標準化, 波長, エクスポート. The export buttons say 出力, as the export dialog's
 // title and failure do, because they stand right after the エクスポート label in a row that
-// must fit the narrowest window.
+// must fit the narrowest window. "Process rows" is 行の演算: the step averages, adds and subtracts
+// rows; Subtract's "adjust" is 差し引く, what it does to each checked group.
 constexpr Entry ENTRIES[] = {
     // Window and rail.
     { "window_title", "Norvessa プレビュー版" },
@@ -24,7 +27,7 @@ constexpr Entry ENTRIES[] = {
     { "rail_open_detail", ".sam、CSV、XLSX" },
     { "rail_select", "サンプル群を選択" },
     { "rail_select_detail", "前処理する群を選ぶ" },
-    { "rail_process", "行を処理" },
+    { "rail_process", "行の演算" },
     { "rail_process_detail", "平均・加算・減算" },
     { "rail_result", "Classic-12 WAMACS" },
     { "rail_result_detail", "Aquagram® と結果" },
@@ -40,7 +43,7 @@ constexpr Entry ENTRIES[] = {
         "お手持ちの MicroNIR ファイルを開くか、同梱の 2 つのサンプルデータから始めてください。" },
     { "open_card_title", "自分のファイルを開く" },
     { "open_card_description",
-        "MicroNIR ファイルをここにドラッグするか、コンピューターから選択してください。" },
+        "MicroNIR ファイルをここにドラッグするか、お使いのコンピューターから選んでください。" },
     { "choose_file", "ファイルを選択" },
     { "open_file_accessible", "準備済みの MicroNIR データファイルを開く" },
     { "open_card_formats", ".sam  ·  ベンダー CSV  ·  ベンダー XLSX" },
@@ -93,21 +96,21 @@ constexpr Entry ENTRIES[] = {
         "繰り返し測定が平均されます。" },
     { "select_all", "すべて選択" },
     { "clear_selection", "選択を解除" },
-    { "continue_processing", "行の処理へ進む" },
+    { "continue_processing", "行の演算へ進む" },
     { "back", "戻る" },
 
     // Processing page.
     { "process_heading", "選択したサンプル群を処理" },
     { "operation_heading", "操作" },
     { "operation_note",
-        "平均と加算には、チェックした 2 つ以上の群を使います。減算では、チェックした任意の数の群を"
-        " 1 つのベースライン群に対して補正します。" },
+        "平均と加算には、チェックした 2 つ以上の群を使います。減算では、チェックした各群から、"
+        "1 つのベースライン群を差し引きます。" },
     { "operation_average", "平均" },
     { "operation_add", "加算" },
     { "operation_subtract", "減算" },
     { "baseline_label", "ベースライン群" },
     { "baseline_required", "ベースライン群を選択してください。" },
-    { "adjust_rows_required", "補正する群を 1 つ以上選択してください。" },
+    { "adjust_rows_required", "ベースラインを差し引く群を 1 つ以上選択してください。" },
     { "subtract_caption", "{count} 件の結果を作成します: {outputs}" },
     { "create_row", "行を作成" },
     { "create_row_average", "平均行を作成" },
@@ -214,12 +217,20 @@ constexpr Entry ENTRIES[] = {
     { "export_saved", "{file} を保存しました" },
 };
 
+// Paragraphs the window wraps: their last characters keep together on the last line.
+constexpr const char *WRAPPED_PARAGRAPHS[] = { "empty_description", "open_card_description",
+    "snv_callout", "operation_note", "processed_note", "error_hint" };
+
 QHash<QString, QString> build_catalogue()
 {
     QHash<QString, QString> catalogue;
     catalogue.reserve(std::size(ENTRIES));
     for (const Entry &entry : ENTRIES)
         catalogue.insert(QString::fromLatin1(entry.key), QString::fromUtf8(entry.japanese));
+    for (const char *key : WRAPPED_PARAGRAPHS) {
+        QString &text = catalogue[QString::fromLatin1(key)];
+        text = keep_paragraph_ends_together(text);
+    }
     return catalogue;
 }
 

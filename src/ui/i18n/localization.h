@@ -22,6 +22,12 @@ QString demo_text(const QString &key, const QString &language);
 QString demo_format(const QString &key, const QString &language, const QString &english,
     const FormatValues &values);
 
+// Japanese breaks a line between any two characters, so a wrapped paragraph can end on a line
+// of one or two characters ("い。"). This joins the last four characters of every paragraph
+// (U+2060 between them, which draws nothing) so that they move to the next line together.
+// A paragraph that ends in a space or Latin text is left as it is.
+QString keep_paragraph_ends_together(const QString &text);
+
 // Replaces every {name} of the template that has a value; unknown placeholders stay.
 QString fill_placeholders(const QString &text, const FormatValues &values);
 

@@ -50,7 +50,7 @@ ProcessedRowWidget::ProcessedRowWidget(const QString &name, const QString &formu
     setObjectName(QStringLiteral("demoProcessedRowWidget"));
     setFixedHeight(display_height());
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(6, 3, 6, 3);
+    layout->setContentsMargins(6, VERTICAL_MARGINS / 2, 6, VERTICAL_MARGINS / 2);
     layout->setSpacing(8);
 
     checkbox_ = new QToolButton(this);

@@ -39,6 +39,7 @@ public:
     };
 
     static constexpr int HEIGHT = 38;
+    static constexpr int VERTICAL_MARGINS = 6; // above and below the name, together
     static constexpr int CHECK_GLYPH_SIZE = 11;
     static constexpr int ACTION_GLYPH_SIZE = 13;
     // HEIGHT at the display ratio.

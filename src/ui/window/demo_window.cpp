@@ -126,6 +126,8 @@ DemoWindow::DemoWindow(QWidget *parent)
         bundled_demo_group_counts_[key] = bundled_demo_group_count(key);
     font_scale_ = Settings().demo_font_scale();
     language_ = Settings().demo_language();
+    // Set before anything is built, so every element is first polished under its language.
+    setProperty("demoLanguage", language_);
 
     setAcceptDrops(true);
     build_ui();
@@ -153,9 +155,7 @@ QString DemoWindow::display_error(const std::exception &error) const
     if (language_ == u"Japanese")
         return t(QStringLiteral("input_error_detail"),
             QStringLiteral("Check the input data format or values."));
-    if (const auto *own = dynamic_cast<const Error *>(&error))
-        return own->message();
-    return QString::fromUtf8(error.what());
+    return error_message(error);
 }
 
 void DemoWindow::build_ui()
@@ -493,6 +493,8 @@ void DemoWindow::apply_pending_toggle(PendingToggle &pending, QListWidgetItem *i
 
 void DemoWindow::set_status(const QString &message)
 {
+    // A text given as it stands cannot be composed again in another language.
+    forget_composed(status_label);
     status_label->setText(message);
 }
 

@@ -18,6 +18,7 @@
 #include <QWidget>
 #include <array>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -35,6 +36,7 @@ class QLayout;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
+class QMessageBox;
 class QPushButton;
 class QRect;
 class QScrollArea;
@@ -102,6 +104,13 @@ public:
     // The detail of a failure as shown to the user: one fixed sentence in Japanese, because
     // the readers' and workflow's messages are English only.
     QString display_error(const std::exception &error) const;
+    // The detail as the window shows it: the message itself in English; in Japanese the fixed
+    // sentence of `fixed_key`, then on a second line the message in Japanese (in English where
+    // the message catalogue has no pattern for it).
+    QString failure_detail(const QString &message,
+        const QString &fixed_key = QStringLiteral("input_error_detail"),
+        const QString &fixed_english = QStringLiteral("Check the input data format or values.")) const;
+    static QString error_message(const std::exception &error);
 
     void set_page(int index);
     void navigate_rail(int stage);
@@ -323,7 +332,7 @@ private:
     void rename_processed_row(int position, const QString &name);
     void delete_processed_row(int position, const QString &name);
     bool still_holds(int position, const QString &name) const;
-    void show_process_error(const QString &message);
+    void show_process_error(std::function<QString()> compose); // composed again at a switch
     void scroll_to_last_processed_row(); // the inputs list shows its newest rows
     QSet<QString> collapsed_input_sections_;
     PendingToggle pending_prepared_toggle_;
@@ -331,6 +340,9 @@ private:
     std::unique_ptr<QIcon> row_check_glyph_;
     std::unique_ptr<QIcon> row_rename_glyph_;
     std::unique_ptr<QIcon> row_delete_glyph_;
+    // The rows' height for the current fill, from the sheet's size and family of their names.
+    void measure_processed_row_height();
+    int processed_row_height_ = 38;
 
     // ==== Results page, the table dialog and the exports (results_page.cpp, export.cpp) ====
 public:
@@ -474,6 +486,17 @@ private:
     QPointer<DemoSettingsDialog> settings_dialog_;
     std::optional<QPoint> settings_pos_;
     QList<QPointer<QDialog>> info_dialogs_;
+    // Texts composed from kept inputs, composed again at a language switch (language.cpp).
+    void show_composed(QLabel *label, std::function<QString()> compose);
+    void forget_composed(QLabel *label);
+    void show_read_failure(const QString &file_label, const QString &message);
+    void recompose_after_switch();
+    void restyle_for_language();
+    void compose_loaded_texts(); // selection page: introduction and repeat warnings
+    std::map<QLabel *, std::function<QString()>> composed_labels_;
+    void compose_export_failure();
+    QPointer<QMessageBox> export_failure_box_;
+    QString export_failure_message_;
 };
 
 } // namespace norvessa

@@ -252,19 +252,27 @@ void DemoWindow::save_picture(const QImage &picture, const QString &path, const 
 
 void DemoWindow::report_export_failure(const std::exception &error)
 {
-    const auto *own = dynamic_cast<const Error *>(&error);
-    const QString message = own ? own->message() : QString::fromUtf8(error.what());
-    // The writers speak English only; the Japanese interface asks to check the destination.
-    const QString detail
-        = language_ == u"Japanese" ? t(QStringLiteral("export_error_detail"), message) : message;
-    auto *box = new QMessageBox(QMessageBox::Warning,
-        t(QStringLiteral("window_title"), QStringLiteral("Norvessa Preview")),
-        tf(QStringLiteral("export_failed"), QStringLiteral("Export failed: {detail}"),
-            { { QStringLiteral("detail"), detail } }),
-        QMessageBox::Ok, this);
+    // The Japanese interface asks to check the destination, and says why beneath.
+    export_failure_message_ = error_message(error);
+    auto *box = new QMessageBox(QMessageBox::Warning, QString(), QString(), QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("demoExportFailedMessage"));
     box->setAttribute(Qt::WA_DeleteOnClose);
+    export_failure_box_ = box;
+    compose_export_failure();
     box->open();
+}
+
+void DemoWindow::compose_export_failure()
+{
+    if (!export_failure_box_)
+        return;
+    export_failure_box_->setWindowTitle(
+        t(QStringLiteral("window_title"), QStringLiteral("Norvessa Preview")));
+    export_failure_box_->setText(
+        tf(QStringLiteral("export_failed"), QStringLiteral("Export failed: {detail}"),
+            { { QStringLiteral("detail"),
+                failure_detail(export_failure_message_, QStringLiteral("export_error_detail"),
+                    export_failure_message_) } }));
 }
 
 } // namespace norvessa

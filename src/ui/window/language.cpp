@@ -2,49 +2,48 @@
 #include "window/demo_window.h"
 
 #include "config/settings.h"
+#include "config/window_stylesheet.h"
 #include "dialogs/settings_dialog.h"
+#include "i18n/message_catalogue.h"
+#include "i18n/qt_translations.h"
+#include "util/error.h"
+#include "widgets/rail_step_frame.h"
 
 #include <QFont>
 #include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QStyle>
 
 namespace norvessa {
-
-namespace {
-
-// The Windows families first, in order of preference; Linux desktops rarely carry any of them,
-// so Noto Sans CJK JP stands behind them (Debian's fonts-noto-cjk).
-const QStringList JAPANESE_UI_FONTS = { QStringLiteral("Yu Gothic UI"), QStringLiteral("Meiryo UI"),
-    QStringLiteral("BIZ UDPGothic"), QStringLiteral("Noto Sans CJK JP") };
-
-} // namespace
 
 void DemoWindow::apply_language(const QString &language)
 {
     language_ = language == u"Japanese" ? QStringLiteral("Japanese") : QStringLiteral("English");
     // Stored on every switch, also at start-up and when nothing changes.
     Settings().set_demo_language(language_);
+    const bool changed = property("demoLanguage").toString() != language_;
     setProperty("demoLanguage", language_);
-    // The property is a hook of the window's sheet (the tagline's size hangs on it).
-    for (QWidget *widget :
-        { static_cast<QWidget *>(this), static_cast<QWidget *>(tagline_label) }) {
-        if (widget) {
-            widget->style()->unpolish(widget);
-            widget->style()->polish(widget);
-        }
-    }
 
-    // A fresh font each time: the default (application) font for English. The window only;
-    // dialogs keep their own.
+    // A fresh font each time: the default (application) font for English. Set on the window
+    // only; the dialogs it parents take the Japanese families from its sheet.
     if (language_ == u"Japanese") {
         QFont font;
-        font.setFamilies(JAPANESE_UI_FONTS);
+        font.setFamilies(japanese_ui_fonts());
         font.setStyleHint(QFont::SansSerif);
         setFont(font);
     } else {
         setFont(QFont());
     }
+    // The property is a hook of the window's sheet (the tagline's size, every element's font
+    // families), so the elements are polished again once it changes, under the new font.
+    if (changed)
+        restyle_for_language();
 
+    // Qt's own dialogs and buttons follow; an open one relabels itself.
+    install_qt_translations(language_);
     retranslate_shell();
 
     // Moving the dialog's list fires its language_selected, which runs this switch once more
@@ -65,6 +64,110 @@ void DemoWindow::retranslate_shell()
     retranslate_processing_page();
     set_error_page_texts();
     retranslate_info_buttons();
+    recompose_after_switch();
+}
+
+// As a theme change does: the window, the rail and the dialogs now, and the shown page; the
+// pages hidden in the stack when they are next shown.
+void DemoWindow::restyle_for_language()
+{
+    // The window itself takes its families from its own font; its elements read its property
+    // afresh when they are polished again.
+    QWidget *current = page_stack ? page_stack->currentWidget() : nullptr;
+    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        restyle(child, page_stack);
+    if (current)
+        restyle(current);
+    for (int i = 0; page_stack && i < page_stack->count(); ++i) {
+        QWidget *page = page_stack->widget(i);
+        if (page != current && !stale_pages_.contains(page))
+            stale_pages_.append(page);
+    }
+}
+
+QString DemoWindow::error_message(const std::exception &error)
+{
+    if (const auto *own = dynamic_cast<const Error *>(&error))
+        return own->message();
+    return QString::fromUtf8(error.what());
+}
+
+QString DemoWindow::failure_detail(
+    const QString &message, const QString &fixed_key, const QString &fixed_english) const
+{
+    if (language_ != u"Japanese")
+        return message;
+    const QString fixed = t(fixed_key, fixed_english);
+    const QString japanese = japanese_message(message);
+    const QString cause = japanese.isEmpty() ? message : japanese;
+    return keep_paragraph_ends_together(
+        cause.isEmpty() || cause == fixed ? fixed : fixed + u'\n' + cause);
+}
+
+void DemoWindow::show_composed(QLabel *label, std::function<QString()> compose)
+{
+    label->setText(compose());
+    composed_labels_[label] = std::move(compose);
+}
+
+void DemoWindow::forget_composed(QLabel *label)
+{
+    composed_labels_.erase(label);
+}
+
+void DemoWindow::show_read_failure(const QString &file_label, const QString &message)
+{
+    show_composed(error_file_label, [this, file_label] {
+        return file_label.isEmpty()
+            ? t(QStringLiteral("selected_file"), QStringLiteral("Selected file"))
+            : file_label;
+    });
+    show_composed(status_label, [this, message] {
+        return tf(QStringLiteral("read_failed"),
+            QStringLiteral("Norvessa could not read this file: {detail}"),
+            { { QStringLiteral("detail"), failure_detail(message) } });
+    });
+}
+
+// Texts composed from the window's state follow the switch where that state is still there; a
+// failure whose inputs are gone (a file no longer open) is cleared rather than left in the old
+// language.
+void DemoWindow::recompose_after_switch()
+{
+    for (QLabel *label :
+        { status_label, error_file_label, preparation_failure_label, process_error_label }) {
+        const auto found = composed_labels_.find(label);
+        if (label)
+            label->setText(found != composed_labels_.end() ? found->second() : QString());
+    }
+    compose_export_failure();
+
+    for (const RailStep &step : rail_steps) {
+        step.frame->setAccessibleDescription(step.frame->isEnabled()
+                ? t(QStringLiteral("rail_available"),
+                    QStringLiteral("Select to return to this workflow step."))
+                : t(QStringLiteral("rail_unavailable"),
+                    QStringLiteral("Complete the earlier workflow steps first.")));
+    }
+    if (repeat_summary_)
+        compose_loaded_texts();
+    if (analysis_ && provenance_label)
+        provenance_label->setText(provenance_text(*analysis_));
+    if (legend_strip_)
+        set_legend_hints();
+
+    // The inputs list is rebuilt with its section headers and row texts, keeping checks and
+    // collapsed sections; hidden, it waits until its page is shown, as after a theme change.
+    if (processed_rows_list && !processed_rows_.empty()) {
+        QWidget *current = page_stack ? page_stack->currentWidget() : nullptr;
+        if (current && current->isAncestorOf(processed_rows_list)) {
+            populate_processed_rows_list();
+        } else {
+            processed_rows_stale_ = true;
+            if (process_page && !stale_pages_.contains(process_page))
+                stale_pages_.append(process_page);
+        }
+    }
 }
 
 } // namespace norvessa

@@ -343,10 +343,7 @@ void DemoWindow::open_bundled_demo(const QString &demo_key)
     } catch (const std::exception &error) {
         // A workbook that cannot be located leaves the route as it was: nothing is cleared
         // and the buttons keep their state.
-        error_file_label->setText(demo_key);
-        set_status(tf(QStringLiteral("read_failed"),
-            QStringLiteral("Norvessa could not read this file: {detail}"),
-            { { QStringLiteral("detail"), display_error(error) } }));
+        show_read_failure(demo_key, error_message(error));
         set_page(ERROR);
         return;
     }
@@ -387,16 +384,13 @@ void DemoWindow::open_input(const QString &path)
         populate_loaded_view();
         populate_group_selection();
         set_page(SELECT);
+        // The failure shown before was about a file no longer open: a switch clears it.
+        forget_composed(status_label);
+        forget_composed(error_file_label);
     } catch (const std::exception &error) {
         data_.reset();
         repeat_summary_.reset();
-        const QString name = QFileInfo(path).fileName();
-        error_file_label->setText(name.isEmpty()
-                ? t(QStringLiteral("selected_file"), QStringLiteral("Selected file"))
-                : name);
-        set_status(tf(QStringLiteral("read_failed"),
-            QStringLiteral("Norvessa could not read this file: {detail}"),
-            { { QStringLiteral("detail"), display_error(error) } }));
+        show_read_failure(QFileInfo(path).fileName(), error_message(error));
         set_page(ERROR);
     }
     clear_result_display();

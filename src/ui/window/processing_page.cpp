@@ -466,6 +466,7 @@ void DemoWindow::populate_processed_rows_list()
     // Built with the stored theme's glyphs: a theme change made earlier needs no second rebuild
     // when the page is next shown.
     processed_rows_stale_ = false;
+    measure_processed_row_height();
 
     {
         BulkFill fill(processed_rows_list);
@@ -527,8 +528,20 @@ void DemoWindow::add_processed_row_item(const PreviewProcessedRow &row, int posi
                : QVariant::fromValue(row));
     item->setData(ROW_POSITION_ROLE, position);
     item->setFlags(Qt::ItemIsEnabled);
-    item->setSizeHint(QSize(0, ProcessedRowWidget::display_height()));
+    item->setSizeHint(QSize(0, processed_row_height_));
     processed_rows_list->addItem(item);
+}
+
+// The rows' height as the sheet sizes their names now: the Japanese families are taller than
+// the English ones, and at large text their line no longer fits the usual height.
+void DemoWindow::measure_processed_row_height()
+{
+    // Tall letters, a descender and a kanji: a name's text can be a pixel taller than the line.
+    QLabel probe(QStringLiteral("ÅgQ群"), processed_rows_list->viewport());
+    probe.setObjectName(QStringLiteral("demoProcessedRowName"));
+    probe.ensurePolished();
+    processed_row_height_ = std::max(ProcessedRowWidget::display_height(),
+        probe.sizeHint().height() + ProcessedRowWidget::VERTICAL_MARGINS);
 }
 
 QWidget *DemoWindow::row_widget_for(QListWidgetItem *item)
@@ -563,6 +576,7 @@ QWidget *DemoWindow::build_processed_row_widget(
         *row_delete_glyph_ };
     auto *widget = new ProcessedRowWidget(row.name, row.formula, color, derived,
         checked_processed_names_.contains(row.name), texts, glyphs);
+    widget->setFixedHeight(processed_row_height_);
     QToolButton *checkbox = widget->checkbox();
     const QString name = row.name;
     connect(widget, &ProcessedRowWidget::checked_changed, this,
@@ -802,9 +816,9 @@ void DemoWindow::refresh_processing_buttons()
 
 // ---- Creating, renaming and deleting derived rows ----
 
-void DemoWindow::show_process_error(const QString &message)
+void DemoWindow::show_process_error(std::function<QString()> compose)
 {
-    process_error_label->setText(message);
+    show_composed(process_error_label, std::move(compose));
     process_error_label->show();
 }
 
@@ -817,13 +831,15 @@ void DemoWindow::create_derived_row()
         if (operation == OPERATION_SUBTRACT) {
             const std::optional<PreviewProcessedRow> baseline = chosen_baseline();
             if (!baseline) {
-                show_process_error(t(QStringLiteral("baseline_required"),
-                    QStringLiteral("Choose a baseline group.")));
+                show_process_error([this] {
+                    return t(QStringLiteral("baseline_required"), QStringLiteral("Choose a baseline group."));
+                });
                 return;
             }
             if (operands.empty()) {
-                show_process_error(t(QStringLiteral("adjust_rows_required"),
-                    QStringLiteral("Choose at least one group to adjust.")));
+                show_process_error([this] {
+                    return t(QStringLiteral("adjust_rows_required"), QStringLiteral("Choose at least one group to adjust."));
+                });
                 return;
             }
             // Every difference is made before any is stored, so a failure adds none of them.
@@ -834,13 +850,14 @@ void DemoWindow::create_derived_row()
             made.push_back(create_preview_derived_row(operation, operands));
         }
     } catch (const std::exception &error) {
-        show_process_error(display_error(error));
+        show_process_error([this, message = error_message(error)] { return failure_detail(message); });
         return;
     }
     processed_rows_.insert(processed_rows_.end(), std::make_move_iterator(made.begin()),
         std::make_move_iterator(made.end()));
     populate_processing_lists();
     process_error_label->hide();
+    forget_composed(process_error_label);
     refresh_state();
     scroll_to_last_processed_row();
 }

@@ -203,12 +203,15 @@ void DemoWindow::generate()
         analysis_.reset();
         clear_result_display();
         const QString name = source_path_ ? QFileInfo(*source_path_).fileName() : QString();
-        error_file_label->setText(name.isEmpty()
-                ? t(QStringLiteral("current_file"), QStringLiteral("Current file"))
-                : name);
-        set_status(tf(QStringLiteral("generation_failed"),
-            QStringLiteral("Norvessa could not generate the Aquagram\u00ae: {detail}"),
-            { { QStringLiteral("detail"), display_error(error) } }));
+        show_composed(error_file_label, [this, name] {
+            return name.isEmpty() ? t(QStringLiteral("current_file"), QStringLiteral("Current file"))
+                                  : name;
+        });
+        show_composed(status_label, [this, message = error_message(error)] {
+            return tf(QStringLiteral("generation_failed"),
+                QStringLiteral("Norvessa could not generate the Aquagram\u00ae: {detail}"),
+                { { QStringLiteral("detail"), failure_detail(message) } });
+        });
         set_page(ERROR);
     }
     refresh_state();

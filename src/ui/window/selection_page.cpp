@@ -426,11 +426,13 @@ void DemoWindow::continue_to_processing()
         rows = prepare_preview_groups(*data_, *recipe_, names, snv_range_control->current());
     } catch (const std::exception &error) {
         // The page and every piece of state stay as they were; only the message shows.
-        preparation_failure_label->setText(display_error(error));
+        show_composed(preparation_failure_label,
+            [this, message = error_message(error)] { return failure_detail(message); });
         preparation_failure_label->show();
         return;
     }
     preparation_failure_label->hide();
+    forget_composed(preparation_failure_label);
     selected_group_names_ = names;
     prepared_snv_range_ = snv_range_control->current();
     prepared_rows_ = rows;
@@ -442,6 +444,17 @@ void DemoWindow::continue_to_processing()
 }
 
 void DemoWindow::populate_loaded_view()
+{
+    if (!repeat_summary_)
+        return;
+    loaded_source_label->setText(source_display_name());
+    compose_loaded_texts();
+    preparation_failure_label->hide();
+    forget_composed(preparation_failure_label);
+}
+
+// The introduction and the repeat warnings, from the kept summary: at an open and a switch.
+void DemoWindow::compose_loaded_texts()
 {
     if (!repeat_summary_)
         return;
@@ -459,7 +472,6 @@ void DemoWindow::populate_loaded_view()
     const QStringList warnings = repeat_warnings(*repeat_summary_);
     repeat_warning_label->setText(warnings.join(u' '));
     repeat_warning_label->setVisible(!warnings.isEmpty());
-    preparation_failure_label->hide();
 }
 
 QStringList DemoWindow::repeat_warnings(const DemoRepeatSummary &summary) const

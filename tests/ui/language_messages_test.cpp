@@ -1,0 +1,187 @@
+// The Japanese of the readers', workflow's and writers' English messages: every message the
+// sources can produce has a catalogue pattern, and a message is told in Japanese with its values
+// exactly as the English has them.
+#include "i18n/message_catalogue.h"
+#include "message_sources.h"
+#include "qt_printers.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+
+using namespace norvessa;
+using namespace norvessa::test;
+
+namespace {
+
+QStringList placeholders(const QString &text)
+{
+    static const QRegularExpression field(QStringLiteral(R"(\{([A-Za-z0-9_]*)\})"));
+    QStringList names;
+    for (auto it = field.globalMatch(text); it.hasNext();)
+        names << it.next().captured(1);
+    names.sort();
+    return names;
+}
+
+QString shown(const QString &pattern)
+{
+    return QString(pattern).replace(ANY, QStringLiteral("…"));
+}
+
+const std::vector<MessageSite> &sites()
+{
+    static const std::vector<MessageSite> found
+        = scan_message_sites_under(QStringLiteral(NORVESSA_SOURCE_DIR),
+            { QStringLiteral("src/core"), QStringLiteral("src/ui") });
+    return found;
+}
+
+} // namespace
+
+// The scanner reads this code base's ways of composing a message.
+TEST(MessageSources, ScannerReadsTheWaysMessagesAreComposed)
+{
+    struct Case
+    {
+        const char *source;
+        QStringList patterns;
+    };
+    const QString any(ANY);
+    const Case cases[] = {
+        { R"(throw Error(QStringLiteral("The file %1 could not be opened: %2.").arg(name, why));)",
+            { "The file " + any + " could not be opened: " + any + "." } },
+        { R"(throw Error(QStringLiteral("Prefix: ") + name + QStringLiteral(", expected 'X'"));)",
+            { "Prefix: " + any + ", expected 'X'" } },
+        { R"(throw Error(QStringLiteral("Two "
+                                        "lines %L1.").arg(n));)",
+            { "Two lines " + any + "." } },
+        { R"(error_ = Error((bad ? QStringLiteral("Bad at ") : QStringLiteral("Odd at ")) + at(r));)",
+            { "Bad at " + any, "Odd at " + any } },
+        { R"(const Error not_saved(QStringLiteral("Could not save as %1.").arg(f));)",
+            { "Could not save as " + any + "." } },
+        { R"(throw Error(group->name + QStringLiteral(" is flat. // not a comment")); // comment)",
+            { any + " is flat. // not a comment" } },
+        { R"(throw Error(QStringLiteral("100% sure %1 stays"));)", { "100% sure %1 stays" } },
+        { R"(throw Error(QStringLiteral("Dash \u2013 here"));)", { "Dash – here" } },
+        // Digit separators and character literals do not end or start a string.
+        { R"(int n = 1'048'576; char q = '"'; throw Error(QStringLiteral("After %1").arg(n));)",
+            { "After " + any } },
+        // Forwarded messages carry no words of their own; their sources are read where made.
+        { R"(throw Error(open_failure(errno_reason(code))); throw Error(message);)", {} },
+        { R"(damaged(QStringLiteral("holds %1 items").arg(n)); reader.fail(QStringLiteral("no"));)",
+            { "holds " + any + " items" } },
+        { R"(QString open_failure(const QString &r) { return QStringLiteral("Cannot open: %1.").arg(r); })",
+            { "Cannot open: " + any + "." } },
+        { R"(QString zip_reason(int c) { switch (c) { case 1: return QStringLiteral("gone"); }
+             return QString::fromUtf8(strerror(c)); })",
+            { "gone" } },
+    };
+    for (const Case &c : cases) {
+        QStringList found;
+        for (const MessageSite &site :
+            scan_message_sites(QStringLiteral("x.cpp"), QString::fromUtf8(c.source)))
+            found << site.pattern;
+        EXPECT_EQ(found, c.patterns) << c.source;
+    }
+}
+
+TEST(MessageCatalogue, EveryMessageOfTheSourcesHasAJapanesePattern)
+{
+    ASSERT_GT(sites().size(), 60u)
+        << "the scanner found too few messages to be reading the sources";
+    for (const MessageSite &site : sites()) {
+        const auto &table = site.fragment ? message_phrases() : message_sentences();
+        const bool covered
+            = std::any_of(table.begin(), table.end(), [&](const MessageTranslation &entry) {
+                  return pattern_covers(site.pattern, QString::fromUtf8(entry.english));
+              });
+        EXPECT_TRUE(covered) << site.file.toStdString() << (site.fragment ? " phrase: " : ": ")
+                             << shown(site.pattern).toStdString();
+    }
+}
+
+// Each pattern carries exactly its English placeholders, and each is made somewhere: a pattern
+// nobody produces any more would hide that its message changed.
+TEST(MessageCatalogue, PatternsKeepTheirPlaceholdersAndAreAllInUse)
+{
+    for (const bool fragment : { false, true }) {
+        QSet<QString> seen;
+        for (const MessageTranslation &entry : fragment ? message_phrases() : message_sentences()) {
+            const QString english = QString::fromUtf8(entry.english);
+            const QString japanese = QString::fromUtf8(entry.japanese);
+            EXPECT_FALSE(seen.contains(english)) << entry.english << " listed twice";
+            seen.insert(english);
+            EXPECT_FALSE(japanese.trimmed().isEmpty()) << entry.english;
+            EXPECT_EQ(placeholders(japanese), placeholders(english)) << entry.english;
+            const bool made
+                = std::any_of(sites().begin(), sites().end(), [&](const MessageSite &site) {
+                      return site.fragment == fragment && pattern_covers(site.pattern, english);
+                  });
+            EXPECT_TRUE(made) << "no source makes: " << entry.english;
+        }
+    }
+}
+
+TEST(MessageCatalogue, MessagesAreToldInJapaneseWithTheirValuesAsTheyStand)
+{
+    struct Case
+    {
+        const char *english;
+        const char *japanese; // empty: no pattern fits
+    };
+    const Case cases[] = {
+        { "Non-numeric spectral value at row 12, column 3.",
+            "12 行目、3 列目のスペクトル値が数値ではありません。" },
+        // Group names are copied as they are, braces and regular-expression signs included.
+        { "Leaf {count} (.*) contains a scan with no variation across the selected SNV range, so "
+          "it "
+          "cannot be normalised. Deselect that group or choose a different range.",
+            "サンプル群 Leaf {count} (.*) には、選択した SNV 範囲で値がまったく変化しないスキャンが"
+            "あるため、正規化できません。この群の選択を外すか、別の範囲を選んでください。" },
+        // The specific operation before the general pattern.
+        { "Average requires two or more selected rows.",
+            "平均には、2 つ以上の行を選択してください。" },
+        { "Mean requires two or more selected rows.",
+            "Mean には、2 つ以上の行を選択してください。" },
+        // Phrases set into a sentence are translated in turn; an unknown one stays English.
+        { "The workbook is damaged: its part xl/worksheets/sheet1.xml ends before its XML is "
+          "complete.",
+            "ワークブックが破損しています: パーツ xl/worksheets/sheet1.xml は XML "
+            "の途中で終わっています。" },
+        { "The workbook is damaged: its part xl/styles.xml is not well-formed XML (Opening and "
+          "ending tag mismatch, line 7).",
+            "ワークブックが破損しています: パーツ xl/styles.xml は正しい形式の XML ではありません "
+            "(Opening and ending tag mismatch、7 行目)。" },
+        { "The workbook book.xlsx could not be opened: permission to read it was denied.",
+            "ワークブック book.xlsx を開けませんでした: 読み取りの権限がありません。" },
+        { "The workbook book.xlsx could not be opened: input/output error.",
+            "ワークブック book.xlsx を開けませんでした: input/output error。" },
+        { "The MicroNIR file scan.sam is cut short: its header announces 250 values after it, "
+          "but the file holds only 120.",
+            "MicroNIR ファイル scan.sam は途中で切れています。ヘッダーでは後に 250 個の値が続くと"
+            "されていますが、ファイルには 120 個しかありません。" },
+        { "The workbook part xl/styles.xml nests its XML elements more than 256 levels deep, more "
+          "than Norvessa reads.",
+            "ワークブックのパーツ xl/styles.xml は XML 要素の入れ子が 256 階層を超えており、"
+            "Norvessa が読み込める深さを超えています。" },
+        { "The workbook names sheet number 3 as its active sheet, but it holds only 2 sheets.",
+            "ワークブックは 3 番目のシートをアクティブシートとしていますが、シートは 2 "
+            "枚しかありません。" },
+        { "The workbook names sheet number 2 as its active sheet, but it holds only 1 sheet.",
+            "ワークブックは 2 番目のシートをアクティブシートとしていますが、シートは 1 "
+            "枚しかありません。" },
+        // File names with the separators of the pattern in them.
+        { "Could not write /tmp/a: b/out.csv: Permission denied",
+            "/tmp/a に書き込めませんでした: b/out.csv: Permission denied" },
+        { "The file a.b.c could not be opened: No such file or directory.",
+            "ファイル a.b.c を開けませんでした: No such file or directory。" },
+        // Only whole messages match.
+        { "Non-numeric spectral value at row 12, column 3. And more.", "" },
+        { "Something no reader says.", "" },
+        { "", "" },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(japanese_message(QString::fromUtf8(c.english)), QString::fromUtf8(c.japanese))
+            << c.english;
+}
