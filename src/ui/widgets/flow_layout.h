@@ -9,7 +9,7 @@ class QLayoutItem;
 namespace norvessa {
 
 // Lays its items out left to right and starts a new row when the next one does not fit, so a
-// row of many legend buttons never widens the window. Items of one row share its height, as in
+// row of many buttons never widens the window. Items of one row share its height, as in
 // a QHBoxLayout. A stretch (add_stretch) takes the room a row leaves over, so a row that fits looks like
 // a QHBoxLayout with a stretch in it, and items after the stretch wrap as a left-aligned row.
 class FlowLayout : public QLayout
