@@ -301,96 +301,36 @@ void draw_band(uint32_t *pixels, int width, const BandSegment *begin, const Band
     }
 }
 
-} // namespace
 
-// The bands of one drawing, handed out one at a time to whichever thread asks next. Helpers
-// that start after every band is taken find none left and touch nothing else.
-struct BandQueue
+// The tasks of one step, handed out one at a time to whichever thread asks next. Helpers
+// that start after every task is taken find none left and touch nothing else.
+struct TaskQueue
 {
     std::atomic<int> next { 0 };
     std::atomic<int> done { 0 };
     int count = 0;
 };
 
-void draw_round_lines_on_threads(
-    QImage &image, const std::vector<RoundLine> &lines, double width, int threads)
+// Runs task(0) … task(count − 1) on at most `threads` threads, the caller's included, and
+// returns when all are done.
+template <class Task> void run_tasks(int count, int threads, const Task &task)
 {
-    if (image.isNull() || lines.empty())
+    if (count <= 0)
         return;
-    Q_ASSERT(image.format() == QImage::Format_ARGB32_Premultiplied);
-    const double ratio = image.devicePixelRatio();
-    const int columns = image.width();
-    const int rows = image.height();
-    // Bands of rows keep each pass over the segments within a few cache lines of pixels, and
-    // are small enough that the dense middle of the chart spreads over all threads.
-    constexpr int band_rows = 8;
-    const double half_width = width * ratio / 2.0;
-    const double reach = half_width + 0.5;
-    auto queue = std::make_shared<BandQueue>();
-    queue->count = (rows + band_rows - 1) / band_rows;
-
-    // The segments that can reach a pixel, with the bands [first, last] they reach.
-    struct Placed
-    {
-        BandSegment entry;
-        int first, last;
-    };
-    // Kept between drawings of the caller's thread, as pages mapped afresh each time cost more
-    // than the drawing.
-    thread_local std::vector<Placed> placed_store;
-    std::vector<Placed> &placed = placed_store;
-    placed.clear();
-    std::vector<QRgb> colors(lines.size());
-    for (size_t l = 0; l < lines.size(); ++l) {
-        const RoundLine &line = lines[l];
-        colors[l] = qPremultiply(line.color | 0xff000000);
-        for (int k = 0; k < line.count; ++k) {
-            const Segment s = make_segment(
-                line.points[k] * ratio, line.points[(k + 1) % line.count] * ratio);
-            // Beside the image, as the way back of a clipped stroke runs: no pixel to reach.
-            if (std::max(s.ax, s.bx) + reach < -1.0 || std::min(s.ax, s.bx) - reach > columns + 1.0)
-                continue;
-            const auto [y_first, y_last] = rows_reached(s, reach);
-            if (y_last < 0 || y_first >= rows || y_first > y_last)
-                continue;
-            placed.push_back({ { s, static_cast<int>(l) }, std::max(0, y_first) / band_rows,
-                std::min(rows - 1, y_last) / band_rows });
-        }
-    }
-    // Each band's segments, copied once into one array band after band (line order kept), so
-    // that a band reads only what reaches it, and reads it in order.
-    std::vector<size_t> band_start(static_cast<size_t>(queue->count) + 1, 0);
-    for (const Placed &p : placed)
-        for (int band = p.first; band <= p.last; ++band)
-            ++band_start[static_cast<size_t>(band) + 1];
-    for (size_t band = 1; band < band_start.size(); ++band)
-        band_start[band] += band_start[band - 1];
-    thread_local std::vector<BandSegment> banded_store;
-    std::vector<BandSegment> &banded = banded_store; // the caller's, also on the helpers
-    banded.resize(band_start.back());
-    {
-        std::vector<size_t> fill(band_start.begin(), band_start.end() - 1);
-        for (const Placed &p : placed)
-            for (int band = p.first; band <= p.last; ++band)
-                banded[fill[static_cast<size_t>(band)]++] = p.entry;
-    }
-    // 32-bit pixels keep rows without padding, so the image is one array of pixels.
-    auto *pixels = reinterpret_cast<uint32_t *>(image.bits()); // detaches once, before the bands
-    const auto work = [&, queue = queue.get()] {
-        for (int band = queue->next++; band < queue->count; band = queue->next++) {
-            const int top = band * band_rows;
-            draw_band(pixels, columns, banded.data() + band_start[static_cast<size_t>(band)],
-                banded.data() + band_start[static_cast<size_t>(band) + 1], colors, half_width, top,
-                std::min(rows, top + band_rows));
+    auto queue = std::make_shared<TaskQueue>();
+    queue->count = count;
+    const auto work = [&task, queue = queue.get()] {
+        for (int i = queue->next++; i < queue->count; i = queue->next++) {
+            task(i);
             if (++queue->done == queue->count)
                 queue->done.notify_all();
         }
     };
-    const int helpers = std::min(threads, queue->count) - 1;
+    const int helpers = std::min(threads, count) - 1;
     QThreadPool *pool = QThreadPool::globalInstance();
     for (int i = 0; i < helpers; ++i) {
-        // A helper holds the queue, not the drawing: it reaches the drawing only through a
-        // band it took, and the caller waits for every taken band below.
+        // A helper holds the queue, not the task: it reaches the task only through an index
+        // it took, and the caller waits for every taken index below.
         pool->start([queue, work] {
             if (queue->next.load() < queue->count)
                 work();
@@ -399,6 +339,105 @@ void draw_round_lines_on_threads(
     work();
     for (int done = queue->done.load(); done < queue->count; done = queue->done.load())
         queue->done.wait(done);
+}
+
+} // namespace
+
+void draw_round_lines_on_threads(
+    QImage &image, const std::vector<RoundLine> &lines, double width, int threads)
+{
+    if (image.isNull() || lines.empty())
+        return;
+    Q_ASSERT(image.format() == QImage::Format_ARGB32_Premultiplied);
+    threads = std::max(1, threads);
+    const double ratio = image.devicePixelRatio();
+    const int columns = image.width();
+    const int rows = image.height();
+    // Bands of rows keep each pass over the segments within a few cache lines of pixels, and
+    // are small enough that the dense middle of the chart spreads over all threads.
+    constexpr int band_rows = 8;
+    const double half_width = width * ratio / 2.0;
+    const double reach = half_width + 0.5;
+    const int band_count = (rows + band_rows - 1) / band_rows;
+
+    // The segments that can reach a pixel, with the bands [first, last] they reach, found for
+    // runs of lines on every thread. Kept between drawings of the caller's thread, as pages
+    // mapped afresh each time cost more than the drawing.
+    struct Placed
+    {
+        BandSegment entry;
+        int first, last;
+    };
+    const int chunks = static_cast<int>(std::min<size_t>(lines.size(), size_t(threads) * 4));
+    thread_local std::vector<std::vector<Placed>> placed_store;
+    thread_local std::vector<size_t> counts_store; // chunk after chunk, each band's count
+    std::vector<std::vector<Placed>> &placed = placed_store;
+    std::vector<size_t> &counts = counts_store;
+    if (placed.size() < size_t(chunks))
+        placed.resize(size_t(chunks));
+    counts.assign(size_t(chunks) * size_t(band_count), 0);
+    std::vector<QRgb> colors(lines.size());
+    const auto chunk_lines = [&](int chunk) {
+        return std::pair { lines.size() * size_t(chunk) / size_t(chunks),
+            lines.size() * size_t(chunk + 1) / size_t(chunks) };
+    };
+    run_tasks(chunks, threads, [&](int chunk) {
+        std::vector<Placed> &mine = placed[size_t(chunk)];
+        size_t *count = counts.data() + size_t(chunk) * size_t(band_count);
+        mine.clear();
+        const auto [from, to] = chunk_lines(chunk);
+        for (size_t l = from; l < to; ++l) {
+            const RoundLine &line = lines[l];
+            colors[l] = qPremultiply(line.color | 0xff000000);
+            for (int k = 0; k < line.count; ++k) {
+                const Segment s = make_segment(
+                    line.points[k] * ratio, line.points[(k + 1) % line.count] * ratio);
+                // Beside the image, as the way back of a clipped stroke runs: nothing to reach.
+                if (std::max(s.ax, s.bx) + reach < -1.0
+                    || std::min(s.ax, s.bx) - reach > columns + 1.0)
+                    continue;
+                const auto [y_first, y_last] = rows_reached(s, reach);
+                if (y_last < 0 || y_first >= rows || y_first > y_last)
+                    continue;
+                const Placed p { { s, static_cast<int>(l) }, std::max(0, y_first) / band_rows,
+                    std::min(rows - 1, y_last) / band_rows };
+                for (int band = p.first; band <= p.last; ++band)
+                    ++count[band];
+                mine.push_back(p);
+            }
+        }
+    });
+    // Each band's segments in one array, band after band and line after line within a band,
+    // so that a band reads only what reaches it, and reads it in order.
+    std::vector<size_t> band_start(size_t(band_count) + 1, 0);
+    for (int band = 0; band < band_count; ++band) {
+        size_t at = band_start[size_t(band)];
+        for (int chunk = 0; chunk < chunks; ++chunk) {
+            size_t &count = counts[size_t(chunk) * size_t(band_count) + size_t(band)];
+            const size_t n = count;
+            count = at; // from here on, where the chunk's next segment in the band goes
+            at += n;
+        }
+        band_start[size_t(band) + 1] = at;
+    }
+    thread_local std::vector<BandSegment> banded_store;
+    std::vector<BandSegment> &banded = banded_store; // the caller's, also on the helpers
+    banded.resize(band_start.back());
+    run_tasks(chunks, threads, [&](int chunk) {
+        size_t *at = counts.data() + size_t(chunk) * size_t(band_count);
+        for (const Placed &p : placed[size_t(chunk)])
+            for (int band = p.first; band <= p.last; ++band)
+                banded[at[band]++] = p.entry;
+    });
+
+    // 32-bit pixels keep rows without padding, so the image is one array of pixels.
+    auto *pixels = reinterpret_cast<uint32_t *>(image.bits()); // detaches once, before the bands
+    run_tasks(band_count, threads, [&](int band) {
+        const int top = band * band_rows;
+        draw_band(pixels, columns, banded.data() + band_start[size_t(band)],
+            banded.data() + band_start[size_t(band) + 1], colors, half_width, top,
+            std::min(rows, top + band_rows));
+    });
 }
 
 void draw_round_lines(QImage &image, const std::vector<RoundLine> &lines, double width)
