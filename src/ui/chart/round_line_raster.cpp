@@ -301,7 +301,6 @@ void draw_band(uint32_t *pixels, int width, const BandSegment *begin, const Band
     }
 }
 
-
 // The tasks of one step, handed out one at a time to whichever thread asks next. Helpers
 // that start after every task is taken find none left and touch nothing else.
 struct TaskQueue
