@@ -431,7 +431,16 @@ void draw_round_lines_on_threads(
 
     // 32-bit pixels keep rows without padding, so the image is one array of pixels.
     auto *pixels = reinterpret_cast<uint32_t *>(image.bits()); // detaches once, before the bands
-    run_tasks(band_count, threads, [&](int band) {
+    // The busiest bands first, so that no thread is left with a heavy one while the rest wait.
+    std::vector<int> order(static_cast<size_t>(band_count));
+    for (int band = 0; band < band_count; ++band)
+        order[size_t(band)] = band;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return band_start[size_t(a) + 1] - band_start[size_t(a)]
+            > band_start[size_t(b) + 1] - band_start[size_t(b)];
+    });
+    run_tasks(band_count, threads, [&](int task) {
+        const int band = order[static_cast<size_t>(task)];
         const int top = band * band_rows;
         draw_band(pixels, columns, banded.data() + band_start[size_t(band)],
             banded.data() + band_start[size_t(band) + 1], colors, half_width, top,
