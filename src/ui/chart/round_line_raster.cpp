@@ -3,6 +3,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -181,6 +182,10 @@ void mark_beside(uint8_t *row, int x_first, int first, int last, double across, 
     measure(b + 1, last);
 }
 
+// Bands of rows keep each pass over the segments within a few cache lines of pixels, and are
+// small enough that the dense middle of the chart spreads over all threads.
+constexpr int BAND_ROWS = 8;
+
 // A segment that reaches into a band, with the line it belongs to; held in the band's own
 // array, so that a band reads its segments in order rather than gathered from every line.
 struct BandSegment
@@ -210,12 +215,12 @@ void draw_band(uint32_t *pixels, int width, const BandSegment *begin, const Band
     thread_local std::vector<uint8_t> coverage_store;
     thread_local std::vector<Span> spans;
     // Each row's latest span: the next segment of a line mostly continues it in that row.
-    thread_local std::vector<int> row_span;
+    std::array<int, BAND_ROWS> row_span;
     if (coverage_store.size() < area)
         coverage_store.assign(area, 0);
     uint8_t *coverage = coverage_store.data();
     spans.clear();
-    row_span.assign(static_cast<size_t>(row_end - row_begin), -1);
+    row_span.fill(-1);
 
     for (const BandSegment *next = begin; next != end;) {
         const int l = next->line;
@@ -297,7 +302,7 @@ void draw_band(uint32_t *pixels, int width, const BandSegment *begin, const Band
             }
         }
         spans.clear();
-        std::fill(row_span.begin(), row_span.end(), -1);
+        row_span.fill(-1);
     }
 }
 
@@ -352,9 +357,7 @@ void draw_round_lines_on_threads(
     const double ratio = image.devicePixelRatio();
     const int columns = image.width();
     const int rows = image.height();
-    // Bands of rows keep each pass over the segments within a few cache lines of pixels, and
-    // are small enough that the dense middle of the chart spreads over all threads.
-    constexpr int band_rows = 8;
+    constexpr int band_rows = BAND_ROWS;
     const double half_width = width * ratio / 2.0;
     const double reach = half_width + 0.5;
     const int band_count = (rows + band_rows - 1) / band_rows;
