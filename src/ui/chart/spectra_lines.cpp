@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
+#include <thread>
 #include <utility>
 
 namespace norvessa {
@@ -113,6 +115,39 @@ void append_way_back(std::vector<QPointF> &out, const QPointF &end, const QPoint
     out.insert(out.end(), way.begin() + 1, way.end() - 1);
 }
 
+// Runs `work(i)` for every i below `count`, spread over the machine's cores while the caller
+// waits (and takes a share); items must not depend on one another. A failure is passed on.
+template <typename Work>
+void on_threads(size_t count, const Work &work)
+{
+    const size_t workers
+        = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), (count + 7) / 8);
+    if (workers <= 1) {
+        for (size_t i = 0; i < count; ++i)
+            work(i);
+        return;
+    }
+    std::vector<std::exception_ptr> failures(workers);
+    std::vector<std::thread> threads;
+    threads.reserve(workers - 1);
+    const auto run = [&](size_t w) {
+        try {
+            for (size_t i = w; i < count; i += workers)
+                work(i);
+        } catch (...) {
+            failures[w] = std::current_exception();
+        }
+    };
+    for (size_t w = 1; w < workers; ++w)
+        threads.emplace_back(run, w);
+    run(0);
+    for (std::thread &thread : threads)
+        thread.join();
+    for (const std::exception_ptr &failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+}
+
 } // namespace
 
 std::vector<int> simplified_indices(const QPointF *points, int count, double tolerance)
@@ -169,7 +204,7 @@ void draw_open_lines(QImage &image, const std::vector<OpenLine> &lines, double w
     // Each line as drawn: the part in view (with one point beyond each side), simplified, its
     // ends carried out beyond the left and right edges.
     std::vector<std::vector<QPointF>> paths(lines.size());
-    for (size_t l = 0; l < lines.size(); ++l) {
+    const auto make_path = [&](size_t l) {
         const OpenLine &line = lines[l];
         int first = 0, last = line.count - 1;
         while (first + 1 < line.count && line.points[first + 1].x() < -reach)
@@ -177,7 +212,7 @@ void draw_open_lines(QImage &image, const std::vector<OpenLine> &lines, double w
         while (last - 1 > first && line.points[last - 1].x() > columns + reach)
             --last;
         if (last < first)
-            continue;
+            return;
         std::vector<QPointF> &path = paths[l];
         const QPointF *slice = line.points + first;
         const int n = last - first + 1;
@@ -185,14 +220,16 @@ void draw_open_lines(QImage &image, const std::vector<OpenLine> &lines, double w
         for (int i = 0; i < n && finite; ++i)
             finite = std::isfinite(slice[i].x()) && std::isfinite(slice[i].y());
         if (!finite)
-            continue;
+            return;
         if (slice[0].x() >= -reach)
             path.emplace_back(-2.0 * reach - 1.0, slice[0].y());
         for (int i : simplified_indices(slice, n, tolerance))
             path.push_back(slice[i]);
         if (slice[n - 1].x() <= columns + reach)
             path.emplace_back(columns + 2.0 * reach + 1.0, slice[n - 1].y());
-    }
+    };
+    // Each line's path depends on that line alone.
+    on_threads(lines.size(), make_path);
 
     // Each segment goes to the strips its rows reach, in line and segment order.
     struct Entry
@@ -218,23 +255,26 @@ void draw_open_lines(QImage &image, const std::vector<OpenLine> &lines, double w
         }
     }
 
-    uchar *bits = image.bits();
-    const qsizetype stride = image.bytesPerLine();
-    std::vector<QPointF> points;
-    std::vector<std::pair<size_t, int>> pieces;
-    std::vector<QRgb> colors;
-    std::vector<RoundLine> round;
-    for (int strip = 0; strip < strips; ++strip) {
+    // Each strip's runs of segments as closed lines in the strip's own rows: independent of one
+    // another, so strips are assembled on threads; the drawing then goes strip by strip.
+    struct StripLines
+    {
+        std::vector<QPointF> points;
+        std::vector<std::pair<size_t, int>> pieces;
+        std::vector<QRgb> colors;
+    };
+    std::vector<StripLines> assembled(static_cast<size_t>(strips));
+    const auto assemble = [&](int strip) {
         const std::vector<Entry> &entries = buckets[size_t(strip)];
         if (entries.empty())
-            continue;
+            return;
         const int top = strip * strip_rows;
         const int height = std::min(strip_rows, rows - top);
         const Tile tile { double(columns), double(height), reach };
         const QPointF shift(0.0, -top);
-        points.clear();
-        pieces.clear();
-        colors.clear();
+        std::vector<QPointF> &points = assembled[size_t(strip)].points;
+        std::vector<std::pair<size_t, int>> &pieces = assembled[size_t(strip)].pieces;
+        std::vector<QRgb> &colors = assembled[size_t(strip)].colors;
         for (size_t e = 0; e < entries.size();) {
             size_t last = e;
             while (last + 1 < entries.size() && entries[last + 1].line == entries[e].line
@@ -257,9 +297,22 @@ void draw_open_lines(QImage &image, const std::vector<OpenLine> &lines, double w
             colors.push_back(lines[size_t(entries[e].line)].color);
             e = last + 1;
         }
+    };
+    on_threads(size_t(strips), [&](size_t strip) { assemble(int(strip)); });
+
+    uchar *bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    std::vector<RoundLine> round;
+    for (int strip = 0; strip < strips; ++strip) {
+        const StripLines &strip_lines = assembled[size_t(strip)];
+        if (strip_lines.pieces.empty())
+            continue;
+        const int top = strip * strip_rows;
+        const int height = std::min(strip_rows, rows - top);
         round.clear();
-        for (size_t i = 0; i < pieces.size(); ++i)
-            round.push_back({ points.data() + pieces[i].first, pieces[i].second, colors[i] });
+        for (size_t i = 0; i < strip_lines.pieces.size(); ++i)
+            round.push_back({ strip_lines.points.data() + strip_lines.pieces[i].first,
+                strip_lines.pieces[i].second, strip_lines.colors[i] });
         QImage band(bits + qsizetype(top) * stride, columns, height, stride,
             QImage::Format_ARGB32_Premultiplied);
         draw_round_lines(band, round, width);
