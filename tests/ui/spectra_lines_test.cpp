@@ -90,6 +90,22 @@ TEST(SpectraLines, OpenLinesAreTheLinesThemselves)
     EXPECT_LE(largest_difference(open_lines(lines, size, 1.5, 0.35, 0), reference).first, 140);
 }
 
+// Forty lines: enough that paths and strips are made on several threads; the picture is the
+// same as the retraced lines drawn in order.
+TEST(SpectraLines, ManyLinesDrawnOnThreadsAreTheLinesInOrder)
+{
+    const QSize size(180, 120);
+    std::vector<std::vector<QPointF>> lines;
+    for (int i = 0; i < 40; ++i)
+        lines.push_back(spectrum(-20 + i % 7, 200 - i % 5, 20 + 2 * i, 110 - 2 * i, unsigned(10 + i)));
+    const QImage reference = retraced(lines, size, 1.5);
+    for (const int strip_rows : { 0, 5 }) {
+        SCOPED_TRACE(strip_rows);
+        const auto [worst, at] = largest_difference(open_lines(lines, size, 1.5, 0.0, strip_rows), reference);
+        EXPECT_EQ(worst, 0) << "at " << at.x() << "," << at.y();
+    }
+}
+
 TEST(SpectraLines, LineEndsInsideTheImageAreSquaredOffOnlyAtTheSideEdges)
 {
     const QSize size(180, 120);
