@@ -498,7 +498,10 @@ void DemoWindow::populate_processed_rows_list()
                 add_processed_row_item(processed_rows_[position], position, section.derived);
         }
     }
-    static_cast<ProcessedRowsList *>(processed_rows_list)->attach_row_widgets();
+    auto *rows = static_cast<ProcessedRowsList *>(processed_rows_list);
+    // Row widgets kept from the last fill are reused while the window's theme holds.
+    rows->set_look(property("demoTheme").toString());
+    rows->attach_row_widgets();
     update_processed_counter();
 }
 
@@ -561,20 +564,36 @@ QWidget *DemoWindow::build_processed_row_widget(
     }
     const ProcessedRowWidget::Glyphs glyphs { *row_check_glyph_, *row_rename_glyph_,
         *row_delete_glyph_ };
-    auto *widget = new ProcessedRowWidget(row.name, row.formula, color, derived,
-        checked_processed_names_.contains(row.name), texts, glyphs);
-    QToolButton *checkbox = widget->checkbox();
-    const QString name = row.name;
-    connect(widget, &ProcessedRowWidget::checked_changed, this,
-        [this, checkbox, name](bool checked) { on_row_checkbox_toggled(checkbox, name, checked); });
+    const bool checked = checked_processed_names_.contains(row.name);
+    auto *rows = static_cast<ProcessedRowsList *>(processed_rows_list);
+    if (ProcessedRowWidget *spare = rows->take_spare(derived)) {
+        spare->set_row(row.name, row.formula, color, checked, texts, glyphs);
+        spare->set_position(position);
+        return spare;
+    }
+    // Built on the viewport it is shown on, so that it is polished there once.
+    auto *widget = new ProcessedRowWidget(
+        row.name, row.formula, color, derived, checked, texts, glyphs, rows->viewport());
+    widget->set_position(position);
+    // A widget shows one row after another: the handlers ask it for the row it shows now.
+    connect(widget, &ProcessedRowWidget::checked_changed, this, [this, widget](bool on) {
+        on_row_checkbox_toggled(widget->checkbox(), widget->name(), on);
+    });
     if (derived) {
         // The dialog opens once the press has returned: a screen reader's press action waits
         // for its handler, and a modal dialog inside it would hold that press until closed.
-        connect(
-            widget, &ProcessedRowWidget::rename_requested, this,
-            [this, position, name] { rename_processed_row(position, name); }, Qt::QueuedConnection);
-        connect(widget, &ProcessedRowWidget::delete_requested, this,
-            [this, position, name] { delete_processed_row(position, name); });
+        connect(widget, &ProcessedRowWidget::rename_requested, this, [this, widget] {
+            QMetaObject::invokeMethod(
+                this,
+                [this, position = widget->position(), name = widget->name()] {
+                    rename_processed_row(position, name);
+                },
+                Qt::QueuedConnection);
+        });
+        connect(widget, &ProcessedRowWidget::delete_requested, this, [this, widget] {
+            const QString name = widget->name();
+            delete_processed_row(widget->position(), name);
+        });
     }
     return widget;
 }
