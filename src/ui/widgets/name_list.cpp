@@ -27,6 +27,7 @@ public:
     {
         for (Sample &sample : samples_)
             sample.valid = false;
+        scroll_bar_extent_ = -1;
     }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -85,18 +86,21 @@ private:
     }
 
     // The narrowest the entries' viewport can become: the list's minimum width, less its
-    // frame and a vertical scroll bar, with room to spare.
+    // frame and a vertical scroll bar, with room to spare. The scroll bar's extent is asked of
+    // the style once per sheet, not once per entry (a sheet's style looks up its rules for it).
     int widest_fitting() const
     {
         const auto *list = qobject_cast<const QAbstractScrollArea *>(narrowest_);
         if (!list)
             return -1;
-        return list->minimumWidth() - 2 * list->frameWidth()
-            - list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) - 16;
+        if (scroll_bar_extent_ < 0)
+            scroll_bar_extent_ = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+        return list->minimumWidth() - 2 * list->frameWidth() - scroll_bar_extent_ - 16;
     }
 
     const QWidget *narrowest_;
     mutable Sample samples_[2];
+    mutable int scroll_bar_extent_ = -1;
 };
 
 NameList::NameList(const QWidget *narrowest, QWidget *parent)
