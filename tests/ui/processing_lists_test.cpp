@@ -53,7 +53,7 @@ void expect_laid_out_alike(QListWidget *list, const char *what)
 TEST_F(ProcessingPage, NameListsLayOutEveryNameAsMeasuredOneByOne)
 {
     start();
-    Access::add_derived_rows(*w, 5);
+    Access::add_derived_rows(*w, 7);
     choose_operation(QStringLiteral("subtract"));
     const QStringList names {
         QStringLiteral("Stone1"),
@@ -63,6 +63,8 @@ TEST_F(ProcessingPage, NameListsLayOutEveryNameAsMeasuredOneByOne)
         QStringLiteral("Average (Stone1, Water, Stone2, Stone1 - Water, Stone2 - Water, Stone1 + "
                        "Water + Stone2, Stone1 - Stone2, Water - Stone2, and a few more rows)"),
         QStringLiteral("Échantillon"),
+        QStringLiteral("Stone1 − Water"), // a difference's minus sign
+        QStringLiteral("Проба α±β"),
         QStringLiteral("Row 4"),
         QStringLiteral("W"),
     };
