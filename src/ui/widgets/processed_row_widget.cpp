@@ -106,6 +106,7 @@ void ProcessedRowWidget::set_row(const QString &name, const QString &formula,
     const QString &color, bool checked, const Texts &texts, const Glyphs &glyphs)
 {
     const bool renamed = !name_text_.isEmpty() && name != name_text_;
+    const bool same_texts = name == name_text_ && formula == formula_;
     name_text_ = name;
     formula_ = formula;
     check_glyph_ = glyphs.check;
@@ -127,8 +128,8 @@ void ProcessedRowWidget::set_row(const QString &name, const QString &formula,
         // Not laid out yet: the first resize cuts the name to the room it gets.
         name_->setText(name);
         name_->setToolTip(formula);
-    } else {
-        fit_name();
+    } else if (!same_texts) {
+        fit_name(); // a new width refits it as it comes
     }
     if (rename_) {
         set_texts(rename_, texts.rename_tooltip, texts.rename_accessible);
@@ -261,9 +262,14 @@ bool ProcessedRowsList::keep_spare(QWidget *widget)
     return true;
 }
 
-ProcessedRowWidget *ProcessedRowsList::take_spare(bool derived)
+ProcessedRowWidget *ProcessedRowsList::take_spare(bool derived, const QString &name)
 {
     QList<QPointer<ProcessedRowWidget>> &spares = spares_[derived ? 1 : 0];
+    // The widget that showed this row last has its texts already (a refill of the same rows).
+    for (qsizetype i = spares.size() - 1; i >= 0; --i) {
+        if (spares[i] && spares[i]->name() == name)
+            return spares.takeAt(i);
+    }
     while (!spares.isEmpty()) {
         if (ProcessedRowWidget *row = spares.takeLast())
             return row;

@@ -119,8 +119,9 @@ public:
     // The row widgets that exist now, in no particular order.
     QList<QWidget *> row_widgets() const;
     // A row widget of this kind that the list let go (its entry scrolled away or was removed),
-    // blanked and hidden, to be given another row; null when none waits.
-    ProcessedRowWidget *take_spare(bool derived);
+    // blanked and hidden, to be given another row (the one that showed `name` last, if any);
+    // null when none waits.
+    ProcessedRowWidget *take_spare(bool derived, const QString &name);
     // Keeps a widget the list lets go for reuse; false when it is to be deleted instead.
     bool keep_spare(QWidget *widget);
     // Spare widgets were polished under the window's look (its theme); a new look drops them.

@@ -553,7 +553,7 @@ QWidget *DemoWindow::build_processed_row_widget(
         *row_delete_glyph_ };
     const bool checked = checked_processed_names_.contains(row.name);
     auto *rows = static_cast<ProcessedRowsList *>(processed_rows_list);
-    if (ProcessedRowWidget *spare = rows->take_spare(derived)) {
+    if (ProcessedRowWidget *spare = rows->take_spare(derived, row.name)) {
         spare->set_row(row.name, row.formula, color, checked, texts, glyphs);
         spare->set_position(position);
         return spare;
