@@ -7,6 +7,7 @@
 
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <algorithm>
 
 namespace norvessa::processing_page_test {
 
@@ -53,7 +54,7 @@ void expect_laid_out_alike(QListWidget *list, const char *what)
 TEST_F(ProcessingPage, NameListsLayOutEveryNameAsMeasuredOneByOne)
 {
     start();
-    Access::add_derived_rows(*w, 5);
+    Access::add_derived_rows(*w, 7);
     choose_operation(QStringLiteral("subtract"));
     const QStringList names {
         QStringLiteral("Stone1"),
@@ -63,6 +64,8 @@ TEST_F(ProcessingPage, NameListsLayOutEveryNameAsMeasuredOneByOne)
         QStringLiteral("Average (Stone1, Water, Stone2, Stone1 - Water, Stone2 - Water, Stone1 + "
                        "Water + Stone2, Stone1 - Stone2, Water - Stone2, and a few more rows)"),
         QStringLiteral("Échantillon"),
+        QStringLiteral("Stone1 − Water"), // a difference's minus sign
+        QStringLiteral("Проба α±β"),
         QStringLiteral("Row 4"),
         QStringLiteral("W"),
     };
@@ -165,6 +168,71 @@ TEST_F(ProcessingPage, OperandGesturesOnlyAddChecksOncePerGesture)
         w->baseline_list->visualItemRect(entry(w->baseline_list, QStringLiteral("Stone2")))
             .center());
     EXPECT_EQ(w->baseline_list->selectedItems().size(), 1);
+}
+
+
+// Row widgets go from row to row as the inputs list scrolls and refills: each shows the row it
+// stands for now, never what it showed before, and its buttons act on that row.
+TEST_F(ProcessingPage, RowWidgetsShowAndActOnTheRowTheyStandFor)
+{
+    start();
+    Access::add_derived_rows(*w, 60);
+    QListWidget *list = w->processed_rows_list;
+    auto expect_own_rows = [&](const std::string &when) {
+        const std::vector<PreviewProcessedRow> &rows = Access::rows(*w);
+        const QSet<QString> chosen = Access::chosen(*w);
+        int position = -1;
+        int shown = 0;
+        for (int i = 0; i < list->count(); ++i) {
+            QListWidgetItem *item = list->item(i);
+            if (!item->data(DemoWindow::SECTION_ROLE).toString().isEmpty())
+                continue;
+            ++position;
+            auto *row = qobject_cast<ProcessedRowWidget *>(list->itemWidget(item));
+            if (!row)
+                continue;
+            ++shown;
+            const PreviewProcessedRow &expected = rows[size_t(position)];
+            const std::string at = when + ", " + expected.name.toStdString();
+            EXPECT_EQ(row->name(), expected.name) << at;
+            EXPECT_EQ(row->formula(), expected.formula) << at;
+            EXPECT_EQ(dot_color(row), QString::fromLatin1(line_color(position))) << at;
+            EXPECT_EQ(row->checkbox()->isChecked(), chosen.contains(expected.name)) << at;
+            EXPECT_EQ(row->rename_button() != nullptr, position >= 3) << at;
+            EXPECT_EQ(row->checkbox()->accessibleName(),
+                QStringLiteral("Select %1 for the Aquagram").arg(expected.name))
+                << at;
+            EXPECT_TRUE(row->isVisible()) << at;
+        }
+        EXPECT_GT(shown, 0) << when;
+    };
+    row_widget(QStringLiteral("Row 2"))->checkbox()->click();
+    expect_own_rows("at the top");
+
+    list->scrollToBottom();
+    settle();
+    expect_own_rows("at the bottom");
+    ProcessedRowWidget *near_end = row_widget(QStringLiteral("Row 58"));
+    ASSERT_TRUE(near_end);
+    near_end->checkbox()->click();
+    QTest::mouseClick(near_end->delete_button(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(Access::row_names(*w).contains(QStringLiteral("Row 58")));
+    EXPECT_TRUE(Access::row_names(*w).contains(QStringLiteral("Row 59")));
+    EXPECT_EQ(Access::chosen(*w), QSet<QString>({ "Row 2" }));
+    expect_own_rows("after a delete");
+
+    list->scrollToTop();
+    settle();
+    expect_own_rows("back at the top");
+    QStringList names = Access::row_names(*w);
+    std::reverse(names.begin() + 3, names.end());
+    Access::name_rows(*w, names);
+    settle();
+    expect_own_rows("after a refill with the names turned round");
+    rename(names[4], QStringLiteral("Renamed"));
+    EXPECT_EQ(Access::row_names(*w).value(4), QStringLiteral("Renamed"));
+    expect_own_rows("after a rename");
 }
 
 } // namespace norvessa::processing_page_test

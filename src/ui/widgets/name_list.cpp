@@ -4,16 +4,20 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QHash>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <optional>
 
 namespace norvessa {
 
 // Sizes the entries of a plain name list. Measuring a name means shaping its text, which for
-// thousands of names costs more than the rest of a fill. An entry whose name is printable ASCII
-// drawn in the list's own font is one line of that font's height, and its width matters only
-// when it could be wider than the list can ever be; such entries share the size measured once.
-// Every other entry (other scripts, fallback fonts, long names) is measured as usual.
+// thousands of names costs more than the rest of a fill. An entry whose name is drawn from the
+// list's own font alone, in scripts that shape one character after another (Latin, Greek,
+// Cyrillic and the common signs, such as the minus of a difference's name), is one line of that
+// font's height, and its width matters only when it could be wider than the list can ever be;
+// such entries share the size measured once. Every other entry (other scripts, fallback fonts,
+// long names) is measured as usual.
 class NameListDelegate : public QStyledItemDelegate
 {
 public:
@@ -27,6 +31,7 @@ public:
     {
         for (Sample &sample : samples_)
             sample.valid = false;
+        scroll_bar_extent_ = -1;
     }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -41,11 +46,9 @@ public:
         Sample &sample = samples_[checkable ? 1 : 0];
         if (!sample.valid || sample.font != option.font) {
             sample = Sample {};
-            const QFontMetrics metrics(option.font);
-            for (char16_t c = 0x20; c < 0x7f; ++c) {
-                sample.advance[c - 0x20]
-                    = metrics.inFont(QChar(c)) ? metrics.horizontalAdvance(QChar(c)) : -1;
-            }
+            sample.metrics = QFontMetrics(option.font);
+            for (char16_t c = 0x20; c < 0x7f; ++c)
+                sample.advance[c - 0x20] = advance_of(*sample.metrics, QChar(c));
             if (!text_width(sample, text, sample.extra))
                 return QStyledItemDelegate::sizeHint(option, index);
             sample.size = QStyledItemDelegate::sizeHint(option, index);
@@ -67,36 +70,96 @@ private:
         QFont font;
         QSize size;
         int extra = 0; // the entry's width beyond its text: padding, check indicator
-        int advance[0x7f - 0x20] {};
+        std::optional<QFontMetrics> metrics;
+        int advance[0x7f - 0x20] {}; // printable ASCII
+        QHash<char16_t, int> other_advances; // every other character met so far
     };
 
+    // A character's advance in the font, or -1 when a name holding it is to be measured: not in
+    // the font itself, or of a script or kind whose shaping joins, reorders or stacks glyphs.
+    static int advance_of(const QFontMetrics &metrics, QChar c)
+    {
+        if (c.isSurrogate() || c.isNonCharacter())
+            return -1;
+        switch (c.script()) {
+        case QChar::Script_Common:
+        case QChar::Script_Latin:
+        case QChar::Script_Greek:
+        case QChar::Script_Cyrillic:
+            break;
+        default:
+            return -1;
+        }
+        switch (c.direction()) {
+        case QChar::DirL:
+        case QChar::DirEN:
+        case QChar::DirES:
+        case QChar::DirET:
+        case QChar::DirCS:
+        case QChar::DirWS:
+        case QChar::DirON:
+            break;
+        default:
+            return -1;
+        }
+        switch (c.category()) {
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_SpacingCombining:
+        case QChar::Mark_Enclosing:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Other_Surrogate:
+        case QChar::Other_PrivateUse:
+        case QChar::Other_NotAssigned:
+            return -1;
+        default:
+            break;
+        }
+        return metrics.inFont(c) ? metrics.horizontalAdvance(c) : -1;
+    }
+
     // An upper bound of the text's width (a pixel per character for kerning and rounding);
-    // false when a character is not printable ASCII in the font itself.
-    static bool text_width(const Sample &sample, const QString &text, int &width)
+    // false when a character asks for the name to be measured.
+    static bool text_width(Sample &sample, const QString &text, int &width)
     {
         width = 0;
         for (const QChar c : text) {
             const char16_t code = c.unicode();
-            if (code < 0x20 || code >= 0x7f || sample.advance[code - 0x20] < 0)
+            int advance = -1;
+            if (code >= 0x20 && code < 0x7f) {
+                advance = sample.advance[code - 0x20];
+            } else if (code >= 0x7f) {
+                auto found = sample.other_advances.constFind(code);
+                if (found == sample.other_advances.constEnd())
+                    found = sample.other_advances.insert(code, advance_of(*sample.metrics, c));
+                advance = *found;
+            }
+            if (advance < 0)
                 return false;
-            width += sample.advance[code - 0x20] + 1;
+            width += advance + 1;
         }
         return true;
     }
 
     // The narrowest the entries' viewport can become: the list's minimum width, less its
-    // frame and a vertical scroll bar, with room to spare.
+    // frame and a vertical scroll bar, with room to spare. The scroll bar's extent is asked of
+    // the style once per sheet, not once per entry (a sheet's style looks up its rules for it).
     int widest_fitting() const
     {
         const auto *list = qobject_cast<const QAbstractScrollArea *>(narrowest_);
         if (!list)
             return -1;
-        return list->minimumWidth() - 2 * list->frameWidth()
-            - list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) - 16;
+        if (scroll_bar_extent_ < 0)
+            scroll_bar_extent_
+                = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+        return list->minimumWidth() - 2 * list->frameWidth() - scroll_bar_extent_ - 16;
     }
 
     const QWidget *narrowest_;
     mutable Sample samples_[2];
+    mutable int scroll_bar_extent_ = -1;
 };
 
 NameList::NameList(const QWidget *narrowest, QWidget *parent)

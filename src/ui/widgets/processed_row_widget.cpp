@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPersistentModelIndex>
 #include <QPointer>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QWindow>
 #include <algorithm>
@@ -22,8 +23,7 @@ namespace norvessa {
 
 namespace {
 
-QToolButton *action_button(const QString &object_name, const QIcon &glyph, const QString &tooltip,
-    const QString &accessible, QWidget *parent)
+QToolButton *action_button(const QString &object_name, const QIcon &glyph, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(object_name);
@@ -31,9 +31,22 @@ QToolButton *action_button(const QString &object_name, const QIcon &glyph, const
     button->setIcon(glyph);
     const int glyph_size = display_px(ProcessedRowWidget::ACTION_GLYPH_SIZE);
     button->setIconSize(QSize(glyph_size, glyph_size));
-    button->setToolTip(tooltip);
-    button->setAccessibleName(accessible);
     return button;
+}
+
+// Setting an equal text or icon again would still post a layout request or an update.
+void set_texts(QAbstractButton *button, const QString &tooltip, const QString &accessible)
+{
+    if (button->toolTip() != tooltip)
+        button->setToolTip(tooltip);
+    if (button->accessibleName() != accessible)
+        button->setAccessibleName(accessible);
+}
+
+void set_glyph(QAbstractButton *button, const QIcon &glyph)
+{
+    if (button->icon().cacheKey() != glyph.cacheKey())
+        button->setIcon(glyph);
 }
 
 } // namespace
@@ -42,10 +55,7 @@ ProcessedRowWidget::ProcessedRowWidget(const QString &name, const QString &formu
     const QString &color, bool derived, bool checked, const Texts &texts, const Glyphs &glyphs,
     QWidget *parent)
     : QWidget(parent)
-    , name_text_(name)
-    , formula_(formula)
     , derived_(derived)
-    , check_glyph_(glyphs.check)
 {
     setObjectName(QStringLiteral("demoProcessedRowWidget"));
     setFixedHeight(display_height());
@@ -58,9 +68,6 @@ ProcessedRowWidget::ProcessedRowWidget(const QString &name, const QString &formu
     checkbox_->setCheckable(true);
     checkbox_->setFixedSize(display_px(16), display_px(16));
     checkbox_->setIconSize(QSize(display_px(CHECK_GLYPH_SIZE), display_px(CHECK_GLYPH_SIZE)));
-    checkbox_->setAccessibleName(texts.checkbox_accessible);
-    checkbox_->setChecked(checked);
-    set_toggle_icon(checkbox_, checked, check_glyph_);
     connect(checkbox_, &QToolButton::toggled, this, [this](bool on) {
         set_toggle_icon(checkbox_, on, check_glyph_);
         if (QAccessible::isActive()) {
@@ -75,29 +82,74 @@ ProcessedRowWidget::ProcessedRowWidget(const QString &name, const QString &formu
     layout->addWidget(checkbox_);
 
     dot_ = new QLabel(QStringLiteral("●"), this);
-    dot_->setStyleSheet(
-        display_sheet(QStringLiteral("color: %1; font-size: 13px; background: transparent;"))
-            .arg(color));
     layout->addWidget(dot_);
 
-    name_ = new QLabel(name, this);
+    name_ = new QLabel(this);
     name_->setObjectName(QStringLiteral("demoProcessedRowName"));
-    name_->setToolTip(formula);
     // The label takes the width the buttons leave and shows as much of the name as fits.
     name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     name_->installEventFilter(this);
     layout->addWidget(name_, 1);
 
     if (derived) {
-        rename_ = action_button(QStringLiteral("demoRowActionButton"), glyphs.rename,
-            texts.rename_tooltip, texts.rename_accessible, this);
-        delete_ = action_button(QStringLiteral("demoRowDeleteButton"), glyphs.remove,
-            texts.delete_tooltip, texts.delete_accessible, this);
+        rename_ = action_button(QStringLiteral("demoRowActionButton"), glyphs.rename, this);
+        delete_ = action_button(QStringLiteral("demoRowDeleteButton"), glyphs.remove, this);
         connect(rename_, &QToolButton::clicked, this, &ProcessedRowWidget::rename_requested);
         connect(delete_, &QToolButton::clicked, this, &ProcessedRowWidget::delete_requested);
         layout->addWidget(rename_);
         layout->addWidget(delete_);
     }
+    set_row(name, formula, color, checked, texts, glyphs);
+}
+
+void ProcessedRowWidget::set_row(const QString &name, const QString &formula,
+    const QString &color, bool checked, const Texts &texts, const Glyphs &glyphs)
+{
+    const bool renamed = !name_text_.isEmpty() && name != name_text_;
+    const bool same_texts = name == name_text_ && formula == formula_;
+    name_text_ = name;
+    formula_ = formula;
+    check_glyph_ = glyphs.check;
+    if (checkbox_->accessibleName() != texts.checkbox_accessible)
+        checkbox_->setAccessibleName(texts.checkbox_accessible);
+    {
+        const QSignalBlocker quiet(checkbox_);
+        checkbox_->setChecked(checked);
+    }
+    if (checkbox_->icon().cacheKey() != (checked ? check_glyph_ : QIcon()).cacheKey())
+        set_toggle_icon(checkbox_, checked, check_glyph_);
+    if (color != color_) {
+        color_ = color;
+        dot_->setStyleSheet(
+            display_sheet(QStringLiteral("color: %1; font-size: 13px; background: transparent;"))
+                .arg(color));
+    }
+    if (name_->text().isEmpty() && name_->toolTip().isEmpty()) {
+        // Not laid out yet: the first resize cuts the name to the room it gets.
+        name_->setText(name);
+        name_->setToolTip(formula);
+    } else if (!same_texts) {
+        fit_name(); // a new width refits it as it comes
+    }
+    if (rename_) {
+        set_texts(rename_, texts.rename_tooltip, texts.rename_accessible);
+        set_glyph(rename_, glyphs.rename);
+    }
+    if (delete_) {
+        set_texts(delete_, texts.delete_tooltip, texts.delete_accessible);
+        set_glyph(delete_, glyphs.remove);
+    }
+    if (renamed && QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void ProcessedRowWidget::blank()
+{
+    const QSignalBlocker quiet(checkbox_);
+    checkbox_->setChecked(false);
+    checkbox_->setIcon(QIcon());
 }
 
 int ProcessedRowWidget::display_height()
@@ -151,9 +203,93 @@ void ProcessedRowWidget::mousePressEvent(QMouseEvent *event)
 
 namespace norvessa {
 
+namespace {
+
+// The view lets go of an entry's widget through its delegate (when the entry is removed, the
+// list refilled or the widget closed); the inputs list keeps row widgets for the next rows.
+class RowWidgetDelegate : public QStyledItemDelegate
+{
+public:
+    explicit RowWidgetDelegate(ProcessedRowsList *list)
+        : QStyledItemDelegate(list)
+        , list_(list)
+    { }
+
+    // QListWidget empties its model in its own destructor, after the inputs list's part is
+    // gone: from then on widgets are deleted as usual.
+    void forget_list() { list_ = nullptr; }
+
+    void destroyEditor(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (!list_ || !list_->keep_spare(editor))
+            QStyledItemDelegate::destroyEditor(editor, index);
+    }
+
+private:
+    ProcessedRowsList *list_;
+};
+
+// More spares than rows ever shown at once would only sit there (a screen reader walking every
+// entry gives each a widget).
+constexpr qsizetype MAX_SPARES = 128;
+
+} // namespace
+
 ProcessedRowsList::ProcessedRowsList(QWidget *parent)
     : QListWidget(parent)
-{ }
+    , row_delegate_(new RowWidgetDelegate(this))
+{
+    setItemDelegate(row_delegate_);
+}
+
+ProcessedRowsList::~ProcessedRowsList()
+{
+    static_cast<RowWidgetDelegate *>(row_delegate_)->forget_list();
+}
+
+bool ProcessedRowsList::keep_spare(QWidget *widget)
+{
+    auto *row = qobject_cast<ProcessedRowWidget *>(widget);
+    if (!row || row->parentWidget() != viewport()
+        || row->height() != ProcessedRowWidget::display_height())
+        return false;
+    QList<QPointer<ProcessedRowWidget>> &spares = spares_[row->derived() ? 1 : 0];
+    if (spares.size() >= MAX_SPARES)
+        return false;
+    row->hide();
+    row->blank();
+    spares.append(row);
+    return true;
+}
+
+ProcessedRowWidget *ProcessedRowsList::take_spare(bool derived, const QString &name)
+{
+    QList<QPointer<ProcessedRowWidget>> &spares = spares_[derived ? 1 : 0];
+    // The widget that showed this row last has its texts already (a refill of the same rows).
+    for (qsizetype i = spares.size() - 1; i >= 0; --i) {
+        if (spares[i] && spares[i]->name() == name)
+            return spares.takeAt(i);
+    }
+    while (!spares.isEmpty()) {
+        if (ProcessedRowWidget *row = spares.takeLast())
+            return row;
+    }
+    return nullptr;
+}
+
+void ProcessedRowsList::set_look(const QString &look)
+{
+    if (look == look_)
+        return;
+    look_ = look;
+    for (QList<QPointer<ProcessedRowWidget>> &spares : spares_) {
+        for (const QPointer<ProcessedRowWidget> &row : std::as_const(spares)) {
+            if (row)
+                row->deleteLater();
+        }
+        spares.clear();
+    }
+}
 
 void ProcessedRowsList::attach_row_widgets()
 {
@@ -189,7 +325,7 @@ void ProcessedRowsList::attach_row_widgets()
         if (index.row() >= first && index.row() <= last)
             kept.append(index);
         else if (QListWidgetItem *entry = item(index.row()); entry && itemWidget(entry))
-            removeItemWidget(entry);
+            closePersistentEditor(entry); // the widget waits for the next row, if kept
     }
     attached_ = std::move(kept);
     for (int row = first; row <= last; ++row) {

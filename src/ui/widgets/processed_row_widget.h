@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QListWidget>
 #include <QPersistentModelIndex>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -57,6 +58,17 @@ public:
     // The row's whole name; the name label shows it cut with "…" when the row is too narrow.
     QString name() const { return name_text_; }
     QString formula() const { return formula_; }
+    bool derived() const { return derived_; }
+    // The row's place among the window's rows, for the handlers of its signals.
+    int position() const { return position_; }
+    void set_position(int position) { position_ = position; }
+
+    // Shows another row of the same kind (prepared or derived) in this widget: a widget kept
+    // for reuse costs a few texts, where a new one is built and polished under the sheet.
+    void set_row(const QString &name, const QString &formula, const QString &color, bool checked,
+        const Texts &texts, const Glyphs &glyphs);
+    // Unchecked and without glyphs while it waits to show another row.
+    void blank();
 
     // The check glyph while checked, no icon while unchecked.
     static void set_toggle_icon(QToolButton *checkbox, bool checked, const QIcon &check_glyph);
@@ -75,7 +87,9 @@ private:
 
     QString name_text_;
     QString formula_;
+    QString color_;
     bool derived_ = false;
+    int position_ = -1;
     QToolButton *checkbox_ = nullptr;
     QLabel *dot_ = nullptr;
     QLabel *name_ = nullptr;
@@ -96,6 +110,7 @@ public:
     using RowWidgetFactory = std::function<QWidget *(QListWidgetItem *)>;
 
     explicit ProcessedRowsList(QWidget *parent = nullptr);
+    ~ProcessedRowsList() override;
 
     void set_row_widget_factory(RowWidgetFactory factory) { factory_ = std::move(factory); }
     // Gives the entries near the visible part their widgets and drops those of entries far away.
@@ -104,6 +119,14 @@ public:
     QWidget *ensure_row_widget(QListWidgetItem *item);
     // The row widgets that exist now, in no particular order.
     QList<QWidget *> row_widgets() const;
+    // A row widget of this kind that the list let go (its entry scrolled away or was removed),
+    // blanked and hidden, to be given another row (the one that showed `name` last, if any);
+    // null when none waits.
+    ProcessedRowWidget *take_spare(bool derived, const QString &name);
+    // Keeps a widget the list lets go for reuse; false when it is to be deleted instead.
+    bool keep_spare(QWidget *widget);
+    // Spare widgets were polished under the window's look (its theme); a new look drops them.
+    void set_look(const QString &look);
     // The font of a section header: bold, one point below the entries' font, at least 8 points.
     QFont section_header_font() const;
     // Entries carrying this role's data are section headers; they follow the list's font.
@@ -121,6 +144,10 @@ private:
     RowWidgetFactory factory_;
     // The entries that were given a widget; a refill of the list invalidates them.
     QList<QPersistentModelIndex> attached_;
+    // Widgets let go, by kind (prepared, derived), and the look they were polished under.
+    QList<QPointer<ProcessedRowWidget>> spares_[2];
+    QString look_;
+    QAbstractItemDelegate *row_delegate_;
     int section_role_ = -1;
 };
 

@@ -47,7 +47,7 @@ const QString OPERATION_AVERAGE = QStringLiteral("average");
 const QString OPERATION_ADD = QStringLiteral("add");
 const QString OPERATION_SUBTRACT = QStringLiteral("subtract");
 const QChar MINUS_SIGN = QChar(0x2212);
-// Item-data role of a row entry's position in processed_rows_ (inputs list only).
+// Item-data role of an entry's position in processed_rows_.
 constexpr int ROW_POSITION_ROLE = Qt::UserRole + 3;
 
 QLabel *page_label(const QString &object_name, QWidget *parent, bool wrap = false)
@@ -74,25 +74,17 @@ QFrame *panel(const QString &object_name, QVBoxLayout *&layout)
     return frame;
 }
 
-PreviewProcessedRow row_of(const QListWidgetItem *item)
+// The row an entry of one of the page's lists stands for. The entries keep the row's position
+// rather than a copy of it: three lists of thousands of rows would copy and free every row's
+// values at each refill. Null when the rows changed since the list was filled.
+const PreviewProcessedRow *row_of(
+    const std::vector<PreviewProcessedRow> &rows, const QListWidgetItem *item)
 {
-    return item->data(Qt::UserRole).value<PreviewProcessedRow>();
-}
-
-// The item data of the row at `position`. A QVariant shares its value between copies, so the
-// lists of one fill take it from the operands list, which mirrors the rows, rather than copying
-// every row's values once per list.
-QVariant row_value(
-    const QListWidget *operands, const std::vector<PreviewProcessedRow> &rows, int position)
-{
-    if (operands && operands->count() == static_cast<int>(rows.size())) {
-        QVariant value = operands->item(position)->data(Qt::UserRole);
-        const auto *row = static_cast<const PreviewProcessedRow *>(value.constData());
-        if (value.metaType() == QMetaType::fromType<PreviewProcessedRow>()
-            && row->name == rows[position].name)
-            return value;
-    }
-    return QVariant::fromValue(rows[position]);
+    bool ok = false;
+    const int position = item->data(ROW_POSITION_ROLE).toInt(&ok);
+    if (!ok || position < 0 || position >= static_cast<int>(rows.size()))
+        return nullptr;
+    return &rows[position];
 }
 
 // Bulk refills of a list: no repaint and no item signals until the list is complete.
@@ -424,9 +416,9 @@ void DemoWindow::populate_processing_lists()
     {
         BulkFill fill(prepared_rows_list);
         prepared_rows_list->clear();
-        for (const PreviewProcessedRow &row : processed_rows_) {
-            auto *item = new QListWidgetItem(row.name);
-            item->setData(Qt::UserRole, QVariant::fromValue(row));
+        for (int position = 0; position < static_cast<int>(processed_rows_.size()); ++position) {
+            auto *item = new QListWidgetItem(processed_rows_[position].name);
+            item->setData(ROW_POSITION_ROLE, position);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(Qt::Unchecked);
             prepared_rows_list->addItem(item);
@@ -446,7 +438,7 @@ void DemoWindow::populate_baseline_list()
     baseline_list->clear();
     for (int position = 0; position < static_cast<int>(processed_rows_.size()); ++position) {
         auto *item = new QListWidgetItem(processed_rows_[position].name);
-        item->setData(Qt::UserRole, row_value(prepared_rows_list, processed_rows_, position));
+        item->setData(ROW_POSITION_ROLE, position);
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled); // a choice, not a check
         baseline_list->addItem(item);
     }
@@ -499,7 +491,10 @@ void DemoWindow::populate_processed_rows_list()
                 add_processed_row_item(processed_rows_[position], position, section.derived);
         }
     }
-    static_cast<ProcessedRowsList *>(processed_rows_list)->attach_row_widgets();
+    auto *rows = static_cast<ProcessedRowsList *>(processed_rows_list);
+    // Row widgets kept from the last fill are reused while the window's theme holds.
+    rows->set_look(property("demoTheme").toString());
+    rows->attach_row_widgets();
     update_processed_counter();
 }
 
@@ -517,15 +512,10 @@ QListWidgetItem *DemoWindow::section_header_item(const QString &key, const QStri
     return item;
 }
 
-void DemoWindow::add_processed_row_item(const PreviewProcessedRow &row, int position, bool)
+void DemoWindow::add_processed_row_item(const PreviewProcessedRow &, int position, bool)
 {
     // The entry's widget is built by row_widget_for once the entry comes near the visible part.
     auto *item = new QListWidgetItem;
-    const bool listed = position >= 0 && position < static_cast<int>(processed_rows_.size())
-        && &processed_rows_[position] == &row;
-    item->setData(Qt::UserRole,
-        listed ? row_value(prepared_rows_list, processed_rows_, position)
-               : QVariant::fromValue(row));
     item->setData(ROW_POSITION_ROLE, position);
     item->setFlags(Qt::ItemIsEnabled);
     item->setSizeHint(QSize(0, processed_row_height_));
@@ -574,21 +564,38 @@ QWidget *DemoWindow::build_processed_row_widget(
     }
     const ProcessedRowWidget::Glyphs glyphs { *row_check_glyph_, *row_rename_glyph_,
         *row_delete_glyph_ };
-    auto *widget = new ProcessedRowWidget(row.name, row.formula, color, derived,
-        checked_processed_names_.contains(row.name), texts, glyphs);
+    const bool checked = checked_processed_names_.contains(row.name);
+    auto *rows = static_cast<ProcessedRowsList *>(processed_rows_list);
+    if (ProcessedRowWidget *spare = rows->take_spare(derived, row.name)) {
+        spare->set_row(row.name, row.formula, color, checked, texts, glyphs);
+        spare->set_position(position);
+        spare->setFixedHeight(processed_row_height_);
+        return spare;
+    }
+    // Built on the viewport it is shown on, so that it is polished there once.
+    auto *widget = new ProcessedRowWidget(
+        row.name, row.formula, color, derived, checked, texts, glyphs, rows->viewport());
+    widget->set_position(position);
     widget->setFixedHeight(processed_row_height_);
-    QToolButton *checkbox = widget->checkbox();
-    const QString name = row.name;
-    connect(widget, &ProcessedRowWidget::checked_changed, this,
-        [this, checkbox, name](bool checked) { on_row_checkbox_toggled(checkbox, name, checked); });
+    // A widget shows one row after another: the handlers ask it for the row it shows now.
+    connect(widget, &ProcessedRowWidget::checked_changed, this, [this, widget](bool on) {
+        on_row_checkbox_toggled(widget->checkbox(), widget->name(), on);
+    });
     if (derived) {
         // The dialog opens once the press has returned: a screen reader's press action waits
         // for its handler, and a modal dialog inside it would hold that press until closed.
-        connect(
-            widget, &ProcessedRowWidget::rename_requested, this,
-            [this, position, name] { rename_processed_row(position, name); }, Qt::QueuedConnection);
-        connect(widget, &ProcessedRowWidget::delete_requested, this,
-            [this, position, name] { delete_processed_row(position, name); });
+        connect(widget, &ProcessedRowWidget::rename_requested, this, [this, widget] {
+            QMetaObject::invokeMethod(
+                this,
+                [this, position = widget->position(), name = widget->name()] {
+                    rename_processed_row(position, name);
+                },
+                Qt::QueuedConnection);
+        });
+        connect(widget, &ProcessedRowWidget::delete_requested, this, [this, widget] {
+            const QString name = widget->name();
+            delete_processed_row(widget->position(), name);
+        });
     }
     return widget;
 }
@@ -709,8 +716,10 @@ std::vector<PreviewProcessedRow> DemoWindow::checked_prepared_rows() const
     std::vector<PreviewProcessedRow> rows;
     for (int i = 0; i < prepared_rows_list->count(); ++i) {
         const QListWidgetItem *item = prepared_rows_list->item(i);
-        if (item->checkState() == Qt::Checked)
-            rows.push_back(row_of(item));
+        if (item->checkState() != Qt::Checked)
+            continue;
+        if (const PreviewProcessedRow *row = row_of(processed_rows_, item))
+            rows.push_back(*row);
     }
     return rows;
 }
@@ -725,7 +734,8 @@ std::optional<PreviewProcessedRow> DemoWindow::chosen_baseline() const
     const QList<QListWidgetItem *> chosen = baseline_list->selectedItems();
     if (chosen.isEmpty())
         return std::nullopt;
-    return row_of(chosen.first());
+    const PreviewProcessedRow *row = row_of(processed_rows_, chosen.first());
+    return row ? std::optional<PreviewProcessedRow>(*row) : std::nullopt;
 }
 
 void DemoWindow::on_baseline_selection_changed()
