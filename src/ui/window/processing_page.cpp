@@ -7,6 +7,7 @@
 #include "resources.h"
 #include "widgets/checkable_list_accessibility.h"
 #include "widgets/name_list.h"
+#include "widgets/panel_columns.h"
 #include "widgets/flow_layout.h"
 #include "widgets/processed_row_widget.h"
 #include "widgets/segmented_control.h"
@@ -21,9 +22,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QInputDialog>
 #include <QLabel>
-#include <QLineEdit>
 #include <QItemSelectionModel>
 #include <QListWidget>
 #include <QListWidgetItem>
@@ -110,109 +109,6 @@ private:
     QListWidget *list_;
     bool updates_;
     bool signals_;
-};
-
-// The height the panels need at a width: wrapped texts at their height for the width, the
-// lists at their minimum (they share whatever room is left), so that the page scrolls only when
-// that much does not fit. A box layout alone would ask for every list's preferred height.
-class PanelBox : public QBoxLayout
-{
-public:
-    PanelBox(QWidget *parent)
-        : QBoxLayout(QBoxLayout::LeftToRight, parent)
-    { }
-
-    int heightForWidth(int width) const override
-    {
-        const bool beside = direction() == QBoxLayout::LeftToRight;
-        const int panels = count();
-        const int panel_width
-            = beside ? (width - spacing() * (panels - 1)) / std::max(1, panels) : width;
-        int height = 0;
-        for (int i = 0; i < panels; ++i) {
-            const int needed = panel_height(i, panel_width);
-            height = beside ? std::max(height, needed) : height + needed + (i ? spacing() : 0);
-        }
-        return height;
-    }
-
-    // One above the other, each panel gets what it needs and an even share of the rest (the
-    // box would share out by preferred heights and squeeze the taller panel's lists).
-    void setGeometry(const QRect &rect) override
-    {
-        if (direction() == QBoxLayout::LeftToRight) {
-            QBoxLayout::setGeometry(rect);
-            return;
-        }
-        QLayout::setGeometry(rect);
-        const QRect area = contentsRect();
-        std::vector<int> heights;
-        int total = 0;
-        for (int i = 0; i < count(); ++i) {
-            heights.push_back(panel_height(i, area.width()));
-            total += heights.back() + (i ? spacing() : 0);
-        }
-        const int extra = std::max(0, area.height() - total) / std::max(1, count());
-        int y = area.top();
-        for (int i = 0; i < count(); ++i) {
-            itemAt(i)->setGeometry(QRect(area.left(), y, area.width(), heights[i] + extra));
-            y += heights[i] + extra + spacing();
-        }
-    }
-
-private:
-    int panel_height(int index, int width) const
-    {
-        QWidget *panel = itemAt(index)->widget();
-        if (!panel || panel->isHidden())
-            return 0;
-        int needed = panel->layout()->totalHeightForWidth(width);
-        for (const QAbstractItemView *list : panel->findChildren<QAbstractItemView *>()) {
-            if (list->isVisibleTo(panel))
-                needed -= std::max(0,
-                    list->sizeHint().height()
-                        - std::max(list->minimumHeight(), list->minimumSizeHint().height()));
-        }
-        return std::max(needed, panel->minimumSizeHint().height());
-    }
-};
-
-// The two panels side by side where both fit at their smallest, else one above the other (large
-// text on a small window), so that neither panel is squeezed past its lists and buttons; the
-// page scrolls then.
-class PanelColumns : public QWidget
-{
-public:
-    explicit PanelColumns(QWidget *parent)
-        : QWidget(parent)
-        , box_(new PanelBox(this))
-    {
-        box_->setContentsMargins(0, 0, 0, 0);
-        box_->setSpacing(18);
-    }
-
-    void add_panel(QWidget *panel) { box_->addWidget(panel, 1); }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QWidget::resizeEvent(event);
-        // The lists' fixed minimum widths may give up a little (at 100 % the smallest window is
-        // a few pixels short of them); text and buttons may not.
-        constexpr int list_slack = 40;
-        int needed = box_->spacing() * (box_->count() - 1) - list_slack;
-        for (int i = 0; i < box_->count(); ++i)
-            needed += box_->itemAt(i)->widget()->minimumSizeHint().width();
-        const auto direction
-            = event->size().width() >= needed ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
-        if (direction != box_->direction()) {
-            box_->setDirection(direction);
-            updateGeometry();
-        }
-    }
-
-private:
-    QBoxLayout *box_;
 };
 
 } // namespace
@@ -822,114 +718,6 @@ void DemoWindow::refresh_processing_buttons()
     create_row_button->setEnabled(operation_control->current() == OPERATION_SUBTRACT
             ? operands >= 1 && !baseline_list->selectedItems().isEmpty()
             : operands >= 2);
-}
-
-// ---- Creating, renaming and deleting derived rows ----
-
-void DemoWindow::show_process_error(std::function<QString()> compose)
-{
-    show_composed(process_error_label, std::move(compose));
-    process_error_label->show();
-}
-
-void DemoWindow::create_derived_row()
-{
-    std::vector<PreviewProcessedRow> made;
-    try {
-        const QString operation = operation_control->current();
-        const std::vector<PreviewProcessedRow> operands = checked_prepared_rows();
-        if (operation == OPERATION_SUBTRACT) {
-            const std::optional<PreviewProcessedRow> baseline = chosen_baseline();
-            if (!baseline) {
-                show_process_error([this] {
-                    return t(QStringLiteral("baseline_required"), QStringLiteral("Choose a baseline group."));
-                });
-                return;
-            }
-            if (operands.empty()) {
-                show_process_error([this] {
-                    return t(QStringLiteral("adjust_rows_required"), QStringLiteral("Choose at least one group to adjust."));
-                });
-                return;
-            }
-            // Every difference is made before any is stored, so a failure adds none of them.
-            made.reserve(operands.size());
-            for (const PreviewProcessedRow &operand : operands)
-                made.push_back(create_preview_derived_row(operation, {}, operand, *baseline));
-        } else {
-            made.push_back(create_preview_derived_row(operation, operands));
-        }
-    } catch (const std::exception &error) {
-        show_process_error([this, message = error_message(error)] { return failure_detail(message); });
-        return;
-    }
-    processed_rows_.insert(processed_rows_.end(), std::make_move_iterator(made.begin()),
-        std::make_move_iterator(made.end()));
-    populate_processing_lists();
-    process_error_label->hide();
-    forget_composed(process_error_label);
-    refresh_state();
-    scroll_to_last_processed_row();
-}
-
-void DemoWindow::scroll_to_last_processed_row()
-{
-    // The newest rows stand last; with their section collapsed its header stands for them.
-    QListWidget *list = processed_rows_list;
-    if (list->count() > 0)
-        list->scrollToItem(list->item(list->count() - 1), QAbstractItemView::PositionAtBottom);
-}
-
-bool DemoWindow::still_holds(int position, const QString &name) const
-{
-    const int prepared = static_cast<int>(prepared_rows_.size());
-    return position >= prepared && position < static_cast<int>(processed_rows_.size())
-        && processed_rows_[position].name == name;
-}
-
-void DemoWindow::rename_processed_row(int position, const QString &name)
-{
-    if (!still_holds(position, name))
-        return;
-    bool accepted = false;
-    const QString entered = QInputDialog::getText(this,
-        t(QStringLiteral("rename_row_title"), QStringLiteral("Rename row")),
-        t(QStringLiteral("rename_row_prompt"), QStringLiteral("Name")), QLineEdit::Normal, name,
-        &accepted);
-    const QString renamed = entered.trimmed();
-    // The list may have been refilled while the dialog was open.
-    if (!accepted || renamed.isEmpty() || renamed == name || !still_holds(position, name))
-        return;
-
-    PreviewProcessedRow copy = processed_rows_[position];
-    copy.name = renamed;
-    processed_rows_[position] = std::move(copy);
-    if (checked_processed_names_.contains(name)) {
-        // Another row that still carries the old name keeps its choice.
-        bool shared = false;
-        for (const PreviewProcessedRow &row : processed_rows_)
-            shared = shared || row.name == name;
-        if (!shared)
-            checked_processed_names_.remove(name);
-        checked_processed_names_.insert(renamed);
-    }
-    populate_processing_lists();
-    refresh_state();
-}
-
-void DemoWindow::delete_processed_row(int position, const QString &name)
-{
-    if (!still_holds(position, name))
-        return;
-    processed_rows_.erase(processed_rows_.begin() + position);
-    bool shared = false;
-    for (const PreviewProcessedRow &row : processed_rows_)
-        shared = shared || row.name == name;
-    // Another row of the same name stays chosen.
-    if (!shared)
-        checked_processed_names_.remove(name);
-    populate_processing_lists();
-    refresh_state();
 }
 
 } // namespace norvessa
