@@ -1,5 +1,7 @@
 #include "analysis/preprocessing.h"
 
+#include "analysis/repeat_groups.h"
+
 #include "analysis_fixtures.h"
 #include "error_of.h"
 #include "qt_printers.h"
@@ -104,6 +106,55 @@ TEST(Preprocessing, MatchesNumpyOnTheWorkbookTwin)
         for (qsizetype i = 0; i < e.size(); ++i)
             want.row(i) = json_vector(e.at(i)["values"]).transpose();
         EXPECT_TRUE(agrees(rows_matrix(rows), want));
+    }
+}
+
+// A file large enough that its rows and columns are shared among threads gives what the same
+// steps give one scan and one wavelength at a time (to rounding: a row's sum is taken in an
+// order that depends on where in memory the row sits).
+TEST(Preprocessing, LargeFilesGiveTheValuesOfOneScanAtATime)
+{
+    constexpr int groups = 800, repeats = 3, points = 125;
+    SpectralData data;
+    data.x_vars = Vector::LinSpaced(points, 1100.0, 1700.0);
+    data.y_data.resize(groups * repeats, points);
+    for (int r = 0; r < groups * repeats; ++r) {
+        data.sample_names << QStringLiteral("G%1-%2").arg(r / repeats).arg(r % repeats + 1);
+        for (int c = 0; c < points; ++c)
+            data.y_data(r, c) = 0.4 + 0.3 * std::sin(0.05 * c + 0.7 * r) + 1e-3 * ((r * c) % 7);
+    }
+    data.y_data.row(5).setConstant(0.25); // flat: group G1 cannot be chosen, its scan is left out
+    QStringList chosen;
+    for (int g = 0; g < groups; g += 3)
+        chosen << QStringLiteral("G%1").arg(g);
+
+    const DemoRecipe snv_alone = recipe_of({ "snv_full_range" });
+    for (const auto &[recipe, range] : { std::pair { DELIVERED, "first_overtone" },
+             std::pair { DELIVERED, "full" }, std::pair { snv_alone, "combination" } }) {
+        SCOPED_TRACE(recipe.transforms.join('+').toStdString() + " " + range);
+        const std::vector<PreviewProcessedRow> rows
+            = prepare_preview_groups(data, recipe, chosen, range);
+        EXPECT_EQ(rows_matrix(rows),
+            rows_matrix(prepare_preview_groups(
+                data, summarize_demo_repeats(data.sample_names), recipe, chosen, range)));
+
+        Matrix scans(groups * repeats - 1, points);
+        for (int r = 0, kept = 0; r < groups * repeats; ++r)
+            if (r != 5)
+                scans.row(kept++)
+                    = snv_selected_range(data.y_data.row(r), data.x_vars, range).row(0);
+        if (recipe.contains(STANDARDIZE_STEP))
+            for (int c = 0; c < points; ++c)
+                scans.col(c) = standardize_columns(scans.col(c));
+        ASSERT_EQ(rows.size(), size_t(chosen.size()));
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const int first = repeats * chosen[qsizetype(i)].mid(1).toInt();
+            Vector sum = Vector::Zero(points);
+            for (int k = 0; k < repeats; ++k)
+                sum += scans.row(first + k - (first > 5 ? 1 : 0)).transpose();
+            ASSERT_TRUE(agrees(rows[i].values, Vector(sum / double(repeats))))
+                << rows[i].name.toStdString();
+        }
     }
 }
 

@@ -2,11 +2,16 @@
 
 #include "analysis/repeat_groups.h"
 #include "util/error.h"
+#include "util/parallel_tasks.h"
 #include "util/quoted_literal.h"
 
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <optional>
 
 namespace norvessa {
 
@@ -18,25 +23,48 @@ struct RowStats
 {
     Vector mean;
     Vector sd;
-    std::vector<bool> finite;
+    std::vector<char> finite; // bytes, not bits: rows are written from several threads
 };
+
+// Rows per task of the row-wise steps, and the fewest values worth sharing among threads: below
+// that, waking the pool costs more than the work.
+constexpr Eigen::Index ROWS_PER_TASK = 256;
+constexpr Eigen::Index PARALLEL_VALUES = 1 << 16;
+
+// Runs work(first, end) over consecutive row ranges covering [0, rows), on threads when the
+// matrix is large. Every row is handled by one task alone, so the result is the same as one
+// pass in order.
+template <typename Work> void for_row_blocks(Eigen::Index rows, Eigen::Index cols, const Work &work)
+{
+    if (rows * cols < PARALLEL_VALUES) {
+        work(Eigen::Index(0), rows);
+        return;
+    }
+    const int tasks = int((rows + ROWS_PER_TASK - 1) / ROWS_PER_TASK);
+    run_in_parallel(tasks, [&](int task) {
+        const Eigen::Index first = Eigen::Index(task) * ROWS_PER_TASK;
+        work(first, std::min(rows, first + ROWS_PER_TASK));
+    });
+}
 
 // Mean and sample SD of each row over `columns`; works on any Eigen block or matrix.
 template <typename Block> RowStats row_stats(const Block &columns)
 {
     const Eigen::Index rows = columns.rows();
     const double k = double(columns.cols());
-    RowStats stats { Vector(rows), Vector(rows), std::vector<bool>(size_t(rows)) };
-    for (Eigen::Index i = 0; i < rows; ++i) {
-        const auto row = columns.row(i).array();
-        const double m = row.sum() / k;
-        const double ss = (row - m).square().sum();
-        stats.mean[i] = m;
-        stats.sd[i] = std::sqrt(ss / (k - 1.0));
-        // A NaN or infinite value makes the sum non-finite (overflow only where the SD would be
-        // too).
-        stats.finite[size_t(i)] = std::isfinite(m);
-    }
+    RowStats stats { Vector(rows), Vector(rows), std::vector<char>(size_t(rows)) };
+    for_row_blocks(rows, columns.cols(), [&](Eigen::Index first, Eigen::Index end) {
+        for (Eigen::Index i = first; i < end; ++i) {
+            const auto row = columns.row(i).array();
+            const double m = row.sum() / k;
+            const double ss = (row - m).square().sum();
+            stats.mean[i] = m;
+            stats.sd[i] = std::sqrt(ss / (k - 1.0));
+            // A NaN or infinite value makes the sum non-finite (overflow only where the SD would
+            // be too).
+            stats.finite[size_t(i)] = std::isfinite(m);
+        }
+    });
     return stats;
 }
 
@@ -89,16 +117,24 @@ ColumnMask snv_range_mask(const Vector &wavelengths, const QString &range_key)
     return mask;
 }
 
+namespace {
+
+std::vector<bool> usable_rows(const RowStats &stats)
+{
+    std::vector<bool> usable(stats.finite.size());
+    for (size_t i = 0; i < usable.size(); ++i)
+        usable[i] = stats.finite[i] && spread_usable(stats.sd[Eigen::Index(i)]);
+    return usable;
+}
+
+} // namespace
+
 std::vector<bool> snv_usable_rows(
     const Matrix &spectra, const Vector &wavelengths, const QString &range_key)
 {
     if (spectra.cols() != wavelengths.size())
         throw Error(QStringLiteral("SNV input does not match the spectral wavelength range."));
-    const RowStats stats = masked_row_stats(spectra, snv_range_mask(wavelengths, range_key));
-    std::vector<bool> usable(size_t(spectra.rows()));
-    for (Eigen::Index i = 0; i < spectra.rows(); ++i)
-        usable[size_t(i)] = stats.finite[size_t(i)] && spread_usable(stats.sd[i]);
-    return usable;
+    return usable_rows(masked_row_stats(spectra, snv_range_mask(wavelengths, range_key)));
 }
 
 void snv_in_place(Matrix &spectra, const ColumnMask &mask)
@@ -110,8 +146,10 @@ void snv_in_place(Matrix &spectra, const ColumnMask &mask)
         if (!spread_usable(stats.sd[i]))
             throw Error(QStringLiteral(
                 "SNV cannot process a spectrum with zero variance in the selected range."));
-    for (Eigen::Index i = 0; i < spectra.rows(); ++i)
-        spectra.row(i) = (spectra.row(i).array() - stats.mean[i]) / stats.sd[i];
+    for_row_blocks(spectra.rows(), spectra.cols(), [&](Eigen::Index first, Eigen::Index end) {
+        for (Eigen::Index i = first; i < end; ++i)
+            spectra.row(i) = (spectra.row(i).array() - stats.mean[i]) / stats.sd[i];
+    });
 }
 
 Matrix snv_over_mask(const Matrix &spectra, const ColumnMask &mask)
@@ -206,22 +244,150 @@ QString preview_workflow_label(const DemoRecipe &recipe, const QString &range_ke
     return parts.isEmpty() ? QStringLiteral("No preprocessing") : parts.join(QStringLiteral(" + "));
 }
 
+namespace {
+
+// Rows of scans, each starting on a cache line: threads that own different blocks of eight
+// columns then never write to one line.
+class PaddedRows
+{
+public:
+    PaddedRows(Eigen::Index rows, Eigen::Index cols)
+        : rows_(rows)
+        , cols_(cols)
+        , stride_((cols + 7) / 8 * 8)
+        , data_(static_cast<double *>(
+              std::aligned_alloc(64, size_t(std::max<Eigen::Index>(1, rows * stride_)) * 8)))
+    {
+        if (!data_)
+            throw std::bad_alloc();
+    }
+    Eigen::Index rows() const { return rows_; }
+    Eigen::Index cols() const { return cols_; }
+    double *row(Eigen::Index i) { return data_.get() + i * stride_; }
+    Eigen::Map<Eigen::RowVectorXd> row_vector(Eigen::Index i) { return { row(i), cols_ }; }
+
+private:
+    struct Free
+    {
+        void operator()(double *p) const { std::free(p); }
+    };
+    Eigen::Index rows_;
+    Eigen::Index cols_;
+    Eigen::Index stride_;
+    std::unique_ptr<double, Free> data_;
+};
+
+// standardize_in_place's steps for columns [first, end) of every row, in its order.
+void standardize_block(PaddedRows &scans, Eigen::Index first, Eigen::Index end)
+{
+    const Eigen::Index n = scans.rows();
+    const Eigen::Index count = end - first;
+    if (n == 1) {
+        std::fill(scans.row(0) + first, scans.row(0) + end, 0.0);
+        return;
+    }
+    double mean[8] = {}, squares[8] = {}, divisor[8];
+    bool keep[8];
+    for (Eigen::Index i = 0; i < n; ++i) {
+        const double *x = scans.row(i) + first;
+        for (Eigen::Index c = 0; c < count; ++c)
+            mean[c] += x[c];
+    }
+    for (Eigen::Index c = 0; c < count; ++c)
+        mean[c] /= double(n);
+    // The centred values are stored only once the SD is known: one write of the rows, not two.
+    for (Eigen::Index i = 0; i < n; ++i) {
+        const double *x = scans.row(i) + first;
+        for (Eigen::Index c = 0; c < count; ++c) {
+            const double centred = x[c] - mean[c];
+            squares[c] += centred * centred;
+        }
+    }
+    for (Eigen::Index c = 0; c < count; ++c) {
+        const double sd = std::sqrt(squares[c] / double(n - 1));
+        // False for NaN too, so a column without a number also becomes zeros.
+        keep[c] = sd > FLAT_SPREAD;
+        divisor[c] = keep[c] ? sd : 1.0;
+    }
+    for (Eigen::Index i = 0; i < n; ++i) {
+        double *x = scans.row(i) + first;
+        for (Eigen::Index c = 0; c < count; ++c)
+            x[c] = keep[c] ? (x[c] - mean[c]) / divisor[c] : 0.0;
+    }
+}
+
+// The delivered recipe (SNV, then standardisation) over the usable scans, and each group's mean
+// of them. Every value sees the operations of snv_in_place, standardize_in_place and a group's
+// running sum, in their order, so the numbers are theirs; the work is only shared out: scans
+// among threads for SNV and the means, blocks of columns for the column sums.
+Matrix snv_standardised_group_means(const Matrix &spectra, const std::vector<Eigen::Index> &kept,
+    const RowStats &stats, const std::vector<const DemoSampleGroup *> &groups,
+    const std::vector<Eigen::Index> &position)
+{
+    const Eigen::Index n = Eigen::Index(kept.size());
+    const Eigen::Index cols = spectra.cols();
+    if (n == 0)
+        throw Error(QStringLiteral("Standardization requires selected spectra."));
+    PaddedRows scans(n, cols);
+    for_row_blocks(n, cols, [&](Eigen::Index first, Eigen::Index end) {
+        for (Eigen::Index i = first; i < end; ++i) {
+            const Eigen::Index from = kept[size_t(i)];
+            scans.row_vector(i) = (spectra.row(from).array() - stats.mean[from]) / stats.sd[from];
+        }
+    });
+    const int blocks = int((cols + 7) / 8);
+    if (n * cols < PARALLEL_VALUES) {
+        for (int b = 0; b < blocks; ++b)
+            standardize_block(scans, Eigen::Index(b) * 8, std::min(cols, Eigen::Index(b + 1) * 8));
+    } else {
+        run_in_parallel(blocks, [&](int b) {
+            standardize_block(scans, Eigen::Index(b) * 8, std::min(cols, Eigen::Index(b + 1) * 8));
+        });
+    }
+    Matrix means(Eigen::Index(groups.size()), cols);
+    for_row_blocks(means.rows(), cols, [&](Eigen::Index first, Eigen::Index end) {
+        Eigen::RowVectorXd sum(cols);
+        for (Eigen::Index g = first; g < end; ++g) {
+            const std::vector<qsizetype> &rows = groups[size_t(g)]->row_indices;
+            sum.setZero();
+            for (qsizetype row : rows)
+                sum += scans.row_vector(position[size_t(row)]);
+            means.row(g) = sum / double(rows.size());
+        }
+    });
+    return means;
+}
+
+} // namespace
+
 std::vector<PreviewProcessedRow> prepare_preview_groups(const SpectralData &data,
     const DemoRecipe &recipe, const QStringList &selected_group_names, const QString &snv_range)
 {
-    const DemoRepeatSummary summary = summarize_demo_repeats(data.sample_names);
+    return prepare_preview_groups(data, summarize_demo_repeats(data.sample_names), recipe,
+        selected_group_names, snv_range);
+}
+
+std::vector<PreviewProcessedRow> prepare_preview_groups(const SpectralData &data,
+    const DemoRepeatSummary &summary, const DemoRecipe &recipe,
+    const QStringList &selected_group_names, const QString &snv_range)
+{
     const QSet<QString> selected(selected_group_names.begin(), selected_group_names.end());
     if (selected.isEmpty())
         throw Error(QStringLiteral("Select at least one sample group before continuing."));
 
-    QSet<QString> known;
+    // Group names are unique, so every selected name is known when each found one group.
+    std::vector<const DemoSampleGroup *> groups;
     for (const DemoSampleGroup &group : summary.groups)
-        known.insert(group.name);
-    QList<std::u32string> unknown;
-    for (const QString &name : selected)
-        if (!known.contains(name))
-            unknown.append(name.toStdU32String());
-    if (!unknown.isEmpty()) {
+        if (selected.contains(group.name))
+            groups.push_back(&group);
+    if (qsizetype(groups.size()) != selected.size()) {
+        QSet<QString> known;
+        for (const DemoSampleGroup &group : summary.groups)
+            known.insert(group.name);
+        QList<std::u32string> unknown;
+        for (const QString &name : selected)
+            if (!known.contains(name))
+                unknown.append(name.toStdU32String());
         // Code-point order, which UTF-16 comparison would get wrong past U+FFFF.
         std::sort(unknown.begin(), unknown.end());
         QStringList names;
@@ -231,18 +397,19 @@ std::vector<PreviewProcessedRow> prepare_preview_groups(const SpectralData &data
             QStringLiteral("Unknown sample group selection: ") + names.join(QStringLiteral(", ")));
     }
 
-    std::vector<const DemoSampleGroup *> groups;
-    for (const DemoSampleGroup &group : summary.groups)
-        if (selected.contains(group.name))
-            groups.push_back(&group);
-
     const Eigen::Index scans = data.y_data.rows();
     // A validated input always has one name per scan; anything else would index past the end.
     if (data.sample_names.size() != scans)
         throw Error(QStringLiteral("The input has a different number of sample names and scans."));
+    const bool snv = recipe.contains(SNV_STEP);
+    if (snv && data.y_data.cols() != data.x_vars.size())
+        throw Error(QStringLiteral("SNV input does not match the spectral wavelength range."));
+    std::optional<RowStats> snv_stats;
     std::vector<bool> usable(size_t(scans), true);
-    if (recipe.contains(SNV_STEP))
-        usable = snv_usable_rows(data.y_data, data.x_vars, snv_range);
+    if (snv) {
+        snv_stats = masked_row_stats(data.y_data, snv_range_mask(data.x_vars, snv_range));
+        usable = usable_rows(*snv_stats);
+    }
     for (const DemoSampleGroup *group : groups)
         for (qsizetype row : group->row_indices)
             if (!usable[size_t(row)])
@@ -261,26 +428,41 @@ std::vector<PreviewProcessedRow> prepare_preview_groups(const SpectralData &data
             kept.push_back(i);
         }
     }
+    const QString label = preview_workflow_label(recipe, snv_range);
+    std::vector<PreviewProcessedRow> rows(groups.size());
+    const auto name_rows = [&](const auto &values_of) {
+        run_in_parallel(int((groups.size() + 63) / 64), [&](int task) {
+            const size_t end = std::min(groups.size(), size_t(task + 1) * 64);
+            for (size_t g = size_t(task) * 64; g < end; ++g) {
+                const DemoSampleGroup &group = *groups[g];
+                PreviewProcessedRow &prepared = rows[g];
+                prepared.name = group.name;
+                prepared.values = values_of(g);
+                prepared.source_groups = QStringList { group.name };
+                prepared.formula
+                    = label + QStringLiteral(" average (") + group.name + QLatin1Char(')');
+                prepared.repeat_count = group.repeat_count();
+            }
+        });
+    };
+    if (recipe.transforms == QStringList { SNV_STEP, STANDARDIZE_STEP }) {
+        const Matrix means
+            = snv_standardised_group_means(data.y_data, kept, *snv_stats, groups, position);
+        name_rows([&](size_t g) { return Vector(means.row(Eigen::Index(g)).transpose()); });
+        return rows;
+    }
+
     // One working copy, changed in place by every step: fresh pages cost as much as the work.
     Matrix processed
         = Eigen::Index(kept.size()) == scans ? data.y_data : Matrix(data.y_data(kept, Eigen::all));
     apply_preview_recipe_in_place(processed, data.x_vars, recipe, snv_range);
-
-    const QString label = preview_workflow_label(recipe, snv_range);
-    std::vector<PreviewProcessedRow> rows;
-    rows.reserve(groups.size());
-    for (const DemoSampleGroup *group : groups) {
+    // Each group's mean sums its scans in order, whichever thread takes it.
+    name_rows([&](size_t g) {
         Eigen::RowVectorXd sum = Eigen::RowVectorXd::Zero(processed.cols());
-        for (qsizetype row : group->row_indices)
+        for (qsizetype row : groups[g]->row_indices)
             sum += processed.row(position[size_t(row)]);
-        PreviewProcessedRow prepared;
-        prepared.name = group->name;
-        prepared.values = (sum / double(group->row_indices.size())).transpose();
-        prepared.source_groups = QStringList { group->name };
-        prepared.formula = label + QStringLiteral(" average (") + group->name + QLatin1Char(')');
-        prepared.repeat_count = group->repeat_count();
-        rows.push_back(std::move(prepared));
-    }
+        return Vector((sum / double(groups[g]->row_indices.size())).transpose());
+    });
     return rows;
 }
 

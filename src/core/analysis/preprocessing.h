@@ -2,6 +2,7 @@
 
 #include "analysis/processed_row.h"
 #include "analysis/recipe.h"
+#include "analysis/repeat_groups.h"
 #include "model/spectral_data.h"
 
 #include <QString>
@@ -44,5 +45,10 @@ QString preview_workflow_label(const DemoRecipe &recipe, const QString &range_ke
 std::vector<PreviewProcessedRow> prepare_preview_groups(const SpectralData &data,
     const DemoRecipe &recipe, const QStringList &selected_group_names,
     const QString &snv_range = QStringLiteral("full"));
+// The same with the input's repeat summary already at hand (summarize_demo_repeats of its
+// sample names), as the window keeps it from the opening.
+std::vector<PreviewProcessedRow> prepare_preview_groups(const SpectralData &data,
+    const DemoRepeatSummary &summary, const DemoRecipe &recipe,
+    const QStringList &selected_group_names, const QString &snv_range);
 
 } // namespace norvessa

@@ -63,6 +63,32 @@ public:
         return sample.size;
     }
 
+    // True when every entry of `list` would be given the one shared size: laying the entries
+    // out from one size then puts each exactly where measuring them one by one would.
+    bool every_entry_shares_size(const QStyleOptionViewItem &option, const QListWidget &list) const
+    {
+        if (list.count() == 0 || !option.widget || option.font != option.widget->font())
+            return false;
+        const bool checkable = list.item(0)->data(Qt::CheckStateRole).isValid();
+        Sample &sample = samples_[checkable ? 1 : 0];
+        if (!sample.valid || sample.font != option.font)
+            sizeHint(option, list.model()->index(0, 0));
+        if (!sample.valid)
+            return false;
+        // The lists' fills give every entry the same roles, none of them a font or an icon:
+        // the first entry stands for all in that.
+        const QListWidgetItem *first = list.item(0);
+        if (!first->data(Qt::FontRole).isNull() || !first->data(Qt::DecorationRole).isNull())
+            return false;
+        const int widest = widest_fitting() - sample.extra;
+        for (int row = 0; row < list.count(); ++row) {
+            int width = 0;
+            if (!text_width(sample, list.item(row)->text(), width) || width > widest)
+                return false;
+        }
+        return true;
+    }
+
 private:
     struct Sample
     {
@@ -242,11 +268,21 @@ int NameList::checked_count() const
     return checked;
 }
 
+void NameList::settle_entry_sizes()
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    setUniformItemSizes(delegate_->every_entry_shares_size(option, *this));
+}
+
 void NameList::changeEvent(QEvent *event)
 {
     // A new font or sheet makes every measurement stale.
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         delegate_->forget();
+        // Measured again at the next layout, one by one, until the next fill settles them.
+        setUniformItemSizes(false);
+    }
     QListWidget::changeEvent(event);
 }
 

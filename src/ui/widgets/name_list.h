@@ -22,6 +22,11 @@ public:
 
     int checked_count() const;
 
+    // After a fill: when every entry shares one measured size, the entries are laid out from
+    // that size alone (a fill of thousands of names otherwise measures each at every layout).
+    // A change of font or sheet returns to measuring each entry.
+    void settle_entry_sizes();
+
     // Lets Shift and a press check the run from the last pressed entry, and a box dragged
     // across entries check every entry it touches (the gestures of the group list).
     void enable_check_gestures();

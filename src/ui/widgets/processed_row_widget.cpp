@@ -225,6 +225,16 @@ public:
             QStyledItemDelegate::destroyEditor(editor, index);
     }
 
+    // Laying out thousands of entries asks each for its size; the fill has said them already.
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (list_) {
+            if (const std::optional<QSize> size = list_->told_entry_size(index))
+                return *size;
+        }
+        return QStyledItemDelegate::sizeHint(option, index);
+    }
+
 private:
     ProcessedRowsList *list_;
 };
@@ -240,6 +250,32 @@ ProcessedRowsList::ProcessedRowsList(QWidget *parent)
     , row_delegate_(new RowWidgetDelegate(this))
 {
     setItemDelegate(row_delegate_);
+    // Any change of the entries that the fill did not announce makes its sizes unknown.
+    QAbstractItemModel *entries = model();
+    const auto forget = [this] { told_sizes_.reset(); };
+    connect(entries, &QAbstractItemModel::rowsInserted, this, forget);
+    connect(entries, &QAbstractItemModel::rowsRemoved, this, forget);
+    connect(entries, &QAbstractItemModel::rowsMoved, this, forget);
+    connect(entries, &QAbstractItemModel::modelReset, this, forget);
+    connect(entries, &QAbstractItemModel::layoutChanged, this, forget);
+    connect(entries, &QAbstractItemModel::dataChanged, this,
+        [this](const QModelIndex &, const QModelIndex &, const QList<int> &roles) {
+            if (roles.isEmpty() || roles.contains(Qt::SizeHintRole))
+                told_sizes_.reset();
+        });
+}
+
+void ProcessedRowsList::tell_entry_sizes(int row_height, QList<int> header_rows)
+{
+    told_sizes_ = ToldSizes { count(), row_height, std::move(header_rows) };
+}
+
+std::optional<QSize> ProcessedRowsList::told_entry_size(const QModelIndex &index) const
+{
+    if (!told_sizes_ || index.model() != model() || told_sizes_->entries != count()
+        || told_sizes_->header_rows.contains(index.row()))
+        return std::nullopt;
+    return QSize(0, told_sizes_->row_height);
 }
 
 ProcessedRowsList::~ProcessedRowsList()

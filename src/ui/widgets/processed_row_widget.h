@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QMouseEvent;
@@ -131,6 +132,12 @@ public:
     QFont section_header_font() const;
     // Entries carrying this role's data are section headers; they follow the list's font.
     void set_section_role(int role) { section_role_ = role; }
+    // Told by a fill that ends with the list as it is now: every entry but the section headers
+    // at `header_rows` has the size hint (0, row_height). Layout then takes that instead of
+    // asking each entry; any later change of the entries forgets it.
+    void tell_entry_sizes(int row_height, QList<int> header_rows);
+    // The told size of the entry at `index`; none for a header or when nothing holds.
+    std::optional<QSize> told_entry_size(const QModelIndex &index) const;
 
 protected:
     void scrollContentsBy(int dx, int dy) override;
@@ -149,6 +156,13 @@ private:
     QString look_;
     QAbstractItemDelegate *row_delegate_;
     int section_role_ = -1;
+    struct ToldSizes
+    {
+        int entries;
+        int row_height;
+        QList<int> header_rows;
+    };
+    std::optional<ToldSizes> told_sizes_;
 };
 
 // Screen readers meet the inputs list (object name demoProcessedRowsList) as a list whose

@@ -9,6 +9,7 @@
 #include "model/spectral_data.h"
 #include "report/palette.h"
 
+#include <QFont>
 #include <QMap>
 #include <QPoint>
 #include <QPointer>
@@ -340,9 +341,11 @@ private:
     std::unique_ptr<QIcon> row_check_glyph_;
     std::unique_ptr<QIcon> row_rename_glyph_;
     std::unique_ptr<QIcon> row_delete_glyph_;
+    ThemeName row_glyph_theme_ = ThemeName::LIGHT;
     // The rows' height for the current fill, from the sheet's size and family of their names.
     void measure_processed_row_height();
     int processed_row_height_ = 38;
+    std::optional<std::pair<QString, QFont>> row_height_measured_for_; // sheet and font
 
     // ==== Results page, the table dialog and the exports (results_page.cpp, export.cpp) ====
 public:

@@ -86,7 +86,10 @@ const PreviewProcessedRow *row_of(
     return &rows[position];
 }
 
-// Bulk refills of a list: no repaint and no item signals until the list is complete.
+// Bulk refills of a list: emptied, then filled without a repaint and without the model telling
+// the view of each entry; at the end the view starts over from the complete model, as after a
+// model reset (and screen readers hear of it as one). Told entry by entry, the view restarts a
+// timer and updates its bookkeeping thousands of times.
 class BulkFill
 {
 public:
@@ -96,9 +99,13 @@ public:
         , signals_(list->blockSignals(true))
     {
         list_->setUpdatesEnabled(false);
+        list_->clear();
+        model_signals_ = list_->model()->blockSignals(true);
     }
     ~BulkFill()
     {
+        list_->model()->blockSignals(model_signals_);
+        list_->reset();
         list_->blockSignals(signals_);
         list_->setUpdatesEnabled(updates_);
     }
@@ -109,6 +116,7 @@ private:
     QListWidget *list_;
     bool updates_;
     bool signals_;
+    bool model_signals_ = false;
 };
 
 } // namespace
@@ -311,15 +319,20 @@ void DemoWindow::populate_processing_lists()
     pending_prepared_toggle_.reset();
     {
         BulkFill fill(prepared_rows_list);
-        prepared_rows_list->clear();
+        // Entries are copies of one made up front: a copy shares its data until it is given
+        // its own name and position, where each entry built alone would grow its data per role.
+        QListWidgetItem model_entry(QString {});
+        model_entry.setData(ROW_POSITION_ROLE, 0);
+        model_entry.setFlags(model_entry.flags() | Qt::ItemIsUserCheckable);
+        model_entry.setCheckState(Qt::Unchecked);
         for (int position = 0; position < static_cast<int>(processed_rows_.size()); ++position) {
-            auto *item = new QListWidgetItem(processed_rows_[position].name);
+            QListWidgetItem *item = model_entry.clone();
+            item->setText(processed_rows_[position].name);
             item->setData(ROW_POSITION_ROLE, position);
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(Qt::Unchecked);
             prepared_rows_list->addItem(item);
         }
     }
+    static_cast<NameList *>(prepared_rows_list)->settle_entry_sizes();
     populate_baseline_list();
     populate_processed_rows_list();
     process_source_label->setText(source_display_name());
@@ -330,35 +343,46 @@ void DemoWindow::populate_processing_lists()
 
 void DemoWindow::populate_baseline_list()
 {
-    BulkFill fill(baseline_list);
-    baseline_list->clear();
-    for (int position = 0; position < static_cast<int>(processed_rows_.size()); ++position) {
-        auto *item = new QListWidgetItem(processed_rows_[position].name);
-        item->setData(ROW_POSITION_ROLE, position);
-        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled); // a choice, not a check
-        baseline_list->addItem(item);
+    {
+        BulkFill fill(baseline_list);
+        QListWidgetItem model_entry(QString {}); // copied per entry, as the operands' are
+        model_entry.setData(ROW_POSITION_ROLE, 0);
+        model_entry.setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled); // a choice, not a check
+        for (int position = 0; position < static_cast<int>(processed_rows_.size()); ++position) {
+            QListWidgetItem *item = model_entry.clone();
+            item->setText(processed_rows_[position].name);
+            item->setData(ROW_POSITION_ROLE, position);
+            baseline_list->addItem(item);
+        }
     }
+    static_cast<NameList *>(baseline_list)->settle_entry_sizes();
 }
 
 void DemoWindow::populate_processed_rows_list()
 {
     if (!processed_rows_list)
         return;
-    // One glyph lookup per fill, in the stored theme, shared by every row.
-    const bool light = Settings().demo_theme() == ThemeName::LIGHT;
-    row_check_glyph_ = std::make_unique<QIcon>(
-        resource_path(light ? QStringLiteral("icons/check_mark_light.svg")
-                            : QStringLiteral("icons/check_mark_dark.svg")));
-    row_rename_glyph_ = std::make_unique<QIcon>(themed_icon(QStringLiteral("edit_pencil")));
-    row_delete_glyph_ = std::make_unique<QIcon>(themed_icon(QStringLiteral("close_cross")));
+    // One glyph lookup per theme, in the stored theme, shared by every row.
+    const ThemeName theme = Settings().demo_theme();
+    if (!row_check_glyph_ || row_glyph_theme_ != theme) {
+        const bool light = theme == ThemeName::LIGHT;
+        row_check_glyph_ = std::make_unique<QIcon>(
+            resource_path(light ? QStringLiteral("icons/check_mark_light.svg")
+                                : QStringLiteral("icons/check_mark_dark.svg")));
+        row_rename_glyph_ = std::make_unique<QIcon>(
+            QIcon(themed_icon_path(QStringLiteral("edit_pencil"), theme)));
+        row_delete_glyph_ = std::make_unique<QIcon>(
+            QIcon(themed_icon_path(QStringLiteral("close_cross"), theme)));
+        row_glyph_theme_ = theme;
+    }
     // Built with the stored theme's glyphs: a theme change made earlier needs no second rebuild
     // when the page is next shown.
     processed_rows_stale_ = false;
     measure_processed_row_height();
 
+    QList<int> header_rows;
     {
         BulkFill fill(processed_rows_list);
-        processed_rows_list->clear();
         const int prepared
             = static_cast<int>(std::min(prepared_rows_.size(), processed_rows_.size()));
         const int total = static_cast<int>(processed_rows_.size());
@@ -379,6 +403,7 @@ void DemoWindow::populate_processed_rows_list()
         for (const auto &section : sections) {
             if (section.begin >= section.end)
                 continue;
+            header_rows.append(processed_rows_list->count());
             processed_rows_list->addItem(section_header_item(section.key,
                 t(QString::fromLatin1(section.title_key), QString::fromUtf8(section.title))));
             if (collapsed_input_sections_.contains(section.key))
@@ -388,6 +413,7 @@ void DemoWindow::populate_processed_rows_list()
         }
     }
     auto *rows = static_cast<ProcessedRowsList *>(processed_rows_list);
+    rows->tell_entry_sizes(processed_row_height_, header_rows);
     // Row widgets kept from the last fill are reused while the window's theme holds.
     rows->set_look(property("demoTheme").toString());
     rows->attach_row_widgets();
@@ -422,12 +448,19 @@ void DemoWindow::add_processed_row_item(const PreviewProcessedRow &, int positio
 // the English ones, and at large text their line no longer fits the usual height.
 void DemoWindow::measure_processed_row_height()
 {
+    // The probe's polish is what costs: measured again only when the sheet or font changed.
+    const QString sheet = styleSheet();
+    const QFont font = processed_rows_list->viewport()->font();
+    if (row_height_measured_for_ && row_height_measured_for_->first == sheet
+        && row_height_measured_for_->second == font)
+        return;
     // Tall letters, a descender and a kanji: a name's text can be a pixel taller than the line.
     QLabel probe(QStringLiteral("ÅgQ群"), processed_rows_list->viewport());
     probe.setObjectName(QStringLiteral("demoProcessedRowName"));
     probe.ensurePolished();
     processed_row_height_ = std::max(ProcessedRowWidget::display_height(),
         probe.sizeHint().height() + ProcessedRowWidget::VERTICAL_MARGINS);
+    row_height_measured_for_ = std::pair { sheet, font };
 }
 
 QWidget *DemoWindow::row_widget_for(QListWidgetItem *item)

@@ -423,7 +423,10 @@ void DemoWindow::continue_to_processing()
     const QStringList names = selected_group_items();
     std::vector<PreviewProcessedRow> rows;
     try {
-        rows = prepare_preview_groups(*data_, *recipe_, names, snv_range_control->current());
+        rows = repeat_summary_
+            ? prepare_preview_groups(
+                *data_, *repeat_summary_, *recipe_, names, snv_range_control->current())
+            : prepare_preview_groups(*data_, *recipe_, names, snv_range_control->current());
     } catch (const std::exception &error) {
         // The page and every piece of state stay as they were; only the message shows.
         show_composed(preparation_failure_label,

@@ -4,11 +4,10 @@
 #include "io/csv/csv_records.h"
 #include "util/error.h"
 #include "util/number_parse.h"
+#include "util/parallel_tasks.h"
 
 #include <QFile>
 #include <QStringDecoder>
-#include <QThread>
-#include <QThreadPool>
 #include <algorithm>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -63,55 +62,6 @@ using csv::is_line_end;
 // wake late still find work, and the caller never waits long for the last one.
 constexpr qsizetype MAX_CHUNKS = 64;
 
-int plain_threads()
-{
-    static const int threads = std::clamp(QThread::idealThreadCount(), 1, 8);
-    return threads;
-}
-
-// Threads of their own, with small stacks (the work takes little), so that a read under a
-// tight address-space limit does not spend it on stacks.
-QThreadPool *reading_pool()
-{
-    static QThreadPool *const pool = [] {
-        auto *p = new QThreadPool;
-        p->setMaxThreadCount(std::max(1, plain_threads() - 1));
-        p->setStackSize(256 << 10);
-        return p;
-    }();
-    return pool;
-}
-
-// Runs work(0) .. work(chunks - 1) on this thread and on idle threads of the reading pool. The
-// caller takes every chunk no helper has started, so a busy pool costs only the speed-up.
-template <typename Work> void run_chunks(int chunks, const Work &work)
-{
-    struct Shared
-    {
-        std::atomic<int> next { 0 };
-        std::atomic<int> done { 0 };
-        const Work *work = nullptr;
-        int chunks = 0;
-    };
-    const auto shared = std::make_shared<Shared>();
-    shared->work = &work;
-    shared->chunks = chunks;
-    const auto drain = [](Shared &s) {
-        for (int c; (c = s.next.fetch_add(1, std::memory_order_relaxed)) < s.chunks;) {
-            (*s.work)(c);
-            if (s.done.fetch_add(1, std::memory_order_acq_rel) + 1 == s.chunks)
-                s.done.notify_all();
-        }
-    };
-    QThreadPool *pool = reading_pool();
-    const int helpers = std::min(chunks, plain_threads()) - 1;
-    for (int h = 0; h < helpers; ++h)
-        pool->start([shared, drain] { drain(*shared); });
-    drain(*shared);
-    for (int d; (d = shared->done.load(std::memory_order_acquire)) < chunks;)
-        shared->done.wait(d, std::memory_order_acquire);
-}
-
 } // namespace
 
 CsvByteRecords::CsvByteRecords(QIODevice &device)
@@ -150,7 +100,7 @@ void CsvByteRecords::read_window(qsizetype target)
         const auto piece_begin = [&](int c) { return length * c / pieces; };
         std::vector<qsizetype> got(static_cast<size_t>(pieces), 0);
         std::vector<int> errors(static_cast<size_t>(pieces), 0);
-        run_chunks(pieces, [&](int c) {
+        run_in_parallel(pieces, [&](int c) {
             const qsizetype begin = piece_begin(c);
             const qsizetype end = piece_begin(c + 1);
             qsizetype done = 0;
@@ -208,7 +158,7 @@ void CsvByteRecords::check(qsizetype from)
     const int pieces = int(std::clamp<qsizetype>(n / PLAIN_CHUNK, 1, MAX_CHUNKS));
     std::vector<char> nul(static_cast<size_t>(pieces), 0);
     std::vector<char> high(static_cast<size_t>(pieces), 0);
-    run_chunks(pieces, [&](int c) {
+    run_in_parallel(pieces, [&](int c) {
         const qsizetype begin = n * c / pieces;
         const qsizetype length = n * (c + 1) / pieces - begin;
         nul[size_t(c)] = std::memchr(p + begin, 0, size_t(length)) != nullptr;
@@ -488,7 +438,7 @@ qsizetype CsvByteRecords::next_plain_rows(std::vector<QString> &names,
             : static_cast<const char *>(std::memchr(guess, '\n', size_t(end - guess))) + 1;
     }
     std::vector<qsizetype> records(static_cast<size_t>(chunks));
-    run_chunks(chunks, [&](int c) {
+    run_in_parallel(chunks, [&](int c) {
         records[size_t(c)] = count_line_ends(starts[size_t(c)], starts[size_t(c) + 1]);
     });
     std::vector<qsizetype> first(size_t(chunks) + 1, 0);
@@ -498,7 +448,7 @@ qsizetype CsvByteRecords::next_plain_rows(std::vector<QString> &names,
     std::vector<std::pair<const char *, const char *>> spans(size_t(first.back()));
     std::vector<qsizetype> read(static_cast<size_t>(chunks), 0);
     std::vector<const char *> stops(size_t(chunks), nullptr);
-    run_chunks(chunks, [&](int c) {
+    run_in_parallel(chunks, [&](int c) {
         const size_t at = size_t(first[size_t(c)]);
         const qsizetype wanted = records[size_t(c)];
         const char *p = starts[size_t(c)];

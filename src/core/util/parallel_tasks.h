@@ -1,0 +1,59 @@
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QThreadPool;
+
+namespace norvessa {
+
+// The threads shared by the readers and the numeric steps: at most eight in all (the caller
+// counts as one), with small stacks, so a run under a tight address-space limit does not spend
+// it on stacks.
+int task_threads();
+QThreadPool *task_pool();
+void start_on_task_pool(std::function<void()> job);
+
+// Runs work(0) … work(count − 1) on this thread and on idle threads of the pool, returning
+// when every one is done. The caller takes every index no helper has started, so a busy pool
+// costs only the speed-up. Each index runs exactly once; what work(i) does with it decides
+// whether the result depends on the number of threads (the callers here keep it from doing so).
+template <typename Work> void run_in_parallel(int count, const Work &work)
+{
+    if (count <= 0)
+        return;
+    if (count == 1 || task_threads() == 1) {
+        for (int i = 0; i < count; ++i)
+            work(i);
+        return;
+    }
+    struct Shared
+    {
+        std::atomic<int> next { 0 };
+        std::atomic<int> done { 0 };
+        const Work *work = nullptr;
+        int count = 0;
+    };
+    const auto shared = std::make_shared<Shared>();
+    shared->work = &work;
+    shared->count = count;
+    // A helper holds the counters, not the work: it reaches the work only through an index it
+    // took, and the caller waits below for every taken index.
+    const auto drain = [](Shared &s) {
+        for (int i; (i = s.next.fetch_add(1, std::memory_order_relaxed)) < s.count;) {
+            (*s.work)(i);
+            if (s.done.fetch_add(1, std::memory_order_acq_rel) + 1 == s.count)
+                s.done.notify_all();
+        }
+    };
+    const int helpers = std::min(count, task_threads()) - 1;
+    for (int h = 0; h < helpers; ++h)
+        start_on_task_pool([shared, drain] { drain(*shared); });
+    drain(*shared);
+    for (int d; (d = shared->done.load(std::memory_order_acquire)) < count;)
+        shared->done.wait(d, std::memory_order_acquire);
+}
+
+} // namespace norvessa
