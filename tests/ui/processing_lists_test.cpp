@@ -27,6 +27,9 @@ struct Reference
             item->setFlags(list->item(i)->flags());
             if (list->item(i)->data(Qt::CheckStateRole).isValid())
                 item->setCheckState(list->item(i)->checkState());
+            for (const int role : { int(Qt::FontRole), int(Qt::SizeHintRole) })
+                if (list->item(i)->data(role).isValid())
+                    item->setData(role, list->item(i)->data(role));
             widget.addItem(item);
         }
         widget.show();
@@ -83,6 +86,53 @@ TEST_F(ProcessingPage, NameListsLayOutEveryNameAsMeasuredOneByOne)
         expect_laid_out_alike(w->prepared_rows_list, ("operands at " + at).c_str());
         expect_laid_out_alike(w->baseline_list, ("baselines at " + at).c_str());
     }
+    Access::set_font_scale(*w, 100);
+}
+
+// Names in the list's own font alone share one size, so such a fill lays its entries out from
+// that size; they must still sit where measuring each would put them, at every text scale and
+// after the scale changes under a filled list.
+TEST_F(ProcessingPage, PlainNamesLaidOutFromOneSizeSitAsMeasuredOneByOne)
+{
+    start();
+    Access::add_derived_rows(*w, 7);
+    choose_operation(QStringLiteral("subtract"));
+    const QStringList names { QStringLiteral("Stone1"), QStringLiteral("Water"),
+        QStringLiteral("Stone2"), QStringLiteral("Stone1 - Water"), QStringLiteral("W"),
+        QStringLiteral("Row 4 (2)"), QStringLiteral("x"), QStringLiteral("Tap_2026-12-21"),
+        QStringLiteral("Sea"), QStringLiteral("A + B + C") };
+    for (const int scale : { 100, 200, 90 }) {
+        Access::set_font_scale(*w, scale);
+        settle();
+        const std::string at = std::to_string(scale) + " %";
+        expect_laid_out_alike(w->prepared_rows_list, ("operands, scaled, at " + at).c_str());
+        Access::name_rows(*w, names);
+        settle();
+        ASSERT_TRUE(w->prepared_rows_list->uniformItemSizes()) << at;
+        ASSERT_TRUE(w->baseline_list->uniformItemSizes()) << at;
+        expect_laid_out_alike(w->prepared_rows_list, ("operands, filled, at " + at).c_str());
+        expect_laid_out_alike(w->baseline_list, ("baselines, filled, at " + at).c_str());
+    }
+    Access::set_font_scale(*w, 100);
+}
+
+// The inputs list is told its entries' sizes by its fill rather than asking each entry; every
+// entry, headers included, must sit where asking each would put it, collapsed sections too.
+TEST_F(ProcessingPage, InputsListEntriesSitWhereTheirOwnSizesPutThem)
+{
+    start();
+    Access::add_derived_rows(*w, 3);
+    settle();
+    QListWidget *list = w->processed_rows_list;
+    const auto expect_as_asked = [&](const char *what) { expect_laid_out_alike(list, what); };
+    expect_as_asked("both sections open");
+    click_entry(list, header(QStringLiteral("original")));
+    settle();
+    ASSERT_EQ(list->count(), 5);
+    expect_as_asked("originals collapsed");
+    Access::set_font_scale(*w, 200);
+    settle();
+    expect_as_asked("at 200 %");
     Access::set_font_scale(*w, 100);
 }
 
