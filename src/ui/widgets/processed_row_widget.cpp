@@ -225,6 +225,21 @@ public:
             QStyledItemDelegate::destroyEditor(editor, index);
     }
 
+    // A row entry is covered by its widget and, in every look, draws a transparent frame on a
+    // transparent ground with no text or mark: nothing shows unless it is hovered, selected or
+    // holds the focus, so painting it is skipped then.
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+        const QModelIndex &index) const override
+    {
+        const QStyle::State shown
+            = QStyle::State_MouseOver | QStyle::State_Selected | QStyle::State_HasFocus;
+        if (!(option.state & shown) && index.data(Qt::DisplayRole).toString().isEmpty()
+            && !index.data(Qt::CheckStateRole).isValid()
+            && index.data(Qt::DecorationRole).isNull())
+            return;
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+
     // Laying out thousands of entries asks each for its size; the fill has said them already.
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
