@@ -37,6 +37,18 @@ TEST(Localization, EnglishSourceIsTheFallbackAndPlaceholdersAreFilled)
 
 // The last four characters of each Japanese paragraph are joined (U+2060 between them), so a
 // wrapped line never ends a paragraph with one or two characters alone; anything else is left.
+TEST(Localization, ListItemsKeepWhole)
+{
+    const QString j = QString(QChar(0x2060)), nb = QString(QChar(0x00a0));
+    EXPECT_EQ(keep_list_items_whole(QString::fromUtf8(".sam  ·  ベンダー CSV  ·  ベンダー XLSX")),
+        "." + j + "s" + j + "a" + j + "m  ·  ベ" + j + "ン" + j + "ダ" + j + "ー" + nb + "C" + j + "S"
+            + j + "V  ·  ベ" + j + "ン" + j + "ダ" + j + "ー" + nb + "X" + j + "L" + j + "S" + j
+            + "X");
+    EXPECT_EQ(keep_list_items_whole("a"), "a");
+    EXPECT_EQ(keep_list_items_whole(QString::fromUtf8(" · ")), QString::fromUtf8(" · "));
+    EXPECT_EQ(keep_list_items_whole(""), "");
+}
+
 TEST(Localization, ParagraphEndsKeepTogether)
 {
     const QString j = QString(QChar(0x2060));

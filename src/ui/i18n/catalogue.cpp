@@ -231,6 +231,9 @@ QHash<QString, QString> build_catalogue()
         QString &text = catalogue[QString::fromLatin1(key)];
         text = keep_paragraph_ends_together(text);
     }
+    // The formats under the open card: a list of names, each kept on one line.
+    QString &formats = catalogue[QStringLiteral("open_card_formats")];
+    formats = keep_list_items_whole(formats);
     return catalogue;
 }
 

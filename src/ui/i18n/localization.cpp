@@ -70,6 +70,28 @@ QString keep_paragraph_ends_together(const QString &text)
     return out;
 }
 
+QString keep_list_items_whole(const QString &text)
+{
+    QStringList items = text.split(u'\u00b7');
+    for (QString &item : items) {
+        qsizetype first = 0, end = item.size();
+        while (first < end && item[first].isSpace())
+            ++first;
+        while (end > first && item[end - 1].isSpace())
+            --end;
+        QString joined = item.first(first);
+        for (qsizetype i = first; i < end; ++i) {
+            const QChar c = item[i];
+            if (i > first && !c.isSpace() && !item[i - 1].isSpace())
+                joined += QChar(0x2060);
+            joined += c.isSpace() ? QChar(0x00a0) : c;
+        }
+        joined += QStringView(item).mid(end);
+        item = joined;
+    }
+    return items.join(u'\u00b7');
+}
+
 QString demo_format(
     const QString &key, const QString &language, const QString &english, const FormatValues &values)
 {

@@ -28,6 +28,11 @@ QString demo_format(const QString &key, const QString &language, const QString &
 // A paragraph that ends in a space or Latin text is left as it is.
 QString keep_paragraph_ends_together(const QString &text);
 
+// A line of short items between middle dots (".sam  ·  ベンダー CSV  ·  ベンダー XLSX") wraps
+// only between items: each item's characters are joined (U+2060) and its spaces made
+// non-breaking, so no item is split over two lines ("ベン" / "ダー").
+QString keep_list_items_whole(const QString &text);
+
 // Replaces every {name} of the template that has a value; unknown placeholders stay.
 QString fill_placeholders(const QString &text, const FormatValues &values);
 
