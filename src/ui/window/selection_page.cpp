@@ -3,6 +3,7 @@
 
 #include "analysis/preprocessing.h"
 #include "report/repeat_warnings.h"
+#include "util/parallel_tasks.h"
 #include "widgets/flow_layout.h"
 #include "widgets/group_selection_list.h"
 #include "widgets/segmented_control.h"
@@ -17,11 +18,37 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 #include <numeric>
+#include <utility>
 
 namespace norvessa {
 
 namespace {
+
+// Rows per task when the prepared rows are copied: each holds a vector of its own.
+constexpr size_t ROWS_PER_COPY = 256;
+
+std::vector<PreviewProcessedRow> copied_on_threads(const std::vector<PreviewProcessedRow> &rows)
+{
+    std::vector<PreviewProcessedRow> copy(rows.size());
+    run_in_parallel(int((rows.size() + ROWS_PER_COPY - 1) / ROWS_PER_COPY), [&](int task) {
+        const size_t end = std::min(rows.size(), size_t(task + 1) * ROWS_PER_COPY);
+        for (size_t i = size_t(task) * ROWS_PER_COPY; i < end; ++i)
+            copy[i] = rows[i];
+    });
+    return copy;
+}
+
+// Thousands of rows let go cost the page some milliseconds to free: a worker frees them.
+void free_in_background(std::vector<PreviewProcessedRow> &&a, std::vector<PreviewProcessedRow> &&b)
+{
+    if (a.size() + b.size() < ROWS_PER_COPY)
+        return;
+    auto rows = std::make_shared<std::pair<std::vector<PreviewProcessedRow>,
+        std::vector<PreviewProcessedRow>>>(std::move(a), std::move(b));
+    start_on_task_pool([rows] { *rows = {}; });
+}
 
 constexpr QSize CARDS_GRID(178, 58);
 constexpr QSize LIST_GRID(220, 34);
@@ -438,7 +465,8 @@ void DemoWindow::continue_to_processing()
     forget_composed(preparation_failure_label);
     selected_group_names_ = names;
     prepared_snv_range_ = snv_range_control->current();
-    prepared_rows_ = rows;
+    free_in_background(std::move(prepared_rows_), std::move(processed_rows_));
+    prepared_rows_ = copied_on_threads(rows);
     processed_rows_ = std::move(rows);
     checked_processed_names_.clear();
     populate_processing_lists();
