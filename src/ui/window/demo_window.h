@@ -308,7 +308,8 @@ private:
     std::vector<PreviewProcessedRow> checked_processed_rows() const;
     // The page's own helpers.
     QListWidgetItem *section_header_item(const QString &key, const QString &title);
-    void add_processed_row_item(const PreviewProcessedRow &row, int position, bool derived);
+    void add_processed_row_item(int position);
+    std::unique_ptr<QListWidgetItem> row_entry_model_;
     QWidget *row_widget_for(QListWidgetItem *item);
     QWidget *build_processed_row_widget(
         const PreviewProcessedRow &row, int position, bool derived, const QString &color);

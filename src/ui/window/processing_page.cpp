@@ -409,7 +409,7 @@ void DemoWindow::populate_processed_rows_list()
             if (collapsed_input_sections_.contains(section.key))
                 continue;
             for (int position = section.begin; position < section.end; ++position)
-                add_processed_row_item(processed_rows_[position], position, section.derived);
+                add_processed_row_item(position);
         }
     }
     auto *rows = static_cast<ProcessedRowsList *>(processed_rows_list);
@@ -434,13 +434,19 @@ QListWidgetItem *DemoWindow::section_header_item(const QString &key, const QStri
     return item;
 }
 
-void DemoWindow::add_processed_row_item(const PreviewProcessedRow &, int position, bool)
+void DemoWindow::add_processed_row_item(int position)
 {
     // The entry's widget is built by row_widget_for once the entry comes near the visible part.
-    auto *item = new QListWidgetItem;
+    // Entries are copies of one made once per height, as the operands' are (their data shared
+    // until each is given its position).
+    if (!row_entry_model_ || row_entry_model_->sizeHint().height() != processed_row_height_) {
+        row_entry_model_ = std::make_unique<QListWidgetItem>();
+        row_entry_model_->setData(ROW_POSITION_ROLE, 0);
+        row_entry_model_->setFlags(Qt::ItemIsEnabled);
+        row_entry_model_->setSizeHint(QSize(0, processed_row_height_));
+    }
+    QListWidgetItem *item = row_entry_model_->clone();
     item->setData(ROW_POSITION_ROLE, position);
-    item->setFlags(Qt::ItemIsEnabled);
-    item->setSizeHint(QSize(0, processed_row_height_));
     processed_rows_list->addItem(item);
 }
 
