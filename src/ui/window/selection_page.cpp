@@ -18,9 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <memory>
 #include <numeric>
-#include <utility>
 
 namespace norvessa {
 
@@ -38,16 +36,6 @@ std::vector<PreviewProcessedRow> copied_on_threads(const std::vector<PreviewProc
             copy[i] = rows[i];
     });
     return copy;
-}
-
-// Thousands of rows let go cost the page some milliseconds to free: a worker frees them.
-void free_in_background(std::vector<PreviewProcessedRow> &&a, std::vector<PreviewProcessedRow> &&b)
-{
-    if (a.size() + b.size() < ROWS_PER_COPY)
-        return;
-    auto rows = std::make_shared<std::pair<std::vector<PreviewProcessedRow>,
-        std::vector<PreviewProcessedRow>>>(std::move(a), std::move(b));
-    start_on_task_pool([rows] { *rows = {}; });
 }
 
 constexpr QSize CARDS_GRID(178, 58);
@@ -465,7 +453,6 @@ void DemoWindow::continue_to_processing()
     forget_composed(preparation_failure_label);
     selected_group_names_ = names;
     prepared_snv_range_ = snv_range_control->current();
-    free_in_background(std::move(prepared_rows_), std::move(processed_rows_));
     prepared_rows_ = copied_on_threads(rows);
     processed_rows_ = std::move(rows);
     checked_processed_names_.clear();
