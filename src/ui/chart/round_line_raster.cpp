@@ -1,15 +1,14 @@
 #include "chart/round_line_raster.h"
 
+#include "chart/chart_tasks.h"
+
 #include <QThread>
-#include <QThreadPool>
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <utility>
 
 namespace norvessa {
@@ -306,45 +305,6 @@ void draw_band(uint32_t *pixels, int width, const BandSegment *begin, const Band
     }
 }
 
-// The tasks of one step, handed out one at a time to whichever thread asks next. Helpers
-// that start after every task is taken find none left and touch nothing else.
-struct TaskQueue
-{
-    std::atomic<int> next { 0 };
-    std::atomic<int> done { 0 };
-    int count = 0;
-};
-
-// Runs task(0) … task(count − 1) on at most `threads` threads, the caller's included, and
-// returns when all are done.
-template <class Task> void run_tasks(int count, int threads, const Task &task)
-{
-    if (count <= 0)
-        return;
-    auto queue = std::make_shared<TaskQueue>();
-    queue->count = count;
-    const auto work = [&task, queue = queue.get()] {
-        for (int i = queue->next++; i < queue->count; i = queue->next++) {
-            task(i);
-            if (++queue->done == queue->count)
-                queue->done.notify_all();
-        }
-    };
-    const int helpers = std::min(threads, count) - 1;
-    QThreadPool *pool = QThreadPool::globalInstance();
-    for (int i = 0; i < helpers; ++i) {
-        // A helper holds the queue, not the task: it reaches the task only through an index
-        // it took, and the caller waits for every taken index below.
-        pool->start([queue, work] {
-            if (queue->next.load() < queue->count)
-                work();
-        });
-    }
-    work();
-    for (int done = queue->done.load(); done < queue->count; done = queue->done.load())
-        queue->done.wait(done);
-}
-
 } // namespace
 
 void draw_round_lines_on_threads(
@@ -383,7 +343,7 @@ void draw_round_lines_on_threads(
         return std::pair { lines.size() * size_t(chunk) / size_t(chunks),
             lines.size() * size_t(chunk + 1) / size_t(chunks) };
     };
-    run_tasks(chunks, threads, [&](int chunk) {
+    run_chart_tasks(chunks, threads, [&](int chunk) {
         std::vector<Placed> &mine = placed[size_t(chunk)];
         size_t *count = counts.data() + size_t(chunk) * size_t(band_count);
         mine.clear();
@@ -425,7 +385,7 @@ void draw_round_lines_on_threads(
     thread_local std::vector<BandSegment> banded_store;
     std::vector<BandSegment> &banded = banded_store; // the caller's, also on the helpers
     banded.resize(band_start.back());
-    run_tasks(chunks, threads, [&](int chunk) {
+    run_chart_tasks(chunks, threads, [&](int chunk) {
         size_t *at = counts.data() + size_t(chunk) * size_t(band_count);
         for (const Placed &p : placed[size_t(chunk)])
             for (int band = p.first; band <= p.last; ++band)
@@ -442,7 +402,7 @@ void draw_round_lines_on_threads(
         return band_start[size_t(a) + 1] - band_start[size_t(a)]
             > band_start[size_t(b) + 1] - band_start[size_t(b)];
     });
-    run_tasks(band_count, threads, [&](int task) {
+    run_chart_tasks(band_count, threads, [&](int task) {
         const int band = order[static_cast<size_t>(task)];
         const int top = band * band_rows;
         draw_band(pixels, columns, banded.data() + band_start[size_t(band)],
