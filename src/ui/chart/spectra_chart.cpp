@@ -1,5 +1,6 @@
 #include "chart/spectra_chart.h"
 
+#include "chart/chart_tasks.h"
 #include "chart/spectra_lines.h"
 #include "model/wamacs.h"
 #include "util/number_format.h"
@@ -8,6 +9,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
@@ -308,13 +310,20 @@ void SpectraChart::set_hover(std::optional<SpectraHover> hover)
     update();
 }
 
-QImage SpectraChart::paint_lines(qreal ratio, const QRectF &plot) const
+QImage SpectraChart::paint_lines(qreal ratio, const QRectF &plot, QImage reuse) const
 {
     const int width = int(std::lround(plot.width() * ratio));
     const int height = int(std::lround(plot.height() * ratio));
     if (width <= 0 || height <= 0 || data_.wavelengths.size() < 2)
         return QImage();
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    // The last drawing's pixels, when nothing else holds them: a fresh image of this size costs
+    // its pages mapped anew on every redraw.
+    QImage image = reuse.size() == QSize(width, height)
+            && reuse.format() == QImage::Format_ARGB32_Premultiplied && reuse.isDetached()
+        ? std::move(reuse)
+        : QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+    reuse = QImage();
+    image.setDevicePixelRatio(1.0);
     image.fill(Qt::transparent);
 
     // Device pixels of the plot image, line after line.
@@ -326,19 +335,25 @@ QImage SpectraChart::paint_lines(qreal ratio, const QRectF &plot) const
     for (size_t l = 0; l < data_.lines.size(); ++l)
         if (visible_[l] && data_.lines[l].values.size() == n)
             shown.push_back(int(l));
-    std::vector<QPointF> points(shown.size() * size_t(n));
+    std::vector<QPointF> &points = line_points_;
+    points.resize(shown.size() * size_t(n));
     std::vector<double> xs(static_cast<size_t>(n));
     for (Eigen::Index i = 0; i < n; ++i)
         xs[size_t(i)] = (data_.wavelengths[i] - view_.low) * sx;
-    std::vector<OpenLine> lines;
-    lines.reserve(shown.size());
-    for (size_t s = 0; s < shown.size(); ++s) {
-        const SpectraChartLine &line = data_.lines[size_t(shown[s])];
-        QPointF *out = points.data() + s * size_t(n);
-        for (Eigen::Index i = 0; i < n; ++i)
-            out[i] = QPointF(xs[size_t(i)], height - (line.values[i] - low) * sy);
-        lines.push_back({ out, int(n), qPremultiply(line.color.rgb()) });
-    }
+    std::vector<OpenLine> lines(shown.size());
+    // Each line's points are its own arithmetic, so runs of lines go to every core.
+    const int threads = std::max(1, QThread::idealThreadCount());
+    const int tasks = int(std::min<size_t>(shown.size(), size_t(threads) * 4));
+    run_chart_tasks(tasks, threads, [&](int task) {
+        const size_t to = shown.size() * size_t(task + 1) / size_t(tasks);
+        for (size_t s = shown.size() * size_t(task) / size_t(tasks); s < to; ++s) {
+            const SpectraChartLine &line = data_.lines[size_t(shown[s])];
+            QPointF *out = points.data() + s * size_t(n);
+            for (Eigen::Index i = 0; i < n; ++i)
+                out[i] = QPointF(xs[size_t(i)], height - (line.values[i] - low) * sy);
+            lines[s] = { out, int(n), qPremultiply(line.color.rgb()) };
+        }
+    });
     draw_open_lines(image, lines, LINE_WIDTH * ratio);
     image.setDevicePixelRatio(ratio);
     return image;
@@ -440,7 +455,7 @@ void SpectraChart::paint_layer(QImage &image, bool exact) const
         painter.drawImage(QPointF(0, 0), lines_);
         painter.restore();
     } else {
-        lines_ = paint_lines(ratio, plot);
+        lines_ = paint_lines(ratio, plot, std::move(lines_));
         lines_view_ = view_;
         lines_valid_ = !lines_.isNull();
         if (lines_valid_)
@@ -531,8 +546,13 @@ QImage SpectraChart::layer_image(qreal device_pixel_ratio, bool exact) const
 void SpectraChart::paintEvent(QPaintEvent *)
 {
     const qreal ratio = devicePixelRatioF();
-    if (!layer_valid_ || layer_.size() != size() * ratio) {
-        layer_ = layer_image(ratio, false);
+    if (!layer_valid_ || layer_.size() != size() * ratio || layer_.devicePixelRatio() != ratio) {
+        // Painted over in place where it can be: the canvas covers the whole of it first.
+        if (layer_.size() == size() * ratio && layer_.devicePixelRatio() == ratio
+            && layer_.isDetached())
+            paint_layer(layer_, false);
+        else
+            layer_ = layer_image(ratio, false);
         layer_valid_ = true;
     }
     QPainter painter(this);

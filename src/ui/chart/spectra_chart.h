@@ -129,8 +129,9 @@ private:
     // `exact`: the lines drawn for the current view, whatever the interaction.
     void paint_layer(QImage &image, bool exact) const;
     QImage layer_image(qreal device_pixel_ratio, bool exact) const;
-    // The lines alone over the plot, on a transparent image at `ratio`.
-    QImage paint_lines(qreal ratio, const QRectF &plot) const;
+    // The lines alone over the plot, on a transparent image at `ratio`; drawn into `reuse` when
+    // it is of that size and held nowhere else.
+    QImage paint_lines(qreal ratio, const QRectF &plot, QImage reuse = QImage()) const;
     void paint_hover_card(QPainter &painter) const;
     double min_span() const;
 
@@ -149,6 +150,7 @@ private:
     mutable QImage lines_;
     mutable SpectraView lines_view_;
     mutable bool lines_valid_ = false;
+    mutable std::vector<QPointF> line_points_; // paint_lines()' buffer, kept between redraws
     mutable std::optional<std::pair<double, double>> range_; // value_range(), until data change
     std::pair<double, double> compute_value_range() const;
     bool previewing_ = false;
