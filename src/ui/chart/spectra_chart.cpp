@@ -296,6 +296,7 @@ QString SpectraChart::hover_detail(const SpectraHover &hover) const
 
 void SpectraChart::invalidate()
 {
+    drawing_for_ = {}; // a drawing under way is of what was; the next one waits for it
     layer_valid_ = false;
     lines_valid_ = false;
     range_.reset();
@@ -310,12 +311,24 @@ void SpectraChart::set_hover(std::optional<SpectraHover> hover)
     update();
 }
 
-QImage SpectraChart::paint_lines(qreal ratio, const QRectF &plot, QImage reuse) const
+bool SpectraChart::lines_outdated(qreal ratio, const QRectF &plot, bool exact) const
 {
+    const QSize size(int(std::lround(plot.width() * ratio)), int(std::lround(plot.height() * ratio)));
+    const bool cached = lines_valid_ && lines_.devicePixelRatio() == ratio && lines_.size() == size;
+    return !(cached && (lines_view_ == view_ || (previewing_ && !exact)));
+}
+
+void SpectraChart::start_lines(qreal ratio, const QRectF &plot) const
+{
+    // The points buffer is the running drawing's until it ends.
+    drawing_.discard();
+    lines_valid_ = false;
+    QImage reuse = std::move(lines_);
+    lines_ = QImage();
     const int width = int(std::lround(plot.width() * ratio));
     const int height = int(std::lround(plot.height() * ratio));
     if (width <= 0 || height <= 0 || data_.wavelengths.size() < 2)
-        return QImage();
+        return;
     // The last drawing's pixels, when nothing else holds them: a fresh image of this size costs
     // its pages mapped anew on every redraw.
     QImage image = reuse.size() == QSize(width, height)
@@ -354,9 +367,8 @@ QImage SpectraChart::paint_lines(qreal ratio, const QRectF &plot, QImage reuse) 
             lines[s] = { out, int(n), qPremultiply(line.color.rgb()) };
         }
     });
-    draw_open_lines(image, lines, LINE_WIDTH * ratio);
-    image.setDevicePixelRatio(ratio);
-    return image;
+    drawing_.start(std::move(image), std::move(lines), LINE_WIDTH * ratio);
+    drawing_for_ = { ratio, plot, view_ };
 }
 
 void SpectraChart::paint_layer(QImage &image, bool exact) const
@@ -369,9 +381,14 @@ void SpectraChart::paint_layer(QImage &image, bool exact) const
     painter.fillRect(QRectF(0, 0, width(), height()), CANVAS);
     if (data_.wavelengths.size() < 2 || plot.width() <= 0 || plot.height() <= 0)
         return;
+    const auto [low, high] = value_range();
+    // Lines to draw anew are drawn while the rest of the layer is painted below them.
+    const qreal ratio = image.devicePixelRatio();
+    const bool redraw = lines_outdated(ratio, plot, exact);
+    if (redraw && !(drawing_.active() && drawing_for_ == DrawingFor { ratio, plot, view_ }))
+        start_lines(ratio, plot);
     const QFont tick_font = chart_font(font(), 7.5 * s, false);
     const QFont title_font = chart_font(font(), 8.5 * s, true);
-    const auto [low, high] = value_range();
 
     // The SNV range, lightly shaded.
     if (data_.snv_span) {
@@ -437,12 +454,17 @@ void SpectraChart::paint_layer(QImage &image, bool exact) const
     }
     painter.restore();
 
-    const qreal ratio = image.devicePixelRatio();
-    const bool cached = lines_valid_ && lines_.devicePixelRatio() == ratio
-        && lines_.size() == QSize(int(std::lround(plot.width() * ratio)), int(std::lround(plot.height() * ratio)));
-    if (cached && lines_view_ == view_) {
+    if (redraw) {
+        lines_ = drawing_.take();
+        lines_view_ = view_;
+        lines_valid_ = !lines_.isNull();
+        if (lines_valid_) {
+            lines_.setDevicePixelRatio(ratio);
+            painter.drawImage(plot.topLeft(), lines_);
+        }
+    } else if (lines_view_ == view_) {
         painter.drawImage(plot.topLeft(), lines_);
-    } else if (cached && previewing_ && !exact) {
+    } else {
         // While the wheel turns or the drag goes on, the lines drawn for the last view are
         // stretched and moved to this one; they are drawn anew once the interaction pauses.
         const double old_span = lines_view_.high - lines_view_.low;
@@ -454,12 +476,6 @@ void SpectraChart::paint_layer(QImage &image, bool exact) const
         painter.scale(old_span / span, 1.0);
         painter.drawImage(QPointF(0, 0), lines_);
         painter.restore();
-    } else {
-        lines_ = paint_lines(ratio, plot, std::move(lines_));
-        lines_view_ = view_;
-        lines_valid_ = !lines_.isNull();
-        if (lines_valid_)
-            painter.drawImage(plot.topLeft(), lines_);
     }
 
     // Coordinate labels above the plot, turned upright so close neighbours stay readable.
@@ -615,6 +631,18 @@ void SpectraChart::leaveEvent(QEvent *event)
 {
     set_hover(std::nullopt);
     QWidget::leaveEvent(event);
+}
+
+void SpectraChart::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The lines take longest; they are drawn while the rest of the window opens and paints.
+    const qreal ratio = devicePixelRatioF();
+    const QRectF plot = plot_rect();
+    if (!is_empty() && plot.width() > 0 && plot.height() > 0
+        && !(drawing_.active() && drawing_for_ == DrawingFor { ratio, plot, view_ })
+        && lines_outdated(ratio, plot, false))
+        start_lines(ratio, plot);
 }
 
 void SpectraChart::resizeEvent(QResizeEvent *event)

@@ -4,6 +4,7 @@
 #include "chart/round_line_raster.h"
 
 #include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -295,6 +296,74 @@ void draw_open_lines(QImage &image, const std::vector<OpenLine> &lines, double w
             QImage::Format_ARGB32_Premultiplied);
         draw_round_lines(band, round, width);
     }
+}
+
+namespace {
+
+// One thread for every chart's lines in turn: the rasteriser keeps its buffers per calling
+// thread, so they are kept once, and a drawing never waits for a thread to start.
+struct LinesThread : QThreadPool
+{
+    LinesThread()
+    {
+        setMaxThreadCount(1);
+        setExpiryTimeout(-1);
+    }
+};
+Q_GLOBAL_STATIC(LinesThread, lines_thread)
+
+} // namespace
+
+struct OpenLinesDrawing::Job
+{
+    QImage image;
+    std::vector<OpenLine> lines;
+    double width = 1.0;
+    std::promise<void> done;
+};
+
+void OpenLinesDrawing::start(QImage image, std::vector<OpenLine> lines, double width)
+{
+    if (active())
+        take();
+    job_ = std::make_shared<Job>();
+    job_->image = std::move(image);
+    job_->lines = std::move(lines);
+    job_->width = width;
+    finished_ = job_->done.get_future();
+    lines_thread()->start([job = job_] {
+        try {
+            draw_open_lines(job->image, job->lines, job->width);
+            job->done.set_value();
+        } catch (...) {
+            job->done.set_exception(std::current_exception());
+        }
+    });
+}
+
+QImage OpenLinesDrawing::take()
+{
+    if (!active())
+        return QImage();
+    std::future<void> finished = std::move(finished_);
+    const std::shared_ptr<Job> job = std::move(job_);
+    finished.get();
+    return std::move(job->image);
+}
+
+void OpenLinesDrawing::discard()
+{
+    if (!active())
+        return;
+    finished_.wait();
+    finished_ = {};
+    job_.reset();
+}
+
+OpenLinesDrawing::~OpenLinesDrawing()
+{
+    if (finished_.valid())
+        finished_.wait();
 }
 
 } // namespace norvessa
