@@ -208,7 +208,8 @@ struct Span
 // in order, each line's coverage first gathered as the largest over its segments so that its
 // joins are not blended twice.
 void draw_band(uint32_t *pixels, int width, const BandSegment *begin, const BandSegment *end,
-    const std::vector<QRgb> &colors, double half_width, int row_begin, int row_end)
+    const std::vector<QRgb> &colors, const uint32_t *shades, double half_width, int row_begin,
+    int row_end)
 {
     const double reach = half_width + 0.5;
     const double solid = half_width - 0.5;
@@ -294,6 +295,7 @@ void draw_band(uint32_t *pixels, int width, const BandSegment *begin, const Band
             }
         }
         const uint32_t color = colors[static_cast<size_t>(l)];
+        const uint32_t *shade = shades + static_cast<size_t>(l) * 256;
         for (const Span &span : spans) {
             for (int index = span.first; index <= span.last; ++index) {
                 const uint32_t a = coverage[static_cast<size_t>(index)];
@@ -301,7 +303,7 @@ void draw_band(uint32_t *pixels, int width, const BandSegment *begin, const Band
                     continue;
                 coverage[static_cast<size_t>(index)] = 0;
                 uint32_t *pixel = band + index;
-                *pixel = a == 255 ? color : byte_mul(color, a) + byte_mul(*pixel, 255 - a);
+                *pixel = a == 255 ? color : shade[a] + byte_mul(*pixel, 255 - a);
             }
         }
         spans.clear();
@@ -360,11 +362,18 @@ void draw_round_lines_on_threads(
     std::vector<size_t> &counts = counts_store;
     counts.assign(size_t(chunks) * size_t(band_count), 0);
     std::vector<QRgb> colors(lines.size());
+    // Each line's colour at every coverage, worked out once rather than at every pixel.
+    thread_local std::vector<uint32_t> shades_store;
+    std::vector<uint32_t> &shades = shades_store; // the caller's, also on the helpers
+    shades.resize(lines.size() * 256);
     run_chart_tasks(chunks, threads, [&](int chunk) {
         size_t *count = counts.data() + size_t(chunk) * size_t(band_count);
         const auto [from, to] = chunk_lines(chunk);
-        for (size_t l = from; l < to; ++l)
+        for (size_t l = from; l < to; ++l) {
             colors[l] = qPremultiply(lines[l].color | 0xff000000);
+            for (uint32_t a = 0; a < 256; ++a)
+                shades[l * 256 + a] = byte_mul(colors[l], a);
+        }
         for_each_placed(chunk, [count](size_t, QPointF, QPointF, int first, int last) {
             for (int band = first; band <= last; ++band)
                 ++count[band];
@@ -409,7 +418,7 @@ void draw_round_lines_on_threads(
         const int band = order[static_cast<size_t>(task)];
         const int top = band * band_rows;
         draw_band(pixels, columns, banded.data() + band_start[size_t(band)],
-            banded.data() + band_start[size_t(band) + 1], colors, half_width, top,
+            banded.data() + band_start[size_t(band) + 1], colors, shades.data(), half_width, top,
             std::min(rows, top + band_rows));
     });
 }
