@@ -106,6 +106,43 @@ TEST(SpectraLines, ManyLinesDrawnOnThreadsAreTheLinesInOrder)
     }
 }
 
+// Drawn on the lines' own thread while the caller goes on, one drawing after another into the
+// same image, the picture is the one drawn in place; a drawing dropped unfinished leaves the
+// next one as it should be.
+TEST(SpectraLines, DrawingOnItsOwnThreadGivesTheSamePicture)
+{
+    const QSize size(180, 120);
+    std::vector<std::vector<QPointF>> lines;
+    for (int i = 0; i < 40; ++i)
+        lines.push_back(spectrum(-20 + i % 7, 200 - i % 5, 60 + 2 * i, 110 - 2 * i, unsigned(50 + i)));
+    std::vector<OpenLine> open;
+    const QRgb colors[] = { 0xff0070c0, 0xffb06f00, 0xff16824f };
+    for (size_t i = 0; i < lines.size(); ++i)
+        open.push_back({ lines[i].data(), int(lines[i].size()), colors[i % 3] });
+    QImage in_place(size, QImage::Format_ARGB32_Premultiplied);
+    in_place.fill(Qt::transparent);
+    draw_open_lines(in_place, open, 1.5);
+
+    OpenLinesDrawing drawing;
+    EXPECT_FALSE(drawing.active());
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        image.fill(Qt::transparent);
+        if (round == 1) {
+            drawing.start(image, { open.begin(), open.begin() + 5 }, 4.0);
+            drawing.discard();
+            EXPECT_FALSE(drawing.active());
+        }
+        drawing.start(std::move(image), open, 1.5);
+        EXPECT_TRUE(drawing.active());
+        image = drawing.take();
+        EXPECT_FALSE(drawing.active());
+        EXPECT_EQ(largest_difference(image, in_place).first, 0);
+    }
+    EXPECT_TRUE(drawing.take().isNull());
+}
+
 TEST(SpectraLines, LineEndsInsideTheImageAreSquaredOffOnlyAtTheSideEdges)
 {
     const QSize size(180, 120);

@@ -1,15 +1,14 @@
 #include "chart/round_line_raster.h"
 
+#include "chart/chart_tasks.h"
+
 #include <QThread>
-#include <QThreadPool>
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <utility>
 
 namespace norvessa {
@@ -113,12 +112,16 @@ Interval row_cut(const Segment &s, double py, double reach)
 
 // The rows whose pixel centres come within `reach` of the segment's heights (a hair more, for
 // rounding); every pixel of the other rows is at least `reach` away and takes nothing.
-inline std::pair<int, int> rows_reached(const Segment &s, double reach)
+inline std::pair<int, int> rows_reached(double ay, double by, double reach)
 {
-    const double low = std::min(s.ay, s.by) - reach;
-    const double high = std::max(s.ay, s.by) + reach;
+    const double low = std::min(ay, by) - reach;
+    const double high = std::max(ay, by) + reach;
     return { std::max(floor_int(low), floor_int(low - 0.5 - 1e-7) + 1),
         std::min(ceil_int(high), ceil_int(high - 0.5 + 1e-7) - 1) };
+}
+inline std::pair<int, int> rows_reached(const Segment &s, double reach)
+{
+    return rows_reached(s.ay, s.by, reach);
 }
 
 // The coverage at `distance` from a segment: full within `solid`, none from `reach` on.
@@ -205,7 +208,8 @@ struct Span
 // in order, each line's coverage first gathered as the largest over its segments so that its
 // joins are not blended twice.
 void draw_band(uint32_t *pixels, int width, const BandSegment *begin, const BandSegment *end,
-    const std::vector<QRgb> &colors, double half_width, int row_begin, int row_end)
+    const std::vector<QRgb> &colors, const uint32_t *shades, double half_width, int row_begin,
+    int row_end)
 {
     const double reach = half_width + 0.5;
     const double solid = half_width - 0.5;
@@ -291,6 +295,7 @@ void draw_band(uint32_t *pixels, int width, const BandSegment *begin, const Band
             }
         }
         const uint32_t color = colors[static_cast<size_t>(l)];
+        const uint32_t *shade = shades + static_cast<size_t>(l) * 256;
         for (const Span &span : spans) {
             for (int index = span.first; index <= span.last; ++index) {
                 const uint32_t a = coverage[static_cast<size_t>(index)];
@@ -298,51 +303,12 @@ void draw_band(uint32_t *pixels, int width, const BandSegment *begin, const Band
                     continue;
                 coverage[static_cast<size_t>(index)] = 0;
                 uint32_t *pixel = band + index;
-                *pixel = a == 255 ? color : byte_mul(color, a) + byte_mul(*pixel, 255 - a);
+                *pixel = a == 255 ? color : shade[a] + byte_mul(*pixel, 255 - a);
             }
         }
         spans.clear();
         row_span.fill(-1);
     }
-}
-
-// The tasks of one step, handed out one at a time to whichever thread asks next. Helpers
-// that start after every task is taken find none left and touch nothing else.
-struct TaskQueue
-{
-    std::atomic<int> next { 0 };
-    std::atomic<int> done { 0 };
-    int count = 0;
-};
-
-// Runs task(0) … task(count − 1) on at most `threads` threads, the caller's included, and
-// returns when all are done.
-template <class Task> void run_tasks(int count, int threads, const Task &task)
-{
-    if (count <= 0)
-        return;
-    auto queue = std::make_shared<TaskQueue>();
-    queue->count = count;
-    const auto work = [&task, queue = queue.get()] {
-        for (int i = queue->next++; i < queue->count; i = queue->next++) {
-            task(i);
-            if (++queue->done == queue->count)
-                queue->done.notify_all();
-        }
-    };
-    const int helpers = std::min(threads, count) - 1;
-    QThreadPool *pool = QThreadPool::globalInstance();
-    for (int i = 0; i < helpers; ++i) {
-        // A helper holds the queue, not the task: it reaches the task only through an index
-        // it took, and the caller waits for every taken index below.
-        pool->start([queue, work] {
-            if (queue->next.load() < queue->count)
-                work();
-        });
-    }
-    work();
-    for (int done = queue->done.load(); done < queue->count; done = queue->done.load())
-        queue->done.wait(done);
 }
 
 } // namespace
@@ -362,52 +328,56 @@ void draw_round_lines_on_threads(
     const double reach = half_width + 0.5;
     const int band_count = (rows + band_rows - 1) / band_rows;
 
-    // The segments that can reach a pixel, with the bands [first, last] they reach, found for
-    // runs of lines on every thread. Kept between drawings of the caller's thread, as pages
-    // mapped afresh each time cost more than the drawing.
-    struct Placed
-    {
-        BandSegment entry;
-        int first, last;
-    };
+    // Runs of lines on every thread find the segments that can reach a pixel and the bands
+    // [first, last] they reach: once to count each band's segments, once more to put each
+    // segment straight into the bands it reaches (finding them twice costs less than keeping
+    // every segment between the passes).
     const int chunks = static_cast<int>(std::min<size_t>(lines.size(), size_t(threads) * 4));
-    thread_local std::vector<std::vector<Placed>> placed_store;
-    thread_local std::vector<size_t> counts_store; // chunk after chunk, each band's count
-    std::vector<std::vector<Placed>> &placed = placed_store;
-    std::vector<size_t> &counts = counts_store;
-    if (placed.size() < size_t(chunks))
-        placed.resize(size_t(chunks));
-    counts.assign(size_t(chunks) * size_t(band_count), 0);
-    std::vector<QRgb> colors(lines.size());
     const auto chunk_lines = [&](int chunk) {
         return std::pair { lines.size() * size_t(chunk) / size_t(chunks),
             lines.size() * size_t(chunk + 1) / size_t(chunks) };
     };
-    run_tasks(chunks, threads, [&](int chunk) {
-        std::vector<Placed> &mine = placed[size_t(chunk)];
-        size_t *count = counts.data() + size_t(chunk) * size_t(band_count);
-        mine.clear();
+    const auto for_each_placed = [&](int chunk, const auto &place) {
         const auto [from, to] = chunk_lines(chunk);
         for (size_t l = from; l < to; ++l) {
             const RoundLine &line = lines[l];
-            colors[l] = qPremultiply(line.color | 0xff000000);
             for (int k = 0; k < line.count; ++k) {
-                const Segment s = make_segment(
-                    line.points[k] * ratio, line.points[(k + 1) % line.count] * ratio);
+                const QPointF a = line.points[k] * ratio;
+                const QPointF b = line.points[(k + 1) % line.count] * ratio;
                 // Beside the image, as the way back of a clipped stroke runs: nothing to reach.
-                if (std::max(s.ax, s.bx) + reach < -1.0
-                    || std::min(s.ax, s.bx) - reach > columns + 1.0)
+                if (std::max(a.x(), b.x()) + reach < -1.0
+                    || std::min(a.x(), b.x()) - reach > columns + 1.0)
                     continue;
-                const auto [y_first, y_last] = rows_reached(s, reach);
+                const auto [y_first, y_last] = rows_reached(a.y(), b.y(), reach);
                 if (y_last < 0 || y_first >= rows || y_first > y_last)
                     continue;
-                const Placed p { { s, static_cast<int>(l) }, std::max(0, y_first) / band_rows,
-                    std::min(rows - 1, y_last) / band_rows };
-                for (int band = p.first; band <= p.last; ++band)
-                    ++count[band];
-                mine.push_back(p);
+                place(l, a, b, std::max(0, y_first) / band_rows,
+                    std::min(rows - 1, y_last) / band_rows);
             }
         }
+    };
+    // Kept between drawings of the caller's thread, as pages mapped afresh each time cost more
+    // than the drawing.
+    thread_local std::vector<size_t> counts_store; // chunk after chunk, each band's count
+    std::vector<size_t> &counts = counts_store;
+    counts.assign(size_t(chunks) * size_t(band_count), 0);
+    std::vector<QRgb> colors(lines.size());
+    // Each line's colour at every coverage, worked out once rather than at every pixel.
+    thread_local std::vector<uint32_t> shades_store;
+    std::vector<uint32_t> &shades = shades_store; // the caller's, also on the helpers
+    shades.resize(lines.size() * 256);
+    run_chart_tasks(chunks, threads, [&](int chunk) {
+        size_t *count = counts.data() + size_t(chunk) * size_t(band_count);
+        const auto [from, to] = chunk_lines(chunk);
+        for (size_t l = from; l < to; ++l) {
+            colors[l] = qPremultiply(lines[l].color | 0xff000000);
+            for (uint32_t a = 0; a < 256; ++a)
+                shades[l * 256 + a] = byte_mul(colors[l], a);
+        }
+        for_each_placed(chunk, [count](size_t, QPointF, QPointF, int first, int last) {
+            for (int band = first; band <= last; ++band)
+                ++count[band];
+        });
     });
     // Each band's segments in one array, band after band and line after line within a band,
     // so that a band reads only what reaches it, and reads it in order.
@@ -425,11 +395,13 @@ void draw_round_lines_on_threads(
     thread_local std::vector<BandSegment> banded_store;
     std::vector<BandSegment> &banded = banded_store; // the caller's, also on the helpers
     banded.resize(band_start.back());
-    run_tasks(chunks, threads, [&](int chunk) {
+    run_chart_tasks(chunks, threads, [&](int chunk) {
         size_t *at = counts.data() + size_t(chunk) * size_t(band_count);
-        for (const Placed &p : placed[size_t(chunk)])
-            for (int band = p.first; band <= p.last; ++band)
-                banded[at[band]++] = p.entry;
+        for_each_placed(chunk, [&](size_t l, QPointF a, QPointF b, int first, int last) {
+            const BandSegment entry { make_segment(a, b), static_cast<int>(l) };
+            for (int band = first; band <= last; ++band)
+                banded[at[band]++] = entry;
+        });
     });
 
     // 32-bit pixels keep rows without padding, so the image is one array of pixels.
@@ -442,11 +414,11 @@ void draw_round_lines_on_threads(
         return band_start[size_t(a) + 1] - band_start[size_t(a)]
             > band_start[size_t(b) + 1] - band_start[size_t(b)];
     });
-    run_tasks(band_count, threads, [&](int task) {
+    run_chart_tasks(band_count, threads, [&](int task) {
         const int band = order[static_cast<size_t>(task)];
         const int top = band * band_rows;
         draw_band(pixels, columns, banded.data() + band_start[size_t(band)],
-            banded.data() + band_start[size_t(band) + 1], colors, half_width, top,
+            banded.data() + band_start[size_t(band) + 1], colors, shades.data(), half_width, top,
             std::min(rows, top + band_rows));
     });
 }

@@ -1,5 +1,6 @@
 #include "chart/spectra_chart.h"
 
+#include "chart/chart_tasks.h"
 #include "chart/spectra_lines.h"
 #include "model/wamacs.h"
 #include "util/number_format.h"
@@ -8,6 +9,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
@@ -294,6 +296,7 @@ QString SpectraChart::hover_detail(const SpectraHover &hover) const
 
 void SpectraChart::invalidate()
 {
+    drawing_for_ = {}; // a drawing under way is of what was; the next one waits for it
     layer_valid_ = false;
     lines_valid_ = false;
     range_.reset();
@@ -308,13 +311,32 @@ void SpectraChart::set_hover(std::optional<SpectraHover> hover)
     update();
 }
 
-QImage SpectraChart::paint_lines(qreal ratio, const QRectF &plot) const
+bool SpectraChart::lines_outdated(qreal ratio, const QRectF &plot, bool exact) const
 {
+    const QSize size(int(std::lround(plot.width() * ratio)), int(std::lround(plot.height() * ratio)));
+    const bool cached = lines_valid_ && lines_.devicePixelRatio() == ratio && lines_.size() == size;
+    return !(cached && (lines_view_ == view_ || (previewing_ && !exact)));
+}
+
+void SpectraChart::start_lines(qreal ratio, const QRectF &plot) const
+{
+    // The points buffer is the running drawing's until it ends.
+    drawing_.discard();
+    lines_valid_ = false;
+    QImage reuse = std::move(lines_);
+    lines_ = QImage();
     const int width = int(std::lround(plot.width() * ratio));
     const int height = int(std::lround(plot.height() * ratio));
     if (width <= 0 || height <= 0 || data_.wavelengths.size() < 2)
-        return QImage();
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+        return;
+    // The last drawing's pixels, when nothing else holds them: a fresh image of this size costs
+    // its pages mapped anew on every redraw.
+    QImage image = reuse.size() == QSize(width, height)
+            && reuse.format() == QImage::Format_ARGB32_Premultiplied && reuse.isDetached()
+        ? std::move(reuse)
+        : QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+    reuse = QImage();
+    image.setDevicePixelRatio(1.0);
     image.fill(Qt::transparent);
 
     // Device pixels of the plot image, line after line.
@@ -326,22 +348,27 @@ QImage SpectraChart::paint_lines(qreal ratio, const QRectF &plot) const
     for (size_t l = 0; l < data_.lines.size(); ++l)
         if (visible_[l] && data_.lines[l].values.size() == n)
             shown.push_back(int(l));
-    std::vector<QPointF> points(shown.size() * size_t(n));
+    std::vector<QPointF> &points = line_points_;
+    points.resize(shown.size() * size_t(n));
     std::vector<double> xs(static_cast<size_t>(n));
     for (Eigen::Index i = 0; i < n; ++i)
         xs[size_t(i)] = (data_.wavelengths[i] - view_.low) * sx;
-    std::vector<OpenLine> lines;
-    lines.reserve(shown.size());
-    for (size_t s = 0; s < shown.size(); ++s) {
-        const SpectraChartLine &line = data_.lines[size_t(shown[s])];
-        QPointF *out = points.data() + s * size_t(n);
-        for (Eigen::Index i = 0; i < n; ++i)
-            out[i] = QPointF(xs[size_t(i)], height - (line.values[i] - low) * sy);
-        lines.push_back({ out, int(n), qPremultiply(line.color.rgb()) });
-    }
-    draw_open_lines(image, lines, LINE_WIDTH * ratio);
-    image.setDevicePixelRatio(ratio);
-    return image;
+    std::vector<OpenLine> lines(shown.size());
+    // Each line's points are its own arithmetic, so runs of lines go to every core.
+    const int threads = std::max(1, QThread::idealThreadCount());
+    const int tasks = int(std::min<size_t>(shown.size(), size_t(threads) * 4));
+    run_chart_tasks(tasks, threads, [&](int task) {
+        const size_t to = shown.size() * size_t(task + 1) / size_t(tasks);
+        for (size_t s = shown.size() * size_t(task) / size_t(tasks); s < to; ++s) {
+            const SpectraChartLine &line = data_.lines[size_t(shown[s])];
+            QPointF *out = points.data() + s * size_t(n);
+            for (Eigen::Index i = 0; i < n; ++i)
+                out[i] = QPointF(xs[size_t(i)], height - (line.values[i] - low) * sy);
+            lines[s] = { out, int(n), qPremultiply(line.color.rgb()) };
+        }
+    });
+    drawing_.start(std::move(image), std::move(lines), LINE_WIDTH * ratio);
+    drawing_for_ = { ratio, plot, view_ };
 }
 
 void SpectraChart::paint_layer(QImage &image, bool exact) const
@@ -354,9 +381,14 @@ void SpectraChart::paint_layer(QImage &image, bool exact) const
     painter.fillRect(QRectF(0, 0, width(), height()), CANVAS);
     if (data_.wavelengths.size() < 2 || plot.width() <= 0 || plot.height() <= 0)
         return;
+    const auto [low, high] = value_range();
+    // Lines to draw anew are drawn while the rest of the layer is painted below them.
+    const qreal ratio = image.devicePixelRatio();
+    const bool redraw = lines_outdated(ratio, plot, exact);
+    if (redraw && !(drawing_.active() && drawing_for_ == DrawingFor { ratio, plot, view_ }))
+        start_lines(ratio, plot);
     const QFont tick_font = chart_font(font(), 7.5 * s, false);
     const QFont title_font = chart_font(font(), 8.5 * s, true);
-    const auto [low, high] = value_range();
 
     // The SNV range, lightly shaded.
     if (data_.snv_span) {
@@ -422,12 +454,17 @@ void SpectraChart::paint_layer(QImage &image, bool exact) const
     }
     painter.restore();
 
-    const qreal ratio = image.devicePixelRatio();
-    const bool cached = lines_valid_ && lines_.devicePixelRatio() == ratio
-        && lines_.size() == QSize(int(std::lround(plot.width() * ratio)), int(std::lround(plot.height() * ratio)));
-    if (cached && lines_view_ == view_) {
+    if (redraw) {
+        lines_ = drawing_.take();
+        lines_view_ = view_;
+        lines_valid_ = !lines_.isNull();
+        if (lines_valid_) {
+            lines_.setDevicePixelRatio(ratio);
+            painter.drawImage(plot.topLeft(), lines_);
+        }
+    } else if (lines_view_ == view_) {
         painter.drawImage(plot.topLeft(), lines_);
-    } else if (cached && previewing_ && !exact) {
+    } else {
         // While the wheel turns or the drag goes on, the lines drawn for the last view are
         // stretched and moved to this one; they are drawn anew once the interaction pauses.
         const double old_span = lines_view_.high - lines_view_.low;
@@ -439,12 +476,6 @@ void SpectraChart::paint_layer(QImage &image, bool exact) const
         painter.scale(old_span / span, 1.0);
         painter.drawImage(QPointF(0, 0), lines_);
         painter.restore();
-    } else {
-        lines_ = paint_lines(ratio, plot);
-        lines_view_ = view_;
-        lines_valid_ = !lines_.isNull();
-        if (lines_valid_)
-            painter.drawImage(plot.topLeft(), lines_);
     }
 
     // Coordinate labels above the plot, turned upright so close neighbours stay readable.
@@ -531,8 +562,13 @@ QImage SpectraChart::layer_image(qreal device_pixel_ratio, bool exact) const
 void SpectraChart::paintEvent(QPaintEvent *)
 {
     const qreal ratio = devicePixelRatioF();
-    if (!layer_valid_ || layer_.size() != size() * ratio) {
-        layer_ = layer_image(ratio, false);
+    if (!layer_valid_ || layer_.size() != size() * ratio || layer_.devicePixelRatio() != ratio) {
+        // Painted over in place where it can be: the canvas covers the whole of it first.
+        if (layer_.size() == size() * ratio && layer_.devicePixelRatio() == ratio
+            && layer_.isDetached())
+            paint_layer(layer_, false);
+        else
+            layer_ = layer_image(ratio, false);
         layer_valid_ = true;
     }
     QPainter painter(this);
@@ -595,6 +631,18 @@ void SpectraChart::leaveEvent(QEvent *event)
 {
     set_hover(std::nullopt);
     QWidget::leaveEvent(event);
+}
+
+void SpectraChart::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The lines take longest; they are drawn while the rest of the window opens and paints.
+    const qreal ratio = devicePixelRatioF();
+    const QRectF plot = plot_rect();
+    if (!is_empty() && plot.width() > 0 && plot.height() > 0
+        && !(drawing_.active() && drawing_for_ == DrawingFor { ratio, plot, view_ })
+        && lines_outdated(ratio, plot, false))
+        start_lines(ratio, plot);
 }
 
 void SpectraChart::resizeEvent(QResizeEvent *event)

@@ -6,6 +6,7 @@
 // card names the line nearest the pointer.
 
 #include "chart/aquagram_painter.h"
+#include "chart/spectra_lines.h"
 #include "model/spectral_data.h"
 
 #include <QColor>
@@ -122,6 +123,7 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void invalidate();
@@ -129,8 +131,12 @@ private:
     // `exact`: the lines drawn for the current view, whatever the interaction.
     void paint_layer(QImage &image, bool exact) const;
     QImage layer_image(qreal device_pixel_ratio, bool exact) const;
-    // The lines alone over the plot, on a transparent image at `ratio`.
-    QImage paint_lines(qreal ratio, const QRectF &plot) const;
+    // Whether the lines must be drawn anew for the current view at `ratio`.
+    bool lines_outdated(qreal ratio, const QRectF &plot, bool exact) const;
+    // Starts drawing the lines alone over the plot into `drawing_`, on a transparent image at
+    // `ratio` (the last lines image when it is of that size and held nowhere else); nothing
+    // starts when there is nothing to draw on.
+    void start_lines(qreal ratio, const QRectF &plot) const;
     void paint_hover_card(QPainter &painter) const;
     double min_span() const;
 
@@ -149,6 +155,18 @@ private:
     mutable QImage lines_;
     mutable SpectraView lines_view_;
     mutable bool lines_valid_ = false;
+    mutable std::vector<QPointF> line_points_; // start_lines()' buffer, kept between redraws
+    // The lines being drawn, and for what; started as the chart is shown, so that they are
+    // drawn while the window is still opening.
+    mutable OpenLinesDrawing drawing_;
+    struct DrawingFor
+    {
+        qreal ratio = 0.0;
+        QRectF plot;
+        SpectraView view;
+        friend bool operator==(const DrawingFor &, const DrawingFor &) = default;
+    };
+    mutable DrawingFor drawing_for_;
     mutable std::optional<std::pair<double, double>> range_; // value_range(), until data change
     std::pair<double, double> compute_value_range() const;
     bool previewing_ = false;

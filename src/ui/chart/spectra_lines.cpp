@@ -1,12 +1,14 @@
 #include "chart/spectra_lines.h"
 
+#include "chart/chart_tasks.h"
 #include "chart/round_line_raster.h"
+
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <limits>
-#include <thread>
 #include <utility>
 
 namespace norvessa {
@@ -115,39 +117,6 @@ void append_way_back(std::vector<QPointF> &out, const QPointF &end, const QPoint
     out.insert(out.end(), way.begin() + 1, way.end() - 1);
 }
 
-// Runs `work(i)` for every i below `count`, spread over the machine's cores while the caller
-// waits (and takes a share); items must not depend on one another. A failure is passed on.
-template <typename Work>
-void on_threads(size_t count, const Work &work)
-{
-    const size_t workers
-        = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), (count + 7) / 8);
-    if (workers <= 1) {
-        for (size_t i = 0; i < count; ++i)
-            work(i);
-        return;
-    }
-    std::vector<std::exception_ptr> failures(workers);
-    std::vector<std::thread> threads;
-    threads.reserve(workers - 1);
-    const auto run = [&](size_t w) {
-        try {
-            for (size_t i = w; i < count; i += workers)
-                work(i);
-        } catch (...) {
-            failures[w] = std::current_exception();
-        }
-    };
-    for (size_t w = 1; w < workers; ++w)
-        threads.emplace_back(run, w);
-    run(0);
-    for (std::thread &thread : threads)
-        thread.join();
-    for (const std::exception_ptr &failure : failures)
-        if (failure)
-            std::rethrow_exception(failure);
-}
-
 } // namespace
 
 std::vector<int> simplified_indices(const QPointF *points, int count, double tolerance)
@@ -201,10 +170,31 @@ void draw_open_lines(QImage &image, const std::vector<OpenLine> &lines, double w
     const double reach = width / 2.0 + 1.0;
     const int strips = (rows + strip_rows - 1) / strip_rows;
 
-    // Each line as drawn: the part in view (with one point beyond each side), simplified, its
-    // ends carried out beyond the left and right edges.
-    std::vector<std::vector<QPointF>> paths(lines.size());
-    const auto make_path = [&](size_t l) {
+    // Each line's runs of segments that reach a strip, as closed lines in that strip's own rows.
+    // A line's runs depend on that line alone, so lines are made on every core; the caller's
+    // store keeps its capacity between drawings.
+    struct Piece
+    {
+        int strip;
+        size_t offset;
+        int count;
+    };
+    struct LinePieces
+    {
+        std::vector<QPointF> points;
+        std::vector<Piece> pieces;
+    };
+    thread_local std::vector<LinePieces> store_of_thread;
+    std::vector<LinePieces> &store = store_of_thread; // the caller's, also on the helpers
+    if (store.size() < lines.size())
+        store.resize(lines.size());
+
+    const auto make_pieces = [&](size_t l) {
+        LinePieces &mine = store[l];
+        mine.points.clear();
+        mine.pieces.clear();
+        // The line as drawn: the part in view (with one point beyond each side), simplified,
+        // its ends carried out beyond the left and right edges.
         const OpenLine &line = lines[l];
         int first = 0, last = line.count - 1;
         while (first + 1 < line.count && line.points[first + 1].x() < -reach)
@@ -213,35 +203,46 @@ void draw_open_lines(QImage &image, const std::vector<OpenLine> &lines, double w
             --last;
         if (last < first)
             return;
-        std::vector<QPointF> &path = paths[l];
         const QPointF *slice = line.points + first;
         const int n = last - first + 1;
-        bool finite = true;
-        for (int i = 0; i < n && finite; ++i)
-            finite = std::isfinite(slice[i].x()) && std::isfinite(slice[i].y());
-        if (!finite)
-            return;
+        for (int i = 0; i < n; ++i)
+            if (!std::isfinite(slice[i].x()) || !std::isfinite(slice[i].y()))
+                return;
+        thread_local std::vector<QPointF> path;
+        path.clear();
         if (slice[0].x() >= -reach)
             path.emplace_back(-2.0 * reach - 1.0, slice[0].y());
         for (int i : simplified_indices(slice, n, tolerance))
             path.push_back(slice[i]);
         if (slice[n - 1].x() <= columns + reach)
             path.emplace_back(columns + 2.0 * reach + 1.0, slice[n - 1].y());
-    };
-    // Each line's path depends on that line alone.
-    on_threads(lines.size(), make_path);
 
-    // Each segment goes to the strips its rows reach, in line and segment order.
-    struct Entry
-    {
-        int line;
-        int segment;
-    };
-    std::vector<std::vector<Entry>> buckets(static_cast<size_t>(strips));
-    for (size_t l = 0; l < paths.size(); ++l) {
-        const std::vector<QPointF> &p = paths[l];
-        for (int k = 0; k + 1 < int(p.size()); ++k) {
-            const QPointF &a = p[size_t(k)], &b = p[size_t(k) + 1];
+        // A run of segments [from, to] closed in its strip: there along the line, and back by
+        // a way that stays outside the strip.
+        const auto close_run = [&](int strip, int from, int to) {
+            const int top = strip * strip_rows;
+            const int height = std::min(strip_rows, rows - top);
+            const Tile tile { double(columns), double(height), reach };
+            const QPointF shift(0.0, -top);
+            std::vector<QPointF> &points = mine.points;
+            const size_t offset = points.size();
+            for (int k = from; k <= to + 1; ++k)
+                points.push_back(path[size_t(k)] + shift);
+            const QPointF start = points[offset], end = points.back();
+            if (side_beyond(start, tile) == INSIDE || side_beyond(end, tile) == INSIDE) {
+                // Cannot happen for these runs; the run's own points back are always safe.
+                for (int k = to; k > from; --k)
+                    points.push_back(path[size_t(k)] + shift);
+            } else {
+                append_way_back(points, end, start, tile);
+            }
+            mine.pieces.push_back({ strip, offset, int(points.size() - offset) });
+        };
+        // Each strip's current run; a segment that does not continue it starts another.
+        thread_local std::vector<std::pair<int, int>> runs;
+        runs.assign(size_t(strips), { -1, -1 });
+        for (int k = 0; k + 1 < int(path.size()); ++k) {
+            const QPointF &a = path[size_t(k)], &b = path[size_t(k) + 1];
             if (std::max(a.x(), b.x()) < -reach || std::min(a.x(), b.x()) > columns + reach)
                 continue;
             const double low = std::min(a.y(), b.y()) - reach;
@@ -250,73 +251,119 @@ void draw_open_lines(QImage &image, const std::vector<OpenLine> &lines, double w
                 continue;
             const int from = std::max(0, int(std::floor(low / strip_rows)));
             const int to = std::min(strips - 1, int(std::floor(high / strip_rows)));
-            for (int strip = from; strip <= to; ++strip)
-                buckets[size_t(strip)].push_back({ int(l), k });
-        }
-    }
-
-    // Each strip's runs of segments as closed lines in the strip's own rows: independent of one
-    // another, so strips are assembled on threads; the drawing then goes strip by strip.
-    struct StripLines
-    {
-        std::vector<QPointF> points;
-        std::vector<std::pair<size_t, int>> pieces;
-        std::vector<QRgb> colors;
-    };
-    std::vector<StripLines> assembled(static_cast<size_t>(strips));
-    const auto assemble = [&](int strip) {
-        const std::vector<Entry> &entries = buckets[size_t(strip)];
-        if (entries.empty())
-            return;
-        const int top = strip * strip_rows;
-        const int height = std::min(strip_rows, rows - top);
-        const Tile tile { double(columns), double(height), reach };
-        const QPointF shift(0.0, -top);
-        std::vector<QPointF> &points = assembled[size_t(strip)].points;
-        std::vector<std::pair<size_t, int>> &pieces = assembled[size_t(strip)].pieces;
-        std::vector<QRgb> &colors = assembled[size_t(strip)].colors;
-        for (size_t e = 0; e < entries.size();) {
-            size_t last = e;
-            while (last + 1 < entries.size() && entries[last + 1].line == entries[e].line
-                && entries[last + 1].segment == entries[last].segment + 1)
-                ++last;
-            const std::vector<QPointF> &p = paths[size_t(entries[e].line)];
-            const int from = entries[e].segment, to = entries[last].segment + 1;
-            const size_t offset = points.size();
-            for (int k = from; k <= to; ++k)
-                points.push_back(p[size_t(k)] + shift);
-            const QPointF start = points[offset], end = points.back();
-            if (side_beyond(start, tile) == INSIDE || side_beyond(end, tile) == INSIDE) {
-                // Cannot happen for the runs above; the run's own points back are always safe.
-                for (int k = to - 1; k > from; --k)
-                    points.push_back(p[size_t(k)] + shift);
-            } else {
-                append_way_back(points, end, start, tile);
+            for (int strip = from; strip <= to; ++strip) {
+                auto &[run_from, run_to] = runs[size_t(strip)];
+                if (run_from >= 0 && run_to == k - 1) {
+                    run_to = k;
+                    continue;
+                }
+                if (run_from >= 0)
+                    close_run(strip, run_from, run_to);
+                run_from = run_to = k;
             }
-            pieces.emplace_back(offset, int(points.size() - offset));
-            colors.push_back(lines[size_t(entries[e].line)].color);
-            e = last + 1;
         }
+        for (int strip = 0; strip < strips; ++strip)
+            if (runs[size_t(strip)].first >= 0)
+                close_run(strip, runs[size_t(strip)].first, runs[size_t(strip)].second);
     };
-    on_threads(size_t(strips), [&](size_t strip) { assemble(int(strip)); });
+    const size_t line_count = lines.size();
+    const int threads = std::max(1, QThread::idealThreadCount());
+    // Runs of a few lines per task: enough to share out, few enough to hand out cheaply.
+    const int tasks = int(std::min<size_t>(line_count, size_t(threads) * 8));
+    run_chart_tasks(tasks, threads, [&](int task) {
+        const size_t from = line_count * size_t(task) / size_t(tasks);
+        const size_t to = line_count * size_t(task + 1) / size_t(tasks);
+        for (size_t l = from; l < to; ++l)
+            make_pieces(l);
+    });
 
+    // Strip by strip, every line's pieces in that strip, line after line.
     uchar *bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
     std::vector<RoundLine> round;
     for (int strip = 0; strip < strips; ++strip) {
-        const StripLines &strip_lines = assembled[size_t(strip)];
-        if (strip_lines.pieces.empty())
+        round.clear();
+        for (size_t l = 0; l < line_count; ++l)
+            for (const Piece &piece : store[l].pieces)
+                if (piece.strip == strip)
+                    round.push_back(
+                        { store[l].points.data() + piece.offset, piece.count, lines[l].color });
+        if (round.empty())
             continue;
         const int top = strip * strip_rows;
         const int height = std::min(strip_rows, rows - top);
-        round.clear();
-        for (size_t i = 0; i < strip_lines.pieces.size(); ++i)
-            round.push_back({ strip_lines.points.data() + strip_lines.pieces[i].first,
-                strip_lines.pieces[i].second, strip_lines.colors[i] });
         QImage band(bits + qsizetype(top) * stride, columns, height, stride,
             QImage::Format_ARGB32_Premultiplied);
         draw_round_lines(band, round, width);
     }
+}
+
+namespace {
+
+// One thread for every chart's lines in turn: the rasteriser keeps its buffers per calling
+// thread, so they are kept once, and a drawing never waits for a thread to start.
+struct LinesThread : QThreadPool
+{
+    LinesThread()
+    {
+        setMaxThreadCount(1);
+        setExpiryTimeout(-1);
+    }
+};
+Q_GLOBAL_STATIC(LinesThread, lines_thread)
+
+} // namespace
+
+struct OpenLinesDrawing::Job
+{
+    QImage image;
+    std::vector<OpenLine> lines;
+    double width = 1.0;
+    std::promise<void> done;
+};
+
+void OpenLinesDrawing::start(QImage image, std::vector<OpenLine> lines, double width)
+{
+    if (active())
+        take();
+    job_ = std::make_shared<Job>();
+    job_->image = std::move(image);
+    job_->lines = std::move(lines);
+    job_->width = width;
+    finished_ = job_->done.get_future();
+    lines_thread()->start([job = job_] {
+        try {
+            draw_open_lines(job->image, job->lines, job->width);
+            job->done.set_value();
+        } catch (...) {
+            job->done.set_exception(std::current_exception());
+        }
+    });
+}
+
+QImage OpenLinesDrawing::take()
+{
+    if (!active())
+        return QImage();
+    std::future<void> finished = std::move(finished_);
+    const std::shared_ptr<Job> job = std::move(job_);
+    finished.get();
+    return std::move(job->image);
+}
+
+void OpenLinesDrawing::discard()
+{
+    if (!active())
+        return;
+    finished_.wait();
+    finished_ = {};
+    job_.reset();
+}
+
+OpenLinesDrawing::~OpenLinesDrawing()
+{
+    if (finished_.valid())
+        finished_.wait();
 }
 
 } // namespace norvessa

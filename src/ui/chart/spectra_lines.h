@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QPointF>
 #include <QRgb>
+#include <future>
+#include <memory>
 #include <vector>
 
 namespace norvessa {
@@ -31,5 +33,29 @@ std::vector<int> simplified_indices(const QPointF *points, int count, double tol
 // squared off beyond the image's left and right edges, where spectra leave the plot.
 void draw_open_lines(QImage &image, const std::vector<OpenLine> &lines, double width,
     double tolerance = 0.35, int strip_rows = 0);
+
+// draw_open_lines() with the default tolerance and strips on a thread kept for it (which
+// spreads the work over the pool as usual), so that the caller can paint the rest of a picture
+// meanwhile. The lines' points must stay as they are until take() or the drawing's end.
+class OpenLinesDrawing
+{
+public:
+    OpenLinesDrawing() = default;
+    OpenLinesDrawing(const OpenLinesDrawing &) = delete;
+    OpenLinesDrawing &operator=(const OpenLinesDrawing &) = delete;
+    ~OpenLinesDrawing(); // waits for a drawing not taken
+
+    void start(QImage image, std::vector<OpenLine> lines, double width);
+    bool active() const { return finished_.valid(); }
+    // Waits for the drawing and returns its image; passes a failure on.
+    QImage take();
+    // Waits for the drawing and drops it, failure and all.
+    void discard();
+
+private:
+    struct Job;
+    std::shared_ptr<Job> job_;
+    std::future<void> finished_;
+};
 
 } // namespace norvessa
