@@ -324,8 +324,7 @@ struct OpenLinesDrawing::Job
 
 void OpenLinesDrawing::start(QImage image, std::vector<OpenLine> lines, double width)
 {
-    if (active())
-        take();
+    discard(); // a drawing not taken is of what was, and so is its failure
     job_ = std::make_shared<Job>();
     job_->image = std::move(image);
     job_->lines = std::move(lines);
