@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class QThreadPool;
 
@@ -20,6 +22,7 @@ void start_on_task_pool(std::function<void()> job);
 // when every one is done. The caller takes every index no helper has started, so a busy pool
 // costs only the speed-up. Each index runs exactly once; what work(i) does with it decides
 // whether the result depends on the number of threads (the callers here keep it from doing so).
+// A failure of any index (an allocation, say) is passed on once all are done.
 template <typename Work> void run_in_parallel(int count, const Work &work)
 {
     if (count <= 0)
@@ -35,6 +38,8 @@ template <typename Work> void run_in_parallel(int count, const Work &work)
         std::atomic<int> done { 0 };
         const Work *work = nullptr;
         int count = 0;
+        std::mutex failure_mutex;
+        std::exception_ptr failure;
     };
     const auto shared = std::make_shared<Shared>();
     shared->work = &work;
@@ -43,7 +48,13 @@ template <typename Work> void run_in_parallel(int count, const Work &work)
     // took, and the caller waits below for every taken index.
     const auto drain = [](Shared &s) {
         for (int i; (i = s.next.fetch_add(1, std::memory_order_relaxed)) < s.count;) {
-            (*s.work)(i);
+            try {
+                (*s.work)(i);
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(s.failure_mutex);
+                if (!s.failure)
+                    s.failure = std::current_exception();
+            }
             if (s.done.fetch_add(1, std::memory_order_acq_rel) + 1 == s.count)
                 s.done.notify_all();
         }
@@ -54,6 +65,8 @@ template <typename Work> void run_in_parallel(int count, const Work &work)
     drain(*shared);
     for (int d; (d = shared->done.load(std::memory_order_acquire)) < count;)
         shared->done.wait(d, std::memory_order_acquire);
+    if (shared->failure)
+        std::rethrow_exception(shared->failure);
 }
 
 } // namespace norvessa
