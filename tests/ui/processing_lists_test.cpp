@@ -136,6 +136,56 @@ TEST_F(ProcessingPage, InputsListEntriesSitWhereTheirOwnSizesPutThem)
     Access::set_font_scale(*w, 100);
 }
 
+// A refill reuses the entries the lists have: after fills to more rows, fewer and more again,
+// each list holds exactly the new rows, none checked or chosen, and a Shift-click starts afresh
+// rather than from an entry pressed before the refill.
+TEST_F(ProcessingPage, RefilledListsHoldOnlyTheNewRowsUnchecked)
+{
+    start();
+    Access::add_derived_rows(*w, 5); // eight rows
+    choose_operation(QStringLiteral("subtract"));
+    settle();
+    auto *operands = static_cast<NameList *>(w->prepared_rows_list);
+    const auto click = [operands](int row, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::mouseClick(operands->viewport(), Qt::LeftButton, modifiers,
+            operands->visualItemRect(operands->item(row)).center());
+    };
+    const auto expect_rows = [&](const char *what) {
+        const int rows = int(Access::rows(*w).size());
+        for (QListWidget *list : { w->prepared_rows_list, w->baseline_list }) {
+            ASSERT_EQ(list->count(), rows) << what;
+            for (int i = 0; i < rows; ++i)
+                EXPECT_EQ(list->item(i)->text(), Access::rows(*w)[size_t(i)].name) << what;
+            EXPECT_TRUE(list->selectedItems().isEmpty()) << what;
+        }
+        for (int i = 0; i < rows; ++i) {
+            EXPECT_EQ(operands->item(i)->checkState(), Qt::Unchecked) << what << " " << i;
+            EXPECT_TRUE(operands->item(i)->flags() & Qt::ItemIsUserCheckable) << what;
+            EXPECT_FALSE(w->baseline_list->item(i)->flags() & Qt::ItemIsUserCheckable) << what;
+        }
+    };
+    for (const int derived : { 8, 2, 6 }) {
+        click(1);
+        click(4, Qt::ShiftModifier);
+        choose_baseline(QStringLiteral("Water"));
+        ASSERT_EQ(operands->checked_count(), 4);
+        Access::set_derived_rows(*w, derived);
+        settle();
+        const std::string what = std::to_string(derived) + " derived rows";
+        expect_rows(what.c_str());
+        click(2, Qt::ShiftModifier); // the entry pressed before is no anchor any more
+        EXPECT_EQ(operands->checked_count(), 1) << what;
+        click(2);
+        // Each entry stands for its own row: the last one checked is the last row.
+        const int last = operands->count() - 1;
+        click(last);
+        EXPECT_EQ(Access::checked_operand_rows(*w), QStringList { Access::rows(*w).back().name })
+            << what;
+        click(last);
+        ASSERT_EQ(operands->checked_count(), 0) << what;
+    }
+}
+
 // The operands take the group list's gestures: Shift and a press checks the run from the entry
 // pressed last, a box checks what it touches; both only add, and each is one change for the page.
 TEST_F(ProcessingPage, OperandGesturesOnlyAddChecksOncePerGesture)

@@ -89,6 +89,20 @@ struct ProcessingPageTestAccess
         w.populate_processing_lists();
         w.refresh_state();
     }
+    // Keeps the prepared rows and `count` derived rows ("Row 1" ...), and fills the page.
+    static void set_derived_rows(DemoWindow &w, int count)
+    {
+        w.processed_rows_.resize(w.prepared_rows_.size());
+        add_derived_rows(w, count);
+    }
+    // The rows the checked operands stand for, as a creation reads them.
+    static QStringList checked_operand_rows(const DemoWindow &w)
+    {
+        QStringList names;
+        for (const PreviewProcessedRow &row : w.checked_prepared_rows())
+            names.append(row.name);
+        return names;
+    }
     // Gives the rows these names, as renames would, and fills the page.
     static void name_rows(DemoWindow &w, const QStringList &names)
     {

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <algorithm>
 #include <optional>
 
 namespace norvessa {
@@ -266,6 +267,33 @@ int NameList::checked_count() const
     for (int i = 0; i < count(); ++i)
         checked += item(i)->checkState() == Qt::Checked ? 1 : 0;
     return checked;
+}
+
+void NameList::refill(const QListWidgetItem &model_entry, int count,
+    const std::function<void(QListWidgetItem &, int)> &fill)
+{
+    const bool updates = updatesEnabled();
+    const bool list_signals = blockSignals(true);
+    setUpdatesEnabled(false);
+    if (gestures_)
+        gestures_->set_anchor_row(-1);
+    QAbstractItemModel *entries = model();
+    const bool model_signals = entries->blockSignals(true);
+    const int kept = std::min(count, this->count());
+    if (this->count() > kept)
+        entries->removeRows(kept, this->count() - kept);
+    for (int row = 0; row < kept; ++row)
+        fill(*item(row), row);
+    for (int row = kept; row < count; ++row) {
+        QListWidgetItem *entry = model_entry.clone();
+        fill(*entry, row);
+        addItem(entry);
+    }
+    entries->blockSignals(model_signals);
+    reset();
+    blockSignals(list_signals);
+    setUpdatesEnabled(updates);
+    settle_entry_sizes();
 }
 
 void NameList::settle_entry_sizes()

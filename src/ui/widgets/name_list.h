@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QListWidget>
+#include <functional>
 #include <memory>
 
 namespace norvessa {
@@ -21,6 +22,14 @@ public:
     ~NameList() override;
 
     int checked_count() const;
+
+    // Makes the list `count` entries, entry i set by fill(entry, i): the entries it has are
+    // reused (a refill of thousands of names frees and allocates nothing for them), the others
+    // are copies of `model`, and entries past `count` go. `fill` must set every role the entries
+    // carry beyond `model`'s flags. The view hears of it once, as of a model reset: selection,
+    // current entry and the Shift anchor are cleared. The entries' sizes are then settled.
+    void refill(const QListWidgetItem &model, int count,
+        const std::function<void(QListWidgetItem &, int)> &fill);
 
     // After a fill: when every entry shares one measured size, the entries are laid out from
     // that size alone (a fill of thousands of names otherwise measures each at every layout).

@@ -318,21 +318,18 @@ void DemoWindow::populate_processing_lists()
 {
     pending_prepared_toggle_.reset();
     {
-        BulkFill fill(prepared_rows_list);
-        // Entries are copies of one made up front: a copy shares its data until it is given
-        // its own name and position, where each entry built alone would grow its data per role.
         QListWidgetItem model_entry(QString {});
         model_entry.setData(ROW_POSITION_ROLE, 0);
         model_entry.setFlags(model_entry.flags() | Qt::ItemIsUserCheckable);
         model_entry.setCheckState(Qt::Unchecked);
-        for (int position = 0; position < static_cast<int>(processed_rows_.size()); ++position) {
-            QListWidgetItem *item = model_entry.clone();
-            item->setText(processed_rows_[position].name);
-            item->setData(ROW_POSITION_ROLE, position);
-            prepared_rows_list->addItem(item);
-        }
+        static_cast<NameList *>(prepared_rows_list)
+            ->refill(model_entry, static_cast<int>(processed_rows_.size()),
+                [this](QListWidgetItem &entry, int position) {
+                    entry.setText(processed_rows_[position].name);
+                    entry.setData(ROW_POSITION_ROLE, position);
+                    entry.setCheckState(Qt::Unchecked);
+                });
     }
-    static_cast<NameList *>(prepared_rows_list)->settle_entry_sizes();
     populate_baseline_list();
     populate_processed_rows_list();
     process_source_label->setText(source_display_name());
@@ -343,19 +340,15 @@ void DemoWindow::populate_processing_lists()
 
 void DemoWindow::populate_baseline_list()
 {
-    {
-        BulkFill fill(baseline_list);
-        QListWidgetItem model_entry(QString {}); // copied per entry, as the operands' are
-        model_entry.setData(ROW_POSITION_ROLE, 0);
-        model_entry.setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled); // a choice, not a check
-        for (int position = 0; position < static_cast<int>(processed_rows_.size()); ++position) {
-            QListWidgetItem *item = model_entry.clone();
-            item->setText(processed_rows_[position].name);
-            item->setData(ROW_POSITION_ROLE, position);
-            baseline_list->addItem(item);
-        }
-    }
-    static_cast<NameList *>(baseline_list)->settle_entry_sizes();
+    QListWidgetItem model_entry(QString {});
+    model_entry.setData(ROW_POSITION_ROLE, 0);
+    model_entry.setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled); // a choice, not a check
+    static_cast<NameList *>(baseline_list)
+        ->refill(model_entry, static_cast<int>(processed_rows_.size()),
+            [this](QListWidgetItem &entry, int position) {
+                entry.setText(processed_rows_[position].name);
+                entry.setData(ROW_POSITION_ROLE, position);
+            });
 }
 
 void DemoWindow::populate_processed_rows_list()
