@@ -156,12 +156,6 @@ QString DemoWindow::settings_icon_path()
     return resource_path(QStringLiteral("icons/settings-tune.svg"));
 }
 
-QIcon DemoWindow::themed_icon(const QString &glyph) const
-{
-    // A missing file gives an empty icon: nothing is shown and nothing reported.
-    return QIcon(themed_icon_path(glyph, Settings().demo_theme()));
-}
-
 void DemoWindow::register_themed_icon(QWidget *widget, const QString &glyph, int size)
 {
     if (!widget)

@@ -451,7 +451,6 @@ private:
     void connect_theme_control();
     void compose_base_stylesheet();
     void apply_table_dialog_theme(ThemeName theme);
-    QIcon themed_icon(const QString &glyph) const;
     void register_themed_icon(QWidget *widget, const QString &glyph, int size = 18);
     void paint_themed_icon(QWidget *widget, const QString &glyph, int size, ThemeName theme);
     static QString themed_icon_path(const QString &glyph, ThemeName theme);

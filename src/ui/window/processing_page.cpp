@@ -362,10 +362,11 @@ void DemoWindow::populate_processed_rows_list()
         row_check_glyph_ = std::make_unique<QIcon>(
             resource_path(light ? QStringLiteral("icons/check_mark_light.svg")
                                 : QStringLiteral("icons/check_mark_dark.svg")));
-        row_rename_glyph_ = std::make_unique<QIcon>(
-            QIcon(themed_icon_path(QStringLiteral("edit_pencil"), theme)));
-        row_delete_glyph_ = std::make_unique<QIcon>(
-            QIcon(themed_icon_path(QStringLiteral("close_cross"), theme)));
+        // A missing file gives an empty icon: nothing is shown and nothing reported.
+        row_rename_glyph_
+            = std::make_unique<QIcon>(themed_icon_path(QStringLiteral("edit_pencil"), theme));
+        row_delete_glyph_
+            = std::make_unique<QIcon>(themed_icon_path(QStringLiteral("close_cross"), theme));
         row_glyph_theme_ = theme;
     }
     // Built with the stored theme's glyphs: a theme change made earlier needs no second rebuild
