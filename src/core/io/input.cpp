@@ -3,7 +3,8 @@
 #include "model/wamacs.h"
 #include "io/file_bytes.h"
 #include "io/sam/micronir_reader.h"
-#include "io/vendor_table.h"
+#include "io/csv/csv_table.h"
+#include "io/xlsx/xlsx_table.h"
 #include "resources.h"
 #include "util/error.h"
 
@@ -72,7 +73,8 @@ SpectralData load_input(const QString &path)
         throw Error(
             QStringLiteral("Demo accepts only MicroNIR .sam, vendor CSV, or vendor XLSX files."));
     const QString file_name = path_file_name(path);
-    // One wording for a missing file or a folder, whichever reader would have met it.
+    // One wording for a missing file or a folder, whichever reader would have met it; the
+    // readers below take the path as checked here.
     require_regular_file(path);
 
     SpectralData data;
@@ -89,7 +91,9 @@ SpectralData load_input(const QString &path)
         data.t_meta.source_name = file_name;
         data.t_meta.serial = sample.serial;
     } else {
-        data = load_vendor_spectral_table(path);
+        data = suffix == QLatin1String(".csv")
+            ? read_csv_vendor_table(path, file_name, TableLimits())
+            : read_xlsx_table(path, file_name, TableLimits());
         finite_by_construction = true;
         data.t_meta.demo_source_type = QStringLiteral("MicroNIR vendor ") + suffix.mid(1).toUpper();
         data.t_meta.source_name = file_name;

@@ -1,110 +1,11 @@
 #include "io/vendor_table.h"
 
-#include "io/csv/csv_bytes.h"
-#include "io/csv/csv_reader.h"
+#include "io/csv/csv_table.h"
 #include "io/file_bytes.h"
 #include "io/table_builder.h"
 #include "io/xlsx/xlsx_table.h"
-#include "util/error.h"
-
-#include <QFile>
-#include <algorithm>
-#include <optional>
 
 namespace norvessa {
-
-namespace {
-
-// Feeds a table's records to the builder, plain rows of numbers straight into its matrix.
-// `record_size` gives the size of the record just read, which sizes the matrix once.
-// Records that can read many plain rows at once (the byte route) do.
-template <typename Records>
-bool add_plain_rows(Records &records, TableBuilder &builder, std::vector<QString> &names)
-{
-    if constexpr (requires { records.next_plain_rows(names, nullptr, 0); }) {
-        const qsizetype read = records.next_plain_rows(
-            names, [&](qsizetype rows) { return builder.plain_rows_storage(rows); },
-            builder.width());
-        for (const QString &name : names)
-            builder.add_plain_row(name);
-        return read > 0;
-    } else {
-        return false;
-    }
-}
-
-template <typename Records, typename RecordSize>
-SpectralData build_table(Records &records, RecordSize record_size, qint64 file_size,
-    const QString &name, const TableLimits &limits)
-{
-    TableBuilder builder(name, limits);
-    CellGrid record;
-    qsizetype header_length = 0;
-    QString sample_name;
-    std::vector<QString> names;
-    for (;;) {
-        if (builder.takes_plain_rows() && add_plain_rows(records, builder, names))
-            continue;
-        if (builder.takes_plain_rows()
-            && records.next_plain(sample_name, builder.plain_row_storage(), builder.width())) {
-            builder.add_plain_row(sample_name);
-            continue;
-        }
-        if (!records.next(record))
-            break;
-        if (header_length == 0) {
-            // Rows are about as long as the header, which sizes the matrix once; the cap keeps
-            // the reservation within twice the file's size whatever the header claims.
-            header_length = std::max<qsizetype>(1, record_size(record) + record.cell_count(0));
-            const qsizetype guess = qsizetype(file_size) / header_length + 16;
-            const qsizetype cap
-                = qsizetype(file_size) / 4 / std::max<qsizetype>(1, record.cell_count(0) - 1) + 16;
-            builder.expect_rows(std::min(guess, cap));
-        }
-        builder.add(record, 0);
-    }
-    return builder.finish();
-}
-
-// The decoded text and the cells of only one record at a time: the route for files whose
-// bytes the quick one does not take.
-SpectralData build_table_by_stream(
-    QIODevice &device, qint64 file_size, const QString &name, const TableLimits &limits)
-{
-    CsvRecordStream stream(device);
-    return build_table(
-        stream, [](CellGrid &record) { return record.buffer().size(); }, file_size, name, limits);
-}
-
-// Straight from the bytes, a window at a time; a file with anything the stream would refuse
-// is read again through the stream, for its messages (also when an error in the table came
-// first: the stream may have met the bytes first).
-SpectralData load_csv_table(const QString &path, const QString &name, const TableLimits &limits)
-{
-    require_regular_file(path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(
-            QStringLiteral("The file %1 could not be opened: %2.").arg(name, file.errorString()));
-    const qint64 file_size = file.size();
-    try {
-        if (std::optional<CsvByteRecords> records = CsvByteRecords::open(file)) {
-            try {
-                return build_table(
-                    *records, [&](const CellGrid &) { return records->last_record_size(); },
-                    file_size, name, limits);
-            } catch (const Error &) {
-                records->check_rest();
-                throw;
-            }
-        }
-    } catch (const CsvByteRecords::NotCleanUtf8 &) { }
-    if (!file.seek(0))
-        throw Error(QStringLiteral("The CSV file could not be read: %1.").arg(file.errorString()));
-    return build_table_by_stream(file, file_size, name, limits);
-}
-
-} // namespace
 
 SpectralData parse_vendor_spectral_table(const CellGrid &rows, const QString &source_name)
 {
@@ -127,25 +28,15 @@ SpectralData load_vendor_spectral_table(const QString &path)
 
 SpectralData read_vendor_spectral_table(const QString &path, const TableLimits &limits)
 {
-    const QString suffix = path_suffix(path).toLower();
     const QString name = path_file_name(path);
-    if (suffix == QLatin1String(".csv"))
-        return load_csv_table(path, name, limits);
-    if (suffix == QLatin1String(".xlsx"))
+    if (path_suffix(path).toLower() == QLatin1String(".xlsx"))
         return read_xlsx_table(path, name, limits);
-    throw Error(
-        QStringLiteral("Demo accepts only MicroNIR .sam, vendor CSV, or vendor XLSX files."));
+    return read_csv_vendor_table(path, name, limits);
 }
 
 SpectralData load_vendor_csv_by_stream(const QString &path)
 {
-    const QString name = path_file_name(path);
-    require_regular_file(path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(
-            QStringLiteral("The file %1 could not be opened: %2.").arg(name, file.errorString()));
-    return build_table_by_stream(file, file.size(), name, TableLimits());
+    return read_csv_vendor_table_by_stream(path, path_file_name(path), TableLimits());
 }
 
 } // namespace norvessa

@@ -23,14 +23,15 @@ struct TableLimits
 // value it returns is finite (any other fails the read).
 SpectralData parse_vendor_spectral_table(const CellGrid &rows, const QString &source_name);
 
-// Reads a .csv or .xlsx file's cells and parses them as above: a CSV file record by record,
-// a workbook's active sheet cell by cell as it streams, the values straight into the matrix.
+// A table file read as above by the reader its name asks for: a workbook's active sheet for
+// .xlsx, any other name as CSV. Without the input door's checks and validation, so that tools
+// and tests can hold one reader to another; the program opens files through the door.
 SpectralData load_vendor_spectral_table(const QString &path);
 // The same within other limits.
 SpectralData read_vendor_spectral_table(const QString &path, const TableLimits &limits);
 
 // A .csv file read as above, but only through the record stream of decoded text (the route
-// for files that are not clean UTF-8), so the quick route can be held to it.
+// for files that are not clean UTF-8).
 SpectralData load_vendor_csv_by_stream(const QString &path);
 
 } // namespace norvessa
