@@ -9,6 +9,9 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -240,4 +243,61 @@ TEST(HelpTopics, TopicHeadingKeepsItsSizeAtEveryTextScale)
         EXPECT_TRUE(dialog->title_label()->font().bold()) << scale;
         dialog->reject();
     }
+}
+
+// The whole body of every topic can be read: the wrapped text fits the label, and the label
+// either fits the visible area or the area scrolls over all of it. Measured with the body's own
+// font metrics, not the label's layout.
+TEST(HelpTopics, EveryBodyShowsWholeInBothLanguagesAtEveryTextScale)
+{
+    DemoWindow w;
+    w.resize(1060, 720);
+    w.show();
+    for (const QString &language : { EN, JA }) {
+        w.apply_language(language);
+        for (int scale = 90; scale <= 200; scale += 10) {
+            w.apply_font_scale(scale);
+            for (const TopicCase &c : TOPICS) {
+                SCOPED_TRACE(std::string(c.key) + " " + language.toStdString() + " "
+                    + std::to_string(scale));
+                DemoInfoDialog dialog(demo_info_topic(u8(c.key), language), language, &w, scale);
+                dialog.show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+                QCoreApplication::processEvents();
+                const QLabel *body = dialog.body_label();
+                const QScrollArea *scroll = dialog.body_scroll();
+                const QRect text = QFontMetrics(body->font())
+                                       .boundingRect(QRect(0, 0, body->width(), 1 << 20),
+                                           Qt::TextWordWrap | Qt::AlignLeft, body->text());
+                EXPECT_GE(body->height() + 1, text.height());
+                const int visible = scroll->viewport()->height();
+                if (body->height() > visible) {
+                    EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+                    EXPECT_GE(scroll->verticalScrollBar()->maximum(), body->height() - visible);
+                }
+                // The dialog stays on the screen.
+                EXPECT_LE(dialog.height(), dialog.screen()->availableGeometry().height());
+                // The buttons show their whole text.
+                for (const QPushButton *button : { dialog.help_button(), dialog.close_button() })
+                    EXPECT_GE(button->height(), QFontMetrics(button->font()).height());
+            }
+        }
+    }
+}
+
+TEST(HelpTopics, TopicTextGrowsWithTheWindowsTextScale)
+{
+    DemoWindow w;
+    w.show();
+    w.apply_font_scale(100);
+    QPointer<DemoInfoDialog> normal = Access::show_info(w, QStringLiteral("recipe"));
+    const qreal normal_size = QFontInfo(normal->body_label()->font()).pointSizeF();
+    normal->reject();
+    w.apply_font_scale(200);
+    QPointer<DemoInfoDialog> large = Access::show_info(w, QStringLiteral("recipe"));
+    // Within a pixel of twice the size.
+    EXPECT_NEAR(QFontInfo(large->body_label()->font()).pointSizeF() / normal_size, 2.0, 0.08);
+    EXPECT_NEAR(QFontInfo(large->close_button()->font()).pointSizeF() / normal_size, 2.0, 0.08);
+    EXPECT_GT(large->width(), normal->width());
+    large->reject();
 }

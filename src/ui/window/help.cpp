@@ -43,7 +43,8 @@ void DemoWindow::retranslate_info_buttons()
 DemoInfoDialog *DemoWindow::show_info_topic(const QString &topic_key)
 {
     // Each click builds a new dialog; its language is fixed when it is built.
-    auto *dialog = new DemoInfoDialog(demo_info_topic(topic_key, language_), language_, this);
+    auto *dialog = new DemoInfoDialog(
+        demo_info_topic(topic_key, language_), language_, this, font_scale_);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     info_dialogs_.append(dialog);
     connect(dialog, &QDialog::finished, this,
