@@ -5,7 +5,7 @@
 #include "analysis/recipe.h"
 #include "analysis/repeat_groups.h"
 #include "chart/aquagram_picture.h"
-#include "config/settings.h"
+#include "command_line.h"
 #include "io/input.h"
 #include "resources.h"
 #include "report/repeat_warnings.h"
@@ -23,7 +23,6 @@
 #include <QImageWriter>
 #include <QRandomGenerator>
 #include <QStringList>
-#include <QTextStream>
 
 #include <cerrno>
 #include <cstdio>
@@ -38,23 +37,6 @@ using namespace norvessa;
 
 namespace {
 
-constexpr const char *USAGE = R"(usage: norvessa-aquagram [options] INPUT
-  -g, --group NAME      carry this sample group forward (repeatable; default: every group, in file order)
-  -r, --snv-range KEY   full | first_overtone | combination   (default: first_overtone)
-  -b, --baseline NAME   plot every carried group minus NAME; NAME is prepared too and not plotted alone
-  -o, --output FILE     write the result; format by extension: .csv, .xlsx, .json, .png, .jpg;
-                        repeatable; without any (and without --spectra), the CSV table goes to
-                        standard output
-      --spectra FILE    write the plotted lines' prepared spectra as a CSV table (.csv), one
-                        column per line over the whole wavelength grid; with -o, all or none
-      --size WxH        picture size of .png and .jpg outputs in pixels (default: 1000x800)
-      --list-groups     print the groups with repeat counts and the repeat warnings, then stop
-      --recipe FILE     use this recipe instead of the bundled one
-  -h, --help            show this help
-      --version         show the version
-exit status: 0 success, 1 usage error, 2 the input could not be read or processed
-)";
-
 void print_err(const QString &text)
 {
     std::fputs(text.toUtf8().constData(), stderr);
@@ -64,146 +46,6 @@ void print_err(const QString &text)
 void print_out(const QString &text)
 {
     std::fputs(text.toUtf8().constData(), stdout);
-}
-
-int usage_error(const QString &message)
-{
-    print_err(QStringLiteral("norvessa-aquagram: ") + message);
-    std::fputs(USAGE, stderr);
-    return 1;
-}
-
-struct Options
-{
-    QString input;
-    QStringList groups;
-    QString snv_range = QStringLiteral("first_overtone");
-    std::optional<QString> baseline;
-    QStringList outputs;
-    std::optional<QString> spectra;
-    QSize picture_size{1000, 800};
-    std::optional<QString> recipe;
-    bool list_groups = false;
-};
-
-QString output_format(const QString &path)
-{
-    return QFileInfo(path).suffix().toLower();
-}
-
-bool is_picture(const QString &format)
-{
-    return format == u"png" || format == u"jpg";
-}
-
-// Returns an exit status when the command line itself ends the run (help, version, misuse).
-std::optional<int> parse_arguments(const QStringList &args, Options &options)
-{
-    bool only_positional = false;
-    QStringList positional;
-    for (qsizetype i = 1; i < args.size(); ++i) {
-        const QString arg = args[i];
-        if (only_positional || arg == u"-" || !arg.startsWith(u'-')) {
-            positional << arg;
-            continue;
-        }
-        if (arg == u"--") {
-            only_positional = true;
-            continue;
-        }
-        QString name = arg;
-        std::optional<QString> inline_value;
-        if (arg.startsWith(u"--")) {
-            const qsizetype eq = arg.indexOf(u'=');
-            if (eq > 0) {
-                name = arg.left(eq);
-                inline_value = arg.mid(eq + 1);
-            }
-        } else if (arg.size() > 2) {
-            name = arg.left(2);
-            inline_value = arg.mid(2);
-        }
-        auto value = [&]() -> std::optional<QString> {
-            if (inline_value)
-                return inline_value;
-            if (i + 1 < args.size())
-                return args[++i];
-            return std::nullopt;
-        };
-        auto flag = [&](bool &target) -> std::optional<int> {
-            if (inline_value)
-                return usage_error(QStringLiteral("option %1 takes no value").arg(name));
-            target = true;
-            return std::nullopt;
-        };
-        const bool takes_value = name == u"-g" || name == u"--group" || name == u"-r"
-            || name == u"--snv-range" || name == u"-b" || name == u"--baseline" || name == u"-o"
-            || name == u"--output" || name == u"--recipe" || name == u"--size"
-            || name == u"--spectra";
-        if (name == u"-h" || name == u"--help") {
-            std::fputs(USAGE, stdout);
-            return 0;
-        }
-        if (name == u"--version") {
-            print_out(QStringLiteral("norvessa-aquagram %1\n").arg(APP_VERSION));
-            return 0;
-        }
-        if (name == u"--list-groups") {
-            if (auto status = flag(options.list_groups))
-                return status;
-            continue;
-        }
-        if (!takes_value)
-            return usage_error(QStringLiteral("unknown option %1").arg(arg));
-        const std::optional<QString> v = value();
-        if (!v)
-            return usage_error(QStringLiteral("option %1 needs a value").arg(name));
-        if (name == u"-g" || name == u"--group") {
-            options.groups << *v;
-        } else if (name == u"-r" || name == u"--snv-range") {
-            options.snv_range = *v;
-        } else if (name == u"-b" || name == u"--baseline") {
-            options.baseline = *v;
-        } else if (name == u"--recipe") {
-            options.recipe = *v;
-        } else if (name == u"--spectra") {
-            if (output_format(*v) != u"csv")
-                return usage_error(
-                    QStringLiteral("cannot write %1: the spectra table is a .csv file").arg(*v));
-            options.spectra = *v;
-        } else if (name == u"--size") {
-            const QStringList parts = v->toLower().split(u'x');
-            bool ok_w = false, ok_h = false;
-            const int w = parts.size() == 2 ? parts[0].toInt(&ok_w) : 0;
-            const int h = parts.size() == 2 ? parts[1].toInt(&ok_h) : 0;
-            if (!ok_w || !ok_h || w < 200 || h < 200 || w > 10000 || h > 10000)
-                return usage_error(
-                    QStringLiteral("--size needs WIDTHxHEIGHT in pixels, each 200 to 10000"));
-            options.picture_size = QSize(w, h);
-        } else {
-            const QString format = output_format(*v);
-            if (format != u"csv" && format != u"xlsx" && format != u"json" && !is_picture(format))
-                return usage_error(
-                    QStringLiteral("cannot write %1: the output format is chosen by the extension "
-                                   ".csv, .xlsx, .json, .png or .jpg")
-                        .arg(*v));
-            options.outputs << *v;
-        }
-    }
-    if (positional.isEmpty())
-        return usage_error(QStringLiteral("no input file given"));
-    if (positional.size() > 1)
-        return usage_error(QStringLiteral("one input file at a time (got %1)").arg(positional.size()));
-    options.input = positional.front();
-    if (options.spectra) {
-        const QString spectra = QFileInfo(*options.spectra).absoluteFilePath();
-        for (const QString &path : options.outputs)
-            if (QFileInfo(path).absoluteFilePath() == spectra)
-                return usage_error(
-                    QStringLiteral("%1 is named both as an output and as the spectra table")
-                        .arg(*options.spectra));
-    }
-    return std::nullopt;
 }
 
 // The bytes of one output, made in memory before any file is touched.
@@ -393,7 +235,7 @@ private:
     std::vector<Output> outputs_;
 };
 
-int run(const Options &options)
+int run(const AquagramOptions &options)
 {
     const SpectralData data = load_demo_input(options.input);
     const DemoRepeatSummary summary = summarize_demo_repeats(data.sample_names);
@@ -467,14 +309,6 @@ void quiet_message_handler(QtMsgType type, const QMessageLogContext &, const QSt
         print_err(message);
 }
 
-bool wants_pictures(const QStringList &args)
-{
-    for (const QString &arg : args)
-        if (arg.endsWith(u".png", Qt::CaseInsensitive) || arg.endsWith(u".jpg", Qt::CaseInsensitive))
-            return true;
-    return false;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -492,11 +326,23 @@ int main(int argc, char **argv)
         app = std::make_unique<QCoreApplication>(argc, argv);
     args = QCoreApplication::arguments();
 
-    Options options;
-    if (const std::optional<int> status = parse_arguments(args, options))
-        return *status;
+    const AquagramCommandLine command_line = parse_aquagram_command_line(args);
+    switch (command_line.action) {
+    case AquagramCommandLine::Action::Help:
+        print_out(aquagram_usage());
+        return 0;
+    case AquagramCommandLine::Action::Version:
+        print_out(aquagram_version_text());
+        return 0;
+    case AquagramCommandLine::Action::UsageError:
+        print_err(QStringLiteral("norvessa-aquagram: ") + command_line.error);
+        std::fputs(aquagram_usage().toUtf8().constData(), stderr);
+        return 1;
+    case AquagramCommandLine::Action::Run:
+        break;
+    }
     try {
-        return run(options);
+        return run(command_line.options);
     } catch (const Error &error) {
         print_err(error.message());
         return 2;
