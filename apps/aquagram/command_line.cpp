@@ -10,17 +10,7 @@ namespace {
 
 AquagramCommandLine usage_error(const QString &message)
 {
-    AquagramCommandLine result;
-    result.action = AquagramCommandLine::Action::UsageError;
-    result.error = message;
-    return result;
-}
-
-AquagramCommandLine answer(AquagramCommandLine::Action action)
-{
-    AquagramCommandLine result;
-    result.action = action;
-    return result;
+    return { AquagramCommandLine::Action::UsageError, {}, message };
 }
 
 } // namespace
@@ -65,9 +55,9 @@ AquagramCommandLine parse_aquagram_command_line(const QStringList &args)
             || name == u"--output" || name == u"--recipe" || name == u"--size"
             || name == u"--spectra";
         if (name == u"-h" || name == u"--help")
-            return answer(AquagramCommandLine::Action::Help);
+            return { AquagramCommandLine::Action::Help, {}, {} };
         if (name == u"--version")
-            return answer(AquagramCommandLine::Action::Version);
+            return { AquagramCommandLine::Action::Version, {}, {} };
         if (name == u"--list-groups") {
             if (inline_value)
                 return usage_error(QStringLiteral("option %1 takes no value").arg(name));
