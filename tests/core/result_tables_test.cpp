@@ -1,10 +1,13 @@
 #include "report/result_tables.h"
 
-#include "model/wamacs.h"
+#include "error_of.h"
+#include "io/atomic_write.h"
 #include "io/csv/csv_writer.h"
 #include "io/xlsx/xlsx_writer.h"
-#include "error_of.h"
+#include "model/wamacs.h"
 #include "qt_printers.h"
+#include "report/result_json.h"
+#include "unprivileged.h"
 #include "util/error.h"
 #include "util/number_format.h"
 
@@ -45,7 +48,6 @@ QByteArray file_bytes(const QString &path)
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
     return file.readAll();
 }
-
 
 // Ten lines: tricky names for both formats, and values that need all 17 digits.
 DemoAnalysis sample_analysis()
@@ -248,12 +250,12 @@ TEST(ResultTables, FailedWritesLeaveNothingBehind)
     const DemoAnalysis analysis = sample_analysis();
     const QString missing = dir.filePath("absent/result.csv");
     EXPECT_EQ(error_of([&] { write_result_csv(analysis, missing); }),
-        "Could not write " + missing + ": No such file or directory");
+        "Could not write " + missing + ": the folder does not exist");
     EXPECT_EQ(error_of([&] { write_result_xlsx(analysis, dir.filePath("absent/r.xlsx")); }),
-        "Could not write " + dir.filePath("absent/r.xlsx") + ": No such file or directory");
+        "Could not write " + dir.filePath("absent/r.xlsx") + ": the folder does not exist");
     QDir(dir.path()).mkdir("folder.xlsx");
     EXPECT_EQ(error_of([&] { write_result_xlsx(analysis, dir.filePath("folder.xlsx")); }),
-        "Could not write " + dir.filePath("folder.xlsx") + ": Filename refers to a directory");
+        "Could not write " + dir.filePath("folder.xlsx") + ": a folder of that name is in the way");
     EXPECT_TRUE(QFileInfo(dir.filePath("folder.xlsx")).isDir());
 
     // A write that fails after the file existed keeps the old file and leaves no temporary one.
@@ -277,6 +279,46 @@ TEST(ResultTables, FailedWritesLeaveNothingBehind)
     // A successful write replaces it.
     write_result_xlsx(analysis, existing);
     EXPECT_TRUE(file_bytes(existing).startsWith("PK"));
+}
+
+// The common causes of a failed write are worded by the program, so that they can be put in
+// every language; the files are real, made to fail in the way each case names.
+TEST(ResultTables, FailedWritesSayWhyInTheProgramsOwnWords)
+{
+    QTemporaryDir dir;
+    const DemoAnalysis analysis = sample_analysis();
+    {
+        QFile file(dir.filePath("plain.txt"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QString through_file = dir.filePath("plain.txt/result.csv");
+    EXPECT_EQ(error_of([&] { write_result_csv(analysis, through_file); }),
+        "Could not write " + through_file + ": a part of the path is not a folder");
+    const QString long_name = dir.filePath(QString(300, u'n') + ".json");
+    EXPECT_EQ(error_of([&] { write_result_json(analysis, long_name); }),
+        "Could not write " + long_name + ": the file name is too long");
+
+    // A folder the user may not write to (root may write anywhere, so as an ordinary user).
+    const QString locked = dir.filePath("locked");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("locked"));
+    ASSERT_TRUE(QFile::setPermissions(locked,
+        QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+            | QFileDevice::ExeOther));
+    ASSERT_TRUE(testing::let_others_traverse(dir.path()));
+    const QString target = locked + "/result.csv";
+    EXPECT_EQ(testing::as_unprivileged_user(
+                  [&] { return error_of([&] { write_result_csv(analysis, target); }); }),
+        "Could not write " + target + ": permission to write there was denied");
+
+    // Causes that cannot be made here (a read-only or full drive) by the system's own texts.
+    const std::pair<int, const char *> worded[] = {
+        { EROFS, "the drive is read-only" },
+        { ENOSPC, "there is no space left on the drive" },
+        { EISDIR, "a folder of that name is in the way" },
+    };
+    for (const auto &[code, reason] : worded)
+        EXPECT_EQ(write_failure_reason(qt_error_string(code)), QString::fromLatin1(reason));
+    EXPECT_EQ(write_failure_reason("Device or resource busy"), "Device or resource busy");
 }
 
 TEST(CsvWriter, QuotesOnlyWhatNeedsIt)

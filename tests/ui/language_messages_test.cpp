@@ -171,6 +171,22 @@ TEST(MessageCatalogue, MessagesAreToldInJapaneseWithTheirValuesAsTheyStand)
         { "The workbook names sheet number 2 as its active sheet, but it holds only 1 sheet.",
             "ワークブックは 2 番目のシートをアクティブシートとしていますが、シートは 1 "
             "枚しかありません。" },
+        // Why a write failed, in the program's words.
+        { "Could not write /data/out.csv: the drive is read-only",
+            "/data/out.csv に書き込めませんでした: ドライブが読み取り専用です" },
+        { "Could not write /data/out.xlsx: there is no space left on the drive",
+            "/data/out.xlsx に書き込めませんでした: ドライブの空き容量がありません" },
+        { "Could not write /data/out.png: permission to write there was denied",
+            "/data/out.png に書き込めませんでした: そこに書き込む権限がありません" },
+        { "Could not write /data/a.txt/out.csv: a part of the path is not a folder",
+            "/data/a.txt/out.csv に書き込めませんでした: "
+            "パスの途中にフォルダーでないものがあります" },
+        { "Could not write /data/nnnn.json: the file name is too long",
+            "/data/nnnn.json に書き込めませんでした: ファイル名が長すぎます" },
+        { "Could not write /data/out.xlsx: a folder of that name is in the way",
+            "/data/out.xlsx に書き込めませんでした: 同じ名前のフォルダーがあります" },
+        { "Could not write /gone/out.csv: the folder does not exist",
+            "/gone/out.csv に書き込めませんでした: フォルダーが見つかりません" },
         // File names with the separators of the pattern in them.
         { "Could not write /tmp/a: b/out.csv: Permission denied",
             "/tmp/a に書き込めませんでした: b/out.csv: Permission denied" },

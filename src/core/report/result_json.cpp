@@ -1,5 +1,6 @@
 #include "report/result_json.h"
 
+#include "io/atomic_write.h"
 #include "model/wamacs.h"
 #include "report/palette.h"
 #include "util/error.h"
@@ -57,7 +58,7 @@ void write_result_json(const DemoAnalysis &analysis, const QString &path)
     const QByteArray bytes = result_json(analysis);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw Error(QStringLiteral("Could not write %1: %2").arg(path, file.errorString()));
+        throw write_failure(path, file.errorString());
 }
 
 } // namespace norvessa

@@ -315,6 +315,15 @@ const std::vector<MessageTranslation> PHRASES = {
     { "its compressed data is corrupt", "圧縮されたデータが壊れています" },
     { "the archive contradicts itself", "アーカイブの内容に矛盾があります" },
 
+    // Why a file could not be written.
+    { "the drive is read-only", "ドライブが読み取り専用です" },
+    { "there is no space left on the drive", "ドライブの空き容量がありません" },
+    { "permission to write there was denied", "そこに書き込む権限がありません" },
+    { "a part of the path is not a folder", "パスの途中にフォルダーでないものがあります" },
+    { "the file name is too long", "ファイル名が長すぎます" },
+    { "a folder of that name is in the way", "同じ名前のフォルダーがあります" },
+    { "the folder does not exist", "フォルダーが見つかりません" },
+
     // How many sheets a workbook holds.
     { "1 sheet", "1 枚" },
     { "{count} sheets", "{count} 枚" },

@@ -4,6 +4,7 @@
 #include "window/demo_window.h"
 
 #include "chart/aquagram_chart.h"
+#include "io/atomic_write.h"
 #include "report/result_tables.h"
 #include "util/error.h"
 #include "widgets/legend_strip.h"
@@ -13,8 +14,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
-#include <QLabel>
 #include <QImage>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
@@ -23,16 +24,6 @@
 #include <QTimer>
 
 namespace norvessa {
-
-namespace {
-
-Error write_error(const QString &path, const QString &reason)
-{
-    return Error(QStringLiteral("Could not write ") + QDir::toNativeSeparators(path)
-        + QStringLiteral(": ") + reason);
-}
-
-} // namespace
 
 QString DemoWindow::export_filter(const QString &extension) const
 {
@@ -216,8 +207,7 @@ void DemoWindow::export_chart_image(const QString &path, const QString &extensio
     if (chart_part.isNull())
         throw not_saved;
     const qreal ratio = chart_part.devicePixelRatio();
-    QImage picture(
-        (QSizeF(rect.width(), upper.height() + legend_height) * ratio).toSize(),
+    QImage picture((QSizeF(rect.width(), upper.height() + legend_height) * ratio).toSize(),
         QImage::Format_RGB32);
     if (picture.isNull())
         throw not_saved;
@@ -241,13 +231,13 @@ void DemoWindow::save_picture(const QImage &picture, const QString &path, const 
         throw not_saved;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw write_error(path, file.errorString());
+        throw write_failure(path, file.errorString());
     if (!picture.save(&file, format.constData())) {
         file.cancelWriting();
         throw not_saved;
     }
     if (!file.commit())
-        throw write_error(path, file.errorString());
+        throw write_failure(path, file.errorString());
 }
 
 void DemoWindow::report_export_failure(const std::exception &error)
