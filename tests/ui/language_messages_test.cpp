@@ -102,7 +102,8 @@ TEST(MessageCatalogue, EveryMessageOfTheSourcesHasAJapanesePattern)
 }
 
 // Each pattern carries exactly its English placeholders, and each is made somewhere: a pattern
-// nobody produces any more would hide that its message changed.
+// nobody produces any more would hide that its message changed. Japanese may order the values
+// differently, so the names are compared as a set; the examples below catch a value misplaced.
 TEST(MessageCatalogue, PatternsKeepTheirPlaceholdersAndAreAllInUse)
 {
     for (const bool fragment : { false, true }) {
@@ -123,14 +124,17 @@ TEST(MessageCatalogue, PatternsKeepTheirPlaceholdersAndAreAllInUse)
     }
 }
 
-TEST(MessageCatalogue, MessagesAreToldInJapaneseWithTheirValuesAsTheyStand)
+namespace {
+
+struct Told
 {
-    struct Case
-    {
-        const char *english;
-        const char *japanese; // empty: no pattern fits
-    };
-    const Case cases[] = {
+    const char *english;
+    const char *japanese; // empty: no pattern fits
+};
+
+const std::vector<Told> &told()
+{
+    static const std::vector<Told> cases = {
         { "Non-numeric spectral value at row 12, column 3.",
             "12 行目、3 列目のスペクトル値が数値ではありません。" },
         // Group names are copied as they are, braces and regular-expression signs included.
@@ -192,12 +196,106 @@ TEST(MessageCatalogue, MessagesAreToldInJapaneseWithTheirValuesAsTheyStand)
             "/tmp/a に書き込めませんでした: b/out.csv: Permission denied" },
         { "The file a.b.c could not be opened: No such file or directory.",
             "ファイル a.b.c を開けませんでした: No such file or directory。" },
+        // Messages with two values, each distinct, so that a pattern giving one value the
+        // other's place shows.
+        { "The file a.csv could not be read: no such device.",
+            "ファイル a.csv を読み取れませんでした: no such device。" },
+        { "Insufficient data: 7 doubles, expected >= 19",
+            "データが足りません: 数値が 7 個しかありません (19 個以上必要です)" },
+        { "Metadata header in column 5 must begin with a letter: 9x",
+            "5 列目のメタデータ見出しは、英字で始まる必要があります: 9x" },
+        { "Non-finite spectral value at row 8, column 4.",
+            "8 行目、4 列目のスペクトル値が有限の数値ではありません。" },
+        { "The workbook is damaged: its part xl/styles.xml could not be read (bad bits).",
+            "ワークブックが破損しています: パーツ xl/styles.xml を読み取れませんでした (bad "
+            "bits)。" },
+        { "The workbook part xl/worksheets/sheet1.xml inflates to more than 512 MiB, more than "
+          "Norvessa reads from one part.",
+            "ワークブックのパーツ xl/worksheets/sheet1.xml は展開すると 512 MiB を超え、Norvessa "
+            "が 1 つのパーツから読み取る量を超えています。" },
+        { "The worksheet lists row 3 after row 9; its rows are out of order.",
+            "ワークシートで 3 行目が 9 行目の後に記録されており、行の順序が正しくありません。" },
+        { "The worksheet refers to shared string number 14, but the workbook holds only 6.",
+            "ワークシートが 14 番目の共有文字列を参照していますが、ワークブックには 6 "
+            "個しかありません。" },
+        { "The MicroNIR file is cut short: its header announces 250 values after it, but the "
+          "file holds only 120.",
+            "MicroNIR ファイルは途中で切れています。ヘッダーでは後に 250 個の値が続くとされて"
+            "いますが、ファイルには 120 個しかありません。" },
+        { "The MicroNIR file big.sam is larger than 64 MiB, far larger than any scan, so Norvessa "
+          "does not open it.",
+            "MicroNIR ファイル big.sam は 64 MiB を超えており、どのスキャンよりもはるかに大きいた"
+            "め、Norvessa では開きません。" },
+        { "The workbook part xl/sharedStrings.xml holds more than 5,000,000 XML elements, more "
+          "than Norvessa reads from one part.",
+            "ワークブックのパーツ xl/sharedStrings.xml には XML 要素が 5,000,000 個を超えて含まれ"
+            "ており、Norvessa が 1 つのパーツから読み込める数を超えています。" },
+        { "The workbook part xl/workbook.xml holds an XML tag longer than 4,096 bytes, more than "
+          "Norvessa reads.",
+            "ワークブックのパーツ xl/workbook.xml には 4,096 バイトを超える XML "
+            "タグがあり、Norvessa が読み込める長さを超えています。" },
+        { "The workbook part xl/sharedStrings.xml holds a run of text longer than 32 MiB, more "
+          "than Norvessa reads in one piece.",
+            "ワークブックのパーツ xl/sharedStrings.xml には 32 MiB "
+            "を超える一続きのテキストがあり、Norvessa が一度に読み込める長さを超えています。" },
+        { "The workbook part xl/styles.xml holds more than 1,000 number formats, more than "
+          "Norvessa reads.",
+            "ワークブックのパーツ xl/styles.xml には表示形式が 1,000 個を超えて含まれており、"
+            "Norvessa が読み込める数を超えています。" },
+        { "The workbook part xl/styles.xml holds a number format code longer than 255 "
+          "characters, which no workbook needs.",
+            "ワークブックのパーツ xl/styles.xml には 255 文字を超える表示形式コードがあります。"
+            "通常のワークブックにこの長さのコードは必要ありません。" },
+        { "The workbook part xl/styles.xml holds more than 65,000 cell formats, more than "
+          "Norvessa reads.",
+            "ワークブックのパーツ xl/styles.xml にはセルの書式が 65,000 個を超えて含まれており、"
+            "Norvessa が読み込める数を超えています。" },
+        { "Could not write /data/out.xlsx: No space left on device",
+            "/data/out.xlsx に書き込めませんでした: No space left on device" },
         // Only whole messages match.
         { "Non-numeric spectral value at row 12, column 3. And more.", "" },
         { "Something no reader says.", "" },
         { "", "" },
     };
-    for (const Case &c : cases)
+    return cases;
+}
+
+// The English pattern as an expression that captures each value.
+QRegularExpression values_of(const QString &english)
+{
+    static const QRegularExpression field(QStringLiteral(R"(\\\{[A-Za-z0-9_]*\\\})"));
+    QString expression = QRegularExpression::escape(english);
+    expression.replace(field, QStringLiteral("(.+)"));
+    return QRegularExpression(QRegularExpression::anchoredPattern(expression));
+}
+
+} // namespace
+
+TEST(MessageCatalogue, MessagesAreToldInJapaneseWithTheirValuesAsTheyStand)
+{
+    for (const Told &c : told())
         EXPECT_EQ(japanese_message(QString::fromUtf8(c.english)), QString::fromUtf8(c.japanese))
             << c.english;
+}
+
+// A sentence with two or more values is told above with every value different, so a Japanese
+// pattern that puts one value in the other's place cannot pass.
+TEST(MessageCatalogue, EverySentenceWithSeveralValuesIsToldWithDistinctValues)
+{
+    for (const MessageTranslation &entry : message_sentences()) {
+        const QString english = QString::fromUtf8(entry.english);
+        if (placeholders(english).size() < 2)
+            continue;
+        const QRegularExpression pattern = values_of(english);
+        bool told_once = false;
+        for (const Told &c : told()) {
+            const auto match = pattern.match(QString::fromUtf8(c.english));
+            if (!match.hasMatch() || QString::fromUtf8(c.japanese).isEmpty())
+                continue;
+            const QStringList values = match.capturedTexts().mid(1);
+            told_once = told_once || QSet<QString>(values.begin(), values.end()).size()
+                    == values.size();
+        }
+        EXPECT_TRUE(told_once) << "no example with distinct values for: " << entry.english;
+    }
 }
