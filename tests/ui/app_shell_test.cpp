@@ -1,3 +1,4 @@
+#include "app/display_ratio.h"
 #include "app/no_double_hover_style.h"
 #include "app/process_environment.h"
 #include "app/spectro_app.h"
@@ -132,6 +133,40 @@ TEST(SpectroApp, ApplicationFontRoundsHalfToEven)
         EXPECT_EQ(
             SpectroApp::application_point_size(c.text_size, c.display_scale / 100.0), c.points)
             << c.text_size << " pt at " << c.display_scale << " %";
+}
+
+// Widget sizes and widget sheets at the display ratios a user picks: whole lengths rounded half
+// to even (never cut down), sheet lengths with their fractions kept to a tenth of a pixel.
+TEST(DisplayRatio, LengthsAndSheetsFollowTheRatio)
+{
+    struct Case
+    {
+        double ratio;
+        int pixels, shown;
+        const char *sheet, *shown_sheet;
+    };
+    const Case cases[] = {
+        { 1.25, 6, 8, "border: 1.5px solid", "border: 1.9px solid" }, // 7.5, 1.875
+        { 1.25, 7, 9, "font-size: 18px;", "font-size: 22.5px;" }, // 8.75
+        { 1.25, 2, 2, "font-size: 12.5px;", "font-size: 15.6px;" }, // 2.5, 15.625
+        { 1.25, 1, 1, "padding: 0px 3px", "padding: 0px 3.8px" }, // 1.25, 3.75
+        { 1.5, 3, 4, "border: 1.5px solid", "border: 2.3px solid" }, // 4.5, 2.25
+        { 1.5, 5, 8, "font-size: 13px;", "font-size: 19.5px;" }, // 7.5
+        { 1.5, 7, 10, "margin: 2px 0.5px;", "margin: 3px 0.8px;" }, // 10.5, 0.75
+        { 1.5, 1, 2, "stop:0.75 rgba(0,0,0,64)", "stop:0.75 rgba(0,0,0,64)" }, // 1.5
+        { 2.0, 7, 14, "border: 1.5px solid", "border: 3px solid" },
+        { 2.0, 22, 44, "width: 0.25px;", "width: 0.5px;" },
+    };
+    struct Restore
+    {
+        ~Restore() { app().set_display_ratio(1.0); }
+    } restore;
+    for (const Case &c : cases) {
+        app().set_display_ratio(c.ratio);
+        EXPECT_EQ(display_px(c.pixels), c.shown) << c.pixels << " px at " << c.ratio;
+        EXPECT_EQ(display_sheet(QString::fromUtf8(c.sheet)), QString::fromUtf8(c.shown_sheet))
+            << c.sheet << " at " << c.ratio;
+    }
 }
 
 TEST(NoDoubleHoverStyle, LeavesItemBackgroundsToTheStylesheet)
