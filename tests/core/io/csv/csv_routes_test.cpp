@@ -202,6 +202,7 @@ TEST(CsvRoutes, AgreeOnRecordsAtTheirBounds)
     const QByteArray header = "Sample,1300,1400\n";
     const QByteArray row = "A,1,2\n";
     const QByteArray e_acute = "\xC3\xA9"; // two bytes, one UTF-16 unit
+    const QByteArray clef = "\xF0\x9D\x84\x9E"; // U+1D11E: four bytes, two UTF-16 units
     const struct
     {
         const char *name;
@@ -219,6 +220,10 @@ TEST(CsvRoutes, AgreeOnRecordsAtTheirBounds)
             header + e_acute.repeated((bound - 4) / 2) + ",1,2\r\n" + row, {} },
         { "two-byte letters past the bound",
             header + "x" + e_acute.repeated((bound - 4) / 2) + ",1,2\r\n" + row, too_long },
+        { "four-byte letters at the bound",
+            header + clef.repeated((bound - 4) / 4) + ",1,2\r\n" + row, {} },
+        { "four-byte letters past the bound",
+            header + "x" + clef.repeated((bound - 4) / 4) + ",1,2\r\n" + row, too_long },
         { "quoted lines past the bound",
             header + "\"" + QByteArray("line\r\n").repeated(bound / 6) + "\",1,2\n", too_long },
     };

@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <unistd.h>
 
@@ -332,11 +333,100 @@ INSTANTIATE_TEST_SUITE_P(Files, XlsxHostileTest,
             "xl/worksheets/sheet1.xml is not UTF-8 encoded." }),
     [](const auto &info) { return std::string(info.param.name); });
 
-// Every cut of a real workbook's sheet and shared strings either still reads (a cut after the
-// cells) or fails with an Error: the scanners never read past their data.
+// The shared-string bounds hold to the unit at their edge, with characters beyond the BMP
+// (four bytes of UTF-8, two UTF-16 units) and items read in several runs: the total counted in
+// UTF-16 units, one string's text in bytes with each run counted before it is kept.
+TEST(XlsxHostile, SharedStringBoundsHoldAtTheirEdge)
+{
+    const std::string clef = "\xF0\x9D\x84\x9E"; // U+1D11E
+    auto clefs = [&](int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i)
+            s += clef;
+        return s;
+    };
+    auto runs = [](std::initializer_list<std::string> texts) {
+        std::string item = "<si>";
+        for (const std::string &t : texts)
+            item += "<r><t>" + t + "</t></r>";
+        return item + "</si>";
+    };
+    XlsxLimits units;
+    units.shared_string_characters = 1000;
+    XlsxLimits bytes;
+    bytes.cell_text_bytes = 1000;
+    const QString too_many_units = QStringLiteral(
+        "The shared strings of the workbook hold more than 1,000 characters, more than Norvessa "
+        "reads.");
+    const QString too_many_bytes = QStringLiteral(
+        "The workbook holds a shared string of more than 1000 bytes of text, more than Norvessa "
+        "reads.");
+    const struct
+    {
+        const char *name;
+        std::string first, second; // the two items
+        XlsxLimits limits;
+        QString error; // empty: read
+    } cases[] = {
+        // 600 + 200 + 198 + 2 units.
+        { "units at the bound", "<si><t>" + clefs(300) + "</t></si>",
+            runs({ clefs(100), clefs(99) + "ab" }), units, {} },
+        { "a unit past the bound", "<si><t>" + clefs(300) + "</t></si>",
+            runs({ clefs(100), clefs(99) + "abc" }), units, too_many_units },
+        { "a surrogate pair past the bound", "<si><t>" + clefs(300) + "</t></si>",
+            runs({ clefs(100), clefs(99) + "a" + clef }), units, too_many_units },
+        // 400 + 400 + 200 bytes in one string, the last run crossing the bound.
+        { "bytes at the bound", "<si><t>x</t></si>", runs({ clefs(100), clefs(100), clefs(50) }),
+            bytes, {} },
+        { "a byte past the bound", "<si><t>x</t></si>",
+            runs({ clefs(100), clefs(100), clefs(50) + "x" }), bytes, too_many_bytes },
+        { "one run past the bound", "<si><t>x</t></si>",
+            runs({ clefs(100), clefs(100), clefs(50), "x" }), bytes, too_many_bytes },
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("bounds.xlsx");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Book b = one_sheet(R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c></row>)");
+        b.shared_strings = c.first + c.second;
+        write_zip(path, book_parts(b));
+        if (!c.error.isEmpty()) {
+            EXPECT_EQ(read_error(path, c.limits), c.error);
+            continue;
+        }
+        const CellGrid grid = read_xlsx_active_sheet(path, c.limits);
+        ASSERT_EQ(grid.row_count(), 1);
+        ASSERT_EQ(grid.cell_count(0), 2);
+        // Each item's text read whole: its UTF-8 back from the cell.
+        auto plain = [](const std::string &item) {
+            std::string text;
+            for (size_t at = item.find("<t>"); at != std::string::npos;
+                at = item.find("<t>", at + 3))
+                text += item.substr(at + 3, item.find("</t>", at) - at - 3);
+            return QString::fromStdString(text);
+        };
+        EXPECT_EQ(grid.view(grid.cell(0, 0)).toString(), plain(c.first));
+        EXPECT_EQ(grid.view(grid.cell(0, 1)).toString(), plain(c.second));
+    }
+}
+
+// Every cut of a real workbook's sheet and shared strings fails with an Error, except a cut of
+// the sheet after its cells, which reads the whole table: a cut never reads as a shorter table,
+// and the scanners never read past their data.
 TEST(XlsxHostile, EveryCutOfARealWorkbookPartFailsCleanly)
 {
     const std::vector<testing::ZipPart> original = testing::read_zip(fixture("libreoffice.xlsx"));
+    const CellGrid full = read_xlsx_active_sheet(fixture("libreoffice.xlsx"));
+    ASSERT_GT(full.row_count(), 2);
+    auto cells_of = [](const CellGrid &grid) {
+        std::vector<std::pair<int, QString>> cells;
+        for (qsizetype r = 0; r < grid.row_count(); ++r) {
+            for (qsizetype c = 0; c < grid.cell_count(r); ++c)
+                cells.emplace_back(int(grid.cell(r, c).kind), grid.view(grid.cell(r, c)).toString());
+            cells.emplace_back(-1, QString()); // the row's end
+        }
+        return cells;
+    };
     QTemporaryDir dir;
     const QString path = dir.filePath("cut.xlsx");
     for (const char *name : { "xl/worksheets/sheet1.xml", "xl/sharedStrings.xml" }) {
@@ -344,17 +434,23 @@ TEST(XlsxHostile, EveryCutOfARealWorkbookPartFailsCleanly)
         testing::ZipPart *part = part_named(parts, name);
         ASSERT_NE(part, nullptr);
         const std::string whole = part->data;
-        int failures = 0;
+        const size_t cells_end = whole.find("</sheetData>");
+        const size_t reads_from
+            = cells_end == std::string::npos ? whole.size() : cells_end + strlen("</sheetData>");
         for (size_t cut = 0; cut < whole.size(); cut += 5) {
             part->data = whole.substr(0, cut);
             write_zip(path, parts);
+            SCOPED_TRACE(std::string(name) + " cut at " + std::to_string(cut));
+            if (cut < reads_from) {
+                EXPECT_THROW(read_xlsx_active_sheet(path), Error);
+                continue;
+            }
             try {
-                read_xlsx_active_sheet(path);
-            } catch (const Error &) {
-                ++failures;
+                EXPECT_EQ(cells_of(read_xlsx_active_sheet(path)), cells_of(full));
+            } catch (const Error &e) {
+                ADD_FAILURE() << e.message().toStdString();
             }
         }
-        EXPECT_GT(failures, 0) << name;
     }
 }
 
