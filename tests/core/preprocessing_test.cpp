@@ -49,6 +49,7 @@ TEST(Preprocessing, MatchesNumpyOnTheSmallFixture)
     const QJsonObject fixture = load_json_fixture("small_case.json");
     const SpectralData data = small_case_data(fixture);
     const QStringList selected = json_strings(fixture.value("selected"));
+    ASSERT_EQ(fixture.value("cases").toArray().size(), 5);
     for (const QJsonValue &value : fixture.value("cases").toArray()) {
         const QJsonObject c = value.toObject();
         const DemoRecipe recipe = recipe_of(json_strings(c.value("recipe")));
@@ -58,6 +59,8 @@ TEST(Preprocessing, MatchesNumpyOnTheSmallFixture)
         if (recipe.contains(SNV_STEP)) {
             const std::vector<bool> usable = snv_usable_rows(data.y_data, data.x_vars, range);
             const QJsonArray expected_usable = c.value("usable").toArray();
+            ASSERT_EQ(usable.size(), size_t(expected_usable.size()));
+            ASSERT_EQ(usable.size(), size_t(data.y_data.rows()));
             for (qsizetype i = 0; i < expected_usable.size(); ++i)
                 EXPECT_EQ(usable[size_t(i)], expected_usable.at(i).toBool()) << "row " << i;
             const Matrix part = usable_part(data.y_data, expected_usable);
@@ -90,6 +93,7 @@ TEST(Preprocessing, MatchesNumpyOnTheWorkbookTwin)
     ASSERT_EQ(data.y_data.rows(), 48);
     ASSERT_EQ(data.y_data.cols(), 125);
     const QStringList groups = json_strings(expected.value("groups"));
+    ASSERT_EQ(expected.value("cases").toArray().size(), 3);
     for (const QJsonValue &value : expected.value("cases").toArray()) {
         const QJsonObject c = value.toObject();
         const QString range = c.value("range").toString();
@@ -111,10 +115,11 @@ TEST(Preprocessing, MatchesNumpyOnTheWorkbookTwin)
 
 // A file large enough that its rows and columns are shared among threads gives what the same
 // steps give one scan and one wavelength at a time (to rounding: a row's sum is taken in an
-// order that depends on where in memory the row sits).
+// order that depends on where in memory the row sits), and to the bit what the general steps
+// give over a copy of the usable scans (128 wavelengths, so a row sits alike in both).
 TEST(Preprocessing, LargeFilesGiveTheValuesOfOneScanAtATime)
 {
-    constexpr int groups = 800, repeats = 3, points = 125;
+    constexpr int groups = 800, repeats = 3, points = 128;
     SpectralData data;
     data.x_vars = Vector::LinSpaced(points, 1100.0, 1700.0);
     data.y_data.resize(groups * repeats, points);
@@ -134,9 +139,22 @@ TEST(Preprocessing, LargeFilesGiveTheValuesOfOneScanAtATime)
         SCOPED_TRACE(recipe.transforms.join('+').toStdString() + " " + range);
         const std::vector<PreviewProcessedRow> rows
             = prepare_preview_groups(data, recipe, chosen, range);
-        EXPECT_EQ(rows_matrix(rows),
-            rows_matrix(prepare_preview_groups(
-                data, summarize_demo_repeats(data.sample_names), recipe, chosen, range)));
+        // To the bit what the recipe's steps give over the usable scans, each group's mean then
+        // summed in file order: the quicker route for the delivered recipe only shares the work.
+        std::vector<Eigen::Index> usable_scans;
+        for (Eigen::Index r = 0; r < data.y_data.rows(); ++r)
+            if (r != 5)
+                usable_scans.push_back(r);
+        const Matrix stepped = apply_preview_recipe(
+            data.y_data(usable_scans, Eigen::all), data.x_vars, recipe, range);
+        ASSERT_EQ(rows.size(), size_t(chosen.size()));
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const int first = repeats * chosen[qsizetype(i)].mid(1).toInt();
+            Vector sum = Vector::Zero(points);
+            for (int k = 0; k < repeats; ++k)
+                sum += stepped.row(first + k - (first > 5 ? 1 : 0)).transpose();
+            ASSERT_EQ(rows[i].values, Vector(sum / double(repeats))) << rows[i].name.toStdString();
+        }
 
         Matrix scans(groups * repeats - 1, points);
         for (int r = 0, kept = 0; r < groups * repeats; ++r)
@@ -238,6 +256,35 @@ TEST(Preprocessing, UsableRowsNeedFiniteValuesAndSpreadInTheRange)
         std::vector<bool>({ true, false, true, false, true, false, false }));
     EXPECT_EQ(snv_usable_rows(spectra, wl, "full"),
         std::vector<bool>({ true, false, false, true, true, false, false }));
+}
+
+// A scan is usable only with an SD greater than 1e-12: one whose SD is exactly 1e-12 is not.
+// Over three columns, -d, 0, d has mean 0 and sample SD sqrt(d * d) = d to the bit.
+TEST(Preprocessing, AScanWithASpreadOfExactly1e12IsNotUsable)
+{
+    const double edge = 1e-12;
+    const double above = std::nextafter(edge, 1.0);
+    SpectralData data;
+    data.x_vars = Vector(3);
+    data.x_vars << 1300.0, 1400.0, 1500.0;
+    data.y_data.resize(3, 3);
+    data.y_data << -edge, 0.0, edge, // SD exactly 1e-12
+        -above, 0.0, above, // the next double up
+        0.1, 0.2, 0.4;
+    data.sample_names = { "Edge-1", "Above-1", "Plain-1" };
+    for (const char *range : { "full", "first_overtone" }) {
+        SCOPED_TRACE(range);
+        EXPECT_EQ(snv_usable_rows(data.y_data, data.x_vars, range),
+            std::vector<bool>({ false, true, true }));
+        EXPECT_EQ(prepare_preview_groups(data, DELIVERED, { "Above", "Plain" }, range).size(), 2u);
+        EXPECT_EQ(error_of([&] { prepare_preview_groups(data, DELIVERED, { "Edge" }, range); }),
+            QStringLiteral("Edge contains a scan with no variation across the selected SNV range, "
+                           "so it cannot be normalised. Deselect that group or choose a different "
+                           "range."));
+        EXPECT_EQ(error_of([&] { snv_selected_range(data.y_data.topRows(1), data.x_vars, range); }),
+            QStringLiteral(
+                "SNV cannot process a spectrum with zero variance in the selected range."));
+    }
 }
 
 TEST(Preprocessing, StandardisationOfFewOrFlatRows)

@@ -36,6 +36,7 @@ TEST(PreparedSpectra, ValuesSpreadAndSnvSpanMatchNumpy)
 {
     const QJsonObject fixture = load_json_fixture("spectra_case.json");
     const SpectralData data = small_case_data(load_json_fixture("small_case.json"));
+    ASSERT_EQ(fixture.value("cases").toArray().size(), 2);
     for (const QJsonValue &value : fixture.value("cases").toArray()) {
         const QJsonObject expected = value.toObject();
         const QString range = expected.value("range").toString();
@@ -76,12 +77,14 @@ TEST(SpectraTable, CsvMatchesPythonCsvWriter)
 {
     const QJsonObject fixture = load_json_fixture("spectra_case.json");
     const Vector wavelengths = json_vector(load_json_fixture("small_case.json").value("wavelengths"));
+    ASSERT_EQ(fixture.value("cases").toArray().size(), 2);
     for (const QJsonValue &value : fixture.value("cases").toArray()) {
         const QJsonObject expected = value.toObject();
         std::vector<PreviewProcessedRow> lines;
         for (const QJsonValue &line : expected.value("lines").toArray())
             lines.push_back({ line.toObject().value("name").toString(),
                 json_vector(line.toObject().value("values")), {}, {}, {} });
+        ASSERT_EQ(lines.size(), 5u);
         EXPECT_EQ(QString::fromUtf8(spectra_csv_bytes(wavelengths, lines)),
             expected.value("csv").toString());
     }
