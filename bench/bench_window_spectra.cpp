@@ -7,7 +7,7 @@
 #include "analysis/repeat_groups.h"
 #include "bench_window_support.h"
 #include "chart/spectra_chart.h"
-#include "chart/spectra_lines.h"
+#include "render/spectra_lines.h"
 #include "dialogs/spectra_dialog.h"
 #include "window/demo_window.h"
 

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Fails when a core source includes a folder its layer may not use.
+"""Fails when a core or render source includes a folder its layer may not use.
 
 model and util sit at the bottom; io and analysis use only them (and never each other);
 report may use analysis and io; config stands beside them with only util and model. The
-program-root functions (resources.h) may be used by any layer.
+program-root functions (resources.h) may be used by any layer. Render (src/render/, included
+as "render/...") draws without widgets: it may use the core, never the ui (its target does
+not link Qt Widgets, so a widget header does not compile there).
 Usage: check_layers.py SOURCE_ROOT
 """
 import pathlib
@@ -18,12 +20,27 @@ ALLOWED = {
     "report": {"report", "analysis", "io", "model", "util"},
     "config": {"config", "model", "util"},
 }
+CORE_FOLDERS = set(ALLOWED)
+RENDER_ALLOWED = CORE_FOLDERS | {"render"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/', re.MULTILINE)
 
 
-def main() -> int:
-    core = pathlib.Path(sys.argv[1]) / "src" / "core"
+def render_faults(render: pathlib.Path) -> list[str]:
     faults = []
+    for path in sorted(render.rglob("*")):
+        if path.suffix not in (".h", ".cpp"):
+            continue
+        name = f"render/{path.relative_to(render)}"
+        for used in INCLUDE.findall(path.read_text(encoding="utf-8")):
+            if used not in RENDER_ALLOWED:
+                faults.append(f"{name} includes {used}/, which render/ may not use")
+    return faults
+
+
+def main() -> int:
+    root = pathlib.Path(sys.argv[1]) / "src"
+    core = root / "core"
+    faults = render_faults(root / "render")
     for path in sorted(core.rglob("*")):
         if path.suffix not in (".h", ".cpp") or path.parent == core:
             continue

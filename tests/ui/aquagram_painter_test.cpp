@@ -1,4 +1,4 @@
-#include "chart/aquagram_painter.h"
+#include "render/aquagram_painter.h"
 
 #include "model/wamacs.h"
 #include "qt_printers.h"

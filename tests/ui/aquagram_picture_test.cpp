@@ -1,4 +1,4 @@
-#include "chart/aquagram_picture.h"
+#include "render/aquagram_picture.h"
 
 #include "model/wamacs.h"
 #include "chart/aquagram_chart.h"

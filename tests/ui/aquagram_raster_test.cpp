@@ -1,6 +1,6 @@
 // The round-line rasteriser that draws the chart's lines: the same picture on any number of
 // threads, and a pen width in logical pixels at every device pixel ratio.
-#include "chart/round_line_raster.h"
+#include "render/round_line_raster.h"
 
 #include <QImage>
 #include <cmath>

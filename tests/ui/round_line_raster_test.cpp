@@ -1,6 +1,6 @@
 // The round-line rasteriser against a plain pixel-by-pixel one (kept here as it was first
 // written): every pixel the same, over random lines at every pen width and device pixel ratio.
-#include "chart/round_line_raster.h"
+#include "render/round_line_raster.h"
 
 #include <QImage>
 #include <algorithm>

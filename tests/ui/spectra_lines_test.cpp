@@ -1,6 +1,6 @@
-#include "chart/spectra_lines.h"
+#include "render/spectra_lines.h"
 
-#include "chart/round_line_raster.h"
+#include "render/round_line_raster.h"
 
 #include <gtest/gtest.h>
 #include <cmath>

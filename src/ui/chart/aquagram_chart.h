@@ -1,7 +1,7 @@
 #pragma once
 
 #include "analysis/demo_analysis.h"
-#include "chart/aquagram_painter.h"
+#include "render/aquagram_painter.h"
 
 #include <QColor>
 #include <QImage>

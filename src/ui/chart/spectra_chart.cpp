@@ -1,15 +1,8 @@
 #include "chart/spectra_chart.h"
 
-#include "chart/chart_tasks.h"
-#include "chart/spectra_lines.h"
-#include "model/wamacs.h"
-#include "util/number_format.h"
-
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPainterPath>
-#include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
@@ -18,47 +11,6 @@
 #include <utility>
 
 namespace norvessa {
-
-namespace {
-
-// The chart keeps the white canvas of the aquagram panel in every theme: the line colours are
-// chosen for it.
-const QColor CANVAS(0xff, 0xff, 0xff);
-const QColor TEXT(0x1e, 0x1e, 0x1e);
-const QColor MUTED(0x5a, 0x66, 0x75);
-const QColor GRID(0xe3, 0xe8, 0xee);
-const QColor AXIS(0x8b, 0x99, 0xa8);
-const QColor MARKER(0x6b, 0x7a, 0x8c);
-const QColor SNV_SHADE(0x00, 0x70, 0xc0, 22);
-constexpr int SPREAD_ALPHA = 46;
-
-double scale_of(int font_scale)
-{
-    return std::max(1.0, accepted_font_scale(font_scale) / 100.0);
-}
-
-double nice_step(double span, int max_count)
-{
-    const double raw = span / std::max(1, max_count);
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    for (const double factor : { 1.0, 2.0, 5.0, 10.0 })
-        if (factor * power >= raw)
-            return factor * power;
-    return 10.0 * power;
-}
-
-} // namespace
-
-std::vector<double> spectra_ticks(double low, double high, int max_count)
-{
-    std::vector<double> ticks;
-    if (!(high > low) || !std::isfinite(low) || !std::isfinite(high))
-        return ticks;
-    const double step = nice_step(high - low, max_count);
-    for (double k = std::ceil(low / step - 1e-9); k * step <= high + step * 1e-9; k += 1.0)
-        ticks.push_back(std::abs(k * step) < step * 1e-9 ? 0.0 : k * step);
-    return ticks;
-}
 
 SpectraView zoomed_view(const SpectraView &view, double anchor, double factor, double grid_low,
     double grid_high, double min_span)
@@ -195,18 +147,20 @@ void SpectraChart::reset_view()
     set_view(full_view());
 }
 
+SpectraScene SpectraChart::scene() const
+{
+    return { &data_, &visible_, spread_shown_, font_scale_, view_, value_range(),
+        QSizeF(width(), height()), font(), texts_ };
+}
+
 QRectF SpectraChart::plot_rect() const
 {
-    const double s = scale_of(font_scale_);
-    const QRectF whole(0, 0, width(), height());
-    return whole.adjusted(std::round(64 * s), std::round(44 * s), -std::round(18 * s),
-        -std::round(50 * s));
+    return scene().plot();
 }
 
 double SpectraChart::x_of(double wavelength) const
 {
-    const QRectF plot = plot_rect();
-    return plot.left() + (wavelength - view_.low) / (view_.high - view_.low) * plot.width();
+    return scene().x_of(wavelength);
 }
 
 double SpectraChart::wavelength_at(double x) const
@@ -218,40 +172,14 @@ double SpectraChart::wavelength_at(double x) const
 std::pair<double, double> SpectraChart::value_range() const
 {
     if (!range_)
-        range_ = compute_value_range();
+        range_ = spectra_value_range(data_, spread_shown_);
     return *range_;
 }
 
-std::pair<double, double> SpectraChart::compute_value_range() const
-{
-    double low = std::numeric_limits<double>::infinity();
-    double high = -low;
-    // Every line counts, shown or hidden, so hiding one does not rescale the others.
-    for (const SpectraChartLine &line : data_.lines) {
-        for (Eigen::Index i = 0; i < line.values.size(); ++i) {
-            const double v = line.values[i];
-            const double sd = spread_shown_ && line.spread.size() == line.values.size()
-                ? line.spread[i]
-                : 0.0;
-            if (std::isfinite(v - sd) && std::isfinite(v + sd)) {
-                low = std::min(low, v - sd);
-                high = std::max(high, v + sd);
-            }
-        }
-    }
-    if (!(high >= low))
-        return { -1.0, 1.0 };
-    if (high - low <= 1e-12)
-        return { low - 1.0, high + 1.0 };
-    const double pad = (high - low) * 0.05;
-    return { low - pad, high + pad };
-}
 
 double SpectraChart::y_of(double value) const
 {
-    const QRectF plot = plot_rect();
-    const auto [low, high] = value_range();
-    return plot.bottom() - (value - low) / (high - low) * plot.height();
+    return scene().y_of(value);
 }
 
 std::optional<SpectraHover> SpectraChart::hover_at(const QPointF &pos) const
@@ -286,12 +214,7 @@ std::optional<SpectraHover> SpectraChart::hover_at(const QPointF &pos) const
 
 QString SpectraChart::hover_detail(const SpectraHover &hover) const
 {
-    QString text = texts_("spectra_hover_detail", QStringLiteral("{wavelength} nm \u00b7 y={value}"));
-    text.replace(QLatin1String("{wavelength}"),
-        format_general(data_.wavelengths[hover.index], 6));
-    text.replace(QLatin1String("{value}"),
-        format_general(data_.lines[size_t(hover.line)].values[hover.index], 3));
-    return text;
+    return spectra_hover_detail(scene(), hover);
 }
 
 void SpectraChart::invalidate()
@@ -339,212 +262,42 @@ void SpectraChart::start_lines(qreal ratio, const QRectF &plot) const
     image.setDevicePixelRatio(1.0);
     image.fill(Qt::transparent);
 
-    // Device pixels of the plot image, line after line.
-    const auto [low, high] = value_range();
-    const Eigen::Index n = data_.wavelengths.size();
-    const double sx = width / (view_.high - view_.low);
-    const double sy = height / (high - low);
-    std::vector<int> shown;
-    for (size_t l = 0; l < data_.lines.size(); ++l)
-        if (visible_[l] && data_.lines[l].values.size() == n)
-            shown.push_back(int(l));
-    std::vector<QPointF> &points = line_points_;
-    points.resize(shown.size() * size_t(n));
-    std::vector<double> xs(static_cast<size_t>(n));
-    for (Eigen::Index i = 0; i < n; ++i)
-        xs[size_t(i)] = (data_.wavelengths[i] - view_.low) * sx;
-    std::vector<OpenLine> lines(shown.size());
-    // Each line's points are its own arithmetic, so runs of lines go to every core.
-    const int threads = std::max(1, QThread::idealThreadCount());
-    const int tasks = int(std::min<size_t>(shown.size(), size_t(threads) * 4));
-    run_chart_tasks(tasks, threads, [&](int task) {
-        const size_t to = shown.size() * size_t(task + 1) / size_t(tasks);
-        for (size_t s = shown.size() * size_t(task) / size_t(tasks); s < to; ++s) {
-            const SpectraChartLine &line = data_.lines[size_t(shown[s])];
-            QPointF *out = points.data() + s * size_t(n);
-            for (Eigen::Index i = 0; i < n; ++i)
-                out[i] = QPointF(xs[size_t(i)], height - (line.values[i] - low) * sy);
-            lines[s] = { out, int(n), qPremultiply(line.color.rgb()) };
-        }
-    });
+    std::vector<OpenLine> lines = spectra_open_lines(scene(), width, height, line_points_);
     drawing_.start(std::move(image), std::move(lines), LINE_WIDTH * ratio);
     drawing_for_ = { ratio, plot, view_ };
 }
 
 void SpectraChart::paint_layer(QImage &image, bool exact) const
 {
-    const double s = scale_of(font_scale_);
-    const QRectF plot = plot_rect();
+    const SpectraScene drawn = scene();
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.fillRect(QRectF(0, 0, width(), height()), CANVAS);
-    if (data_.wavelengths.size() < 2 || plot.width() <= 0 || plot.height() <= 0)
+    if (!drawn.drawable()) {
+        paint_spectra_below_lines(painter, drawn);
         return;
-    const auto [low, high] = value_range();
+    }
     // Lines to draw anew are drawn while the rest of the layer is painted below them.
+    const QRectF plot = drawn.plot();
     const qreal ratio = image.devicePixelRatio();
     const bool redraw = lines_outdated(ratio, plot, exact);
     if (redraw && !(drawing_.active() && drawing_for_ == DrawingFor { ratio, plot, view_ }))
         start_lines(ratio, plot);
-    const QFont tick_font = chart_font(font(), 7.5 * s, false);
-    const QFont title_font = chart_font(font(), 8.5 * s, true);
-
-    // The SNV range, lightly shaded.
-    if (data_.snv_span) {
-        const double left = std::max(plot.left(), x_of(data_.snv_span->first));
-        const double right = std::min(plot.right(), x_of(data_.snv_span->second));
-        if (right > left)
-            painter.fillRect(QRectF(left, plot.top(), right - left, plot.height()), SNV_SHADE);
-    }
-
-    // Grid and ticks.
-    painter.setFont(tick_font);
-    const std::vector<double> y_ticks
-        = spectra_ticks(low, high, std::max(2, int(plot.height() / (40 * s))));
-    for (const double tick : y_ticks) {
-        const double y = y_of(tick);
-        painter.setPen(QPen(GRID, 1));
-        painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-        painter.setPen(TEXT);
-        painter.drawText(QRectF(0, y - 10 * s, plot.left() - 6 * s, 20 * s),
-            Qt::AlignRight | Qt::AlignVCenter, format_general(tick, 4));
-    }
-    const std::vector<double> x_ticks
-        = spectra_ticks(view_.low, view_.high, std::max(2, int(plot.width() / (70 * s))));
-    for (const double tick : x_ticks) {
-        const double x = x_of(tick);
-        painter.setPen(QPen(AXIS, 1));
-        painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + 4 * s));
-        painter.setPen(TEXT);
-        painter.drawText(QRectF(x - 40 * s, plot.bottom() + 5 * s, 80 * s, 16 * s),
-            Qt::AlignHCenter | Qt::AlignTop, format_general(tick, 6));
-    }
-
-    painter.save();
-    painter.setClipRect(plot);
-    // The spread of the scans, behind the lines.
-    if (spread_shown_) {
-        painter.setPen(Qt::NoPen);
-        for (size_t l = 0; l < data_.lines.size(); ++l) {
-            const SpectraChartLine &line = data_.lines[l];
-            if (!visible_[l] || line.spread.size() != line.values.size() || line.values.size() < 2)
-                continue;
-            QPolygonF band;
-            const Eigen::Index n = line.values.size();
-            band.reserve(2 * n);
-            for (Eigen::Index i = 0; i < n; ++i)
-                band << QPointF(x_of(data_.wavelengths[i]), y_of(line.values[i] + line.spread[i]));
-            for (Eigen::Index i = n - 1; i >= 0; --i)
-                band << QPointF(x_of(data_.wavelengths[i]), y_of(line.values[i] - line.spread[i]));
-            QColor fill = line.color;
-            fill.setAlpha(SPREAD_ALPHA);
-            painter.setBrush(fill);
-            painter.drawPolygon(band);
-        }
-        painter.setBrush(Qt::NoBrush);
-    }
-    // The Classic-12 coordinates.
-    QPen marker(MARKER, 1, Qt::DashLine);
-    painter.setPen(marker);
-    for (const WamacsCoordinate &c : CLASSIC_12) {
-        const double x = x_of(c.target_nm);
-        if (x >= plot.left() - 0.5 && x <= plot.right() + 0.5)
-            painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
-    }
-    painter.restore();
-
+    paint_spectra_below_lines(painter, drawn);
     if (redraw) {
         lines_ = drawing_.take();
         lines_view_ = view_;
         lines_valid_ = !lines_.isNull();
-        if (lines_valid_) {
+        if (lines_valid_)
             lines_.setDevicePixelRatio(ratio);
-            painter.drawImage(plot.topLeft(), lines_);
-        }
-    } else if (lines_view_ == view_) {
-        painter.drawImage(plot.topLeft(), lines_);
-    } else {
-        // While the wheel turns or the drag goes on, the lines drawn for the last view are
-        // stretched and moved to this one; they are drawn anew once the interaction pauses.
-        const double old_span = lines_view_.high - lines_view_.low;
-        const double span = view_.high - view_.low;
-        painter.save();
-        painter.setClipRect(plot);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter.translate(plot.left() + (lines_view_.low - view_.low) / span * plot.width(), plot.top());
-        painter.scale(old_span / span, 1.0);
-        painter.drawImage(QPointF(0, 0), lines_);
-        painter.restore();
     }
-
-    // Coordinate labels above the plot, turned upright so close neighbours stay readable.
-    painter.setPen(MUTED);
-    painter.setFont(chart_font(font(), 6.5 * s, false));
-    for (const WamacsCoordinate &c : CLASSIC_12) {
-        const double x = x_of(c.target_nm);
-        if (x < plot.left() - 0.5 || x > plot.right() + 0.5)
-            continue;
-        painter.save();
-        painter.translate(x, plot.top() - 3 * s);
-        painter.rotate(-90);
-        painter.drawText(QRectF(0, -6 * s, 40 * s, 12 * s), Qt::AlignLeft | Qt::AlignVCenter,
-            QString::number(c.target_nm));
-        painter.restore();
-    }
-
-    // Axes and their titles.
-    painter.setPen(QPen(AXIS, 1));
-    painter.drawLine(plot.bottomLeft(), plot.bottomRight());
-    painter.drawLine(plot.bottomLeft(), plot.topLeft());
-    painter.setPen(TEXT);
-    painter.setFont(title_font);
-    painter.drawText(QRectF(plot.left(), plot.bottom() + 22 * s, plot.width(), 22 * s),
-        Qt::AlignHCenter | Qt::AlignVCenter,
-        texts_("spectra_axis_wavelength", QStringLiteral("Wavelength (nm)")));
-    painter.save();
-    painter.translate(12 * s, plot.center().y());
-    painter.rotate(-90);
-    painter.drawText(QRectF(-plot.height() / 2, -10 * s, plot.height(), 20 * s),
-        Qt::AlignHCenter | Qt::AlignVCenter,
-        texts_("spectra_axis_value", QStringLiteral("Standardised value")));
-    painter.restore();
+    // While the wheel turns or the drag goes on, the lines drawn for the last view are
+    // stretched and moved to this one; they are drawn anew once the interaction pauses.
+    if (lines_valid_ || !redraw)
+        paint_spectra_lines(painter, drawn, lines_, lines_view_);
+    paint_spectra_above_lines(painter, drawn);
 }
 
-void SpectraChart::paint_hover_card(QPainter &painter) const
-{
-    if (!hover_ || size_t(hover_->line) >= data_.lines.size())
-        return;
-    const double s = scale_of(font_scale_);
-    const SpectraChartLine &line = data_.lines[size_t(hover_->line)];
-    const QPointF anchor(x_of(data_.wavelengths[hover_->index]), y_of(line.values[hover_->index]));
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(CANVAS, 1.5));
-    painter.setBrush(line.color);
-    painter.drawEllipse(anchor, 4.0 * s, 4.0 * s);
-
-    const QFont name_font = chart_font(font(), 9 * s, true);
-    const QFont detail_font = chart_font(font(), 7 * s, false);
-    const QString detail = hover_detail(*hover_);
-    const QSizeF size = chart_hover_card_size(QFontMetricsF(name_font, this).horizontalAdvance(line.name),
-        QFontMetricsF(detail_font, this).horizontalAdvance(detail), font_scale_);
-    const QRectF card = chart_hover_card_rect(anchor, size, QRectF(rect()));
-    painter.setPen(QPen(AXIS, 1));
-    painter.setBrush(QColor(255, 255, 255, 245));
-    painter.drawRoundedRect(card, 8 * s, 8 * s);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(line.color);
-    painter.drawEllipse(QPointF(card.left() + 15 * s, card.top() + 15 * s), 4 * s, 4 * s);
-    painter.setPen(TEXT);
-    painter.setFont(name_font);
-    const QRectF name_rect(card.left() + 25 * s, card.top() + 5 * s, card.width() - 33 * s, 20 * s);
-    painter.drawText(name_rect, Qt::AlignLeft | Qt::AlignVCenter,
-        QFontMetricsF(name_font, this).elidedText(line.name, Qt::ElideRight, name_rect.width()));
-    painter.setPen(MUTED);
-    painter.setFont(detail_font);
-    painter.drawText(QRectF(card.left() + 11 * s, card.top() + 25 * s, card.width() - 22 * s, 16 * s),
-        Qt::AlignLeft | Qt::AlignVCenter, detail);
-}
 
 QImage SpectraChart::picture(qreal device_pixel_ratio) const
 {
@@ -573,7 +326,8 @@ void SpectraChart::paintEvent(QPaintEvent *)
     }
     QPainter painter(this);
     painter.drawImage(QPointF(0, 0), layer_);
-    paint_hover_card(painter);
+    if (hover_)
+        paint_spectra_hover_card(painter, scene(), *hover_, this, QRectF(rect()));
 }
 
 void SpectraChart::mousePressEvent(QMouseEvent *event)

@@ -1,13 +1,11 @@
 #pragma once
 
-// The prepared spectra of a result: every line over the whole wavelength grid, the Classic-12
-// coordinates as dashed markers, the SNV range shaded, and for prepared groups the ±1 SD band of
-// their scans. The wheel zooms the wavelength axis around the pointer, a drag pans it, and a
-// card names the line nearest the pointer.
+// The prepared spectra of a result on screen (render/spectra_painter draws them). The wheel
+// zooms the wavelength axis around the pointer, a drag pans it, and a card names the line
+// nearest the pointer.
 
-#include "chart/aquagram_painter.h"
-#include "chart/spectra_lines.h"
-#include "model/spectral_data.h"
+#include "render/spectra_lines.h"
+#include "render/spectra_painter.h"
 
 #include <QColor>
 #include <QImage>
@@ -20,40 +18,6 @@
 class QTimer;
 
 namespace norvessa {
-
-struct SpectraChartLine
-{
-    QString name;
-    QColor color;
-    Vector values; // one per wavelength
-    Vector spread; // sample SD per wavelength; empty where the line has none
-};
-
-struct SpectraChartData
-{
-    Vector wavelengths; // strictly increasing
-    std::vector<SpectraChartLine> lines;
-    std::optional<std::pair<double, double>> snv_span; // nm
-};
-
-// The wavelength range shown: within the grid, at least a few grid steps wide.
-struct SpectraView
-{
-    double low = 0.0;
-    double high = 1.0;
-    friend bool operator==(const SpectraView &, const SpectraView &) = default;
-};
-
-struct SpectraHover
-{
-    int line = 0;
-    int index = 0; // wavelength index
-    friend bool operator==(const SpectraHover &, const SpectraHover &) = default;
-};
-
-// Round tick values within [low, high]: steps of 1, 2 or 5 times a power of ten, at most
-// `max_count` of them.
-std::vector<double> spectra_ticks(double low, double high, int max_count);
 
 // `view` zoomed by `factor` (> 1 narrows) so that the wavelength `anchor` stays where it is,
 // then held inside [grid_low, grid_high] and at least `min_span` wide.
@@ -137,7 +101,7 @@ private:
     // `ratio` (the last lines image when it is of that size and held nowhere else); nothing
     // starts when there is nothing to draw on.
     void start_lines(qreal ratio, const QRectF &plot) const;
-    void paint_hover_card(QPainter &painter) const;
+    SpectraScene scene() const;
     double min_span() const;
 
     SpectraChartData data_;
@@ -168,7 +132,6 @@ private:
     };
     mutable DrawingFor drawing_for_;
     mutable std::optional<std::pair<double, double>> range_; // value_range(), until data change
-    std::pair<double, double> compute_value_range() const;
     bool previewing_ = false;
     QTimer *settle_timer_ = nullptr;
 };

@@ -1,6 +1,6 @@
-#include "chart/round_line_raster.h"
+#include "render/round_line_raster.h"
 
-#include "chart/chart_tasks.h"
+#include "render/chart_tasks.h"
 
 #include <QThread>
 #include <algorithm>

@@ -1,7 +1,7 @@
-#include "chart/spectra_lines.h"
+#include "render/spectra_lines.h"
 
-#include "chart/chart_tasks.h"
-#include "chart/round_line_raster.h"
+#include "render/chart_tasks.h"
+#include "render/round_line_raster.h"
 
 #include <QThread>
 #include <QThreadPool>

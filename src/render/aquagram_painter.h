@@ -4,6 +4,7 @@
 // its arguments, so the widget, the picture export and the tests share one calculation.
 
 #include "analysis/demo_analysis.h"
+#include "render/chart_common.h"
 
 #include <QColor>
 #include <QFont>
@@ -20,18 +21,6 @@ class QPaintDevice;
 class QPainter;
 
 namespace norvessa {
-
-// Looks up a user-visible text by catalogue key; gets the English text and returns the text to
-// show. The chart's own default returns the English text unchanged. Keys and English texts:
-//   chart_tooltip          "Use the mouse wheel to zoom. Drag to pan when zoomed in."
-//                          (meant to stay English in every language)
-//   chart_axis_target      "{target}nm"
-//   chart_axis_assignment  "({assignment})"
-//   chart_hover_detail     "{assignment} · {wavelength} nm · y={value}"
-//   chart_legend_more      "+{count} more" (picture legend only)
-using ChartTextLookup = std::function<QString(const char *key, const QString &english)>;
-
-QString english_chart_text(const char *key, const QString &english);
 
 // The point that the hover card describes.
 struct ChartHover
@@ -74,9 +63,6 @@ inline constexpr double CHART_MAX_ZOOM = 3.0;
 inline constexpr double CHART_ZOOM_STEP = 0.1;
 inline constexpr double CHART_HOVER_DISTANCE = 9.0;
 
-// Font scale in percent as the chart takes it: 90..200, anything else 100.
-int accepted_font_scale(int percent);
-
 // Drawing margin: 30 px times max(1, scale), truncated.
 int chart_margin(int font_scale);
 
@@ -116,16 +102,6 @@ QString chart_axis_target_text(int index, const ChartTextLookup &texts);
 QString chart_axis_assignment_text(int index, const ChartTextLookup &texts);
 QString chart_hover_detail(
     const DemoAnalysis &analysis, const ChartHover &hover, const ChartTextLookup &texts);
-
-// Card size from the advances of its name (bold 9 × s pt) and detail (7 × s pt).
-QSizeF chart_hover_card_size(double name_advance, double detail_advance, int font_scale);
-
-// Card rectangle above and to the right of `anchor`, pushed inside `bounds` by 4 px; the right
-// and bottom limits win when the card does not fit.
-QRectF chart_hover_card_rect(const QPointF &anchor, const QSizeF &card_size, const QRectF &bounds);
-
-// The fonts of the chart: the base font with only weight and point size changed.
-QFont chart_font(const QFont &base, double point_size, bool bold);
 
 // Screen points of every line for one rectangle and view state, worked out once and shared by
 // painting and hover hit-testing until the size, zoom, pan or font scale change.

@@ -1,7 +1,7 @@
-#include "chart/aquagram_painter.h"
+#include "render/aquagram_painter.h"
 
 #include "model/wamacs.h"
-#include "chart/round_line_raster.h"
+#include "render/round_line_raster.h"
 #include "report/palette.h"
 #include "util/number_format.h"
 
@@ -190,16 +190,6 @@ void paint_overlay(QPainter &painter, const DemoAnalysis &analysis, const ChartL
 
 } // namespace
 
-QString english_chart_text(const char *, const QString &english)
-{
-    return english;
-}
-
-int accepted_font_scale(int percent)
-{
-    return percent >= 90 && percent <= 200 ? percent : 100;
-}
-
 int chart_margin(int font_scale)
 {
     return static_cast<int>(30 * std::max(1.0, scale_of(font_scale)));
@@ -380,30 +370,6 @@ QString chart_hover_detail(
     text.replace(QLatin1String("{wavelength}"), QString::number(nm, 'f', 1));
     text.replace(QLatin1String("{value}"), format_general(analysis.data(hover.line, i), 3));
     return text;
-}
-
-QSizeF chart_hover_card_size(double name_advance, double detail_advance, int font_scale)
-{
-    const double s = scale_of(font_scale);
-    const double text_width = std::min(280 * s, std::max(name_advance + 16 * s, detail_advance));
-    return { text_width + 22 * s, 46 * s };
-}
-
-QRectF chart_hover_card_rect(const QPointF &anchor, const QSizeF &card_size, const QRectF &bounds)
-{
-    double left = anchor.x() + 12;
-    double top = anchor.y() - card_size.height() - 12;
-    left = std::min(std::max(left, bounds.left() + 4), bounds.right() - card_size.width() - 4);
-    top = std::min(std::max(top, bounds.top() + 4), bounds.bottom() - card_size.height() - 4);
-    return { QPointF(left, top), card_size };
-}
-
-QFont chart_font(const QFont &base, double point_size, bool bold)
-{
-    QFont font = base;
-    font.setPointSizeF(point_size);
-    font.setBold(bold);
-    return font;
 }
 
 void paint_aquagram_layer(QImage &image, const DemoAnalysis &analysis, const ChartLayout &layout,

@@ -1,0 +1,329 @@
+#include "render/spectra_painter.h"
+
+#include "model/wamacs.h"
+#include "render/chart_tasks.h"
+#include "util/number_format.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPolygonF>
+#include <QThread>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace norvessa {
+
+namespace {
+
+// The chart keeps the white canvas of the aquagram panel in every theme: the line colours are
+// chosen for it.
+const QColor CANVAS(0xff, 0xff, 0xff);
+const QColor TEXT(0x1e, 0x1e, 0x1e);
+const QColor MUTED(0x5a, 0x66, 0x75);
+const QColor GRID(0xe3, 0xe8, 0xee);
+const QColor AXIS(0x8b, 0x99, 0xa8);
+const QColor MARKER(0x6b, 0x7a, 0x8c);
+const QColor SNV_SHADE(0x00, 0x70, 0xc0, 22);
+constexpr int SPREAD_ALPHA = 46;
+
+double nice_step(double span, int max_count)
+{
+    const double raw = span / std::max(1, max_count);
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (const double factor : { 1.0, 2.0, 5.0, 10.0 })
+        if (factor * power >= raw)
+            return factor * power;
+    return 10.0 * power;
+}
+
+} // namespace
+
+std::vector<double> spectra_ticks(double low, double high, int max_count)
+{
+    std::vector<double> ticks;
+    if (!(high > low) || !std::isfinite(low) || !std::isfinite(high))
+        return ticks;
+    const double step = nice_step(high - low, max_count);
+    for (double k = std::ceil(low / step - 1e-9); k * step <= high + step * 1e-9; k += 1.0)
+        ticks.push_back(std::abs(k * step) < step * 1e-9 ? 0.0 : k * step);
+    return ticks;
+}
+
+std::pair<double, double> spectra_value_range(const SpectraChartData &data, bool spread_shown)
+{
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    for (const SpectraChartLine &line : data.lines) {
+        for (Eigen::Index i = 0; i < line.values.size(); ++i) {
+            const double v = line.values[i];
+            const double sd
+                = spread_shown && line.spread.size() == line.values.size() ? line.spread[i] : 0.0;
+            if (std::isfinite(v - sd) && std::isfinite(v + sd)) {
+                low = std::min(low, v - sd);
+                high = std::max(high, v + sd);
+            }
+        }
+    }
+    if (!(high >= low))
+        return { -1.0, 1.0 };
+    if (high - low <= 1e-12)
+        return { low - 1.0, high + 1.0 };
+    const double pad = (high - low) * 0.05;
+    return { low - pad, high + pad };
+}
+
+double SpectraScene::scale() const
+{
+    return std::max(1.0, accepted_font_scale(font_scale) / 100.0);
+}
+
+QRectF SpectraScene::plot() const
+{
+    const double s = scale();
+    return QRectF(QPointF(0, 0), size)
+        .adjusted(std::round(64 * s), std::round(44 * s), -std::round(18 * s), -std::round(50 * s));
+}
+
+double SpectraScene::x_of(double wavelength) const
+{
+    const QRectF p = plot();
+    return p.left() + (wavelength - view.low) / (view.high - view.low) * p.width();
+}
+
+double SpectraScene::y_of(double value) const
+{
+    const QRectF p = plot();
+    return p.bottom() - (value - range.first) / (range.second - range.first) * p.height();
+}
+
+bool SpectraScene::line_shown(size_t line) const
+{
+    return line < visible->size() && (*visible)[line];
+}
+
+bool SpectraScene::drawable() const
+{
+    const QRectF p = plot();
+    return data->wavelengths.size() >= 2 && p.width() > 0 && p.height() > 0;
+}
+
+std::vector<OpenLine> spectra_open_lines(
+    const SpectraScene &scene, int width, int height, std::vector<QPointF> &points)
+{
+    const SpectraChartData &data = *scene.data;
+    const auto [low, high] = scene.range;
+    const Eigen::Index n = data.wavelengths.size();
+    const double sx = width / (scene.view.high - scene.view.low);
+    const double sy = height / (high - low);
+    std::vector<int> shown;
+    for (size_t l = 0; l < data.lines.size(); ++l)
+        if (scene.line_shown(l) && data.lines[l].values.size() == n)
+            shown.push_back(int(l));
+    points.resize(shown.size() * size_t(n));
+    std::vector<double> xs(static_cast<size_t>(n));
+    for (Eigen::Index i = 0; i < n; ++i)
+        xs[size_t(i)] = (data.wavelengths[i] - scene.view.low) * sx;
+    std::vector<OpenLine> lines(shown.size());
+    // Each line's points are its own arithmetic, so runs of lines go to every core.
+    const int threads = std::max(1, QThread::idealThreadCount());
+    const int tasks = int(std::min<size_t>(shown.size(), size_t(threads) * 4));
+    run_chart_tasks(tasks, threads, [&](int task) {
+        const size_t to = shown.size() * size_t(task + 1) / size_t(tasks);
+        for (size_t s = shown.size() * size_t(task) / size_t(tasks); s < to; ++s) {
+            const SpectraChartLine &line = data.lines[size_t(shown[s])];
+            QPointF *out = points.data() + s * size_t(n);
+            for (Eigen::Index i = 0; i < n; ++i)
+                out[i] = QPointF(xs[size_t(i)], height - (line.values[i] - low) * sy);
+            lines[s] = { out, int(n), qPremultiply(line.color.rgb()) };
+        }
+    });
+    return lines;
+}
+
+void paint_spectra_below_lines(QPainter &painter, const SpectraScene &scene)
+{
+    painter.fillRect(QRectF(QPointF(0, 0), scene.size), CANVAS);
+    if (!scene.drawable())
+        return;
+    const SpectraChartData &data = *scene.data;
+    const double s = scene.scale();
+    const QRectF plot = scene.plot();
+    const auto [low, high] = scene.range;
+
+    // The SNV range, lightly shaded.
+    if (data.snv_span) {
+        const double left = std::max(plot.left(), scene.x_of(data.snv_span->first));
+        const double right = std::min(plot.right(), scene.x_of(data.snv_span->second));
+        if (right > left)
+            painter.fillRect(QRectF(left, plot.top(), right - left, plot.height()), SNV_SHADE);
+    }
+
+    // Grid and ticks.
+    painter.setFont(chart_font(scene.font, 7.5 * s, false));
+    const std::vector<double> y_ticks
+        = spectra_ticks(low, high, std::max(2, int(plot.height() / (40 * s))));
+    for (const double tick : y_ticks) {
+        const double y = scene.y_of(tick);
+        painter.setPen(QPen(GRID, 1));
+        painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+        painter.setPen(TEXT);
+        painter.drawText(QRectF(0, y - 10 * s, plot.left() - 6 * s, 20 * s),
+            Qt::AlignRight | Qt::AlignVCenter, format_general(tick, 4));
+    }
+    const std::vector<double> x_ticks
+        = spectra_ticks(scene.view.low, scene.view.high, std::max(2, int(plot.width() / (70 * s))));
+    for (const double tick : x_ticks) {
+        const double x = scene.x_of(tick);
+        painter.setPen(QPen(AXIS, 1));
+        painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + 4 * s));
+        painter.setPen(TEXT);
+        painter.drawText(QRectF(x - 40 * s, plot.bottom() + 5 * s, 80 * s, 16 * s),
+            Qt::AlignHCenter | Qt::AlignTop, format_general(tick, 6));
+    }
+
+    painter.save();
+    painter.setClipRect(plot);
+    // The spread of the scans, behind the lines.
+    if (scene.spread_shown) {
+        painter.setPen(Qt::NoPen);
+        for (size_t l = 0; l < data.lines.size(); ++l) {
+            const SpectraChartLine &line = data.lines[l];
+            if (!scene.line_shown(l) || line.spread.size() != line.values.size()
+                || line.values.size() < 2)
+                continue;
+            QPolygonF band;
+            const Eigen::Index n = line.values.size();
+            band.reserve(2 * n);
+            for (Eigen::Index i = 0; i < n; ++i)
+                band << QPointF(scene.x_of(data.wavelengths[i]),
+                    scene.y_of(line.values[i] + line.spread[i]));
+            for (Eigen::Index i = n - 1; i >= 0; --i)
+                band << QPointF(scene.x_of(data.wavelengths[i]),
+                    scene.y_of(line.values[i] - line.spread[i]));
+            QColor fill = line.color;
+            fill.setAlpha(SPREAD_ALPHA);
+            painter.setBrush(fill);
+            painter.drawPolygon(band);
+        }
+        painter.setBrush(Qt::NoBrush);
+    }
+    // The Classic-12 coordinates.
+    painter.setPen(QPen(MARKER, 1, Qt::DashLine));
+    for (const WamacsCoordinate &c : CLASSIC_12) {
+        const double x = scene.x_of(c.target_nm);
+        if (x >= plot.left() - 0.5 && x <= plot.right() + 0.5)
+            painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+    }
+    painter.restore();
+}
+
+void paint_spectra_lines(QPainter &painter, const SpectraScene &scene, const QImage &lines,
+    const SpectraView &lines_view)
+{
+    const QRectF plot = scene.plot();
+    if (lines_view == scene.view) {
+        painter.drawImage(plot.topLeft(), lines);
+        return;
+    }
+    const double old_span = lines_view.high - lines_view.low;
+    const double span = scene.view.high - scene.view.low;
+    painter.save();
+    painter.setClipRect(plot);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.translate(
+        plot.left() + (lines_view.low - scene.view.low) / span * plot.width(), plot.top());
+    painter.scale(old_span / span, 1.0);
+    painter.drawImage(QPointF(0, 0), lines);
+    painter.restore();
+}
+
+void paint_spectra_above_lines(QPainter &painter, const SpectraScene &scene)
+{
+    if (!scene.drawable())
+        return;
+    const double s = scene.scale();
+    const QRectF plot = scene.plot();
+    // Coordinate labels above the plot, turned upright so close neighbours stay readable.
+    painter.setPen(MUTED);
+    painter.setFont(chart_font(scene.font, 6.5 * s, false));
+    for (const WamacsCoordinate &c : CLASSIC_12) {
+        const double x = scene.x_of(c.target_nm);
+        if (x < plot.left() - 0.5 || x > plot.right() + 0.5)
+            continue;
+        painter.save();
+        painter.translate(x, plot.top() - 3 * s);
+        painter.rotate(-90);
+        painter.drawText(QRectF(0, -6 * s, 40 * s, 12 * s), Qt::AlignLeft | Qt::AlignVCenter,
+            QString::number(c.target_nm));
+        painter.restore();
+    }
+
+    // Axes and their titles.
+    painter.setPen(QPen(AXIS, 1));
+    painter.drawLine(plot.bottomLeft(), plot.bottomRight());
+    painter.drawLine(plot.bottomLeft(), plot.topLeft());
+    painter.setPen(TEXT);
+    painter.setFont(chart_font(scene.font, 8.5 * s, true));
+    painter.drawText(QRectF(plot.left(), plot.bottom() + 22 * s, plot.width(), 22 * s),
+        Qt::AlignHCenter | Qt::AlignVCenter,
+        scene.texts("spectra_axis_wavelength", QStringLiteral("Wavelength (nm)")));
+    painter.save();
+    painter.translate(12 * s, plot.center().y());
+    painter.rotate(-90);
+    painter.drawText(QRectF(-plot.height() / 2, -10 * s, plot.height(), 20 * s),
+        Qt::AlignHCenter | Qt::AlignVCenter,
+        scene.texts("spectra_axis_value", QStringLiteral("Standardised value")));
+    painter.restore();
+}
+
+QString spectra_hover_detail(const SpectraScene &scene, const SpectraHover &hover)
+{
+    QString text
+        = scene.texts("spectra_hover_detail", QStringLiteral("{wavelength} nm \u00b7 y={value}"));
+    text.replace(QLatin1String("{wavelength}"),
+        format_general(scene.data->wavelengths[hover.index], 6));
+    text.replace(QLatin1String("{value}"),
+        format_general(scene.data->lines[size_t(hover.line)].values[hover.index], 3));
+    return text;
+}
+
+void paint_spectra_hover_card(QPainter &painter, const SpectraScene &scene,
+    const SpectraHover &hover, QPaintDevice *device, const QRectF &bounds)
+{
+    const SpectraChartData &data = *scene.data;
+    if (size_t(hover.line) >= data.lines.size())
+        return;
+    const double s = scene.scale();
+    const SpectraChartLine &line = data.lines[size_t(hover.line)];
+    const QPointF anchor(scene.x_of(data.wavelengths[hover.index]), scene.y_of(line.values[hover.index]));
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(CANVAS, 1.5));
+    painter.setBrush(line.color);
+    painter.drawEllipse(anchor, 4.0 * s, 4.0 * s);
+
+    const QFont name_font = chart_font(scene.font, 9 * s, true);
+    const QFont detail_font = chart_font(scene.font, 7 * s, false);
+    const QString detail = spectra_hover_detail(scene, hover);
+    const QFontMetricsF name_metrics(name_font, device);
+    const QSizeF size = chart_hover_card_size(name_metrics.horizontalAdvance(line.name),
+        QFontMetricsF(detail_font, device).horizontalAdvance(detail), scene.font_scale);
+    const QRectF card = chart_hover_card_rect(anchor, size, bounds);
+    painter.setPen(QPen(AXIS, 1));
+    painter.setBrush(QColor(255, 255, 255, 245));
+    painter.drawRoundedRect(card, 8 * s, 8 * s);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(line.color);
+    painter.drawEllipse(QPointF(card.left() + 15 * s, card.top() + 15 * s), 4 * s, 4 * s);
+    painter.setPen(TEXT);
+    painter.setFont(name_font);
+    const QRectF name_rect(card.left() + 25 * s, card.top() + 5 * s, card.width() - 33 * s, 20 * s);
+    painter.drawText(name_rect, Qt::AlignLeft | Qt::AlignVCenter,
+        name_metrics.elidedText(line.name, Qt::ElideRight, name_rect.width()));
+    painter.setPen(MUTED);
+    painter.setFont(detail_font);
+    painter.drawText(QRectF(card.left() + 11 * s, card.top() + 25 * s, card.width() - 22 * s, 16 * s),
+        Qt::AlignLeft | Qt::AlignVCenter, detail);
+}
+
+} // namespace norvessa

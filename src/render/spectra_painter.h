@@ -1,0 +1,111 @@
+#pragma once
+
+// The prepared spectra of a result as a picture: every line over the wavelength range in view,
+// the Classic-12 coordinates as dashed markers, the SNV range shaded, and for prepared groups
+// the ±1 SD band of their scans. The lines themselves are drawn apart (spectra_lines), so that
+// they can be drawn while the rest is painted; the painter lays them in between.
+
+#include "model/spectral_data.h"
+#include "render/chart_common.h"
+#include "render/spectra_lines.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QPaintDevice;
+class QPainter;
+
+namespace norvessa {
+
+struct SpectraChartLine
+{
+    QString name;
+    QColor color;
+    Vector values; // one per wavelength
+    Vector spread; // sample SD per wavelength; empty where the line has none
+};
+
+struct SpectraChartData
+{
+    Vector wavelengths; // strictly increasing
+    std::vector<SpectraChartLine> lines;
+    std::optional<std::pair<double, double>> snv_span; // nm
+};
+
+// The wavelength range shown: within the grid, at least a few grid steps wide.
+struct SpectraView
+{
+    double low = 0.0;
+    double high = 1.0;
+    friend bool operator==(const SpectraView &, const SpectraView &) = default;
+};
+
+struct SpectraHover
+{
+    int line = 0;
+    int index = 0; // wavelength index
+    friend bool operator==(const SpectraHover &, const SpectraHover &) = default;
+};
+
+// Round tick values within [low, high]: steps of 1, 2 or 5 times a power of ten, at most
+// `max_count` of them.
+std::vector<double> spectra_ticks(double low, double high, int max_count);
+
+// The value range of every line, shown or hidden (so hiding one does not rescale the others),
+// with the spread when it is shown, padded by 5 %.
+std::pair<double, double> spectra_value_range(const SpectraChartData &data, bool spread_shown);
+
+// One picture of the chart: what is drawn, where, and in which words.
+struct SpectraScene
+{
+    const SpectraChartData *data = nullptr;
+    const std::vector<bool> *visible = nullptr; // one flag per line
+    bool spread_shown = false;
+    int font_scale = 100; // as accepted_font_scale() takes it
+    SpectraView view;
+    std::pair<double, double> range { -1.0, 1.0 }; // spectra_value_range()
+    QSizeF size; // logical pixels
+    QFont font;
+    ChartTextLookup texts = english_chart_text;
+
+    double scale() const;
+    QRectF plot() const;
+    double x_of(double wavelength) const;
+    double y_of(double value) const;
+    bool line_shown(size_t line) const;
+    // Whether there is a plot to draw in.
+    bool drawable() const;
+};
+
+// The visible lines' points in the device pixels of a `width` × `height` image of the plot,
+// stored line after line in `points` (kept by the caller between drawings; the lines point
+// into it).
+std::vector<OpenLine> spectra_open_lines(
+    const SpectraScene &scene, int width, int height, std::vector<QPointF> &points);
+
+// The canvas and what lies below the lines: SNV shade, grid, ticks, spread bands, markers.
+void paint_spectra_below_lines(QPainter &painter, const SpectraScene &scene);
+
+// `lines`, drawn over the plot for `lines_view`, laid on it; when that is not the view shown,
+// stretched and moved to it (a preview while the view is still changing).
+void paint_spectra_lines(QPainter &painter, const SpectraScene &scene, const QImage &lines,
+    const SpectraView &lines_view);
+
+// What lies over the lines: coordinate labels, axes and their titles.
+void paint_spectra_above_lines(QPainter &painter, const SpectraScene &scene);
+
+// "1450.5 nm · y=0.123"
+QString spectra_hover_detail(const SpectraScene &scene, const SpectraHover &hover);
+
+// The hover card of `hover`, its texts measured for `device`, kept within `bounds`.
+void paint_spectra_hover_card(QPainter &painter, const SpectraScene &scene,
+    const SpectraHover &hover, QPaintDevice *device, const QRectF &bounds);
+
+} // namespace norvessa
