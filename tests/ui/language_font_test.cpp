@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 using namespace norvessa;
@@ -72,4 +73,29 @@ TEST(LanguageFont, AWindowStartedInJapaneseShowsTheJapaneseFamily)
             static_cast<QWidget *>(w.rail_steps[1].detail) })
         EXPECT_EQ(family_of(widget), u"Noto Sans CJK JP") << widget->objectName().toStdString();
     Settings().set_demo_language(QStringLiteral("English"));
+}
+
+// A tool tip is a window of its own: in Japanese its Latin letters come from the kana's family
+// too (not the application's), and English gives the application font back.
+TEST(LanguageFont, ToolTipsTakeTheWindowsFamily)
+{
+    DemoWindow w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QString english = QFontInfo(QApplication::font()).family();
+    for (const auto &[language, family] :
+        { std::pair { "Japanese", QStringLiteral("Noto Sans CJK JP") },
+            std::pair { "English", english } }) {
+        SCOPED_TRACE(language);
+        w.apply_language(QString::fromLatin1(language));
+        QToolTip::showText(w.mapToGlobal(QPoint(40, 40)), QStringLiteral("この Aquagram の線"), &w);
+        QWidget *tip = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->inherits("QTipLabel") && top->isVisible())
+                tip = top;
+        }
+        ASSERT_TRUE(tip);
+        EXPECT_EQ(QFontInfo(tip->font()).family(), family);
+        QToolTip::hideText();
+    }
 }

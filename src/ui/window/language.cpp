@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QToolTip>
 
 namespace norvessa {
 
@@ -37,6 +38,9 @@ void DemoWindow::apply_language(const QString &language)
     } else {
         setFont(QFont());
     }
+    // Tool tips are windows of their own and take the application's font, whose Latin face
+    // would stand beside the kana's fallback face: they take the window's families instead.
+    QToolTip::setFont(font());
     // The property is a hook of the window's sheet (the tagline's size, every element's font
     // families), so the elements are polished again once it changes, under the new font.
     if (changed)
