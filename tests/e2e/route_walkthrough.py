@@ -80,6 +80,12 @@ def walk(session, tree):
                                      f"found {len(found)}")
         return found[0]
 
+    def the_one_showing(root, name):
+        """For polling: the one showing object of that name, or None while there is not
+        exactly one (a page still on its way in)."""
+        found = showing(root, name)
+        return found[0] if len(found) == 1 else None
+
     def group_list(root):
         lists = [node for node in tree.walk(root)
                  if tree.role(node) == "list" and tree.has(node, "SHOWING")]
@@ -160,7 +166,9 @@ def walk(session, tree):
     wait_for("one unchecked again", lambda: showing(window, "2 of 13 selected"))
     tree.press(entries[1])
     wait_for("three checked again", lambda: showing(window, "3 of 13 selected"))
-    wait_for("Continue enabled", lambda: tree.has(one_showing(window, CONTINUE), "ENABLED"))
+    wait_for("Continue enabled",
+             lambda: (button := the_one_showing(window, CONTINUE)) is not None
+             and tree.has(button, "ENABLED"))
     shot("selection_checked")
 
     tree.press(one_showing(window, CONTINUE))
@@ -190,7 +198,7 @@ def walk(session, tree):
     # ticked: a new result replaces the first, and is walked again.
     from processing_steps import row_entries
     tree.press(one_showing(window, "Back"))
-    generate = wait_for("the processing page again", lambda: one_showing(window, GENERATE))
+    generate = wait_for("the processing page again", lambda: the_one_showing(window, GENERATE))
     tree.press(one_showing(window, "Clear selection"))
     wait_for("no row chosen", lambda: not tree.has(generate, "ENABLED"))
     prepared = [name for name, _ in DEMO_1_FIRST_GROUPS]
