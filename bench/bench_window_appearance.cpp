@@ -7,6 +7,7 @@
 #include "analysis/repeat_groups.h"
 #include "bench_window_support.h"
 #include "window/demo_window.h"
+#include "window/pages/selection_page.h"
 
 #include <cmath>
 #include <random>
@@ -25,7 +26,7 @@ struct AppearanceTestAccess
         w.repeat_summary_ = summarize_demo_repeats(data.sample_names);
         w.source_path_ = QStringLiteral("bench_100_groups.csv");
         w.populate_loaded_view();
-        w.populate_group_selection();
+        w.loaded_page->show_groups(*w.repeat_summary_);
         QStringList groups;
         for (int g = 0; g < lines; ++g)
             groups << QStringLiteral("Group%1").arg(g + 1);

@@ -6,6 +6,7 @@
 #include "widgets/group_selection_list.h"
 #include "widgets/segmented_control.h"
 #include "window/demo_window.h"
+#include "window/pages/selection_page.h"
 
 #include <QFile>
 #include <QMouseEvent>
@@ -18,8 +19,7 @@ namespace norvessa {
 // The page's private steps that no single button reaches on its own.
 struct SelectionPageTestAccess
 {
-    static void fill(DemoWindow &w) { w.populate_group_selection(); }
-    static void continue_to_processing(DemoWindow &w) { w.continue_to_processing(); }
+    static void fill(DemoWindow &w) { w.loaded_page->show_groups(*w.repeat_summary_); }
     static size_t prepared_count(const DemoWindow &w) { return w.prepared_rows_.size(); }
     // Continue's core step alone, for telling it apart from the pages it fills.
     static size_t prepare(const DemoWindow &w, const QStringList &names)
@@ -36,6 +36,11 @@ using namespace norvessa;
 using norvessa::bench::settle;
 
 namespace {
+
+const SelectionPage::Widgets &selection_view(const DemoWindow &w)
+{
+    return w.loaded_page->test_view();
+}
 
 constexpr int GROUPS = 5000;
 constexpr int REPEATS = 2;
@@ -98,8 +103,8 @@ Fixture &fixture()
 int checked_count(const DemoWindow &w)
 {
     int count = 0;
-    for (int row = 0; row < w.group_selection_list->count(); ++row)
-        count += w.group_selection_list->item(row)->checkState() == Qt::Checked;
+    for (int row = 0; row < selection_view(w).group_selection_list->count(); ++row)
+        count += selection_view(w).group_selection_list->item(row)->checkState() == Qt::Checked;
     return count;
 }
 
@@ -107,9 +112,9 @@ void reset_page(DemoWindow &w, QSize size = DESK)
 {
     w.resize(size);
     w.navigate_rail(1);
-    w.sort_control->set_current(QStringLiteral("original"));
-    w.view_control->set_current(QStringLiteral("cards"));
-    w.clear_selection_button->click();
+    selection_view(w).sort_control->set_current(QStringLiteral("original"));
+    selection_view(w).view_control->set_current(QStringLiteral("cards"));
+    selection_view(w).clear_selection_button->click();
     settle();
 }
 
@@ -129,7 +134,7 @@ void BM_Fill(benchmark::State &state)
         w.refresh_state();
         settle();
     }
-    state.counters["entries"] = w.group_selection_list->count();
+    state.counters["entries"] = selection_view(w).group_selection_list->count();
 }
 BENCHMARK(BM_Fill)->Unit(benchmark::kMillisecond);
 
@@ -140,7 +145,7 @@ void BM_SortSwitch(benchmark::State &state)
     bool by_name = false;
     for (auto _ : state) {
         by_name = !by_name;
-        w.sort_control->set_current(by_name ? QStringLiteral("name") : QStringLiteral("original"));
+        selection_view(w).sort_control->set_current(by_name ? QStringLiteral("name") : QStringLiteral("original"));
         settle();
     }
 }
@@ -153,7 +158,7 @@ void BM_ViewSwitch(benchmark::State &state)
     bool list = false;
     for (auto _ : state) {
         list = !list;
-        w.view_control->set_current(list ? QStringLiteral("list") : QStringLiteral("cards"));
+        selection_view(w).view_control->set_current(list ? QStringLiteral("list") : QStringLiteral("cards"));
         settle();
     }
 }
@@ -164,10 +169,10 @@ void BM_SelectAll(benchmark::State &state)
     DemoWindow &w = *fixture().window;
     reset_page(w);
     for (auto _ : state) {
-        w.select_all_button->click();
+        selection_view(w).select_all_button->click();
         settle();
         state.PauseTiming();
-        w.clear_selection_button->click();
+        selection_view(w).clear_selection_button->click();
         settle();
         state.ResumeTiming();
     }
@@ -180,10 +185,10 @@ void BM_ClearSelection(benchmark::State &state)
     reset_page(w);
     for (auto _ : state) {
         state.PauseTiming();
-        w.select_all_button->click();
+        selection_view(w).select_all_button->click();
         settle();
         state.ResumeTiming();
-        w.clear_selection_button->click();
+        selection_view(w).clear_selection_button->click();
         settle();
     }
 }
@@ -195,9 +200,9 @@ void BM_BoxDrag(benchmark::State &state)
 {
     DemoWindow &w = *fixture().window;
     reset_page(w, WALL);
-    QWidget *viewport = w.group_selection_list->viewport();
+    QWidget *viewport = selection_view(w).group_selection_list->viewport();
     const QPoint from
-        = w.group_selection_list->visualItemRect(w.group_selection_list->item(0)).center();
+        = selection_view(w).group_selection_list->visualItemRect(selection_view(w).group_selection_list->item(0)).center();
     const QPoint to(viewport->width() - 2, viewport->height() - 2);
     int checked = 0;
     // unpainted:1 leaves the viewport's painting out, to tell the gesture from the repaint.
@@ -211,7 +216,7 @@ void BM_BoxDrag(benchmark::State &state)
         settle();
         state.PauseTiming();
         checked = checked_count(w);
-        w.clear_selection_button->click();
+        selection_view(w).clear_selection_button->click();
         settle();
         state.ResumeTiming();
     }
@@ -227,10 +232,10 @@ void BM_ContinueAllGroups(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         w.navigate_rail(1);
-        w.select_all_button->click();
+        selection_view(w).select_all_button->click();
         settle();
         state.ResumeTiming();
-        w.generate_button->click();
+        selection_view(w).generate_button->click();
         settle();
     }
     state.counters["rows"] = double(SelectionPageTestAccess::prepared_count(w));
@@ -242,10 +247,10 @@ void BM_ContinuePrepareOnly(benchmark::State &state)
 {
     DemoWindow &w = *fixture().window;
     reset_page(w);
-    w.select_all_button->click();
+    selection_view(w).select_all_button->click();
     QStringList names;
-    for (int row = 0; row < w.group_selection_list->count(); ++row)
-        names << w.group_selection_list->item(row)->data(Qt::UserRole).toString();
+    for (int row = 0; row < selection_view(w).group_selection_list->count(); ++row)
+        names << selection_view(w).group_selection_list->item(row)->data(Qt::UserRole).toString();
     for (auto _ : state)
         benchmark::DoNotOptimize(SelectionPageTestAccess::prepare(w, names));
 }
@@ -255,8 +260,8 @@ void BM_ContinueFillProcessingPage(benchmark::State &state)
 {
     DemoWindow &w = *fixture().window;
     reset_page(w);
-    w.select_all_button->click();
-    w.generate_button->click();
+    selection_view(w).select_all_button->click();
+    selection_view(w).generate_button->click();
     settle();
     for (auto _ : state) {
         SelectionPageTestAccess::fill_processing_page(w);

@@ -12,6 +12,7 @@
 #include "qt_printers.h"
 #include "widgets/segmented_control.h"
 #include "window/demo_window.h"
+#include "page_views.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -157,14 +158,14 @@ TEST(AppearanceScreens, NothingClippedOrOverlappingOnAnyPageInAnyTheme)
         { QStringLiteral("select-cards"),
             [&] {
                 window.open_input(bundled_demo_path(QStringLiteral("demo_1")));
-                window.view_control->set_current(QStringLiteral("cards"));
-                click(window.select_all_button);
+                selection_view(window).view_control->set_current(QStringLiteral("cards"));
+                click(selection_view(window).select_all_button);
             } },
         { QStringLiteral("select-list"),
-            [&] { window.view_control->set_current(QStringLiteral("list")); } },
+            [&] { selection_view(window).view_control->set_current(QStringLiteral("list")); } },
         { QStringLiteral("process"),
             [&] {
-                click(window.generate_button);
+                click(selection_view(window).generate_button);
                 click(window.select_all_processed_button);
             } },
         // Subtract with two operands and a baseline: the tallest state of the right panel.
@@ -259,8 +260,8 @@ TEST(AppearanceScreens, OnlyTheShownPageDecidesWhetherTheWindowScrolls)
     ASSERT_TRUE(bar->isVisible()) << "the selection page needs more than the window's height";
     bar->setValue(bar->maximum());
     // The last row of the page can be scrolled into view.
-    const QPoint bottom = window.clear_selection_button->mapTo(
-        window.page_scroll->viewport(), QPoint(0, window.clear_selection_button->height()));
+    const QPoint bottom = selection_view(window).clear_selection_button->mapTo(
+        window.page_scroll->viewport(), QPoint(0, selection_view(window).clear_selection_button->height()));
     EXPECT_LE(bottom.y(), window.page_scroll->viewport()->height());
 
     window.open_input(QStringLiteral("/nonexistent/folder/samples.csv"));
@@ -342,9 +343,9 @@ TEST(AppearanceScreens, TabFollowsTheVisualOrderOnEveryPage)
     window.navigate_rail(0);
     walk("open");
     window.open_input(bundled_demo_path(QStringLiteral("demo_1")));
-    window.select_all_button->click();
+    selection_view(window).select_all_button->click();
     walk("select");
-    window.generate_button->click();
+    selection_view(window).generate_button->click();
     window.select_all_processed_button->click();
     window.operation_control->button(QStringLiteral("subtract"))->click();
     for (int row : { 0, 1 })
@@ -367,8 +368,8 @@ TEST(AppearanceScreens, OverallMeanTablePadsEveryCellAlike)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.open_input(bundled_demo_path(QStringLiteral("demo_1")));
-    window.select_all_button->click();
-    window.generate_button->click();
+    selection_view(window).select_all_button->click();
+    selection_view(window).generate_button->click();
     window.select_all_processed_button->click();
     window.process_generate_button->click();
     window.show_table_button->click();
@@ -439,10 +440,10 @@ TEST(AppearanceScreens, AtTwiceTheDisplayRatioFixedSizesGrowWithTheText)
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         window.open_input(bundled_demo_path(QStringLiteral("demo_1")));
-        window.select_all_button->click();
+        selection_view(window).select_all_button->click();
         QCoreApplication::processEvents();
         EXPECT_EQ(clipped(&window) + overlapping(&window), QStringList()) << "selection page";
-        window.generate_button->click();
+        selection_view(window).generate_button->click();
         window.select_all_processed_button->click();
         QCoreApplication::processEvents();
         EXPECT_EQ(clipped(&window) + overlapping(&window), QStringList()) << "processing page";

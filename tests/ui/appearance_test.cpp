@@ -9,6 +9,7 @@
 #include "resources.h"
 #include "widgets/segmented_control.h"
 #include "window/demo_window.h"
+#include "page_views.h"
 
 #include <QDialog>
 #include <QFile>
@@ -629,8 +630,8 @@ TEST_F(AppearanceTest, PagesHiddenAtAThemeChangeTakeItWhenShown)
     DemoWindow window;
     window.show();
     window.open_input(bundled_demo_path(QStringLiteral("demo_1")));
-    window.select_all_button->click();
-    window.generate_button->click();
+    selection_view(window).select_all_button->click();
+    selection_view(window).generate_button->click();
     ASSERT_EQ(window.current_page(), DemoWindow::PROCESS);
     auto checked_glyph = [&] {
         // The rows a rebuild replaced go at the next turn of the event loop.

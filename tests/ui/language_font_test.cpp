@@ -1,6 +1,7 @@
 // One font family for the Japanese interface: the elements the window's sheet sizes take the
 // Japanese families too, so Latin letters and digits beside kana come from the family of the
 // kana; dialogs the window parents follow, and English brings the application font back.
+#include "page_views.h"
 #include "config/settings.h"
 #include "language_test_access.h"
 #include "qt_printers.h"
@@ -44,7 +45,7 @@ TEST(LanguageFont, SheetStyledElementsTakeTheJapaneseFamilyAndGiveItBack)
     // label of the hidden selection page, and one of the settings dialog.
     const auto styled = [&] {
         return std::vector<QWidget *> { w.empty_heading, w.open_button, w.rail_steps[0].title,
-            w.tagline_label, w.group_selection_counter, dialog->findChild<QLabel *>() };
+            w.tagline_label, selection_view(w).group_selection_counter, dialog->findChild<QLabel *>() };
     };
     for (QWidget *widget : styled())
         EXPECT_EQ(family_of(widget), english) << widget->objectName().toStdString();

@@ -7,6 +7,7 @@
 #include "widgets/processed_row_widget.h"
 #include "widgets/segmented_control.h"
 #include "window/demo_window.h"
+#include "page_views.h"
 
 #include <QFile>
 #include <QLabel>
@@ -116,22 +117,22 @@ TEST(LanguageRoute, SwitchesChangeFixedAndComposedTextsAtOnce)
     // Selection page, opened in English.
     w.open_input(table);
     ASSERT_EQ(w.current_page(), DemoWindow::SELECT);
-    const QString english_intro = w.select_intro_label->text();
-    const QString english_warnings = w.repeat_warning_label->text();
+    const QString english_intro = selection_view(w).select_intro_label->text();
+    const QString english_warnings = selection_view(w).repeat_warning_label->text();
     EXPECT_TRUE(english_intro.startsWith(u"3 groups found in route.csv."));
     EXPECT_EQ(english_warnings,
         QStringLiteral("Repeat-count warning: expected 3; review Leaf (2). Repeat-label warning: "
                        "Stone: duplicate 1; missing 2."));
 
     w.apply_language(JA);
-    EXPECT_EQ(w.loaded_heading->text(), u"処理するサンプル群を選択");
-    EXPECT_EQ(w.group_selection_counter->text(), u"3 件中 0 件選択");
-    EXPECT_EQ(segment_texts(w.sort_control), QStringList({ "名前", "元の順序" }));
-    EXPECT_EQ(segment_texts(w.view_control), QStringList({ "カード", "リスト" }));
-    EXPECT_EQ(segment_texts(w.snv_range_control),
+    EXPECT_EQ(selection_view(w).loaded_heading->text(), u"処理するサンプル群を選択");
+    EXPECT_EQ(selection_view(w).group_selection_counter->text(), u"3 件中 0 件選択");
+    EXPECT_EQ(segment_texts(selection_view(w).sort_control), QStringList({ "名前", "元の順序" }));
+    EXPECT_EQ(segment_texts(selection_view(w).view_control), QStringList({ "カード", "リスト" }));
+    EXPECT_EQ(segment_texts(selection_view(w).snv_range_control),
         QStringList({ "全範囲", "第1倍音 1300–1600", "結合音 1100–1300" }));
-    EXPECT_EQ(w.generate_button->text(), u"行の演算へ進む");
-    EXPECT_EQ(w.select_all_button->text(), u"すべて選択");
+    EXPECT_EQ(selection_view(w).generate_button->text(), u"行の演算へ進む");
+    EXPECT_EQ(selection_view(w).select_all_button->text(), u"すべて選択");
     // Composed when the file was opened, and again from it at the switch; opened again in
     // Japanese, the same.
     const QString japanese_intro = QStringLiteral(
@@ -140,16 +141,16 @@ TEST(LanguageRoute, SwitchesChangeFixedAndComposedTextsAtOnce)
     const QString japanese_warnings
         = QStringLiteral("繰り返し数の警告: 想定値は 3。Leaf (2) を確認してください。 "
                          "繰り返し番号の警告: Stone: 重複 1; 欠番 2。");
-    EXPECT_EQ(w.select_intro_label->text(), japanese_intro);
-    EXPECT_EQ(w.repeat_warning_label->text(), japanese_warnings);
+    EXPECT_EQ(selection_view(w).select_intro_label->text(), japanese_intro);
+    EXPECT_EQ(selection_view(w).repeat_warning_label->text(), japanese_warnings);
     w.open_input(table);
-    EXPECT_EQ(w.select_intro_label->text(), japanese_intro);
-    EXPECT_EQ(w.repeat_warning_label->text(), japanese_warnings);
+    EXPECT_EQ(selection_view(w).select_intro_label->text(), japanese_intro);
+    EXPECT_EQ(selection_view(w).repeat_warning_label->text(), japanese_warnings);
 
-    QTest::mouseClick(w.select_all_button, Qt::LeftButton);
-    EXPECT_EQ(w.group_selection_counter->text(), u"3 件中 3 件選択");
-    ASSERT_TRUE(w.generate_button->isEnabled());
-    QTest::mouseClick(w.generate_button, Qt::LeftButton);
+    QTest::mouseClick(selection_view(w).select_all_button, Qt::LeftButton);
+    EXPECT_EQ(selection_view(w).group_selection_counter->text(), u"3 件中 3 件選択");
+    ASSERT_TRUE(selection_view(w).generate_button->isEnabled());
+    QTest::mouseClick(selection_view(w).generate_button, Qt::LeftButton);
     ASSERT_EQ(w.current_page(), DemoWindow::PROCESS);
     settle();
 

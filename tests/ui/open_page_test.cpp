@@ -5,6 +5,7 @@
 #include "widgets/group_selection_list.h"
 #include "widgets/rail_step_frame.h"
 #include "window/demo_window.h"
+#include "page_views.h"
 
 #include <QApplication>
 #include <QDir>
@@ -73,17 +74,17 @@ QList<QFrame *> open_cards(const DemoWindow &w)
 QStringList checked_names(const DemoWindow &w)
 {
     QStringList names;
-    for (int row = 0; row < w.group_selection_list->count(); ++row) {
-        if (w.group_selection_list->item(row)->checkState() == Qt::Checked)
-            names << w.group_selection_list->item(row)->data(Qt::UserRole).toString();
+    for (int row = 0; row < selection_view(w).group_selection_list->count(); ++row) {
+        if (selection_view(w).group_selection_list->item(row)->checkState() == Qt::Checked)
+            names << selection_view(w).group_selection_list->item(row)->data(Qt::UserRole).toString();
     }
     return names;
 }
 
 void check_groups(DemoWindow &w, const QStringList &names)
 {
-    for (int row = 0; row < w.group_selection_list->count(); ++row) {
-        QListWidgetItem *item = w.group_selection_list->item(row);
+    for (int row = 0; row < selection_view(w).group_selection_list->count(); ++row) {
+        QListWidgetItem *item = selection_view(w).group_selection_list->item(row);
         if (names.contains(item->data(Qt::UserRole).toString()))
             item->setCheckState(Qt::Checked);
     }
@@ -277,8 +278,8 @@ TEST(OpeningPage, ChooseFileAsksWithItsCaptionAndFilterAndOpensThePick)
     });
     QTest::mouseClick(w.open_button, Qt::LeftButton);
     EXPECT_EQ(w.current_page(), DemoWindow::SELECT);
-    EXPECT_EQ(w.loaded_source_label->text(), QStringLiteral("picked.csv"));
-    EXPECT_EQ(w.group_selection_list->count(), 2);
+    EXPECT_EQ(selection_view(w).loaded_source_label->text(), QStringLiteral("picked.csv"));
+    EXPECT_EQ(selection_view(w).group_selection_list->count(), 2);
 }
 
 TEST(OpeningPage, OnlyDragsWithALocalFileAreAccepted)
@@ -326,7 +327,7 @@ TEST(OpeningPage, ADroppedFileOpensFromAnyPageAndOnlyTheFirstLocalFileCounts)
             QUrl::fromLocalFile(second) }));
     EXPECT_EQ(w.current_page(), DemoWindow::SELECT);
     EXPECT_EQ(Access::source_path(w), first);
-    EXPECT_EQ(w.loaded_source_label->text(), QStringLiteral("first.csv"));
+    EXPECT_EQ(selection_view(w).loaded_source_label->text(), QStringLiteral("first.csv"));
     EXPECT_TRUE(Access::route_is_empty(w)); // the result of the earlier file is gone
 
     // The extension is the reader's business: a dropped notes.txt reaches the error page.
@@ -377,7 +378,7 @@ TEST(OpeningPage, AFailedOpenClearsTheRouteAndHeadsTheErrorPageWithTheFileName)
         EXPECT_TRUE(Access::route_is_empty(w)) << c.what;
         EXPECT_EQ(Access::source_path(w), c.path) << c.what;
         EXPECT_FALSE(w.rail_steps[1].frame->isEnabled()) << c.what;
-        EXPECT_FALSE(w.generate_button->isEnabled()) << c.what;
+        EXPECT_FALSE(selection_view(w).generate_button->isEnabled()) << c.what;
     }
 }
 
@@ -396,11 +397,11 @@ TEST(OpeningPage, OpeningTheSameFileAgainKeepsTheChecksAndDropsRowsAndResult)
     w.open_input(path);
     EXPECT_EQ(w.current_page(), DemoWindow::SELECT);
     EXPECT_EQ(checked_names(w), (QStringList { QStringLiteral("A"), QStringLiteral("C") }));
-    EXPECT_EQ(w.group_selection_counter->text(), QStringLiteral("2 of 3 selected"));
+    EXPECT_EQ(selection_view(w).group_selection_counter->text(), QStringLiteral("2 of 3 selected"));
     EXPECT_TRUE(Access::route_is_empty(w));
     EXPECT_FALSE(w.rail_steps[2].frame->isEnabled());
     EXPECT_FALSE(w.rail_steps[3].frame->isEnabled());
-    EXPECT_TRUE(w.generate_button->isEnabled());
+    EXPECT_TRUE(selection_view(w).generate_button->isEnabled());
 }
 
 TEST(OpeningPage, TheSelectionHeaderNamesTheFileTheGroupsAndTheRepeatWarnings)
@@ -444,12 +445,12 @@ TEST(OpeningPage, TheSelectionHeaderNamesTheFileTheGroupsAndTheRepeatWarnings)
         w.open_input(path);
         ASSERT_EQ(w.current_page(), DemoWindow::SELECT)
             << c.what << w.status_label->text().toStdString();
-        EXPECT_EQ(w.loaded_source_label->text(), QStringLiteral("case.csv")) << c.what;
+        EXPECT_EQ(selection_view(w).loaded_source_label->text(), QStringLiteral("case.csv")) << c.what;
         EXPECT_EQ(
-            w.select_intro_label->text(), c.intro_head + QStringLiteral("case.csv") + intro_tail)
+            selection_view(w).select_intro_label->text(), c.intro_head + QStringLiteral("case.csv") + intro_tail)
             << c.what;
-        EXPECT_EQ(w.repeat_warning_label->text(), c.warning) << c.what;
-        EXPECT_EQ(w.repeat_warning_label->isVisibleTo(w.loaded_page), !c.warning.isEmpty())
+        EXPECT_EQ(selection_view(w).repeat_warning_label->text(), c.warning) << c.what;
+        EXPECT_EQ(selection_view(w).repeat_warning_label->isVisibleTo(w.loaded_page), !c.warning.isEmpty())
             << c.what;
     }
 }
@@ -495,8 +496,8 @@ TEST(OpeningPage, ARemovedDemoWorkbookReadsAsBundledDataAndLeavesTheRouteAlone)
         // The other card still opens its workbook.
         QTest::mouseClick(w.demo_cards.at(QStringLiteral("demo_2")).button, Qt::LeftButton);
         EXPECT_EQ(w.current_page(), DemoWindow::SELECT);
-        EXPECT_EQ(w.loaded_source_label->text(), QStringLiteral("DEMO_2.xlsx"));
-        EXPECT_EQ(w.group_selection_list->count(), 12);
+        EXPECT_EQ(selection_view(w).loaded_source_label->text(), QStringLiteral("DEMO_2.xlsx"));
+        EXPECT_EQ(selection_view(w).group_selection_list->count(), 12);
     }
     qunsetenv("NORVESSA_ROOT");
 }
@@ -506,16 +507,16 @@ TEST(OpeningPage, ABundledDemoOpensThroughItsCard)
     DemoWindow w;
     QTest::mouseClick(w.demo_cards.at(QStringLiteral("demo_1")).button, Qt::LeftButton);
     EXPECT_EQ(w.current_page(), DemoWindow::SELECT);
-    EXPECT_EQ(w.loaded_source_label->text(), QStringLiteral("DEMO_1.xlsx"));
+    EXPECT_EQ(selection_view(w).loaded_source_label->text(), QStringLiteral("DEMO_1.xlsx"));
     // Counted by hand from the sample names in tests/fixtures/demo_1_twin.csv: seven groups
     // of four scans set the expectation.
-    EXPECT_EQ(w.select_intro_label->text(),
+    EXPECT_EQ(selection_view(w).select_intro_label->text(),
         QStringLiteral("13 groups found in DEMO_1.xlsx. Not every group needs to be used — "
                        "select the ones to carry forward."));
-    EXPECT_EQ(w.repeat_warning_label->text(),
+    EXPECT_EQ(selection_view(w).repeat_warning_label->text(),
         QStringLiteral("Repeat-count warning: expected 4; review Quartz (3), Gypsum (5), "
                        "Opal (3), Talc (3), Limestone (5), Obsidian (3)."));
-    EXPECT_EQ(w.group_selection_counter->text(), QStringLiteral("0 of 13 selected"));
+    EXPECT_EQ(selection_view(w).group_selection_counter->text(), QStringLiteral("0 of 13 selected"));
 }
 
 TEST(OpeningPage, TheLanguageSwitchRewritesEveryCardText)

@@ -1,5 +1,6 @@
 // The processing page driven as a user drives it: layout, operations, derived numbers,
 // renaming and deleting, the route through Continue and Back.
+#include "page_views.h"
 #include "processing_page_access.h"
 
 #include <QFontInfo>
@@ -531,14 +532,14 @@ TEST_F(ProcessingPage, BackShowsTheSelectionChecksAndContinueStartsAfresh)
 {
     w->open_input(norvessa::testing::analysis_fixture(QStringLiteral("workbook_twin.csv")));
     ASSERT_EQ(w->current_page(), DemoWindow::SELECT);
-    QListWidget *groups = w->group_selection_list;
+    QListWidget *groups = selection_view(*w).group_selection_list;
     ASSERT_GE(groups->count(), 3);
     QStringList picked;
     for (int row : { 0, 2 }) {
         click_entry(groups, groups->item(row));
         picked.append(groups->item(row)->data(Qt::UserRole).toString());
     }
-    QTest::mouseClick(w->generate_button, Qt::LeftButton);
+    QTest::mouseClick(selection_view(*w).generate_button, Qt::LeftButton);
     settle();
     ASSERT_EQ(w->current_page(), DemoWindow::PROCESS);
     EXPECT_EQ(Access::row_names(*w), picked);
@@ -557,7 +558,7 @@ TEST_F(ProcessingPage, BackShowsTheSelectionChecksAndContinueStartsAfresh)
     }
     EXPECT_EQ(still_checked, picked);
 
-    QTest::mouseClick(w->generate_button, Qt::LeftButton);
+    QTest::mouseClick(selection_view(*w).generate_button, Qt::LeftButton);
     settle();
     ASSERT_EQ(w->current_page(), DemoWindow::PROCESS);
     EXPECT_EQ(Access::row_names(*w), picked) << "a new Continue discards every derived row";
@@ -639,7 +640,7 @@ TEST_F(ProcessingPage, ListsAreNamedByTheTextAboveThem)
             { w->processed_rows_list, w->processed_heading },
             { w->prepared_rows_list, w->operation_heading },
             { w->baseline_list, w->baseline_label },
-            { w->group_selection_list, w->loaded_heading },
+            { selection_view(*w).group_selection_list, selection_view(*w).loaded_heading },
         };
         for (const auto &[list, label] : lists) {
             QAccessibleInterface *face = QAccessible::queryAccessibleInterface(list);

@@ -5,6 +5,7 @@
 #include "widgets/rail_step_frame.h"
 #include "widgets/segmented_control.h"
 #include "window/demo_window.h"
+#include "page_views.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -81,10 +82,10 @@ struct Opened
         QCoreApplication::processEvents(); // lay the entries out
     }
 
-    GroupSelectionList *list() const { return w.group_selection_list; }
-    QWidget *viewport() const { return w.group_selection_list->viewport(); }
-    QListWidgetItem *item(int row) const { return w.group_selection_list->item(row); }
-    QRect rect(int row) const { return w.group_selection_list->visualItemRect(item(row)); }
+    GroupSelectionList *list() const { return selection_view(w).group_selection_list; }
+    QWidget *viewport() const { return selection_view(w).group_selection_list->viewport(); }
+    QListWidgetItem *item(int row) const { return selection_view(w).group_selection_list->item(row); }
+    QRect rect(int row) const { return selection_view(w).group_selection_list->visualItemRect(item(row)); }
 
     QStringList order() const
     {
@@ -189,19 +190,19 @@ TEST(SelectionPage, LaidOutWithEveryLabelNameAndInitialChoice)
         const char *text; // nullptr: set from the input
     };
     const Label labels[] = {
-        { w.loaded_heading, "demoHeading", "Select sample groups to process" },
-        { w.loaded_source_label, "demoSubheading", "groups.csv" },
-        { w.select_intro_label, "demoMuted", nullptr },
-        { w.repeat_warning_label, "demoWarning", "" },
-        { w.sort_label, "demoMuted", "Sort" },
-        { w.group_selection_counter, "demoCounter", "0 of 3 selected" },
-        { w.preprocessing_label, "demoMuted", "SNV range" },
-        { w.standardization_label, "demoMuted",
+        { selection_view(w).loaded_heading, "demoHeading", "Select sample groups to process" },
+        { selection_view(w).loaded_source_label, "demoSubheading", "groups.csv" },
+        { selection_view(w).select_intro_label, "demoMuted", nullptr },
+        { selection_view(w).repeat_warning_label, "demoWarning", "" },
+        { selection_view(w).sort_label, "demoMuted", "Sort" },
+        { selection_view(w).group_selection_counter, "demoCounter", "0 of 3 selected" },
+        { selection_view(w).preprocessing_label, "demoMuted", "SNV range" },
+        { selection_view(w).standardization_label, "demoMuted",
             "Then standardize each wavelength across every scan in the file: (value − mean) / SD" },
-        { w.snv_callout_label, "demoMuted",
+        { selection_view(w).snv_callout_label, "demoMuted",
             "SNV is applied to each selected scan, then every scan in the file is standardized "
             "before repeat averaging." },
-        { w.preparation_failure_label, "demoWarning", "" },
+        { selection_view(w).preparation_failure_label, "demoWarning", "" },
     };
     for (const Label &l : labels) {
         EXPECT_TRUE(w.loaded_page->isAncestorOf(l.label)) << l.object_name;
@@ -209,12 +210,12 @@ TEST(SelectionPage, LaidOutWithEveryLabelNameAndInitialChoice)
         if (l.text)
             EXPECT_EQ(l.label->text(), QString::fromUtf8(l.text)) << l.object_name;
     }
-    for (QLabel *wrapped : { w.select_intro_label, w.repeat_warning_label, w.standardization_label,
-             w.snv_callout_label, w.preparation_failure_label })
+    for (QLabel *wrapped : { selection_view(w).select_intro_label, selection_view(w).repeat_warning_label, selection_view(w).standardization_label,
+             selection_view(w).snv_callout_label, selection_view(w).preparation_failure_label })
         EXPECT_TRUE(wrapped->wordWrap()) << wrapped->text().toStdString();
-    EXPECT_TRUE(w.loaded_source_label->textInteractionFlags() & Qt::TextSelectableByMouse);
-    EXPECT_FALSE(w.repeat_warning_label->isVisible());
-    EXPECT_FALSE(w.preparation_failure_label->isVisible());
+    EXPECT_TRUE(selection_view(w).loaded_source_label->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_FALSE(selection_view(w).repeat_warning_label->isVisible());
+    EXPECT_FALSE(selection_view(w).preparation_failure_label->isVisible());
     EXPECT_EQ(w.info_buttons.value(QStringLiteral("input"))->parentWidget(), w.loaded_page);
 
     struct Control
@@ -224,9 +225,9 @@ TEST(SelectionPage, LaidOutWithEveryLabelNameAndInitialChoice)
         const char *current;
     };
     const Control controls[] = {
-        { w.sort_control, { "name", "original" }, { "Name", "Original" }, "original" },
-        { w.view_control, { "cards", "list" }, { "Cards", "List" }, "cards" },
-        { w.snv_range_control, { "full", "first_overtone", "combination" },
+        { selection_view(w).sort_control, { "name", "original" }, { "Name", "Original" }, "original" },
+        { selection_view(w).view_control, { "cards", "list" }, { "Cards", "List" }, "cards" },
+        { selection_view(w).snv_range_control, { "full", "first_overtone", "combination" },
             { "Full range", "1st overtone 1300–1600", "Combination 1100–1300" }, "first_overtone" },
     };
     for (const Control &c : controls) {
@@ -246,39 +247,39 @@ TEST(SelectionPage, LaidOutWithEveryLabelNameAndInitialChoice)
         const char *object_name, *text;
     };
     const Button buttons[] = {
-        { w.change_file_button, "demoSecondaryButton", "Back" },
-        { w.generate_button, "demoPrimaryButton", "Continue to row processing" },
-        { w.select_all_button, "demoSecondaryButton", "Select all" },
-        { w.clear_selection_button, "demoSecondaryButton", "Clear selection" },
+        { selection_view(w).change_file_button, "demoSecondaryButton", "Back" },
+        { selection_view(w).generate_button, "demoPrimaryButton", "Continue to row processing" },
+        { selection_view(w).select_all_button, "demoSecondaryButton", "Select all" },
+        { selection_view(w).clear_selection_button, "demoSecondaryButton", "Clear selection" },
     };
     for (const Button &b : buttons) {
         EXPECT_EQ(b.button->objectName(), QString::fromLatin1(b.object_name));
         EXPECT_EQ(b.button->text(), QString::fromLatin1(b.text));
     }
     // Back and Continue on the left, the two selection buttons on the right.
-    EXPECT_LT(w.change_file_button->x(), w.generate_button->x());
-    EXPECT_LT(w.generate_button->geometry().right() + 100, w.select_all_button->x());
-    EXPECT_LT(w.select_all_button->x(), w.clear_selection_button->x());
+    EXPECT_LT(selection_view(w).change_file_button->x(), selection_view(w).generate_button->x());
+    EXPECT_LT(selection_view(w).generate_button->geometry().right() + 100, selection_view(w).select_all_button->x());
+    EXPECT_LT(selection_view(w).select_all_button->x(), selection_view(w).clear_selection_button->x());
 
     EXPECT_EQ(o.list()->objectName(), QStringLiteral("demoGroupSelectionList"));
     EXPECT_EQ(o.list()->minimumHeight(), 160);
     auto *callout = w.loaded_page->findChild<QFrame *>(QStringLiteral("demoCalloutCard"));
     ASSERT_NE(callout, nullptr);
-    EXPECT_TRUE(callout->isAncestorOf(w.snv_callout_label));
+    EXPECT_TRUE(callout->isAncestorOf(selection_view(w).snv_callout_label));
     EXPECT_EQ(callout->layout()->contentsMargins(), QMargins(14, 11, 14, 11));
     EXPECT_EQ(callout->layout()->spacing(), 10);
     auto *rule = w.loaded_page->findChild<QFrame *>(QStringLiteral("demoDivider"));
     ASSERT_NE(rule, nullptr);
     // The control row reads: sort caption, sort control, counter, divider, view control.
-    EXPECT_LT(w.sort_control->geometry().right(), w.group_selection_counter->x());
-    EXPECT_LT(w.group_selection_counter->geometry().right(), rule->x());
-    EXPECT_LT(rule->x(), w.view_control->x());
+    EXPECT_LT(selection_view(w).sort_control->geometry().right(), selection_view(w).group_selection_counter->x());
+    EXPECT_LT(selection_view(w).group_selection_counter->geometry().right(), rule->x());
+    EXPECT_LT(rule->x(), selection_view(w).view_control->x());
     // Top to bottom: controls, list, SNV row, note, callout, action row.
-    EXPECT_LT(w.view_control->geometry().bottom(), o.list()->y());
-    EXPECT_LT(o.list()->geometry().bottom(), w.snv_range_control->y());
-    EXPECT_LT(w.snv_range_control->geometry().bottom(), w.standardization_label->y());
-    EXPECT_LT(w.standardization_label->geometry().bottom(), callout->y());
-    EXPECT_LT(callout->geometry().bottom(), w.generate_button->y());
+    EXPECT_LT(selection_view(w).view_control->geometry().bottom(), o.list()->y());
+    EXPECT_LT(o.list()->geometry().bottom(), selection_view(w).snv_range_control->y());
+    EXPECT_LT(selection_view(w).snv_range_control->geometry().bottom(), selection_view(w).standardization_label->y());
+    EXPECT_LT(selection_view(w).standardization_label->geometry().bottom(), callout->y());
+    EXPECT_LT(callout->geometry().bottom(), selection_view(w).generate_button->y());
 }
 
 TEST(SelectionPage, TheViewModesKeepEntriesOrderAndChecksAndChangeTheirForm)
@@ -303,7 +304,7 @@ TEST(SelectionPage, TheViewModesKeepEntriesOrderAndChecksAndChangeTheirForm)
     };
     EXPECT_EQ(o.item(0)->text(), QStringLiteral("Quartz\n(n=2)"));
     for (const Mode &m : modes) {
-        QTest::mouseClick(o.w.view_control->button(QLatin1String(m.value)), Qt::LeftButton);
+        QTest::mouseClick(selection_view(o.w).view_control->button(QLatin1String(m.value)), Qt::LeftButton);
         EXPECT_EQ(o.list()->viewMode(), m.view) << m.value;
         EXPECT_EQ(o.list()->flow(), m.flow) << m.value;
         EXPECT_TRUE(o.list()->isWrapping()) << m.value;
@@ -318,7 +319,7 @@ TEST(SelectionPage, TheViewModesKeepEntriesOrderAndChecksAndChangeTheirForm)
         EXPECT_EQ(o.item(0)->text(), QString::fromUtf8(m.first_text)) << m.value;
         EXPECT_EQ(o.order(), (QStringList { "Quartz", "Basalt", "Opal" })) << m.value;
         EXPECT_EQ(o.checked(), QStringList { "Basalt" }) << m.value;
-        EXPECT_EQ(o.item(1)->data(DemoWindow::COUNT_ROLE).toInt(), 2);
+        EXPECT_EQ(o.item(1)->data(SelectionPage::COUNT_ROLE).toInt(), 2);
     }
 }
 
@@ -331,14 +332,14 @@ TEST(SelectionPage, SortingByNameFoldsCaseFullyKeepsFileOrderAmongEqualsAndKeeps
     o.click(1); // a plain click toggles twice back, leaving the anchor on row 1
     ASSERT_EQ(o.list()->anchor_row(), 1);
 
-    QTest::mouseClick(o.w.sort_control->button(QStringLiteral("name")), Qt::LeftButton);
+    QTest::mouseClick(selection_view(o.w).sort_control->button(QStringLiteral("name")), Qt::LeftButton);
     EXPECT_EQ(o.order(), (QStringList { "apple", "Banana", "cherry", "Straße", "STRASSE" }));
     EXPECT_EQ(o.checked(), (QStringList { "apple", "STRASSE" }));
     EXPECT_EQ(o.checked_rows(), QStringLiteral("x...x"));
     EXPECT_EQ(o.list()->anchor_row(), -1);
-    EXPECT_EQ(o.w.group_selection_counter->text(), QStringLiteral("2 of 5 selected"));
+    EXPECT_EQ(selection_view(o.w).group_selection_counter->text(), QStringLiteral("2 of 5 selected"));
 
-    QTest::mouseClick(o.w.sort_control->button(QStringLiteral("original")), Qt::LeftButton);
+    QTest::mouseClick(selection_view(o.w).sort_control->button(QStringLiteral("original")), Qt::LeftButton);
     EXPECT_EQ(o.order(), (QStringList { "cherry", "Straße", "apple", "STRASSE", "Banana" }));
     EXPECT_EQ(o.checked(), (QStringList { "apple", "STRASSE" }));
 }
@@ -347,7 +348,7 @@ TEST(SelectionPage, AClickTogglesOnceWhetherItLandsOnTheTextOrOnTheIndicator)
 {
     for (const char *mode : { "cards", "list" }) {
         Opened o(names_of(4));
-        QTest::mouseClick(o.w.view_control->button(QLatin1String(mode)), Qt::LeftButton);
+        QTest::mouseClick(selection_view(o.w).view_control->button(QLatin1String(mode)), Qt::LeftButton);
         QCoreApplication::processEvents();
         // The indicator point is where Qt itself toggles: with the window's handlers silenced,
         // a click there flips the entry and a click on the text does not.
@@ -376,8 +377,8 @@ TEST(SelectionPage, AClickTogglesOnceWhetherItLandsOnTheTextOrOnTheIndicator)
         QTest::mouseRelease(o.viewport(), Qt::LeftButton, {},
             start + QPoint(QApplication::startDragDistance() - 1, 0));
         EXPECT_EQ(o.checked_rows(), QStringLiteral("...x")) << mode;
-        EXPECT_EQ(o.w.group_selection_counter->text(), QStringLiteral("1 of 4 selected"));
-        EXPECT_TRUE(o.w.generate_button->isEnabled());
+        EXPECT_EQ(selection_view(o.w).group_selection_counter->text(), QStringLiteral("1 of 4 selected"));
+        EXPECT_TRUE(selection_view(o.w).generate_button->isEnabled());
     }
 }
 
@@ -396,7 +397,7 @@ TEST(SelectionPage, ShiftClicksCheckRunsFromAMovingAnchorAndNeverUncheck)
     o.click(6, Qt::ShiftModifier);
     EXPECT_EQ(o.checked_rows(), QStringLiteral("..xxxxx."));
     EXPECT_EQ(o.list()->anchor_row(), 6);
-    EXPECT_EQ(o.w.group_selection_counter->text(), QStringLiteral("5 of 8 selected"));
+    EXPECT_EQ(selection_view(o.w).group_selection_counter->text(), QStringLiteral("5 of 8 selected"));
 
     o.item(5)->setCheckState(Qt::Unchecked);
     o.item(2)->setCheckState(Qt::Unchecked);
@@ -431,8 +432,8 @@ TEST(SelectionPage, ABoxDragChecksTheEntriesItTouchesWithinTheVisiblePart)
     ASSERT_FALSE(QRect(from, to).normalized().intersects(o.rect(5)));
     o.box_drag(from, to);
     EXPECT_EQ(o.checked_rows(), QStringLiteral("xxxxx......."));
-    EXPECT_EQ(o.w.group_selection_counter->text(), QStringLiteral("5 of 12 selected"));
-    EXPECT_TRUE(o.w.generate_button->isEnabled());
+    EXPECT_EQ(selection_view(o.w).group_selection_counter->text(), QStringLiteral("5 of 12 selected"));
+    EXPECT_TRUE(selection_view(o.w).generate_button->isEnabled());
 
     // Dragged from the bottom right to the top left, the same box checks the same entries.
     o.set_checked({});
@@ -476,7 +477,7 @@ TEST(SelectionPage, SpaceAndTheAccessibleActionCheckLikeAClick)
     o.list()->setCurrentItem(o.item(1));
     QTest::keyClick(o.list(), Qt::Key_Space);
     EXPECT_EQ(o.checked_rows(), QStringLiteral(".x."));
-    EXPECT_EQ(o.w.group_selection_counter->text(), QStringLiteral("1 of 3 selected"));
+    EXPECT_EQ(selection_view(o.w).group_selection_counter->text(), QStringLiteral("1 of 3 selected"));
     QTest::keyClick(o.list(), Qt::Key_Space);
     EXPECT_EQ(o.checked_rows(), QStringLiteral("..."));
 
@@ -499,15 +500,15 @@ TEST(SelectionPage, SpaceAndTheAccessibleActionCheckLikeAClick)
     action->doAction(QAccessibleActionInterface::toggleAction());
     EXPECT_EQ(o.checked_rows(), QStringLiteral("..x"));
     EXPECT_TRUE(entry->state().checked);
-    EXPECT_EQ(o.w.group_selection_counter->text(), QStringLiteral("1 of 3 selected"));
-    EXPECT_TRUE(o.w.generate_button->isEnabled());
+    EXPECT_EQ(selection_view(o.w).group_selection_counter->text(), QStringLiteral("1 of 3 selected"));
+    EXPECT_TRUE(selection_view(o.w).generate_button->isEnabled());
     EXPECT_EQ(o.list()->anchor_row(), 2); // as a click would leave it
     action->doAction(QAccessibleActionInterface::toggleAction());
     EXPECT_FALSE(entry->state().checked);
-    EXPECT_FALSE(o.w.generate_button->isEnabled());
+    EXPECT_FALSE(selection_view(o.w).generate_button->isEnabled());
 
     // A refill replaces the entries; the list offers the new ones.
-    QTest::mouseClick(o.w.sort_control->button(QStringLiteral("name")), Qt::LeftButton);
+    QTest::mouseClick(selection_view(o.w).sort_control->button(QStringLiteral("name")), Qt::LeftButton);
     ASSERT_EQ(list->childCount(), 3);
     EXPECT_EQ(list->child(0)->text(QAccessible::Name), QStringLiteral("G01\n(n=2)"));
     EXPECT_TRUE(list->child(0)->isValid());
@@ -524,18 +525,18 @@ TEST(SelectionPage, TabWalksTheControlsInLayoutOrder)
     info->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), info);
     const std::vector<QWidget *> expected = {
-        w.sort_control->button(QStringLiteral("name")),
-        w.sort_control->button(QStringLiteral("original")),
-        w.view_control->button(QStringLiteral("cards")),
-        w.view_control->button(QStringLiteral("list")),
+        selection_view(w).sort_control->button(QStringLiteral("name")),
+        selection_view(w).sort_control->button(QStringLiteral("original")),
+        selection_view(w).view_control->button(QStringLiteral("cards")),
+        selection_view(w).view_control->button(QStringLiteral("list")),
         o.list(),
-        w.snv_range_control->button(QStringLiteral("full")),
-        w.snv_range_control->button(QStringLiteral("first_overtone")),
-        w.snv_range_control->button(QStringLiteral("combination")),
-        w.change_file_button,
-        w.generate_button,
-        w.select_all_button,
-        w.clear_selection_button,
+        selection_view(w).snv_range_control->button(QStringLiteral("full")),
+        selection_view(w).snv_range_control->button(QStringLiteral("first_overtone")),
+        selection_view(w).snv_range_control->button(QStringLiteral("combination")),
+        selection_view(w).change_file_button,
+        selection_view(w).generate_button,
+        selection_view(w).select_all_button,
+        selection_view(w).clear_selection_button,
     };
     for (size_t i = 0; i < expected.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -556,18 +557,18 @@ TEST(SelectionPage, CounterAndContinueFollowTheChecksInputAndRecipe)
     };
     const Step steps[] = {
         { "nothing checked", nullptr, "0 of 12 selected", false },
-        { "select all", w.select_all_button, "12 of 12 selected", true },
-        { "clear selection", w.clear_selection_button, "0 of 12 selected", false },
+        { "select all", selection_view(w).select_all_button, "12 of 12 selected", true },
+        { "clear selection", selection_view(w).clear_selection_button, "0 of 12 selected", false },
         { "one check", nullptr, "1 of 12 selected", true },
-        { "select all again", w.select_all_button, "12 of 12 selected", true },
+        { "select all again", selection_view(w).select_all_button, "12 of 12 selected", true },
     };
     for (const Step &s : steps) {
         if (s.button)
             QTest::mouseClick(s.button, Qt::LeftButton);
         else if (std::string(s.what) == "one check")
             o.item(4)->setCheckState(Qt::Checked);
-        EXPECT_EQ(w.group_selection_counter->text(), QString::fromLatin1(s.counter)) << s.what;
-        EXPECT_EQ(w.generate_button->isEnabled(), s.enabled) << s.what;
+        EXPECT_EQ(selection_view(w).group_selection_counter->text(), QString::fromLatin1(s.counter)) << s.what;
+        EXPECT_EQ(selection_view(w).generate_button->isEnabled(), s.enabled) << s.what;
         EXPECT_EQ(
             o.checked_rows().count(u'x'), QString::fromLatin1(s.counter).split(u' ')[0].toInt());
     }
@@ -577,12 +578,12 @@ TEST(SelectionPage, CounterAndContinueFollowTheChecksInputAndRecipe)
     QDir().mkpath(root.filePath(QStringLiteral("resources")));
     qputenv("NORVESSA_ROOT", root.path().toUtf8());
     o.item(0)->setCheckState(Qt::Unchecked);
-    EXPECT_FALSE(w.generate_button->isEnabled());
+    EXPECT_FALSE(selection_view(w).generate_button->isEnabled());
     ASSERT_TRUE(
         QFile::copy(QStringLiteral(NORVESSA_BIN_DIR "/resources/demo_preprocessing_recipe.json"),
             root.filePath(QStringLiteral("resources/demo_preprocessing_recipe.json"))));
     o.item(0)->setCheckState(Qt::Checked);
-    EXPECT_TRUE(w.generate_button->isEnabled());
+    EXPECT_TRUE(selection_view(w).generate_button->isEnabled());
     qunsetenv("NORVESSA_ROOT");
 }
 
@@ -590,10 +591,10 @@ TEST(SelectionPage, ContinueHandsOverTheDisplayOrderAndGetsRowsInFileOrder)
 {
     Opened o({ "cherry", "Banana", "apple" });
     DemoWindow &w = o.w;
-    QTest::mouseClick(w.sort_control->button(QStringLiteral("name")), Qt::LeftButton);
+    QTest::mouseClick(selection_view(w).sort_control->button(QStringLiteral("name")), Qt::LeftButton);
     o.set_checked({ "cherry", "apple" });
     Access::choose_rows(w, { QStringLiteral("old row") });
-    QTest::mouseClick(w.generate_button, Qt::LeftButton);
+    QTest::mouseClick(selection_view(w).generate_button, Qt::LeftButton);
     EXPECT_EQ(w.current_page(), DemoWindow::PROCESS);
     EXPECT_EQ(Access::selected_group_names(w), (QStringList { "apple", "cherry" }));
     EXPECT_EQ(Access::prepared_names(w), (QStringList { "cherry", "apple" }));
@@ -603,7 +604,7 @@ TEST(SelectionPage, ContinueHandsOverTheDisplayOrderAndGetsRowsInFileOrder)
 
     // Back leads to the empty page, and the rail forward again to the same checks.
     w.navigate_rail(1);
-    QTest::mouseClick(w.change_file_button, Qt::LeftButton);
+    QTest::mouseClick(selection_view(w).change_file_button, Qt::LeftButton);
     EXPECT_EQ(w.current_page(), DemoWindow::EMPTY);
     w.navigate_rail(1);
     EXPECT_EQ(o.checked(), (QStringList { "apple", "cherry" }));
@@ -619,26 +620,26 @@ TEST(SelectionPage, AFailedContinueShowsWhyAndLeavesTheRouteAsItWas)
 
     // First visit: nothing to go back to on stage 2.
     o.set_checked({ "A", "Flat" });
-    QTest::mouseClick(w.generate_button, Qt::LeftButton);
+    QTest::mouseClick(selection_view(w).generate_button, Qt::LeftButton);
     EXPECT_EQ(w.current_page(), DemoWindow::SELECT);
-    EXPECT_TRUE(w.preparation_failure_label->isVisible());
-    EXPECT_EQ(w.preparation_failure_label->text(), why);
+    EXPECT_TRUE(selection_view(w).preparation_failure_label->isVisible());
+    EXPECT_EQ(selection_view(w).preparation_failure_label->text(), why);
     EXPECT_TRUE(Access::prepared_names(w).isEmpty());
     EXPECT_FALSE(w.rail_steps[2].frame->isEnabled());
 
     // The next success hides the message.
     o.set_checked({ "A" });
-    QTest::mouseClick(w.generate_button, Qt::LeftButton);
+    QTest::mouseClick(selection_view(w).generate_button, Qt::LeftButton);
     EXPECT_EQ(w.current_page(), DemoWindow::PROCESS);
-    EXPECT_FALSE(w.preparation_failure_label->isVisibleTo(w.loaded_page));
+    EXPECT_FALSE(selection_view(w).preparation_failure_label->isVisibleTo(w.loaded_page));
     EXPECT_EQ(Access::prepared_names(w), QStringList { "A" });
 
     // A later failure keeps the earlier rows and the way to them.
     w.navigate_rail(1);
     o.set_checked({ "Flat", "B" });
-    QTest::mouseClick(w.generate_button, Qt::LeftButton);
+    QTest::mouseClick(selection_view(w).generate_button, Qt::LeftButton);
     EXPECT_EQ(w.current_page(), DemoWindow::SELECT);
-    EXPECT_EQ(w.preparation_failure_label->text(), why);
+    EXPECT_EQ(selection_view(w).preparation_failure_label->text(), why);
     EXPECT_EQ(Access::prepared_names(w), QStringList { "A" });
     EXPECT_EQ(Access::selected_group_names(w), QStringList { "A" });
     EXPECT_TRUE(w.rail_steps[2].frame->isEnabled());
@@ -647,16 +648,16 @@ TEST(SelectionPage, AFailedContinueShowsWhyAndLeavesTheRouteAsItWas)
 
     // A new open hides the message too.
     w.navigate_rail(1);
-    QTest::mouseClick(w.generate_button, Qt::LeftButton);
-    ASSERT_TRUE(w.preparation_failure_label->isVisible());
+    QTest::mouseClick(selection_view(w).generate_button, Qt::LeftButton);
+    ASSERT_TRUE(selection_view(w).preparation_failure_label->isVisible());
     w.open_input(o.path);
-    EXPECT_FALSE(w.preparation_failure_label->isVisible());
+    EXPECT_FALSE(selection_view(w).preparation_failure_label->isVisible());
 }
 
 TEST(SelectionPage, SegmentedChoicesFollowAScreenReadersToggleAsTheyFollowAClick)
 {
     Opened o(names_of(3));
-    SegmentedControl *view = o.w.view_control;
+    SegmentedControl *view = selection_view(o.w).view_control;
     QStringList changes;
     QObject::connect(
         view, &SegmentedControl::changed, [&](const QString &value) { changes << value; });
@@ -699,34 +700,34 @@ TEST(SelectionPage, TheLanguageSwitchRewritesTheFixedTextsButNotTheOpeningOnes)
 {
     Opened o({ "A", "Flat", "B" }, { "Flat" });
     DemoWindow &w = o.w;
-    const QString intro = w.select_intro_label->text();
+    const QString intro = selection_view(w).select_intro_label->text();
     w.apply_language(QStringLiteral("Japanese"));
     const auto ja = [](const char *key) {
         return demo_text(QString::fromLatin1(key), QStringLiteral("Japanese"));
     };
     const std::pair<QString, QString> texts[] = {
-        { w.loaded_heading->text(), ja("select_groups_heading") },
-        { w.select_all_button->text(), ja("select_all") },
-        { w.clear_selection_button->text(), ja("clear_selection") },
-        { w.sort_label->text(), ja("sort_label") },
-        { w.sort_control->button(QStringLiteral("name"))->text(), ja("sort_name") },
-        { w.sort_control->button(QStringLiteral("original"))->text(), ja("sort_original") },
-        { w.view_control->button(QStringLiteral("cards"))->text(), ja("view_cards") },
-        { w.view_control->button(QStringLiteral("list"))->text(), ja("view_list") },
-        { w.snv_range_control->button(QStringLiteral("full"))->text(), ja("snv_full_range") },
-        { w.snv_range_control->button(QStringLiteral("first_overtone"))->text(),
+        { selection_view(w).loaded_heading->text(), ja("select_groups_heading") },
+        { selection_view(w).select_all_button->text(), ja("select_all") },
+        { selection_view(w).clear_selection_button->text(), ja("clear_selection") },
+        { selection_view(w).sort_label->text(), ja("sort_label") },
+        { selection_view(w).sort_control->button(QStringLiteral("name"))->text(), ja("sort_name") },
+        { selection_view(w).sort_control->button(QStringLiteral("original"))->text(), ja("sort_original") },
+        { selection_view(w).view_control->button(QStringLiteral("cards"))->text(), ja("view_cards") },
+        { selection_view(w).view_control->button(QStringLiteral("list"))->text(), ja("view_list") },
+        { selection_view(w).snv_range_control->button(QStringLiteral("full"))->text(), ja("snv_full_range") },
+        { selection_view(w).snv_range_control->button(QStringLiteral("first_overtone"))->text(),
             ja("snv_first_overtone") },
-        { w.snv_range_control->button(QStringLiteral("combination"))->text(),
+        { selection_view(w).snv_range_control->button(QStringLiteral("combination"))->text(),
             ja("snv_combination") },
-        { w.preprocessing_label->text(), ja("snv_range") },
-        { w.standardization_label->text(), ja("standardization_note") },
-        { w.snv_callout_label->text(), ja("snv_callout") },
-        { w.group_selection_counter->text(),
+        { selection_view(w).preprocessing_label->text(), ja("snv_range") },
+        { selection_view(w).standardization_label->text(), ja("standardization_note") },
+        { selection_view(w).snv_callout_label->text(), ja("snv_callout") },
+        { selection_view(w).group_selection_counter->text(),
             fill_placeholders(ja("selected_of_total"),
                 { { QStringLiteral("selected"), QStringLiteral("0") },
                     { QStringLiteral("total"), QStringLiteral("3") } }) },
-        { w.generate_button->text(), ja("continue_processing") },
-        { w.change_file_button->text(), ja("back") },
+        { selection_view(w).generate_button->text(), ja("continue_processing") },
+        { selection_view(w).change_file_button->text(), ja("back") },
     };
     for (const auto &[shown, expected] : texts) {
         EXPECT_FALSE(expected.isEmpty());
@@ -734,25 +735,25 @@ TEST(SelectionPage, TheLanguageSwitchRewritesTheFixedTextsButNotTheOpeningOnes)
     }
     // Composed when the file was opened, the introduction is composed again from the open file,
     // as the next open composes it.
-    const QString japanese_intro = w.select_intro_label->text();
+    const QString japanese_intro = selection_view(w).select_intro_label->text();
     EXPECT_NE(japanese_intro, intro);
     w.open_input(o.path);
-    EXPECT_EQ(w.select_intro_label->text(), japanese_intro);
+    EXPECT_EQ(selection_view(w).select_intro_label->text(), japanese_intro);
 
     // A failed Continue gives the fixed Japanese detail, and beneath it names the flat group in
     // Japanese; a switch tells the same failure in the other language.
     o.set_checked({ "Flat" });
-    QTest::mouseClick(w.generate_button, Qt::LeftButton);
-    EXPECT_EQ(w.preparation_failure_label->text(),
+    QTest::mouseClick(selection_view(w).generate_button, Qt::LeftButton);
+    EXPECT_EQ(selection_view(w).preparation_failure_label->text(),
         keep_paragraph_ends_together(ja("input_error_detail")
             + QStringLiteral("\nサンプル群 Flat には、選択した SNV 範囲で値がまったく変化しない"
                              "スキャンがあるため、正規化できません。この群の選択を外すか、"
                              "別の範囲を選んでください。")));
     w.apply_language(QStringLiteral("English"));
-    EXPECT_EQ(w.preparation_failure_label->text(),
+    EXPECT_EQ(selection_view(w).preparation_failure_label->text(),
         QStringLiteral("Flat contains a scan with no variation across the selected SNV range, so "
                        "it cannot be normalised. Deselect that group or choose a different range."));
-    EXPECT_TRUE(w.preparation_failure_label->isVisible());
+    EXPECT_TRUE(selection_view(w).preparation_failure_label->isVisible());
 }
 
 TEST(SelectionPage, EntriesKeepTheirSizeUpToFullTextAndGrowWithLargerText)
@@ -773,15 +774,15 @@ TEST(SelectionPage, EntriesKeepTheirSizeUpToFullTextAndGrowWithLargerText)
         o.w.apply_font_scale(c.percent);
         EXPECT_EQ(o.list()->gridSize(), c.cards_grid) << c.percent;
         EXPECT_EQ(o.item(0)->sizeHint(), c.cards_entry) << c.percent;
-        QTest::mouseClick(o.w.view_control->button(QStringLiteral("list")), Qt::LeftButton);
+        QTest::mouseClick(selection_view(o.w).view_control->button(QStringLiteral("list")), Qt::LeftButton);
         EXPECT_EQ(o.list()->gridSize(), c.list_grid) << c.percent;
         EXPECT_EQ(o.item(2)->sizeHint(), c.list_entry) << c.percent;
         EXPECT_EQ(o.item(2)->text(), QStringLiteral("G03  (n=2)")) << c.percent;
-        QTest::mouseClick(o.w.view_control->button(QStringLiteral("cards")), Qt::LeftButton);
+        QTest::mouseClick(selection_view(o.w).view_control->button(QStringLiteral("cards")), Qt::LeftButton);
         // A refill keeps the scaled size.
-        QTest::mouseClick(o.w.sort_control->button(QStringLiteral("name")), Qt::LeftButton);
+        QTest::mouseClick(selection_view(o.w).sort_control->button(QStringLiteral("name")), Qt::LeftButton);
         EXPECT_EQ(o.item(1)->sizeHint(), c.cards_entry) << c.percent;
-        QTest::mouseClick(o.w.sort_control->button(QStringLiteral("original")), Qt::LeftButton);
+        QTest::mouseClick(selection_view(o.w).sort_control->button(QStringLiteral("original")), Qt::LeftButton);
     }
 }
 
@@ -798,9 +799,9 @@ TEST(SelectionPage, AfterARefillWithChecksTheCardGridIsAFreshOneAndEveryCardTake
     const Case cases[] = {
         { "re-sort by name and back",
             [](Opened &o) {
-                QTest::mouseClick(o.w.sort_control->button(QStringLiteral("name")), Qt::LeftButton);
+                QTest::mouseClick(selection_view(o.w).sort_control->button(QStringLiteral("name")), Qt::LeftButton);
                 QTest::mouseClick(
-                    o.w.sort_control->button(QStringLiteral("original")), Qt::LeftButton);
+                    selection_view(o.w).sort_control->button(QStringLiteral("original")), Qt::LeftButton);
             } },
         { "reopen from the empty page",
             [](Opened &o) {
@@ -825,7 +826,7 @@ TEST(SelectionPage, AfterARefillWithChecksTheCardGridIsAFreshOneAndEveryCardTake
         for (int row = 0; row < o.list()->count(); ++row)
             EXPECT_EQ(o.rect(row), fresh[row]) << row;
 
-        QTest::mouseClick(o.w.clear_selection_button, Qt::LeftButton);
+        QTest::mouseClick(selection_view(o.w).clear_selection_button, Qt::LeftButton);
         QString expected(o.list()->count(), u'.');
         for (int row = 0; row < o.list()->count(); ++row) {
             QTest::mouseClick(o.viewport(), Qt::LeftButton, {}, o.rect(row).center());
@@ -862,7 +863,7 @@ TEST(SelectionPage, ANameTooLongForItsEntryIsElidedWithTheWholeNameInTheToolTip)
     };
     for (const Mode &m : modes) {
         SCOPED_TRACE(m.value);
-        QTest::mouseClick(o.w.view_control->button(QLatin1String(m.value)), Qt::LeftButton);
+        QTest::mouseClick(selection_view(o.w).view_control->button(QLatin1String(m.value)), Qt::LeftButton);
         QCoreApplication::processEvents();
         EXPECT_EQ(o.list()->shown_lines(o.item(0)), m.opal);
         const QStringList shown = o.list()->shown_lines(o.item(1));

@@ -2,6 +2,7 @@
 // would, each good one taken through to a result: it never crashes, every step lands on the
 // page it should, and memory does not creep.
 #include "window/demo_window.h"
+#include "page_views.h"
 
 #include <QApplication>
 #include <QFile>
@@ -78,8 +79,8 @@ TEST(WindowRobustness, TwoHundredOpensGoodAndBadInTurn)
             << "open " << i + 1 << ": " << path.toStdString();
         if (valid) {
             // On along the route: every group, Continue, every row, Generate.
-            window.select_all_button->click();
-            window.generate_button->click();
+            selection_view(window).select_all_button->click();
+            selection_view(window).generate_button->click();
             settle();
             ASSERT_EQ(window.current_page(), DemoWindow::PROCESS) << "open " << i + 1;
             window.select_all_processed_button->click();

@@ -3,6 +3,7 @@
 #include "util/error.h"
 #include "widgets/rail_step_frame.h"
 #include "window/demo_window.h"
+#include "window/pages/selection_page.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -126,4 +126,19 @@ void mirror_checks_into_selection(QListWidget *list)
     selection_model->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
+void ClickToggle::press(QListWidgetItem *item)
+{
+    if (!item || !(item->flags() & Qt::ItemIsUserCheckable))
+        pending_.reset();
+    else
+        pending_ = std::make_pair(item, item->checkState());
+}
+
+void ClickToggle::click(QListWidgetItem *item)
+{
+    if (pending_ && pending_->first == item && item->checkState() == pending_->second)
+        item->setCheckState(pending_->second == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    pending_.reset();
+}
+
 } // namespace norvessa

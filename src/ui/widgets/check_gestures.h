@@ -3,8 +3,10 @@
 #include <QList>
 #include <QPoint>
 #include <QPointer>
+#include <Qt>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QListWidget;
 class QListWidgetItem;
@@ -50,6 +52,20 @@ private:
     // not toggle the entry under it.
     bool swallow_release_ = false;
     int anchor_row_ = -1;
+};
+
+// Click-to-toggle of a checkable entry. Qt flips the state itself only for a click on the
+// indicator; the state seen at the press tells a click elsewhere on the entry, which is completed
+// here, so every click toggles exactly once.
+class ClickToggle
+{
+public:
+    void press(QListWidgetItem *item);
+    void click(QListWidgetItem *item);
+    void reset() { pending_.reset(); }
+
+private:
+    std::optional<std::pair<QListWidgetItem *, Qt::CheckState>> pending_;
 };
 
 // Makes the list's item selection equal to its checked entries, in one step. A sheet can key

@@ -54,6 +54,7 @@ void DemoWindow::set_theme(ThemeName theme)
 
 void DemoWindow::apply_demo_theme(ThemeName theme)
 {
+    theme_ = theme;
     setProperty("demoTheme", value_text(theme));
     apply_table_dialog_theme(theme);
     // An open settings dialog recolours itself and moves its theme choice.
@@ -64,6 +65,8 @@ void DemoWindow::apply_demo_theme(ThemeName theme)
             paint_themed_icon(entry.widget, entry.icon_name, entry.size, theme);
     }
     refresh_legend_icons();
+    for (Page *page : pages_)
+        page->restyle(theme_, font_scale_);
 
     // A restyle costs Qt some 70 µs a widget, and a full session holds over a thousand. So the
     // shown page, the rail and the dialogs are restyled now; the pages hidden in the stack (and
@@ -202,8 +205,8 @@ void DemoWindow::apply_font_scale(int percent)
     // An open settings dialog moves its slider without sending the change back.
     if (settings_dialog_)
         settings_dialog_->set_font_scale(font_scale_);
-    // The group entries' grid grows with the text (selection page).
-    rescale_group_entries();
+    for (Page *page : pages_)
+        page->restyle(theme_, font_scale_);
 }
 
 } // namespace norvessa

@@ -6,6 +6,7 @@
 #include "resources.h"
 #include "util/error.h"
 #include "widgets/rail_step_frame.h"
+#include "window/pages/selection_page.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -202,12 +203,28 @@ void DemoWindow::build_ui()
     });
 
     empty_page = build_empty_page();
-    loaded_page = build_loaded_page();
+    add_page(empty_page);
+
+    loaded_page = new SelectionPage(*this);
+    connect(loaded_page, &SelectionPage::groups_checked_changed, this, [this] { refresh_state(); });
+    connect(loaded_page, &SelectionPage::continue_requested, this,
+        &DemoWindow::continue_to_processing);
+    connect(loaded_page, &SelectionPage::back_requested, this, [this] { navigate_rail(0); });
+    add_page(loaded_page);
+
     process_page = build_process_page();
+    add_page(process_page);
     results_page = build_results_page();
+    add_page(results_page);
     error_page = build_error_page();
-    for (QWidget *page : { empty_page, loaded_page, process_page, results_page, error_page })
-        page_stack->addWidget(page);
+    add_page(error_page);
+}
+
+void DemoWindow::add_page(QWidget *page)
+{
+    page_stack->addWidget(page);
+    if (auto *own = qobject_cast<Page *>(page))
+        pages_.push_back(own);
 }
 
 QFrame *DemoWindow::build_rail()
@@ -297,26 +314,10 @@ QFrame *DemoWindow::build_rail()
     return frame;
 }
 
-QVBoxLayout *DemoWindow::page_layout()
-{
-    auto *layout = new QVBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    return layout;
-}
-
-QFrame *DemoWindow::divider()
-{
-    auto *rule = new QFrame;
-    rule->setObjectName(QStringLiteral("demoDivider"));
-    rule->setFixedSize(1, 18);
-    return rule;
-}
-
 QWidget *DemoWindow::build_error_page()
 {
     auto *page = new QWidget;
-    QVBoxLayout *layout = page_layout();
+    QVBoxLayout *layout = Page::page_layout();
     page->setLayout(layout);
 
     auto *card = new QFrame(page);
@@ -468,27 +469,10 @@ void DemoWindow::reload_recipe()
 void DemoWindow::refresh_state()
 {
     reload_recipe();
-    update_group_selection_counter();
-    refresh_selection_buttons();
+    loaded_page->refresh_actions(data_.has_value() && recipe_.has_value());
     refresh_processing_buttons();
     refresh_results_buttons();
     update_processed_counter();
-}
-
-DemoWindow::PendingToggle DemoWindow::remember_pending_toggle(QListWidgetItem *item)
-{
-    if (!item || !(item->flags() & Qt::ItemIsUserCheckable))
-        return std::nullopt;
-    return std::make_pair(item, item->checkState());
-}
-
-void DemoWindow::apply_pending_toggle(PendingToggle &pending, QListWidgetItem *item)
-{
-    // Qt flips the state itself only for a click on the indicator; a click elsewhere on the
-    // entry is completed here, so every click toggles exactly once.
-    if (pending && pending->first == item && item->checkState() == pending->second)
-        item->setCheckState(pending->second == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-    pending.reset();
 }
 
 void DemoWindow::set_status(const QString &message)

@@ -8,6 +8,8 @@
 #include "i18n/localization.h"
 #include "model/spectral_data.h"
 #include "report/palette.h"
+#include "widgets/check_gestures.h"
+#include "window/pages/page.h"
 
 #include <QFont>
 #include <QMap>
@@ -58,10 +60,12 @@ class GroupSelectionList;
 class LegendStrip;
 class RailStepFrame;
 class SegmentedControl;
+class SelectionPage;
 
-// The one main window. It owns every piece of workflow state; the pages only hold widgets.
-// Its behaviour is split by page over the window/*.cpp files.
-class DemoWindow : public QWidget
+// The one main window. It owns every piece of workflow state and the operations on it; the
+// pages (window/pages/) build their widgets, show what it hands them and signal what the user
+// asked for. Its behaviour is split by page over the window/*.cpp files.
+class DemoWindow : public QWidget, private PageHost
 {
     Q_OBJECT
 
@@ -76,7 +80,6 @@ public:
     static constexpr int ERROR = 4;
 
     static constexpr int SECTION_ROLE = Qt::UserRole + 1;
-    static constexpr int COUNT_ROLE = Qt::UserRole + 2;
     static constexpr int RAIL_BASE_WIDTH = 246;
     static constexpr int RAIL_MARK_BASE_WIDTH = 16;
 
@@ -99,8 +102,9 @@ public:
     int font_scale() const { return font_scale_; }
 
     // Text lookups in the window's current language (English source as the fallback).
-    QString t(const QString &key, const QString &english) const;
-    QString tf(const QString &key, const QString &english, const FormatValues &values) const;
+    QString t(const QString &key, const QString &english) const override;
+    QString tf(
+        const QString &key, const QString &english, const FormatValues &values) const override;
 
     // The detail of a failure as shown to the user: one fixed sentence in Japanese, because
     // the readers' and workflow's messages are English only.
@@ -108,9 +112,10 @@ public:
     // The detail as the window shows it: the message itself in English; in Japanese the fixed
     // sentence of `fixed_key`, then on a second line the message in Japanese (in English where
     // the message catalogue has no pattern for it).
-    QString failure_detail(const QString &message,
-        const QString &fixed_key = QStringLiteral("input_error_detail"),
-        const QString &fixed_english = QStringLiteral("Check the input data format or values.")) const;
+    QString failure_detail(
+        const QString &message, const QString &fixed_key, const QString &fixed_english) const;
+    // The same with the fixed sentence of an input failure.
+    QString failure_detail(const QString &message) const override;
     static QString error_message(const std::exception &error);
 
     void set_page(int index);
@@ -139,7 +144,7 @@ public:
     QScrollArea *page_scroll = nullptr;
     QStackedWidget *page_stack = nullptr;
     QWidget *empty_page = nullptr;
-    QWidget *loaded_page = nullptr;
+    SelectionPage *loaded_page = nullptr;
     QWidget *process_page = nullptr;
     QWidget *results_page = nullptr;
     QWidget *error_page = nullptr;
@@ -167,19 +172,14 @@ private:
     friend struct LanguageTestAccess;
 
     void build_ui();
+    // Adds a page to the stack, and to the pages a switch of language, theme or scale reaches.
+    void add_page(QWidget *page);
     QFrame *build_rail();
-    static QVBoxLayout *page_layout();
-    static QFrame *divider();
     QWidget *build_error_page();
     void retranslate_shell();
     void set_rail_texts();
     void set_error_page_texts();
     void reload_recipe();
-
-    // Click-to-toggle of checkable list entries, shared by the group and operands lists.
-    using PendingToggle = std::optional<std::pair<QListWidgetItem *, Qt::CheckState>>;
-    static PendingToggle remember_pending_toggle(QListWidgetItem *item);
-    static void apply_pending_toggle(PendingToggle &pending, QListWidgetItem *item);
 
     // Workflow state: the input, its groups, the rows and the result, in route order.
     std::optional<SpectralData> data_;
@@ -193,6 +193,8 @@ private:
     std::optional<DemoAnalysis> analysis_;
     int font_scale_ = 100;
     QString language_ = QStringLiteral("English");
+    ThemeName theme_ = ThemeName::LIGHT; // the one applied last
+    std::vector<Page *> pages_; // in stack order
 
     // ==== Opening page (open_page.cpp) ====
 public:
@@ -230,46 +232,11 @@ private:
     static std::optional<int> bundled_demo_group_count(const QString &demo_key);
     std::map<QString, std::optional<int>> bundled_demo_group_counts_;
 
-    // ==== Selection page (selection_page.cpp) ====
-public:
-    QLabel *loaded_heading = nullptr;
-    QLabel *loaded_source_label = nullptr;
-    QLabel *select_intro_label = nullptr;
-    QLabel *repeat_warning_label = nullptr;
-    QLabel *sort_label = nullptr;
-    SegmentedControl *sort_control = nullptr;
-    QLabel *group_selection_counter = nullptr;
-    SegmentedControl *view_control = nullptr;
-    GroupSelectionList *group_selection_list = nullptr;
-    QLabel *preprocessing_label = nullptr;
-    SegmentedControl *snv_range_control = nullptr;
-    QLabel *standardization_label = nullptr;
-    QLabel *snv_callout_label = nullptr;
-    QLabel *preparation_failure_label = nullptr;
-    QPushButton *change_file_button = nullptr; // "Back"
-    QPushButton *generate_button = nullptr; // "Continue to row processing"
-    QPushButton *select_all_button = nullptr;
-    QPushButton *clear_selection_button = nullptr;
-
+    // ==== Selection page (pages/selection_page.cpp; the window's side in group_selection.cpp) ====
 private:
-    QWidget *build_loaded_page();
-    // Hooks the shell and the other pages call.
     void populate_loaded_view();
-    void populate_group_selection();
-    void update_group_selection_counter();
-    void refresh_selection_buttons();
-    void retranslate_selection_page();
-    // The page's own helpers.
-    void apply_group_view_mode(const QString &mode);
-    void apply_group_item_size_hints(bool cards);
-    void rescale_group_entries(); // after a change of text scale
-    QStringList selected_group_items() const;
-    void remember_group_toggle(QListWidgetItem *item);
-    void click_toggle_group_item(QListWidgetItem *item);
-    void select_all_groups();
-    void clear_group_selection();
-    void continue_to_processing();
-    PendingToggle pending_group_toggle_;
+    void compose_loaded_texts(); // the introduction and repeat warnings, at an open and a switch
+    void continue_to_processing(const QStringList &names, const QString &snv_range);
     QString prepared_snv_range_ = QStringLiteral("first_overtone"); // of the last Continue
 
     // ==== Processing page (processing_page.cpp) ====
@@ -337,7 +304,7 @@ private:
     void show_process_error(std::function<QString()> compose); // composed again at a switch
     void scroll_to_last_processed_row(); // the inputs list shows its newest rows
     QSet<QString> collapsed_input_sections_;
-    PendingToggle pending_prepared_toggle_;
+    ClickToggle pending_prepared_toggle_;
     // The glyphs of the current fill of the inputs list, read once per fill in the stored theme.
     std::unique_ptr<QIcon> row_check_glyph_;
     std::unique_ptr<QIcon> row_rename_glyph_;
@@ -451,7 +418,7 @@ private:
     void connect_theme_control();
     void compose_base_stylesheet();
     void apply_table_dialog_theme(ThemeName theme);
-    void register_themed_icon(QWidget *widget, const QString &glyph, int size = 18);
+    void register_themed_icon(QWidget *widget, const QString &glyph, int size) override;
     void paint_themed_icon(QWidget *widget, const QString &glyph, int size, ThemeName theme);
     static QString themed_icon_path(const QString &glyph, ThemeName theme);
     static QString settings_icon_path();
@@ -478,7 +445,7 @@ public:
     QMap<QString, QToolButton *> info_buttons;
 
 private:
-    QToolButton *info_button(const QString &topic_key);
+    QToolButton *info_button(const QString &topic_key) override;
     void update_info_button(const QString &topic_key, QToolButton *button);
     void retranslate_info_buttons();
     DemoInfoDialog *show_info_topic(const QString &topic_key);
@@ -495,7 +462,6 @@ private:
     void show_read_failure(const QString &file_label, const QString &message);
     void recompose_after_switch();
     void restyle_for_language();
-    void compose_loaded_texts(); // selection page: introduction and repeat warnings
     std::map<QLabel *, std::function<QString()>> composed_labels_;
     void compose_export_failure();
     QPointer<QMessageBox> export_failure_box_;

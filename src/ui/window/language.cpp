@@ -63,7 +63,8 @@ void DemoWindow::retranslate_shell()
     setWindowTitle(t(QStringLiteral("window_title"), QStringLiteral("Norvessa Preview")));
     set_rail_texts();
     retranslate_open_page();
-    retranslate_selection_page();
+    for (Page *page : pages_)
+        page->retranslate();
     retranslate_results_page();
     retranslate_processing_page();
     set_error_page_texts();
@@ -94,6 +95,12 @@ QString DemoWindow::error_message(const std::exception &error)
     if (const auto *own = dynamic_cast<const Error *>(&error))
         return own->message();
     return QString::fromUtf8(error.what());
+}
+
+QString DemoWindow::failure_detail(const QString &message) const
+{
+    return failure_detail(message, QStringLiteral("input_error_detail"),
+        QStringLiteral("Check the input data format or values."));
 }
 
 QString DemoWindow::failure_detail(
@@ -139,7 +146,7 @@ void DemoWindow::show_read_failure(const QString &file_label, const QString &mes
 void DemoWindow::recompose_after_switch()
 {
     for (QLabel *label :
-        { status_label, error_file_label, preparation_failure_label, process_error_label }) {
+        { status_label, error_file_label, process_error_label }) {
         const auto found = composed_labels_.find(label);
         if (label)
             label->setText(found != composed_labels_.end() ? found->second() : QString());

@@ -5,6 +5,7 @@
 #include "io/input.h"
 #include "util/error.h"
 #include "widgets/wrapping_label.h"
+#include "window/pages/selection_page.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -182,7 +183,7 @@ private:
 QWidget *DemoWindow::build_empty_page()
 {
     auto *page = new QWidget;
-    QVBoxLayout *layout = page_layout();
+    QVBoxLayout *layout = Page::page_layout();
     page->setLayout(layout);
 
     auto *heading_row = new QHBoxLayout;
@@ -382,7 +383,7 @@ void DemoWindow::open_input(const QString &path)
         data_ = read_input(path);
         repeat_summary_ = summarize_demo_repeats(data_->sample_names);
         populate_loaded_view();
-        populate_group_selection();
+        loaded_page->show_groups(*repeat_summary_);
         set_page(SELECT);
         // The failure shown before was about a file no longer open: a switch clears it.
         forget_composed(status_label);

@@ -124,7 +124,7 @@ private:
 QWidget *DemoWindow::build_process_page()
 {
     auto *page = new QWidget;
-    QVBoxLayout *layout = page_layout();
+    QVBoxLayout *layout = Page::page_layout();
     page->setLayout(layout);
 
     auto *heading_row = new QHBoxLayout;
@@ -613,12 +613,12 @@ std::vector<PreviewProcessedRow> DemoWindow::checked_processed_rows() const
 
 void DemoWindow::remember_prepared_toggle(QListWidgetItem *item)
 {
-    pending_prepared_toggle_ = remember_pending_toggle(item);
+    pending_prepared_toggle_.press(item);
 }
 
 void DemoWindow::click_toggle_prepared_item(QListWidgetItem *item)
 {
-    apply_pending_toggle(pending_prepared_toggle_, item);
+    pending_prepared_toggle_.click(item);
 }
 
 void DemoWindow::on_prepared_item_changed(QListWidgetItem *item)

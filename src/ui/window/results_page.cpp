@@ -70,7 +70,7 @@ private:
 QWidget *DemoWindow::build_results_page()
 {
     auto *page = new QWidget;
-    QVBoxLayout *layout = page_layout();
+    QVBoxLayout *layout = Page::page_layout();
     page->setLayout(layout);
 
     // The heading, chart header and export rows wrap when large text leaves the page narrow.

@@ -1,0 +1,472 @@
+// The group selection page: groups, sorting and views, the SNV range and Continue.
+#include "window/pages/selection_page.h"
+
+#include "analysis/repeat_groups.h"
+#include "widgets/flow_layout.h"
+#include "widgets/group_selection_list.h"
+#include "widgets/segmented_control.h"
+#include "widgets/wrapping_label.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidgetItem>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <numeric>
+
+namespace norvessa {
+
+namespace {
+
+constexpr QSize CARDS_GRID(178, 58);
+constexpr QSize LIST_GRID(220, 34);
+constexpr QSize CARDS_ENTRY(178, 58);
+constexpr QSize LIST_ENTRY(210, 30);
+
+// The entries' grid and size at a text scale: as given up to 100 %, then growing with the text
+// (whole pixels, truncated, as the rail does), so that a larger text still fits its entry.
+QSize scaled_entry(QSize size, int font_scale)
+{
+    const int percent = std::max(100, font_scale);
+    return QSize(size.width() * percent / 100, size.height() * percent / 100);
+}
+
+QString entry_text(const QString &name, int count, bool cards)
+{
+    return name + (cards ? QStringLiteral("\n") : QStringLiteral("  ")) + QStringLiteral("(n=")
+        + QString::number(count) + u')';
+}
+
+QLabel *page_label(const QString &object_name, QWidget *parent, bool word_wrap = false)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(object_name);
+    label->setWordWrap(word_wrap);
+    return label;
+}
+
+QPushButton *page_button(const QString &object_name, QWidget *parent)
+{
+    auto *button = new QPushButton(parent);
+    button->setObjectName(object_name);
+    return button;
+}
+
+// The characters whose full case folding is more than one character (Unicode 14
+// CaseFolding.txt, status F), by code point; listed with Python's str.casefold over every code
+// point. QString::toCaseFolded applies the simple folding
+// only, which keeps "ß" apart from "ss".
+struct FullFolding
+{
+    char32_t code;
+    const char32_t *folded;
+};
+// clang-format off
+constexpr FullFolding FULL_FOLDINGS[] = {
+    { 0x00DF, U"\u0073\u0073" }, { 0x0130, U"\u0069\u0307" }, { 0x0149, U"\u02BC\u006E" },
+    { 0x01F0, U"\u006A\u030C" }, { 0x0390, U"\u03B9\u0308\u0301" },
+    { 0x03B0, U"\u03C5\u0308\u0301" }, { 0x0587, U"\u0565\u0582" }, { 0x1E96, U"\u0068\u0331" },
+    { 0x1E97, U"\u0074\u0308" }, { 0x1E98, U"\u0077\u030A" }, { 0x1E99, U"\u0079\u030A" },
+    { 0x1E9A, U"\u0061\u02BE" }, { 0x1E9E, U"\u0073\u0073" }, { 0x1F50, U"\u03C5\u0313" },
+    { 0x1F52, U"\u03C5\u0313\u0300" }, { 0x1F54, U"\u03C5\u0313\u0301" },
+    { 0x1F56, U"\u03C5\u0313\u0342" }, { 0x1F80, U"\u1F00\u03B9" }, { 0x1F81, U"\u1F01\u03B9" },
+    { 0x1F82, U"\u1F02\u03B9" }, { 0x1F83, U"\u1F03\u03B9" }, { 0x1F84, U"\u1F04\u03B9" },
+    { 0x1F85, U"\u1F05\u03B9" }, { 0x1F86, U"\u1F06\u03B9" }, { 0x1F87, U"\u1F07\u03B9" },
+    { 0x1F88, U"\u1F00\u03B9" }, { 0x1F89, U"\u1F01\u03B9" }, { 0x1F8A, U"\u1F02\u03B9" },
+    { 0x1F8B, U"\u1F03\u03B9" }, { 0x1F8C, U"\u1F04\u03B9" }, { 0x1F8D, U"\u1F05\u03B9" },
+    { 0x1F8E, U"\u1F06\u03B9" }, { 0x1F8F, U"\u1F07\u03B9" }, { 0x1F90, U"\u1F20\u03B9" },
+    { 0x1F91, U"\u1F21\u03B9" }, { 0x1F92, U"\u1F22\u03B9" }, { 0x1F93, U"\u1F23\u03B9" },
+    { 0x1F94, U"\u1F24\u03B9" }, { 0x1F95, U"\u1F25\u03B9" }, { 0x1F96, U"\u1F26\u03B9" },
+    { 0x1F97, U"\u1F27\u03B9" }, { 0x1F98, U"\u1F20\u03B9" }, { 0x1F99, U"\u1F21\u03B9" },
+    { 0x1F9A, U"\u1F22\u03B9" }, { 0x1F9B, U"\u1F23\u03B9" }, { 0x1F9C, U"\u1F24\u03B9" },
+    { 0x1F9D, U"\u1F25\u03B9" }, { 0x1F9E, U"\u1F26\u03B9" }, { 0x1F9F, U"\u1F27\u03B9" },
+    { 0x1FA0, U"\u1F60\u03B9" }, { 0x1FA1, U"\u1F61\u03B9" }, { 0x1FA2, U"\u1F62\u03B9" },
+    { 0x1FA3, U"\u1F63\u03B9" }, { 0x1FA4, U"\u1F64\u03B9" }, { 0x1FA5, U"\u1F65\u03B9" },
+    { 0x1FA6, U"\u1F66\u03B9" }, { 0x1FA7, U"\u1F67\u03B9" }, { 0x1FA8, U"\u1F60\u03B9" },
+    { 0x1FA9, U"\u1F61\u03B9" }, { 0x1FAA, U"\u1F62\u03B9" }, { 0x1FAB, U"\u1F63\u03B9" },
+    { 0x1FAC, U"\u1F64\u03B9" }, { 0x1FAD, U"\u1F65\u03B9" }, { 0x1FAE, U"\u1F66\u03B9" },
+    { 0x1FAF, U"\u1F67\u03B9" }, { 0x1FB2, U"\u1F70\u03B9" }, { 0x1FB3, U"\u03B1\u03B9" },
+    { 0x1FB4, U"\u03AC\u03B9" }, { 0x1FB6, U"\u03B1\u0342" }, { 0x1FB7, U"\u03B1\u0342\u03B9" },
+    { 0x1FBC, U"\u03B1\u03B9" }, { 0x1FC2, U"\u1F74\u03B9" }, { 0x1FC3, U"\u03B7\u03B9" },
+    { 0x1FC4, U"\u03AE\u03B9" }, { 0x1FC6, U"\u03B7\u0342" }, { 0x1FC7, U"\u03B7\u0342\u03B9" },
+    { 0x1FCC, U"\u03B7\u03B9" }, { 0x1FD2, U"\u03B9\u0308\u0300" },
+    { 0x1FD3, U"\u03B9\u0308\u0301" }, { 0x1FD6, U"\u03B9\u0342" },
+    { 0x1FD7, U"\u03B9\u0308\u0342" }, { 0x1FE2, U"\u03C5\u0308\u0300" },
+    { 0x1FE3, U"\u03C5\u0308\u0301" }, { 0x1FE4, U"\u03C1\u0313" }, { 0x1FE6, U"\u03C5\u0342" },
+    { 0x1FE7, U"\u03C5\u0308\u0342" }, { 0x1FF2, U"\u1F7C\u03B9" }, { 0x1FF3, U"\u03C9\u03B9" },
+    { 0x1FF4, U"\u03CE\u03B9" }, { 0x1FF6, U"\u03C9\u0342" }, { 0x1FF7, U"\u03C9\u0342\u03B9" },
+    { 0x1FFC, U"\u03C9\u03B9" }, { 0xFB00, U"\u0066\u0066" }, { 0xFB01, U"\u0066\u0069" },
+    { 0xFB02, U"\u0066\u006C" }, { 0xFB03, U"\u0066\u0066\u0069" },
+    { 0xFB04, U"\u0066\u0066\u006C" }, { 0xFB05, U"\u0073\u0074" }, { 0xFB06, U"\u0073\u0074" },
+    { 0xFB13, U"\u0574\u0576" }, { 0xFB14, U"\u0574\u0565" }, { 0xFB15, U"\u0574\u056B" },
+    { 0xFB16, U"\u057E\u0576" }, { 0xFB17, U"\u0574\u056D" },
+};
+// clang-format on
+
+// The sort key of a group name: its full Unicode case folding as code points, so that names
+// compare as their folded texts do, character by character.
+std::u32string folded_key(const QString &name)
+{
+    std::u32string key;
+    key.reserve(name.size());
+    for (const char32_t code : name.toUcs4()) {
+        const auto found = std::lower_bound(std::begin(FULL_FOLDINGS), std::end(FULL_FOLDINGS),
+            code, [](const FullFolding &entry, char32_t c) { return entry.code < c; });
+        if (found != std::end(FULL_FOLDINGS) && found->code == code)
+            key += found->folded;
+        else
+            key += QChar::toCaseFolded(code);
+    }
+    return key;
+}
+
+} // namespace
+
+SelectionPage::SelectionPage(PageHost &host, QWidget *parent)
+    : Page(host, parent)
+{
+    QWidget *page = this;
+    QVBoxLayout *layout = page_layout();
+    page->setLayout(layout);
+
+    auto *heading_row = new QHBoxLayout;
+    heading_row->setSpacing(10);
+    layout->addLayout(heading_row);
+    // The heading wraps rather than being cut when large text leaves the page narrow.
+    ui_.loaded_heading = new WrappingLabel(page);
+    ui_.loaded_heading->setObjectName(QStringLiteral("demoHeading"));
+    heading_row->addWidget(ui_.loaded_heading);
+    QToolButton *info = host.info_button(QStringLiteral("input"));
+    heading_row->addWidget(info);
+    heading_row->addStretch();
+
+    ui_.loaded_source_label = page_label(QStringLiteral("demoSubheading"), page);
+    ui_.loaded_source_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(ui_.loaded_source_label);
+    ui_.select_intro_label = page_label(QStringLiteral("demoMuted"), page, true);
+    layout->addWidget(ui_.select_intro_label);
+
+    layout->addSpacing(8);
+    ui_.repeat_warning_label = page_label(QStringLiteral("demoWarning"), page, true);
+    ui_.repeat_warning_label->hide();
+    layout->addWidget(ui_.repeat_warning_label);
+    layout->addSpacing(18);
+
+    // The rows below wrap their groups onto a second line when large text leaves no room for
+    // them side by side.
+    auto *controls = new FlowLayout;
+    controls->setSpacing(12);
+    layout->addLayout(controls);
+    ui_.sort_label = page_label(QStringLiteral("demoMuted"), page);
+    ui_.sort_control
+        = new SegmentedControl({ { QStringLiteral("name"), QStringLiteral("Name") },
+                                   { QStringLiteral("original"), QStringLiteral("Original") } },
+            page);
+    ui_.group_selection_counter = page_label(QStringLiteral("demoCounter"), page);
+    ui_.view_control = new SegmentedControl({ { QStringLiteral("cards"), QStringLiteral("Cards") },
+                                                { QStringLiteral("list"), QStringLiteral("List") } },
+        page);
+    controls->add_group({ ui_.sort_label, ui_.sort_control }, 12);
+    controls->add_stretch();
+    controls->add_group({ ui_.group_selection_counter, divider(), ui_.view_control }, 12);
+
+    layout->addSpacing(12);
+    ui_.group_selection_list = new GroupSelectionList(COUNT_ROLE, page);
+    ui_.group_selection_list->setMinimumHeight(160);
+    layout->addWidget(ui_.group_selection_list, 1);
+
+    layout->addSpacing(14);
+    auto *snv_row = new FlowLayout;
+    snv_row->setSpacing(10);
+    layout->addLayout(snv_row);
+    ui_.preprocessing_label = page_label(QStringLiteral("demoMuted"), page);
+    ui_.snv_range_control = new SegmentedControl(
+        { { QStringLiteral("full"), QStringLiteral("Full range") },
+            { QStringLiteral("first_overtone"), QStringLiteral("1st overtone 1300–1600") },
+            { QStringLiteral("combination"), QStringLiteral("Combination 1100–1300") } },
+        page);
+    snv_row->addWidget(ui_.preprocessing_label);
+    snv_row->addWidget(ui_.snv_range_control);
+
+    ui_.standardization_label = page_label(QStringLiteral("demoMuted"), page, true);
+    layout->addWidget(ui_.standardization_label);
+    layout->addSpacing(8);
+    auto *callout = new QFrame(page);
+    callout->setObjectName(QStringLiteral("demoCalloutCard"));
+    auto *callout_layout = new QHBoxLayout(callout);
+    callout_layout->setContentsMargins(14, 11, 14, 11);
+    callout_layout->setSpacing(10);
+    auto *flask = new QLabel(callout);
+    host.register_themed_icon(flask, QStringLiteral("flask"), 16);
+    ui_.snv_callout_label = page_label(QStringLiteral("demoMuted"), callout, true);
+    callout_layout->addWidget(flask);
+    callout_layout->addWidget(ui_.snv_callout_label, 1);
+    layout->addWidget(callout);
+
+    ui_.preparation_failure_label = page_label(QStringLiteral("demoWarning"), page, true);
+    ui_.preparation_failure_label->hide();
+    layout->addWidget(ui_.preparation_failure_label);
+
+    layout->addSpacing(18);
+    auto *actions = new FlowLayout;
+    actions->setSpacing(12);
+    layout->addLayout(actions);
+    ui_.change_file_button = page_button(QStringLiteral("demoSecondaryButton"), page);
+    ui_.generate_button = page_button(QStringLiteral("demoPrimaryButton"), page);
+    ui_.select_all_button = page_button(QStringLiteral("demoSecondaryButton"), page);
+    ui_.clear_selection_button = page_button(QStringLiteral("demoSecondaryButton"), page);
+    actions->add_group({ ui_.change_file_button, ui_.generate_button }, 12);
+    actions->add_stretch();
+    actions->add_group({ ui_.select_all_button, ui_.clear_selection_button }, 12);
+
+    ui_.sort_control->set_current(QStringLiteral("original"), false);
+    apply_view_mode(ui_.view_control->current());
+    ui_.snv_range_control->set_current(QStringLiteral("first_overtone"), false);
+
+    GroupSelectionList *list = ui_.group_selection_list;
+    connect(ui_.sort_control, &SegmentedControl::changed, this, [this] { fill_list(); });
+    connect(ui_.view_control, &SegmentedControl::changed, this,
+        [this](const QString &mode) { apply_view_mode(mode); });
+    connect(ui_.change_file_button, &QPushButton::clicked, this, &SelectionPage::back_requested);
+    connect(ui_.generate_button, &QPushButton::clicked, this, [this] {
+        Q_EMIT continue_requested(checked_groups(), ui_.snv_range_control->current());
+    });
+    connect(ui_.select_all_button, &QPushButton::clicked, this,
+        [this] { set_all_checks(Qt::Checked); });
+    connect(ui_.clear_selection_button, &QPushButton::clicked, this,
+        [this] { set_all_checks(Qt::Unchecked); });
+    connect(list, &QListWidget::itemChanged, this, &SelectionPage::groups_checked_changed);
+    connect(list, &GroupSelectionList::checks_added, this, &SelectionPage::groups_checked_changed);
+    connect(list, &QListWidget::itemPressed, this,
+        [this](QListWidgetItem *item) { pending_toggle_.press(item); });
+    connect(list, &QListWidget::itemClicked, this,
+        [this](QListWidgetItem *item) { pending_toggle_.click(item); });
+
+    // Tab walks the page as it reads, top to bottom and left to right.
+    std::vector<QWidget *> order { info };
+    for (SegmentedControl *control : { ui_.sort_control, ui_.view_control }) {
+        for (const QString &value : control->values())
+            order.push_back(control->button(value));
+    }
+    order.push_back(list);
+    for (const QString &value : ui_.snv_range_control->values())
+        order.push_back(ui_.snv_range_control->button(value));
+    for (QWidget *button : { ui_.change_file_button, ui_.generate_button, ui_.select_all_button,
+             ui_.clear_selection_button })
+        order.push_back(button);
+    for (size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void SelectionPage::apply_view_mode(const QString &mode)
+{
+    const bool cards = mode == u"cards";
+    GroupSelectionList *list = ui_.group_selection_list;
+    list->setViewMode(cards ? QListView::IconMode : QListView::ListMode);
+    list->setFlow(cards ? QListView::LeftToRight : QListView::TopToBottom);
+    list->setWrapping(true);
+    list->setResizeMode(QListView::Adjust);
+    list->setMovement(QListView::Static);
+    list->setSpacing(cards ? 10 : 2);
+    list->setWordWrap(cards);
+    list->set_cards(cards);
+    list->setProperty("cardsMode", cards ? "true" : "false");
+    list->style()->unpolish(list);
+    list->style()->polish(list);
+    apply_entry_sizes(cards);
+}
+
+void SelectionPage::restyle(ThemeName, int font_scale)
+{
+    if (font_scale == font_scale_)
+        return;
+    font_scale_ = font_scale;
+    apply_view_mode(ui_.view_control->current());
+}
+
+void SelectionPage::apply_entry_sizes(bool cards)
+{
+    GroupSelectionList *list = ui_.group_selection_list;
+    // The grid and the entries' sizes, then their texts; the list lays itself out anew.
+    list->set_entry_sizes(scaled_entry(cards ? CARDS_GRID : LIST_GRID, font_scale_),
+        scaled_entry(cards ? CARDS_ENTRY : LIST_ENTRY, font_scale_));
+    // A text is no check change: without the blocker every entry would report itself changed
+    // and refresh the whole window once per entry.
+    const QSignalBlocker blocker(list);
+    for (int row = 0; row < list->count(); ++row) {
+        QListWidgetItem *item = list->item(row);
+        const QVariant name = item->data(Qt::UserRole);
+        const QVariant count = item->data(COUNT_ROLE);
+        if (!name.isValid() || !count.isValid())
+            continue;
+        item->setText(entry_text(name.toString(), count.toInt(), cards));
+    }
+}
+
+void SelectionPage::show_groups(const DemoRepeatSummary &summary)
+{
+    groups_.clear();
+    groups_.reserve(summary.groups.size());
+    for (const DemoSampleGroup &group : summary.groups)
+        groups_.push_back({ group.name, group.repeat_count() });
+    fill_list();
+}
+
+void SelectionPage::fill_list()
+{
+    GroupSelectionList *list = ui_.group_selection_list;
+    QSet<QString> checked;
+    for (int row = 0; row < list->count(); ++row) {
+        const QListWidgetItem *item = list->item(row);
+        if (item->checkState() == Qt::Checked)
+            checked.insert(item->data(Qt::UserRole).toString());
+    }
+
+    // Every entry gets its final text and size before it is added: anything that reads the
+    // layout (mirroring the check marks into the selection does) lays the list out at once,
+    // and Qt does not lay it out again for sizes changed afterwards.
+    const bool cards = ui_.view_control->current() == u"cards";
+    const QSize entry_size = list->entry_size();
+    {
+        const QSignalBlocker blocker(list);
+        list->clear();
+        std::vector<size_t> order(groups_.size());
+        std::iota(order.begin(), order.end(), size_t(0));
+        if (ui_.sort_control->current() == u"name") {
+            std::vector<std::u32string> keys;
+            keys.reserve(groups_.size());
+            for (const Group &group : groups_)
+                keys.push_back(folded_key(group.name));
+            std::stable_sort(order.begin(), order.end(),
+                [&keys](size_t a, size_t b) { return keys[a] < keys[b]; });
+        }
+        for (const size_t index : order) {
+            const Group &group = groups_[index];
+            auto *item = new QListWidgetItem(entry_text(group.name, group.count, cards));
+            item->setData(Qt::UserRole, group.name);
+            item->setData(COUNT_ROLE, group.count);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(checked.contains(group.name) ? Qt::Checked : Qt::Unchecked);
+            if (entry_size.isValid())
+                item->setSizeHint(entry_size);
+            list->addItem(item);
+        }
+    }
+    if (!entry_size.isValid())
+        apply_entry_sizes(cards);
+    list->mirror_checks_into_selection();
+    update_counter();
+}
+
+void SelectionPage::update_counter()
+{
+    int selected = 0;
+    const int total = ui_.group_selection_list->count();
+    for (int row = 0; row < total; ++row) {
+        if (ui_.group_selection_list->item(row)->checkState() == Qt::Checked)
+            ++selected;
+    }
+    ui_.group_selection_counter->setText(
+        tf(QStringLiteral("selected_of_total"), QStringLiteral("{selected} of {total} selected"),
+            { { QStringLiteral("selected"), QString::number(selected) },
+                { QStringLiteral("total"), QString::number(total) } }));
+}
+
+QStringList SelectionPage::checked_groups() const
+{
+    QStringList names;
+    for (int row = 0; row < ui_.group_selection_list->count(); ++row) {
+        const QListWidgetItem *item = ui_.group_selection_list->item(row);
+        if (item->checkState() == Qt::Checked)
+            names << item->data(Qt::UserRole).toString();
+    }
+    return names;
+}
+
+void SelectionPage::set_all_checks(Qt::CheckState state)
+{
+    QList<QListWidgetItem *> items;
+    for (int row = 0; row < ui_.group_selection_list->count(); ++row)
+        items << ui_.group_selection_list->item(row);
+    // One refresh for the whole action: the buttons and the counter end as a refresh per
+    // entry would leave them.
+    ui_.group_selection_list->set_check_states(items, state);
+    Q_EMIT groups_checked_changed();
+}
+
+void SelectionPage::refresh_actions(bool input_ready)
+{
+    update_counter();
+    bool any_checked = false;
+    for (int row = 0; row < ui_.group_selection_list->count() && !any_checked; ++row)
+        any_checked = ui_.group_selection_list->item(row)->checkState() == Qt::Checked;
+    ui_.generate_button->setEnabled(input_ready && any_checked);
+}
+
+void SelectionPage::show_input(
+    const QString &source, const QString &introduction, const QStringList &warnings)
+{
+    ui_.loaded_source_label->setText(source);
+    ui_.select_intro_label->setText(introduction);
+    ui_.repeat_warning_label->setText(warnings.join(u' '));
+    ui_.repeat_warning_label->setVisible(!warnings.isEmpty());
+}
+
+void SelectionPage::show_preparation_failure(const QString &message)
+{
+    preparation_failure_ = message;
+    ui_.preparation_failure_label->setText(host().failure_detail(message));
+    ui_.preparation_failure_label->show();
+}
+
+void SelectionPage::clear_preparation_failure()
+{
+    ui_.preparation_failure_label->hide();
+    preparation_failure_.reset();
+}
+
+void SelectionPage::retranslate()
+{
+    ui_.loaded_heading->setText(t(QStringLiteral("select_groups_heading"),
+        QStringLiteral("Select sample groups to process")));
+    // The heading above it.
+    ui_.group_selection_list->setAccessibleName(ui_.loaded_heading->text());
+    ui_.select_all_button->setText(t(QStringLiteral("select_all"), QStringLiteral("Select all")));
+    ui_.clear_selection_button->setText(
+        t(QStringLiteral("clear_selection"), QStringLiteral("Clear selection")));
+    ui_.sort_label->setText(t(QStringLiteral("sort_label"), QStringLiteral("Sort")));
+    ui_.sort_control->set_option_text(
+        QStringLiteral("name"), t(QStringLiteral("sort_name"), QStringLiteral("Name")));
+    ui_.sort_control->set_option_text(
+        QStringLiteral("original"), t(QStringLiteral("sort_original"), QStringLiteral("Original")));
+    ui_.view_control->set_option_text(
+        QStringLiteral("cards"), t(QStringLiteral("view_cards"), QStringLiteral("Cards")));
+    ui_.view_control->set_option_text(
+        QStringLiteral("list"), t(QStringLiteral("view_list"), QStringLiteral("List")));
+    ui_.snv_range_control->set_option_text(
+        QStringLiteral("full"), t(QStringLiteral("snv_full_range"), QStringLiteral("Full range")));
+    ui_.snv_range_control->set_option_text(QStringLiteral("first_overtone"),
+        t(QStringLiteral("snv_first_overtone"), QStringLiteral("1st overtone 1300–1600")));
+    ui_.snv_range_control->set_option_text(QStringLiteral("combination"),
+        t(QStringLiteral("snv_combination"), QStringLiteral("Combination 1100–1300")));
+    ui_.preprocessing_label->setText(t(QStringLiteral("snv_range"), QStringLiteral("SNV range")));
+    ui_.standardization_label->setText(t(QStringLiteral("standardization_note"),
+        QStringLiteral("Then standardize each wavelength across every scan in the file: "
+                       "(value − mean) / SD")));
+    ui_.snv_callout_label->setText(t(QStringLiteral("snv_callout"),
+        QStringLiteral("SNV is applied to each selected scan, then every scan in the file is "
+                       "standardized before repeat averaging.")));
+    update_counter();
+    ui_.generate_button->setText(
+        t(QStringLiteral("continue_processing"), QStringLiteral("Continue to row processing")));
+    ui_.change_file_button->setText(t(QStringLiteral("back"), QStringLiteral("Back")));
+    // A failure shown from the last Continue follows the switch; none leaves the label empty.
+    ui_.preparation_failure_label->setText(
+        preparation_failure_ ? host().failure_detail(*preparation_failure_) : QString());
+}
+
+} // namespace norvessa

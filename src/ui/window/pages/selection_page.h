@@ -1,0 +1,99 @@
+#pragma once
+
+#include "window/pages/page.h"
+#include "widgets/check_gestures.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+
+namespace norvessa {
+
+struct DemoRepeatSummary;
+class GroupSelectionList;
+class SegmentedControl;
+
+// The group selection page: the opened input's groups, sorted and viewed as asked, the SNV range
+// and Continue.
+class SelectionPage : public Page
+{
+    Q_OBJECT
+
+public:
+    // The entries' repeat count, beside their name in Qt::UserRole.
+    static constexpr int COUNT_ROLE = Qt::UserRole + 2;
+
+    // The page's widgets, by what they are; tests and benchmarks reach them here.
+    struct Widgets
+    {
+        QLabel *loaded_heading = nullptr;
+        QLabel *loaded_source_label = nullptr;
+        QLabel *select_intro_label = nullptr;
+        QLabel *repeat_warning_label = nullptr;
+        QLabel *sort_label = nullptr;
+        SegmentedControl *sort_control = nullptr;
+        QLabel *group_selection_counter = nullptr;
+        SegmentedControl *view_control = nullptr;
+        GroupSelectionList *group_selection_list = nullptr;
+        QLabel *preprocessing_label = nullptr;
+        SegmentedControl *snv_range_control = nullptr;
+        QLabel *standardization_label = nullptr;
+        QLabel *snv_callout_label = nullptr;
+        QLabel *preparation_failure_label = nullptr;
+        QPushButton *change_file_button = nullptr; // "Back"
+        QPushButton *generate_button = nullptr; // "Continue to row processing"
+        QPushButton *select_all_button = nullptr;
+        QPushButton *clear_selection_button = nullptr;
+    };
+
+    explicit SelectionPage(PageHost &host, QWidget *parent = nullptr);
+
+    void retranslate() override;
+    // The entries' grid grows with the text.
+    void restyle(ThemeName theme, int font_scale) override;
+
+    // The groups of the opened input; a group keeps its check where one of its name had it.
+    void show_groups(const DemoRepeatSummary &summary);
+    // The input's name, the introduction and the repeat warnings, composed by the window.
+    void show_input(const QString &source, const QString &introduction, const QStringList &warnings);
+    // A Continue that failed: the message stays, in the current language, until cleared.
+    void show_preparation_failure(const QString &message);
+    void clear_preparation_failure();
+    // The counter, and Continue enabled when the input can be prepared and a group is checked.
+    void refresh_actions(bool input_ready);
+
+    // The checked groups, in the list's order.
+    QStringList checked_groups() const;
+    const Widgets &test_view() const { return ui_; }
+
+Q_SIGNALS:
+    // The user checked or cleared groups (once for a whole gesture or button).
+    void groups_checked_changed();
+    void continue_requested(const QStringList &groups, const QString &snv_range);
+    void back_requested();
+
+private:
+    struct Group
+    {
+        QString name;
+        int count = 0;
+    };
+
+    void fill_list();
+    void update_counter();
+    void apply_view_mode(const QString &mode);
+    void apply_entry_sizes(bool cards);
+    void set_all_checks(Qt::CheckState state);
+
+    Widgets ui_;
+    std::vector<Group> groups_; // in the input's order
+    std::optional<QString> preparation_failure_;
+    ClickToggle pending_toggle_;
+    int font_scale_ = 100;
+};
+
+} // namespace norvessa

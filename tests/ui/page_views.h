@@ -1,0 +1,14 @@
+#pragma once
+
+// The pages' widgets as the tests reach them: through each page's own view.
+#include "window/demo_window.h"
+#include "window/pages/selection_page.h"
+
+namespace norvessa {
+
+inline const SelectionPage::Widgets &selection_view(const DemoWindow &w)
+{
+    return w.loaded_page->test_view();
+}
+
+} // namespace norvessa
