@@ -252,6 +252,18 @@ const std::vector<Told> &told()
             "Norvessa が読み込める数を超えています。" },
         { "Could not write /data/out.xlsx: No space left on device",
             "/data/out.xlsx に書き込めませんでした: No space left on device" },
+        // A file of a series named before its own message, and an axis told in turn.
+        { "Basalt-2.sam: Invalid format magic: 'ABCD', expected 'MNIR'",
+            "Basalt-2.sam: ファイル形式の識別子が正しくありません: 'ABCD' ('MNIR' "
+            "であるはずです)" },
+        { "Basalt-2.sam: Something no reader says.", "" },
+        { "A series holds at most 100000 files; this one has 100001.",
+            "1 つのシリーズに含められるファイルは 100000 個までですが、このシリーズには 100001 "
+            "個あります。" },
+        { "B.sam has 100 wavelengths from 908 to 1676 nm, but A.sam has 1 wavelength at 908 nm; "
+          "every file of a series must share one wavelength axis.",
+            "B.sam の波長軸は 908〜1676 nm の 100 点ですが、A.sam の波長軸は 908 nm の 1 点"
+            "です。シリーズのファイルはすべて同じ波長軸をもつ必要があります。" },
         // Only whole messages match.
         { "Non-numeric spectral value at row 12, column 3. And more.", "" },
         { "Something no reader says.", "" },

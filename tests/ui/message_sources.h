@@ -246,7 +246,7 @@ inline std::vector<MessageSite> scan_message_sites(const QString &file, const QS
     static const QRegularExpression sentence_builders(
         QStringLiteral("^(open_failure|write_error)$"));
     static const QRegularExpression fragment_builders(
-        QStringLiteral("^(\\w+_reason|sheet_count_text)$"));
+        QStringLiteral("^(\\w+_reason|sheet_count_text|axis_text)$"));
     for (size_t i = 0; i < t.size(); ++i) {
         if (t[i].kind != Token::Word)
             continue;

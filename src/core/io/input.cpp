@@ -115,6 +115,30 @@ SpectralData load_demo_input(const QString &path)
     throw Error(QStringLiteral("The file is too large to open: ") + path_file_name(path));
 }
 
+bool is_table_path(const QString &path)
+{
+    const QString suffix = path_suffix(path).toLower();
+    return suffix == QLatin1String(".csv") || suffix == QLatin1String(".xlsx");
+}
+
+SpectralData load_demo_inputs(const QStringList &paths, const SamSeriesOptions &options)
+{
+    if (paths.size() == 1 && !QFileInfo(paths.front()).isDir())
+        return load_demo_input(paths.front());
+    if (std::any_of(paths.begin(), paths.end(), is_table_path))
+        return load_demo_input(paths.front());
+    try {
+        SpectralData data = paths.size() == 1 ? load_sam_folder(paths.front(), options)
+                                              : load_sam_series(paths, options);
+        validate_spectrum(data, true);
+        return data;
+    } catch (const std::bad_alloc &) {
+    } catch (const std::length_error &) { }
+    throw Error(paths.size() == 1
+            ? QStringLiteral("The series in %1 is too large to open.").arg(path_file_name(paths.front()))
+            : QStringLiteral("The series of %1 files is too large to open.").arg(paths.size()));
+}
+
 void validate_demo_spectrum(const SpectralData &data)
 {
     validate_spectrum(data, false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "io/sam/sam_series.h"
 #include "model/spectral_data.h"
 
 #include <QString>
@@ -25,6 +26,14 @@ QString bundled_demo_path(const QString &demo_key);
 // The one door for every input: checks the extension, reads a MicroNIR .sam file or a vendor
 // CSV/XLSX table, labels its provenance and validates it.
 SpectralData load_demo_input(const QString &path);
+
+// A vendor table by its extension (.csv or .xlsx, any letter case).
+bool is_table_path(const QString &path);
+
+// Several paths as one input. One path opens as load_demo_input opens it, unless it is a folder,
+// whose .sam files then open as one series. Several paths open as one series of .sam files,
+// except that with a table among them the first path opens alone, as a single file would.
+SpectralData load_demo_inputs(const QStringList &paths, const SamSeriesOptions &options = {});
 
 // Fails unless the record is a rectangular, finite, strictly increasing grid that covers the
 // Classic-12 coordinates.

@@ -15,6 +15,17 @@ using Vector = Eigen::VectorXd;
 // One metadata column of a vendor table: its name and one text per sample row.
 using MetadataColumn = std::pair<QString, QStringList>;
 
+// Where a series of MicroNIR files opened as one input came from.
+struct SeriesOrigin
+{
+    qsizetype file_count = 0;
+    // The name of the folder every file comes from; empty when they come from several.
+    QString folder_name;
+    // Other files beside the .sam files of an opened folder, left out of the series.
+    qsizetype ignored_files = 0;
+    bool operator==(const SeriesOrigin &) const = default;
+};
+
 // Provenance and metadata of an opened input.
 struct SpectralMeta
 {
@@ -23,6 +34,8 @@ struct SpectralMeta
     std::optional<QString> serial;
     // Present only when the vendor table had at least one metadata column; in column order.
     std::optional<std::vector<MetadataColumn>> metadata;
+    // Present only for a series (several .sam files, or a folder of them).
+    std::optional<SeriesOrigin> series;
 };
 
 // One opened input: one row of y_data per scan, one column per wavelength.

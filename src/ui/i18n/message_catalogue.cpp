@@ -11,7 +11,8 @@ namespace {
 // Phrases set into a sentence under these names are translated in turn.
 bool holds_phrase(QStringView name)
 {
-    return name == u"what" || name == u"reason" || name == u"sheets";
+    return name == u"what" || name == u"reason" || name == u"sheets" || name == u"axis"
+        || name == u"first_axis";
 }
 
 // Terms kept alike with the window's texts: 入力データ, サンプル群, スペクトル, 波長, 行 (a row of
@@ -34,6 +35,26 @@ const std::vector<MessageTranslation> SENTENCES = {
     { "Bundled Preview sample is unavailable: {name}",
         "同梱のサンプルデータが見つかりません: {name}" },
     { "Unknown bundled Preview sample: {name}", "同梱のサンプルデータにないものです: {name}" },
+
+    // Series of MicroNIR files opened as one input.
+    { "The series in {name} is too large to open.", "{name} のシリーズは大きすぎて開けません。" },
+    { "The series of {count} files is too large to open.",
+        "{count} 個のファイルからなるシリーズは大きすぎて開けません。" },
+    { "The folder {name} does not exist.", "フォルダー {name} が見つかりません。" },
+    { "The folder {name} could not be read.", "フォルダー {name} を読み取れませんでした。" },
+    { "The folder {name} holds no MicroNIR .sam files.",
+        "フォルダー {name} には MicroNIR の .sam ファイルがありません。" },
+    { "No MicroNIR .sam files were given.", "MicroNIR の .sam ファイルが指定されていません。" },
+    { "A series holds at most {count} files; this one has {number}.",
+        "1 つのシリーズに含められるファイルは {count} 個までですが、このシリーズには {number} "
+        "個あります。" },
+    { "{name} is not a MicroNIR .sam file; a series opens only .sam files.",
+        "{name} は MicroNIR の .sam ファイルではありません。シリーズとして開けるのは .sam "
+        "ファイルだけです。" },
+    { "{name} has {axis}, but {first} has {first_axis}; every file of a series must share one "
+      "wavelength axis.",
+        "{name} の波長軸は {axis}ですが、{first} の波長軸は {first_axis}"
+        "です。シリーズのファイルはすべて同じ波長軸をもつ必要があります。" },
 
     // Validation of every opened input.
     { "Input is not a rectangular spectral matrix.",
@@ -324,6 +345,11 @@ const std::vector<MessageTranslation> PHRASES = {
     { "a folder of that name is in the way", "同じ名前のフォルダーがあります" },
     { "the folder does not exist", "フォルダーが見つかりません" },
 
+    // A wavelength axis of a MicroNIR file.
+    { "no wavelengths", "空 (波長がありません)" },
+    { "1 wavelength at {at} nm", "{at} nm の 1 点" },
+    { "{count} wavelengths from {low} to {high} nm", "{low}〜{high} nm の {count} 点" },
+
     // How many sheets a workbook holds.
     { "1 sheet", "1 枚" },
     { "{count} sheets", "{count} 枚" },
@@ -416,7 +442,17 @@ const std::vector<MessageTranslation> &message_phrases()
 QString japanese_message(const QString &english)
 {
     static const std::vector<CompiledPattern> sentences = compile(SENTENCES);
-    return translate(sentences, english, 0);
+    const QString whole = translate(sentences, english, 0);
+    if (!whole.isEmpty())
+        return whole;
+    // A series names the file a message is about before the message: "Basalt-2.sam: …".
+    static const QRegularExpression file_prefix(QStringLiteral(R"(^([^:]*\.sam): (.+)$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = file_prefix.match(english);
+    if (!m.hasMatch())
+        return QString();
+    const QString rest = translate(sentences, m.captured(2), 0);
+    return rest.isEmpty() ? QString() : m.captured(1) + QStringLiteral(": ") + rest;
 }
 
 } // namespace norvessa
