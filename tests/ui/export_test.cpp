@@ -1,6 +1,7 @@
 // Exports from the real window: the save dialog, the extension fix-up, the files themselves
 // read back by openpyxl and compared with what the batch command writes, and failures.
 #include "results_page_access.h"
+#include "../core/unprivileged.h"
 
 #include "qt_printers.h"
 #include "report/palette.h"
@@ -472,6 +473,42 @@ TEST_F(Export, ASuccessfulExportSaysSoAndTheNextDialogOpensThere)
     EXPECT_TRUE(failed.all_given());
     EXPECT_TRUE(failure_message(*w).startsWith(QStringLiteral("Export failed")));
     EXPECT_FALSE(status->isVisible());
+}
+
+// The first save dialog opens beside the input only where the user may write a file (root may
+// write anywhere, so this runs as an ordinary user); elsewhere in the home folder.
+TEST_F(Export, TheFirstSaveDialogOpensBesideTheInputOnlyWhereAFileCanBeWritten)
+{
+    ASSERT_TRUE(norvessa::testing::let_others_traverse(dir.path()));
+    const struct
+    {
+        const char *folder;
+        QFileDevice::Permissions permissions;
+        bool beside_input;
+    } cases[] = {
+        { "locked", QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther,
+            false },
+        { "open", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther,
+            true },
+    };
+    for (const auto &c : cases) {
+        const QString folder = path(QString::fromLatin1(c.folder));
+        const QString input = folder + QStringLiteral("/demo.xlsx");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QFile::copy(demo_path("demo_1"), input));
+        ASSERT_TRUE(QFile::setPermissions(input, QFileInfo(input).permissions() | QFileDevice::ReadOther));
+        ASSERT_TRUE(QFile::setPermissions(folder, c.permissions));
+        DemoWindow window;
+        Access::open(window, input);
+        EXPECT_EQ(norvessa::testing::as_unprivileged_user(
+                      [&] { return Access::export_folder(window); }),
+            c.beside_input ? QFileInfo(folder).absoluteFilePath() : QDir::homePath())
+            << c.folder;
+        QFile::setPermissions(folder, c.permissions | QFileDevice::WriteOwner);
+    }
 }
 
 TEST_F(Export, ThePictureHoldsEveryLegendEntryInItsStateWhereTheStripScrolls)

@@ -141,6 +141,7 @@ struct ResultsPageTestAccess
     {
         return DemoWindow::export_path_with_extension(chosen, extension);
     }
+    static QString export_folder(const DemoWindow &w) { return w.export_folder(); }
     static QRect chart_image_rect(const DemoWindow &w) { return w.chart_image_rect(); }
 };
 
