@@ -126,7 +126,7 @@ def walk(session, tree):
             # Aqua: the gradient's pale end, blue well above red.
             return colour[2] > colour[0] + 60 and colour
         colour = wait_for(f"the {theme} background on screen", shows_theme)
-        check(True, f"{theme}: the window background reads {colour} on screen ({path})")
+        log(f"{theme}: the window background reads {colour} on screen ({path})")
 
     # With a screen reader: the buttons' Toggle action chooses the theme as a click does.
     for theme in ("Dark", "Light"):

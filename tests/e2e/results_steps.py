@@ -164,7 +164,8 @@ def walk_results(session, tree, window, runs, provenance, program_alive=lambda: 
     wait_for("110%", lambda: [n for n in tree.named(window, "110%") if tree.has(n, "SHOWING")])
     tree.press(showing(tree, window, "Zoom out Aquagram"))
     wait_for("100% again", lambda: [n for n in tree.named(window, "100%") if tree.has(n, "SHOWING")])
-    check(True, "the zoom label reads 100%, 110% after Zoom in and 100% after Zoom out")
+    check(not [n for n in tree.named(window, "110%") if tree.has(n, "SHOWING")],
+          "the zoom label reads 100%, 110% after Zoom in and 100% after Zoom out")
 
     # The legend hides and shows one line.
     legend = [node for node in tree.walk(window) if tree.has(node, "SHOWING")
@@ -180,7 +181,8 @@ def walk_results(session, tree, window, runs, provenance, program_alive=lambda: 
           "after a press it is unchecked and offers to show the line")
     tree.press(line)
     wait_for("the line shown", lambda: tree.has(line, "CHECKED"))
-    check(True, "a second press shows the line again")
+    check(line.get_description() == "Hide this Aquagram line",
+          "a second press shows the line again and offers to hide it")
     tree.press(line)  # hidden lines are exported like shown ones
     wait_for("the line hidden for the exports", lambda: not tree.has(line, "CHECKED"))
 

@@ -37,6 +37,23 @@ def walk(session, tree):
                                  + session.program_output())
         return True
 
+    def grab(path):
+        subprocess.run(["import", "-display", session.env["DISPLAY"], "-window", "root", path],
+                       check=True, timeout=WAIT_S)
+
+    def hover_card(before, box):
+        """The width and height of what changed in the chart since `before`, or None."""
+        after = session.path("hover_after.png")
+        grab(after)
+        out = subprocess.run(["/usr/bin/convert", before, after, "-compose", "difference",
+                              "-composite", "-crop", f"{box.width}x{box.height}+{box.x}+{box.y}",
+                              "+repage", "-threshold", "0", "-format", "%@", "info:"],
+                             check=True, capture_output=True, text=True, timeout=WAIT_S).stdout
+        size = out.split("+")[0].split("x")
+        width, height = int(size[0]), int(size[1])
+        # An image without any change trims to a single pixel.
+        return (width, height) if width > 1 and height > 1 else None
+
     def shot(name):
         if not shots:
             return
@@ -72,7 +89,15 @@ def walk(session, tree):
              and tree.has(n, "SHOWING")]
     check(len(chart) == 1, "the chart is on show with its tooltip")
     shot("spectra_dialog")
-    click_node(session, tree, chart[0])  # the pointer over the plot: the nearest line's card
+    # The pointer over the plot: the nearest line's card is painted beside it, and nothing else
+    # of the chart changes.
+    box = chart[0].queryComponent().getExtents(tree.pyatspi.DESKTOP_COORDS)
+    before = session.path("hover_before.png")
+    grab(before)
+    click_node(session, tree, chart[0])
+    card = wait_for("the hover card", lambda: alive() and hover_card(before, box))
+    check(60 <= card[0] <= box.width // 2 and 30 <= card[1] <= box.height // 2,
+          f"the hover card ({card[0]} x {card[1]} px) is painted in the chart")
     shot("spectra_dialog_hover")
     tree.press(spread)
     wait_for("the spread shown", lambda: tree.has(spread, "CHECKED"))
@@ -115,8 +140,9 @@ def walk(session, tree):
         shot(f"spectra_dialog_{theme.lower()}")
     tree.press(tree.only(window, "Switch language to Japanese"))
     dialog = wait_for("the Japanese dialog title", lambda: alive() and tree.window(DIALOG_TITLE_JA))
-    showing(tree, dialog, "スキャンのばらつきを表示")
-    check(True, "in Japanese the dialog reads 前処理済みスペクトル and スキャンのばらつきを表示")
+    spread_ja = showing(tree, dialog, "スキャンのばらつきを表示")
+    check(tree.role(spread_ja) == "check box" and tree.window(DIALOG_TITLE) is None,
+          "in Japanese the dialog reads 前処理済みスペクトル and スキャンのばらつきを表示")
     shot("spectra_dialog_japanese")
     tree.press(tree.only(window, "言語を英語に切り替える"))
     dialog = wait_for("the English dialog title", lambda: alive() and tree.window(DIALOG_TITLE))

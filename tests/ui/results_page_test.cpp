@@ -382,14 +382,16 @@ TEST(ResultsPage, CopiedShowsUntil1400MsAfterTheFirstPress)
     dialog->copy_button->click();
     EXPECT_EQ(dialog->copy_button->text(), QStringLiteral("Copied"));
     ASSERT_TRUE(timer->isActive());
-    QTest::qWait(300);
+    // Some of the 1400 ms gone (polled, so a slow machine only waits longer), then a second press.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timer->remainingTime() <= 1300; }, 5000));
+    ASSERT_TRUE(timer->isActive()) << "the machine paused past the whole feedback";
+    const int left = timer->remainingTime();
     dialog->copy_button->click();
-    const qint64 second_press = since_first.elapsed();
     EXPECT_EQ(dialog->copy_button->text(), QStringLiteral("Copied"));
-    // The second press does not start the 1400 ms again: what is left is what the first press
-    // left (a restart would leave about 1400 ms).
-    ASSERT_GE(second_press, 300);
-    EXPECT_LE(timer->remainingTime(), 1400 - second_press + 100);
+    // The second press does not start the 1400 ms again: what is left is at most what the first
+    // press left (a restart would leave 1400 ms).
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_LE(timer->remainingTime(), left);
     // The restore comes 1400 ms after the first press, never earlier.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return dialog->copy_button->text() != QStringLiteral("Copied"); }, 5000));
