@@ -5,11 +5,12 @@
 #include "window/demo_window.h"
 #include "window/pages/selection_page.h"
 
+#include <QAccessible>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -237,6 +238,40 @@ TEST(DemoWindowShell, RailStepFrameCallsBackWithItsStage)
     frame.setEnabled(false);
     QTest::mouseClick(&frame, Qt::LeftButton);
     EXPECT_EQ(calls, std::vector<int> { 2 });
+}
+
+// The keyboard and a screen reader reach a step as a click does, and a disabled step as a
+// click does not.
+TEST(DemoWindowShell, RailStepTakesTheKeyboardAndTheScreenReadersPress)
+{
+    QWidget window;
+    std::vector<int> calls;
+    auto *frame = new RailStepFrame(
+        1, [&](int stage) { calls.push_back(stage); }, &window);
+    frame->resize(100, 30);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    frame->setFocus();
+    EXPECT_TRUE(frame->hasFocus());
+    QTest::keyClick(frame, Qt::Key_Space);
+    QTest::keyClick(frame, Qt::Key_Return);
+    QAccessibleInterface *step = QAccessible::queryAccessibleInterface(frame);
+    ASSERT_TRUE(step && step->actionInterface());
+    EXPECT_EQ(step->role(), QAccessible::Button);
+    EXPECT_EQ(step->text(QAccessible::Name), QStringLiteral("Go to workflow step 2"));
+    EXPECT_TRUE(step->state().focusable);
+    EXPECT_EQ(step->actionInterface()->actionNames(),
+        QStringList { QAccessibleActionInterface::pressAction() });
+    step->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(calls, (std::vector<int> { 1, 1, 1 }));
+
+    frame->setEnabled(false);
+    EXPECT_FALSE(frame->hasFocus());
+    EXPECT_TRUE(step->actionInterface()->actionNames().isEmpty());
+    EXPECT_FALSE(step->state().focusable);
+    step->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTest::keyClick(frame, Qt::Key_Space);
+    EXPECT_EQ(calls.size(), 3u);
 }
 
 TEST(DemoWindowShell, FailedOpenShowsTheErrorPageAndClearsTheRoute)
