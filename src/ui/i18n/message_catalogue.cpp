@@ -126,6 +126,10 @@ const std::vector<MessageTranslation> SENTENCES = {
     { "The file is not an XLSX workbook: it holds no workbook part ({part}).",
         "このファイルは XLSX ワークブックではありません: ワークブックのパーツ ({part}) "
         "がありません。" },
+    { "The workbook is ambiguous: it holds two parts named {part}, and programs differ in which "
+      "one they read.",
+        "ワークブックがあいまいです: {part} という名前のパーツが 2 "
+        "つあり、どちらを読むかはプログラムによって異なります。" },
     { "The workbook is protected with a password, which Norvessa cannot open.",
         "ワークブックがパスワードで保護されているため、Norvessa では開けません。" },
     { "The workbook holds no sheets.", "ワークブックにシートがありません。" },
@@ -304,13 +308,15 @@ const std::vector<MessageTranslation> PHRASES = {
         "は正しい形式の XML ではありません (行の属性)" },
     { "is not well-formed XML (a row is left open)",
         "は正しい形式の XML ではありません (閉じていない行があります)" },
+    { "is not well-formed XML (bytes that are not UTF-8)",
+        "は正しい形式の XML ではありません (UTF-8 として読めないバイトがあります)" },
+    { "is not well-formed XML (a control character)",
+        "は正しい形式の XML ではありません (制御文字があります)" },
     { "is not well-formed XML", "は正しい形式の XML ではありません" },
     { "is not UTF-8 encoded", "は UTF-8 で書かれていません" },
     { "ends before its XML is complete", "は XML の途中で終わっています" },
     { "holds no XML element", "には XML の要素がありません" },
     { "holds no sheet data", "にはシートのデータがありません" },
-    { "holds an XML item longer than {size}, which no worksheet needs",
-        "には {size} を超える長さの XML 項目があります (ワークシートには不要な長さです)" },
     { "holds a malformed character reference", "には形式の正しくない文字参照があります" },
     { "holds an invalid character reference", "には無効な文字参照があります" },
     { "refers to an undeclared entity (&{name};)",

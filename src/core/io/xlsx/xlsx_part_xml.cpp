@@ -9,109 +9,7 @@ namespace norvessa {
 
 namespace {
 constexpr qsizetype CHUNK_BYTES = 256 * 1024;
-constexpr char COMMENT_OPEN[] = "<!--";
-constexpr char CDATA_OPEN[] = "<![CDATA[";
 } // namespace
-
-XmlTokenGuard::Overrun XmlTokenGuard::scan(const char *p, std::int64_t n)
-{
-    const char *const e = p + n;
-    while (p < e) {
-        if (state_ == State::Text) {
-            const char *lt = static_cast<const char *>(std::memchr(p, '<', size_t(e - p)));
-            length_ += (lt == nullptr ? e : lt) - p;
-            if (length_ > text_bytes_)
-                return Overrun::Text;
-            if (lt == nullptr)
-                return Overrun::None;
-            p = lt + 1;
-            state_ = State::Open;
-            length_ = 1;
-            continue;
-        }
-        const char c = *p++;
-        ++length_;
-        switch (state_) {
-        case State::Text:
-            break;
-        case State::Open:
-            if (c == '!') {
-                state_ = State::Bang;
-                matched_ = 2;
-                continue;
-            }
-            if (c == '?') {
-                state_ = State::Instruction;
-                matched_ = 0;
-                continue;
-            }
-            state_ = State::Tag;
-            quote_ = 0;
-            --p; // the tag's first character, read as such
-            --length_;
-            continue;
-        case State::Bang: {
-            const bool comment = matched_ < 4 && COMMENT_OPEN[matched_] == c;
-            const bool cdata = matched_ < 9 && CDATA_OPEN[matched_] == c;
-            // Both openings share "<!", so after it only one of them can still be matching.
-            if (comment || cdata) {
-                ++matched_;
-                if ((comment && matched_ == 4) || (cdata && matched_ == 9)) {
-                    state_ = comment ? State::Comment : State::CData;
-                    matched_ = 0;
-                }
-                continue;
-            }
-            state_ = State::Tag; // a document type or some other declaration
-            quote_ = 0;
-            --p;
-            --length_;
-            continue;
-        }
-        case State::Tag:
-            if (quote_ != 0) {
-                if (c == quote_)
-                    quote_ = 0;
-            } else if (c == '"' || c == '\'') {
-                quote_ = c;
-            } else if (c == '>') {
-                state_ = State::Text;
-                length_ = 0;
-                continue;
-            }
-            if (length_ > tag_bytes_)
-                return Overrun::Tag;
-            continue;
-        case State::Comment:
-        case State::CData: {
-            const char mark = state_ == State::Comment ? '-' : ']';
-            if (c == mark) {
-                matched_ = matched_ < 2 ? matched_ + 1 : 2;
-            } else if (c == '>' && matched_ == 2) {
-                state_ = State::Text;
-                length_ = 0;
-                continue;
-            } else {
-                matched_ = 0;
-            }
-            if (length_ > text_bytes_)
-                return Overrun::Text;
-            continue;
-        }
-        case State::Instruction:
-            if (c == '>' && matched_ == 1) {
-                state_ = State::Text;
-                length_ = 0;
-                continue;
-            }
-            matched_ = c == '?' ? 1 : 0;
-            if (length_ > text_bytes_)
-                return Overrun::Text;
-            continue;
-        }
-    }
-    return Overrun::None;
-}
 
 void refuse_xml_depth(const QString &part, int limit)
 {
@@ -161,7 +59,8 @@ QString XlsxPartXml::quoted_name() const
 
 void XlsxPartXml::fail(const QString &what) const
 {
-    throw Error(QStringLiteral("The workbook is damaged: its part %1 %2.").arg(quoted_name(), what));
+    throw Error(
+        QStringLiteral("The workbook is damaged: its part %1 %2.").arg(quoted_name(), what));
 }
 
 QXmlStreamReader::TokenType XlsxPartXml::next()
@@ -205,6 +104,13 @@ QXmlStreamReader::TokenType XlsxPartXml::next()
             refuse_xml_token(name_, overrun, limits_);
         xml_.addData(QByteArray(chunk_.constData(), got));
     }
+}
+
+QString xml_bytes_reason(XmlBytes fault)
+{
+    return fault == XmlBytes::NotUtf8
+        ? QStringLiteral("is not well-formed XML (bytes that are not UTF-8)")
+        : QStringLiteral("is not well-formed XML (a control character)");
 }
 
 bool xml_true(QStringView value)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "io/xlsx/xlsx_reader.h"
+#include "io/xlsx/xlsx_xml_text.h"
 #include "io/xlsx/zip_archive.h"
 
 #include <QByteArray>
@@ -9,33 +10,6 @@
 #include <memory>
 
 namespace norvessa {
-
-// Watches the bytes of a part before the XML reader gets them: a tag (or document type) longer
-// than `tag_bytes`, or a run of text, comment, CDATA section or processing instruction longer
-// than `text_bytes`, is refused while it is still only bytes. The reader buffers each such
-// token whole, and its check for repeated attributes takes time with the square of their count.
-class XmlTokenGuard
-{
-public:
-    enum class Overrun { None, Tag, Text };
-
-    XmlTokenGuard(std::int64_t tag_bytes, std::int64_t text_bytes)
-        : tag_bytes_(tag_bytes)
-        , text_bytes_(text_bytes)
-    { }
-    // Which bound these bytes, following the ones seen so far, pass (the first passed).
-    Overrun scan(const char *p, std::int64_t n);
-
-private:
-    enum class State { Text, Open, Bang, Tag, Comment, CData, Instruction };
-
-    std::int64_t tag_bytes_;
-    std::int64_t text_bytes_;
-    State state_ = State::Text;
-    std::int64_t length_ = 0; // bytes of the current token so far
-    char quote_ = 0; // the quote of the attribute value a tag is in, or 0
-    int matched_ = 0; // characters of "<!--" / "<![CDATA[" or of an end marker seen so far
-};
 
 // Streams one workbook part through QXmlStreamReader, feeding it the inflated bytes in
 // chunks. A part with a document type declaration is refused before anything in it is
@@ -74,8 +48,11 @@ private:
 // The sentences that refuse a part's XML for its shape, shared by every reader of parts.
 [[noreturn]] void refuse_xml_depth(const QString &part, int limit);
 [[noreturn]] void refuse_xml_elements(const QString &part, std::int64_t limit);
-[[noreturn]] void refuse_xml_token(const QString &part, XmlTokenGuard::Overrun what,
-    const XlsxLimits &limits);
+[[noreturn]] void refuse_xml_token(
+    const QString &part, XmlTokenGuard::Overrun what, const XlsxLimits &limits);
+
+// What a part holds when its bytes are not XML characters, as its damage is told.
+QString xml_bytes_reason(XmlBytes fault);
 
 // "true"/"1" as XML Schema booleans write them.
 bool xml_true(QStringView value);

@@ -83,11 +83,16 @@ private:
                         .arg(message_excerpt(name_), what));
     }
     [[noreturn]] void malformed() const { damaged(QStringLiteral("is not well-formed XML")); }
+    void check_bytes(const char *p, const char *e) const
+    {
+        if (const XmlBytes fault = check_xml_bytes(p, e); fault != XmlBytes::Valid)
+            damaged(xml_bytes_reason(fault));
+    }
     bool fill();
-    // The end of the markup from p on that ends with `marker`, reading on as needed; nullptr
+    // The end of the markup from p on that opens with `open_bytes` bytes and ends with
+    // `marker`, reading on as needed; nullptr
     // when the buffer was refilled (the caller starts over).
-    const char *find_end(const char *p, std::string_view marker, std::int64_t bound,
-        XmlTokenGuard::Overrun overrun);
+    const char *find_end(const char *p, size_t open_bytes, std::string_view marker);
     const char *start_tag_end(const char *p);
     const char *quick_item(const char *p, const char *e);
     void collect(const char *p, const char *e, bool decode);
@@ -143,45 +148,27 @@ bool SharedStringsScanner::fill()
 }
 
 const char *SharedStringsScanner::find_end(
-    const char *p, std::string_view marker, std::int64_t bound, XmlTokenGuard::Overrun overrun)
+    const char *p, size_t open_bytes, std::string_view marker)
 {
-    const std::string_view rest(p, size_t(buffer_.get() + end_ - p));
-    const size_t at = rest.find(marker, 2);
-    if (at != std::string_view::npos) {
-        if (std::int64_t(at + marker.size()) > bound)
-            refuse_xml_token(name_, overrun, limits_);
-        return p + at + marker.size() - 1;
-    }
-    if (std::int64_t(rest.size()) > bound)
-        refuse_xml_token(name_, overrun, limits_);
+    const XmlItemEnd end
+        = find_xml_marked_end(p, buffer_.get() + end_, open_bytes, marker, limits_.xml_text_bytes);
+    if (end.overrun != XmlOverrun::None)
+        refuse_xml_token(name_, end.overrun, limits_);
+    if (end.last != nullptr)
+        return end.last;
     if (!fill())
         damaged(QStringLiteral("ends before its XML is complete"));
     return nullptr;
 }
 
-// The '>' that closes the start tag at p ('>' may stand quoted in an attribute value).
+// The '>' that closes the tag at p ('>' may stand quoted in an attribute value).
 const char *SharedStringsScanner::start_tag_end(const char *p)
 {
-    const char *const e = buffer_.get() + end_;
-    const char *q = p + 1;
-    while (q < e) {
-        const char c = *q;
-        if (c == '>')
-            break;
-        if (c == '"' || c == '\'') {
-            const char *quote = static_cast<const char *>(std::memchr(q + 1, c, size_t(e - q - 1)));
-            if (quote == nullptr) {
-                q = e;
-                break;
-            }
-            q = quote;
-        }
-        ++q;
-    }
-    if (q - p + 1 > limits_.xml_tag_bytes)
-        refuse_xml_token(name_, XmlTokenGuard::Overrun::Tag, limits_);
-    if (q < e)
-        return q;
+    const XmlItemEnd end = find_xml_tag_end(p, buffer_.get() + end_, limits_.xml_tag_bytes);
+    if (end.overrun != XmlOverrun::None)
+        refuse_xml_token(name_, end.overrun, limits_);
+    if (end.last != nullptr)
+        return end.last;
     if (!fill())
         damaged(QStringLiteral("ends before its XML is complete"));
     return nullptr;
@@ -222,6 +209,7 @@ void SharedStringsScanner::collect(const char *p, const char *e, bool decode)
         throw Error(QStringLiteral("The workbook holds a shared string of more than %1 of text, "
                                    "more than Norvessa reads.")
                         .arg(describe_byte_count(limits_.cell_text_bytes)));
+    check_bytes(p, e);
     const size_t before = current_.size();
     if (decode) {
         QString entity;
@@ -233,8 +221,8 @@ void SharedStringsScanner::collect(const char *p, const char *e, bool decode)
         case XmlTextFault::InvalidReference:
             damaged(QStringLiteral("is not well-formed XML (an invalid character reference)"));
         case XmlTextFault::UndeclaredEntity:
-            damaged(QStringLiteral("is not well-formed XML (the undeclared entity &%1;)")
-                        .arg(entity));
+            damaged(
+                QStringLiteral("is not well-formed XML (the undeclared entity &%1;)").arg(entity));
         }
     } else {
         append_raw_xml_text(current_, p, e);
@@ -293,7 +281,7 @@ XlsxSharedStrings SharedStringsScanner::run()
         if (*p != '<') {
             const char *lt = static_cast<const char *>(std::memchr(p, '<', size_t(e - p)));
             if ((lt == nullptr ? e : lt) - p > limits_.xml_text_bytes)
-                refuse_xml_token(name_, XmlTokenGuard::Overrun::Text, limits_);
+                refuse_xml_token(name_, XmlOverrun::Text, limits_);
             if (lt == nullptr) {
                 if (!in_text_) {
                     // Text outside a string is only checked for being blank between elements.
@@ -342,16 +330,16 @@ XlsxSharedStrings SharedStringsScanner::run()
             open_.pop_back();
             end_element(xml_local_name(name));
         } else if (p[1] == '?') {
-            close = find_end(p, "?>", limits_.xml_text_bytes, XmlTokenGuard::Overrun::Text);
+            close = find_end(p, 2, "?>");
             if (close == nullptr)
                 continue;
         } else if (p[1] == '!') {
             if (rest.substr(0, 4) == "<!--") {
-                close = find_end(p, "-->", limits_.xml_text_bytes, XmlTokenGuard::Overrun::Text);
+                close = find_end(p, 4, "-->");
                 if (close == nullptr)
                     continue;
             } else if (rest.substr(0, 9) == "<![CDATA[") {
-                close = find_end(p, "]]>", limits_.xml_text_bytes, XmlTokenGuard::Overrun::Text);
+                close = find_end(p, 9, "]]>");
                 if (close == nullptr)
                     continue;
                 if (open_.empty())
@@ -377,6 +365,7 @@ XlsxSharedStrings SharedStringsScanner::run()
             const std::string_view name(p + 1, size_t(name_end - p - 1));
             if (name.empty() || (open_.empty() && seen_root_))
                 malformed();
+            check_bytes(p, close);
             seen_root_ = true;
             if (++elements_ > limits_.shared_strings_elements)
                 refuse_xml_elements(name_, limits_.shared_strings_elements);

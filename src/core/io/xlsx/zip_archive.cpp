@@ -11,8 +11,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace norvessa {
 
@@ -132,6 +134,22 @@ ZipArchive::ZipArchive(const QString &path)
             throw Error(open_failure(path, QStringLiteral("there is not enough memory")));
         default:
             throw Error(open_failure(path, zip_reason(code)));
+        }
+    }
+    // Programs differ in which of two entries of one name they read, so such an archive holds
+    // two workbooks at once; no reading of it can be the one its author saw.
+    const zip_int64_t count = zip_get_num_entries(archive_, 0);
+    std::unordered_set<std::string_view> names;
+    names.reserve(size_t(std::max<zip_int64_t>(count, 0)));
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char *name = zip_get_name(archive_, zip_uint64_t(i), ZIP_FL_ENC_RAW);
+        if (name != nullptr && !names.insert(name).second) {
+            const QString entry = QString::fromUtf8(name);
+            zip_discard(archive_);
+            archive_ = nullptr;
+            throw Error(QStringLiteral("The workbook is ambiguous: it holds two parts named %1, "
+                                       "and programs differ in which one they read.")
+                            .arg(message_excerpt(entry)));
         }
     }
 }

@@ -34,13 +34,25 @@ TEST(XmlTokenGuard, FindsTheBoundPassedWhereverTheChunksAreCut)
         // '>' in a quoted value does not end the tag; a quote in text or a comment starts nothing.
         { "<a b='>>>>>>>>>>'/>", Overrun::Tag },
         { "<a>don't</a><b>\"</b><!-- ' --><c/>", Overrun::None },
-        // Comments, CDATA and instructions end only at their own markers, and count as text.
+        // A tag counts from its '<' to its '>'.
+        { "<abcdefghijklmn>", Overrun::None },
+        { "<abcdefghijklmno>", Overrun::Tag },
+        // Comments, CDATA and instructions end only at their own markers, and their insides
+        // count as text (the delimiters do not).
         { "<!--a>b--><x/>", Overrun::None },
-        { "<!-- a > b -- c > d -->", Overrun::Text },
+        { "<!-- a > b -- c > d! -->", Overrun::Text },
+        { "<!--0123456789abcdef-->", Overrun::None },
+        { "<!--0123456789abcdefg-->", Overrun::Text },
+        { "<!--0123456789abcde--->", Overrun::None },
+        { "<!--0123456789abcdef--->", Overrun::Text },
         { "<![CDATA[a>b]]><x/>", Overrun::None },
-        { "<![CDATA[ ]] > ] ]> x ]]>", Overrun::Text },
+        { "<![CDATA[ ]] > ] ]> x ]] >...]]>", Overrun::Text },
+        { "<![CDATA[0123456789abcdef]]>", Overrun::None },
+        { "<![CDATA[0123456789abcdefg]]>", Overrun::Text },
         { "<?pi a>b?><x/>", Overrun::None },
-        { "<?pi a > b ? > c ?>", Overrun::Text },
+        { "<?pi a > b ? > c d ?" "?>", Overrun::Text },
+        { "<?0123456789abcdef?>", Overrun::None },
+        { "<?0123456789abcdefg?>", Overrun::Text },
         // A declaration other than those is a tag (a document type, refused later anyway).
         { "<!DOCTYPE html>", Overrun::None },
         { "<!DOCTYPE html SYSTEM 'x'>", Overrun::Tag },

@@ -57,6 +57,14 @@ void insert_in_root(std::vector<ZipPart> &parts, const char *part, const std::st
     xml.insert(xml.find('>', root) + 1, inner);
 }
 
+// The table with `inner` put just inside the worksheet's root, before its cells.
+std::vector<ZipPart> sheet_with(const std::string &inner)
+{
+    auto parts = table_book();
+    insert_in_root(parts, "xl/worksheets/sheet1.xml", inner);
+    return parts;
+}
+
 // Elements nested `levels` deep, never closed: the shape whose stack of open elements grows.
 std::string deep(size_t levels)
 {
@@ -122,8 +130,8 @@ INSTANTIATE_TEST_SUITE_P(Workbooks, XlsxShapeTest,
                         + "\" formatCode=\"0." + std::string(size_t(i % 20), '0') + "\"/>";
                     cells += "<xf numFmtId=\"" + std::to_string(164 + i) + "\"/>";
                 }
-                return table_book("<numFmts>" + formats + "</numFmts><cellXfs>" + cells
-                    + "</cellXfs>");
+                return table_book(
+                    "<numFmts>" + formats + "</numFmts><cellXfs>" + cells + "</cellXfs>");
             },
             "read" },
         ShapeCase { "TooManyNumberFormats",
@@ -234,8 +242,8 @@ INSTANTIATE_TEST_SUITE_P(Workbooks, XlsxShapeTest,
                 + ", more than Norvessa reads in one piece." },
         ShapeCase { "SharedStringsLyingAboutTheirSize",
             [] {
-                return table_book({},
-                    "<si><t>" + std::string(20 << 20, 'x') + "</t></si>", SHARED_NAME);
+                return table_book(
+                    {}, "<si><t>" + std::string(20 << 20, 'x') + "</t></si>", SHARED_NAME);
             },
             "The workbook part xl/sharedStrings.xml holds a run of text longer than " + MIB16
                 + ", more than Norvessa reads in one piece.",
@@ -243,13 +251,35 @@ INSTANTIATE_TEST_SUITE_P(Workbooks, XlsxShapeTest,
         ShapeCase { "ALongCommentInTheWorkbook",
             [] {
                 auto parts = table_book();
-                insert_in_root(parts, "xl/workbook.xml",
-                    "<!--" + std::string((16 << 20) + 1, '\'') + "-->");
+                insert_in_root(
+                    parts, "xl/workbook.xml", "<!--" + std::string((16 << 20) + 1, '\'') + "-->");
                 return parts;
             },
             "The workbook part xl/workbook.xml holds a run of text longer than " + MIB16
                 + ", more than Norvessa reads in one piece.",
             192 },
+        // The worksheet is held to the bounds of every other part, the quick route for its
+        // cells included.
+        ShapeCase { "ALongTagInTheSheet",
+            [] { return sheet_with("<x a=\"" + std::string(40 << 20, 'a') + "\"/>"); },
+            "The workbook part xl/worksheets/sheet1.xml holds an XML tag longer than 65,536 "
+            "bytes, more than Norvessa reads." },
+        ShapeCase { "ALongCommentInTheSheet",
+            [] { return sheet_with("<!--" + std::string((16 << 20) + 1, 'c') + "-->"); },
+            "The workbook part xl/worksheets/sheet1.xml holds a run of text longer than " + MIB16
+                + ", more than Norvessa reads in one piece." },
+        ShapeCase { "ALongInstructionInTheSheet",
+            [] { return sheet_with("<?pi " + std::string((16 << 20) - 2, 'i') + "?>"); },
+            "The workbook part xl/worksheets/sheet1.xml holds a run of text longer than " + MIB16
+                + ", more than Norvessa reads in one piece." },
+        ShapeCase { "ALongNumberAfterALongComment",
+            [] {
+                return table_book({}, {},
+                    "<!--" + std::string(15 << 20, 'c') + "-->" + HEADER
+                        + sample("<c><v>" + std::string(20 << 20, '1') + "</v></c>"));
+            },
+            "The worksheet has a cell of more than 16 MiB of text, more than Norvessa reads.",
+            160 },
         // Texts of many runs count as they are collected, not once they are whole.
         ShapeCase { "InlineStringOfManyRuns",
             [] {
