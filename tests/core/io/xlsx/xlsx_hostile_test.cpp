@@ -410,9 +410,10 @@ TEST(XlsxHostile, SharedStringBoundsHoldAtTheirEdge)
     }
 }
 
-// Every cut of a real workbook's sheet and shared strings fails with an Error, except a cut of
-// the sheet after its cells, which reads the whole table: a cut never reads as a shorter table,
-// and the scanners never read past their data.
+// Every cut of a real workbook's sheet and shared strings fails with an Error, except a cut
+// after the part's root has closed, which reads the whole table: a cut never reads as a shorter
+// table (nor, for the sheet, as a whole one whose root never closes), and the scanners never
+// read past their data.
 TEST(XlsxHostile, EveryCutOfARealWorkbookPartFailsCleanly)
 {
     const std::vector<testing::ZipPart> original = testing::read_zip(fixture("libreoffice.xlsx"));
@@ -434,9 +435,8 @@ TEST(XlsxHostile, EveryCutOfARealWorkbookPartFailsCleanly)
         testing::ZipPart *part = part_named(parts, name);
         ASSERT_NE(part, nullptr);
         const std::string whole = part->data;
-        const size_t cells_end = whole.find("</sheetData>");
-        const size_t reads_from
-            = cells_end == std::string::npos ? whole.size() : cells_end + strlen("</sheetData>");
+        const bool sheet = whole.find("</sheetData>") != std::string::npos;
+        const size_t reads_from = sheet ? whole.rfind('>') + 1 : whole.size();
         for (size_t cut = 0; cut < whole.size(); cut += 5) {
             part->data = whole.substr(0, cut);
             write_zip(path, parts);
