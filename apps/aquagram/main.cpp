@@ -1,9 +1,9 @@
 // norvessa-aquagram: the window's route from one input file to result files, without a window.
 #include "analysis/aquagram.h"
-#include "analysis/derived_rows.h"
 #include "analysis/preprocessing.h"
 #include "analysis/recipe.h"
 #include "analysis/repeat_groups.h"
+#include "analysis/route.h"
 #include "command_line.h"
 #include "io/input.h"
 #include "io/staged_outputs.h"
@@ -79,33 +79,12 @@ int run(const AquagramOptions &options)
     if (!recipe)
         throw Error(QStringLiteral("The preprocessing recipe is missing or invalid: %1").arg(recipe_file));
 
-    // The carried groups, plus the baseline, which is prepared like any carried group.
-    QStringList carried = options.groups;
-    if (carried.isEmpty())
-        for (const DemoSampleGroup &group : summary.groups)
-            carried << group.name;
-    QStringList selection = carried;
-    if (options.baseline && !selection.contains(*options.baseline))
-        selection << *options.baseline;
-
-    const std::vector<PreviewProcessedRow> prepared
-        = prepare_preview_groups(data, *recipe, selection, options.snv_range);
-
-    std::vector<PreviewProcessedRow> plotted;
+    const std::vector<PreviewProcessedRow> prepared = prepare_preview_groups(data, *recipe,
+        groups_to_prepare(summary, options.groups, options.baseline), options.snv_range);
+    const std::vector<PreviewProcessedRow> plotted = rows_to_plot(prepared, options.baseline);
     QStringList selected_group_names;
     for (const PreviewProcessedRow &row : prepared)
         selected_group_names << row.name;
-    if (options.baseline) {
-        const PreviewProcessedRow *baseline = nullptr;
-        for (const PreviewProcessedRow &row : prepared)
-            if (row.name == *options.baseline)
-                baseline = &row;
-        for (const PreviewProcessedRow &row : prepared)
-            if (&row != baseline)
-                plotted.push_back(create_preview_derived_row(QStringLiteral("subtract"), {}, row, *baseline));
-    } else {
-        plotted = prepared;
-    }
 
     const DemoAnalysis analysis
         = generate_preview_aquagram(data, *recipe, plotted, selected_group_names);

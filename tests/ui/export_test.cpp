@@ -5,6 +5,8 @@
 
 #include "qt_printers.h"
 #include "report/palette.h"
+#include "widgets/processed_row_widget.h"
+#include "widgets/segmented_control.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -18,11 +20,13 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <deque>
 #include <functional>
 #include <set>
@@ -560,4 +564,87 @@ TEST_F(Export, ThePictureHoldsEveryLegendEntryInItsStateWhereTheStripScrolls)
         else
             EXPECT_EQ(white, 0) << "line " << line << " solid";
     }
+}
+
+namespace {
+
+// The button a person sees with this text, wherever the window keeps it.
+QAbstractButton *shown_button(QWidget &window, const QString &text)
+{
+    for (QAbstractButton *button : window.findChildren<QAbstractButton *>())
+        if (button->isVisible() && button->text() == text)
+            return button;
+    ADD_FAILURE() << "no button " << text.toStdString();
+    return nullptr;
+}
+
+void click_row(QListWidget *list, const QString &text)
+{
+    const QList<QListWidgetItem *> found = list->findItems(text, Qt::MatchExactly);
+    ASSERT_FALSE(found.isEmpty()) << text.toStdString();
+    list->scrollToItem(found.front());
+    QTest::mouseClick(
+        list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.front()).center());
+}
+
+} // namespace
+
+// Every group carried, each but Basalt minus Basalt through the processing page's Subtract, only
+// the differences generated: the window's table and `norvessa-aquagram -b Basalt`'s, byte for
+// byte.
+TEST(ExportRoutes, TheWindowsSubtractRouteGivesTheBatchCommandsBaselineTable)
+{
+    QTemporaryDir dir;
+    auto w = std::make_unique<DemoWindow>();
+    w->apply_language(QStringLiteral("English"));
+    w->resize(1400, 900);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    w->open_input(demo_path("demo_1"));
+    QTest::mouseClick(shown_button(*w, QStringLiteral("Select all")), Qt::LeftButton);
+    QTest::mouseClick(
+        shown_button(*w, QStringLiteral("Continue to row processing")), Qt::LeftButton);
+    ASSERT_EQ(w->current_page(), DemoWindow::PROCESS);
+
+    for (SegmentedControl *control : w->findChildren<SegmentedControl *>())
+        if (QToolButton *subtract = control->button(QStringLiteral("subtract")))
+            QTest::mouseClick(subtract, Qt::LeftButton);
+    auto *operands = w->findChild<QListWidget *>(QStringLiteral("demoPreparedRowsList"));
+    ASSERT_TRUE(operands);
+    ASSERT_EQ(operands->count(), 13);
+    for (int i = 0; i < operands->count(); ++i)
+        if (operands->item(i)->text() != u"Basalt")
+            click_row(operands, operands->item(i)->text());
+    click_row(
+        w->findChild<QListWidget *>(QStringLiteral("demoBaselineList")), QStringLiteral("Basalt"));
+    QTest::mouseClick(shown_button(*w, QStringLiteral("Create subtract row(s)")), Qt::LeftButton);
+
+    auto *inputs = w->findChild<QListWidget *>(QStringLiteral("demoProcessedRowsList"));
+    ASSERT_TRUE(inputs);
+    int differences = 0;
+    for (int i = 0; i < inputs->count(); ++i) {
+        inputs->scrollToItem(inputs->item(i));
+        QCoreApplication::processEvents();
+        auto *row = qobject_cast<ProcessedRowWidget *>(inputs->itemWidget(inputs->item(i)));
+        if (row && row->name().endsWith(QStringLiteral(" \u2212 Basalt"))) {
+            QTest::mouseClick(row->checkbox(), Qt::LeftButton);
+            ++differences;
+        }
+    }
+    ASSERT_EQ(differences, 12);
+    QTest::mouseClick(
+        shown_button(*w, QStringLiteral("Generate Classic-12 Aquagram\u00ae")), Qt::LeftButton);
+    ASSERT_EQ(w->current_page(), DemoWindow::RESULTS);
+
+    const ModalAnswers answers({ save_as(dir.filePath(QStringLiteral("window.csv"))) });
+    QTest::mouseClick(shown_button(*w, QStringLiteral("Export CSV")), Qt::LeftButton);
+    EXPECT_TRUE(answers.all_given());
+
+    run_program(QStringLiteral(NORVESSA_BIN_DIR "/norvessa-aquagram"),
+        { QStringLiteral("-b"), QStringLiteral("Basalt"), QStringLiteral("-o"),
+            dir.filePath(QStringLiteral("batch.csv")), demo_path("demo_1") });
+    const QByteArray window_table = file_bytes(dir.filePath(QStringLiteral("window.csv")));
+    EXPECT_EQ(window_table, file_bytes(dir.filePath(QStringLiteral("batch.csv"))));
+    EXPECT_TRUE(window_table.startsWith("WAMACS,Granite \xe2\x88\x92 Basalt (#0070c0),Quartz "))
+        << window_table.left(80).toStdString();
 }

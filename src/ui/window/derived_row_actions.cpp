@@ -3,6 +3,7 @@
 #include "window/demo_window.h"
 
 #include "analysis/derived_rows.h"
+#include "analysis/route.h"
 #include "widgets/segmented_control.h"
 
 #include <QAbstractItemView>
@@ -45,9 +46,7 @@ void DemoWindow::create_derived_row()
                 return;
             }
             // Every difference is made before any is stored, so a failure adds none of them.
-            made.reserve(operands.size());
-            for (const PreviewProcessedRow &operand : operands)
-                made.push_back(create_preview_derived_row(operation, {}, operand, *baseline));
+            made = subtract_baseline(operands, *baseline);
         } else {
             made.push_back(create_preview_derived_row(operation, operands));
         }

@@ -1,0 +1,49 @@
+#include "analysis/route.h"
+
+#include "analysis/derived_rows.h"
+#include "util/error.h"
+#include "util/quoted_literal.h"
+
+namespace norvessa {
+
+QStringList groups_to_prepare(const DemoRepeatSummary &summary, const QStringList &carried,
+    const std::optional<QString> &baseline)
+{
+    QStringList selection = carried;
+    if (selection.isEmpty())
+        for (const DemoSampleGroup &group : summary.groups)
+            selection << group.name;
+    if (baseline && !selection.contains(*baseline))
+        selection << *baseline;
+    return selection;
+}
+
+std::vector<PreviewProcessedRow> subtract_baseline(
+    const std::vector<PreviewProcessedRow> &rows, const PreviewProcessedRow &baseline)
+{
+    std::vector<PreviewProcessedRow> made;
+    made.reserve(rows.size());
+    for (const PreviewProcessedRow &row : rows)
+        made.push_back(create_preview_derived_row(QStringLiteral("subtract"), {}, row, baseline));
+    return made;
+}
+
+std::vector<PreviewProcessedRow> rows_to_plot(
+    const std::vector<PreviewProcessedRow> &prepared, const std::optional<QString> &baseline)
+{
+    if (!baseline)
+        return prepared;
+    const PreviewProcessedRow *baseline_row = nullptr;
+    std::vector<PreviewProcessedRow> others;
+    for (const PreviewProcessedRow &row : prepared) {
+        if (row.name == *baseline)
+            baseline_row = &row;
+        else
+            others.push_back(row);
+    }
+    if (!baseline_row)
+        throw Error(QStringLiteral("Unknown sample group selection: ") + message_excerpt(*baseline));
+    return subtract_baseline(others, *baseline_row);
+}
+
+} // namespace norvessa

@@ -1,0 +1,65 @@
+#include "analysis/route.h"
+
+#include "error_of.h"
+#include "qt_printers.h"
+
+#include <gtest/gtest.h>
+
+namespace norvessa {
+namespace {
+
+PreviewProcessedRow row(const QString &name, std::initializer_list<double> values)
+{
+    PreviewProcessedRow r;
+    r.name = name;
+    r.values = Eigen::Map<const Vector>(values.begin(), Eigen::Index(values.size()));
+    r.source_groups = { name };
+    return r;
+}
+
+TEST(Route, PreparesTheCarriedGroupsAndTheBaselineOnce)
+{
+    // File order: Water, Stone, Salt.
+    const DemoRepeatSummary summary
+        = summarize_demo_repeats({ "Water_1", "Water_2", "Stone_1", "Stone_2", "Salt_1" });
+    struct Case
+    {
+        QStringList carried;
+        std::optional<QString> baseline;
+        QStringList prepared;
+    };
+    const Case cases[] = {
+        { {}, std::nullopt, { "Water", "Stone", "Salt" } },
+        { {}, QStringLiteral("Stone"), { "Water", "Stone", "Salt" } },
+        { { "Salt", "Water" }, QStringLiteral("Stone"), { "Salt", "Water", "Stone" } },
+        { { "Salt", "Water" }, QStringLiteral("Water"), { "Salt", "Water" } },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(groups_to_prepare(summary, c.carried, c.baseline), c.prepared)
+            << c.carried.join(u',').toStdString() << " / "
+            << c.baseline.value_or("-").toStdString();
+}
+
+TEST(Route, PlotsEveryOtherGroupMinusTheBaseline)
+{
+    const std::vector<PreviewProcessedRow> prepared
+        = { row("Water", { 1.0, 2.0 }), row("Stone", { 3.0, 5.0 }), row("Salt", { 10.0, 20.0 }) };
+
+    const std::vector<PreviewProcessedRow> plotted
+        = rows_to_plot(prepared, QStringLiteral("Stone"));
+    ASSERT_EQ(plotted.size(), 2u);
+    EXPECT_EQ(plotted[0].name, QStringLiteral("Water \u2212 Stone"));
+    EXPECT_EQ(plotted[0].values, (Vector(2) << -2.0, -3.0).finished());
+    EXPECT_EQ(plotted[1].name, QStringLiteral("Salt \u2212 Stone"));
+    EXPECT_EQ(plotted[1].values, (Vector(2) << 7.0, 15.0).finished());
+
+    const std::vector<PreviewProcessedRow> alone = rows_to_plot(prepared, std::nullopt);
+    ASSERT_EQ(alone.size(), 3u);
+    EXPECT_EQ(alone[2].values, prepared[2].values);
+
+    EXPECT_EQ(error_of([&] { rows_to_plot(prepared, QStringLiteral("Clay")); }),
+        QStringLiteral("Unknown sample group selection: Clay"));
+}
+
+} // namespace
+} // namespace norvessa
