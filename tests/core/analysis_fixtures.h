@@ -42,6 +42,11 @@ inline constexpr FixtureShape FIXTURE_SHAPES[] = {
     { "demo_1_expected.json", "rows", 13 },
     { "spectra_case.json", "groups", 4 },
     { "spectra_case.json", "cases", 2 },
+    { "intervals_case.json", "wavelengths", 101 },
+    { "intervals_case.json", "names", 24 },
+    { "intervals_case.json", "spectra", 24 },
+    { "intervals_case.json", "lines", 7 },
+    { "intervals_case.json", "cases", 5 },
 };
 
 inline QJsonObject load_json_fixture(const QString &name)

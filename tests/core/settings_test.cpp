@@ -52,6 +52,9 @@ const Getter splitter_scale = [](const Settings &s) { return QString::number(s.s
 const Getter font_family = [](const Settings &s) { return s.font_family(); };
 const Getter guide = [](const Settings &s) { return QString::number(s.guide_enabled()); };
 const Getter splitter_sizes = [](const Settings &s) { return join_sizes(s.splitter_sizes()); };
+const Getter ci_replicates = [](const Settings &s) { return QString::number(s.ci_replicates()); };
+const Getter ci_level = [](const Settings &s) { return QString::number(s.ci_level()); };
+const Getter ci_seed = [](const Settings &s) { return QString::number(qulonglong(s.ci_seed())); };
 const Getter geometry = [](const Settings &s) {
     const auto value = s.window_geometry();
     return value ? QString::fromLatin1(value->toHex()) : QStringLiteral("none");
@@ -131,6 +134,29 @@ TEST(Settings, StoredValuesReadByTheirKeysRules)
         { "window/splitter_sizes", QStringLiteral("1,x"), splitter_sizes, "none" },
         { "window/splitter_sizes", QStringList { "1", "two" }, splitter_sizes, "none" },
         { "window/splitter_sizes", 5, splitter_sizes, "none" },
+        // Interval settings: in range as stored, the default otherwise.
+        { "analysis/ci_replicates", QVariant(), ci_replicates, "1000" },
+        { "analysis/ci_replicates", QStringLiteral("100"), ci_replicates, "100" },
+        { "analysis/ci_replicates", QStringLiteral("99"), ci_replicates, "1000" },
+        { "analysis/ci_replicates", 100000, ci_replicates, "100000" },
+        { "analysis/ci_replicates", QStringLiteral("100001"), ci_replicates, "1000" },
+        { "analysis/ci_replicates", QStringLiteral("2e3"), ci_replicates, "1000" },
+        { "analysis/ci_level", QVariant(), ci_level, "95" },
+        { "analysis/ci_level", QStringLiteral("99.9"), ci_level, "99.9" },
+        { "analysis/ci_level", QStringLiteral(" 80 "), ci_level, "80" },
+        { "analysis/ci_level", 79.99, ci_level, "95" },
+        { "analysis/ci_level", QStringLiteral("100"), ci_level, "95" },
+        { "analysis/ci_level", QStringLiteral("nan"), ci_level, "95" },
+        { "analysis/ci_level", QStringLiteral("high"), ci_level, "95" },
+        { "analysis/ci_seed", QVariant(), ci_seed, "1" },
+        { "analysis/ci_seed", QStringLiteral("0"), ci_seed, "0" },
+        { "analysis/ci_seed", QStringLiteral("18446744073709551615"), ci_seed,
+            "18446744073709551615" },
+        { "analysis/ci_seed", QStringLiteral("18446744073709551616"), ci_seed, "1" },
+        { "analysis/ci_seed", QStringLiteral("-1"), ci_seed, "1" },
+        { "analysis/ci_seed", -5, ci_seed, "1" },
+        { "analysis/ci_seed", 42, ci_seed, "42" },
+        { "analysis/ci_seed", QStringLiteral("7x"), ci_seed, "1" },
         // Byte strings only.
         { "window/geometry", QByteArray("\x01\x02", 2), geometry, "0102" },
         { "window/geometry", QStringLiteral("0102"), geometry, "none" },
@@ -162,6 +188,25 @@ TEST(Settings, SettersStoreValueTextsAndSnappedScale)
     EXPECT_EQ(raw.value("window/splitter_sizes").toStringList(),
         (QStringList { QStringLiteral("120"), QStringLiteral("880") }));
     EXPECT_EQ(join_sizes(Settings().splitter_sizes()), QStringLiteral("[120,880]"));
+}
+
+TEST(Settings, IntervalSettersClampAndKeepEverySeed)
+{
+    clear_store();
+    {
+        Settings settings;
+        settings.set_ci_replicates(50);
+        settings.set_ci_level(99.95);
+        settings.set_ci_seed(0xFFFFFFFFFFFFFFFFULL);
+    }
+    const Settings s;
+    EXPECT_EQ(s.ci_replicates(), 100);
+    EXPECT_EQ(s.ci_level(), 99.9);
+    EXPECT_EQ(s.ci_seed(), 0xFFFFFFFFFFFFFFFFULL);
+    Settings().set_ci_replicates(250000);
+    Settings().set_ci_level(12.0);
+    EXPECT_EQ(Settings().ci_replicates(), 100000);
+    EXPECT_EQ(Settings().ci_level(), 80.0);
 }
 
 TEST(Settings, EmptyStoreGivesTheDefaults)

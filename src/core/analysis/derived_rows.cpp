@@ -23,6 +23,21 @@ QStringList unique_source_groups(std::initializer_list<const PreviewProcessedRow
     return groups;
 }
 
+// Null when an operand cannot be rebuilt: then neither can the new row.
+std::shared_ptr<const RowDerivation> derived_from(
+    RowDerivation::Kind kind, const std::vector<const PreviewProcessedRow *> &operands)
+{
+    auto derivation = std::make_shared<RowDerivation>();
+    derivation->kind = kind;
+    for (const PreviewProcessedRow *row : operands) {
+        std::shared_ptr<const RowDerivation> operand = derivation_of(*row);
+        if (!operand)
+            return nullptr;
+        derivation->operands.push_back(std::move(operand));
+    }
+    return derivation;
+}
+
 void require_same_width(const Vector &a, const Vector &b)
 {
     if (a.size() != b.size())
@@ -30,6 +45,17 @@ void require_same_width(const Vector &a, const Vector &b)
 }
 
 } // namespace
+
+std::shared_ptr<const RowDerivation> derivation_of(const PreviewProcessedRow &row)
+{
+    if (row.derivation)
+        return row.derivation;
+    if (!row.repeat_count || row.source_groups.size() != 1)
+        return nullptr;
+    auto group = std::make_shared<RowDerivation>();
+    group->group = row.source_groups.front();
+    return group;
+}
 
 QString title_case(const QString &text)
 {
@@ -72,6 +98,7 @@ PreviewProcessedRow create_preview_derived_row(const QString &operation,
         result.values = left->values - right->values;
         result.source_groups = unique_source_groups({ left, right });
         result.formula = QStringLiteral("Subtract (") + result.name + QLatin1Char(')');
+        result.derivation = derived_from(RowDerivation::Kind::Difference, { left, right });
         return result;
     }
 
@@ -102,6 +129,11 @@ PreviewProcessedRow create_preview_derived_row(const QString &operation,
     result.source_groups = groups;
     result.formula
         = title + QStringLiteral(" (") + names.join(QStringLiteral(" + ")) + QLatin1Char(')');
+    std::vector<const PreviewProcessedRow *> operands;
+    for (const PreviewProcessedRow &row : rows)
+        operands.push_back(&row);
+    result.derivation
+        = derived_from(average ? RowDerivation::Kind::Average : RowDerivation::Kind::Sum, operands);
     return result;
 }
 

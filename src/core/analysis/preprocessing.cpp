@@ -442,6 +442,9 @@ std::vector<PreviewProcessedRow> prepare_preview_groups(const SpectralData &data
                 prepared.formula
                     = label + QStringLiteral(" average (") + group.name + QLatin1Char(')');
                 prepared.repeat_count = group.repeat_count();
+                auto derivation = std::make_shared<RowDerivation>();
+                derivation->group = group.name;
+                prepared.derivation = std::move(derivation);
             }
         });
     };

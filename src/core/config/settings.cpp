@@ -1,5 +1,6 @@
 #include "config/settings.h"
 
+#include "model/interval_limits.h"
 #include "resources.h"
 
 #include <QDir>
@@ -21,6 +22,9 @@ const QString KEY_THEME = QStringLiteral("appearance/theme");
 const QString KEY_DEMO_THEME = QStringLiteral("demo/appearance_theme");
 const QString KEY_DEMO_LANGUAGE = QStringLiteral("demo/language");
 const QString KEY_DEMO_FONT_SCALE = QStringLiteral("demo/font_scale");
+const QString KEY_CI_REPLICATES = QStringLiteral("analysis/ci_replicates");
+const QString KEY_CI_LEVEL = QStringLiteral("analysis/ci_level");
+const QString KEY_CI_SEED = QStringLiteral("analysis/ci_seed");
 const QString KEY_INDICATOR = QStringLiteral("appearance/indicator");
 const QString KEY_DISPLAY_SCALE = QStringLiteral("appearance/display_scale");
 const QString KEY_TEXT_SIZE = QStringLiteral("appearance/text_size");
@@ -201,6 +205,71 @@ int Settings::demo_font_scale() const
 void Settings::set_demo_font_scale(int value)
 {
     store_->setValue(KEY_DEMO_FONT_SCALE, snap_demo_font_scale(value));
+}
+
+int Settings::ci_replicates() const
+{
+    const auto value = integer_of(store_->value(KEY_CI_REPLICATES));
+    if (!value || *value < CI_REPLICATES_MIN || *value > CI_REPLICATES_MAX)
+        return CI_REPLICATES_DEFAULT;
+    return *value;
+}
+
+void Settings::set_ci_replicates(int value)
+{
+    store_->setValue(KEY_CI_REPLICATES, std::clamp(value, CI_REPLICATES_MIN, CI_REPLICATES_MAX));
+}
+
+double Settings::ci_level() const
+{
+    const QVariant stored = store_->value(KEY_CI_LEVEL);
+    bool ok = false;
+    const double value = stored.typeId() == QMetaType::QString
+        ? stored.toString().trimmed().toDouble(&ok)
+        : stored.toDouble(&ok);
+    if (!ok || !(value >= CI_LEVEL_MIN && value <= CI_LEVEL_MAX))
+        return CI_LEVEL_DEFAULT;
+    return value;
+}
+
+void Settings::set_ci_level(double value)
+{
+    if (std::isnan(value))
+        value = CI_LEVEL_DEFAULT;
+    store_->setValue(KEY_CI_LEVEL, std::clamp(value, CI_LEVEL_MIN, CI_LEVEL_MAX));
+}
+
+std::uint64_t Settings::ci_seed() const
+{
+    const QVariant stored = store_->value(KEY_CI_SEED);
+    bool ok = false;
+    qulonglong value = 0;
+    switch (stored.typeId()) {
+    case QMetaType::QString:
+        // Digits only: toULongLong would take "-1" as the largest value.
+        if (const QString text = stored.toString().trimmed();
+            !text.isEmpty() && text.front().isDigit())
+            value = text.toULongLong(&ok, 10);
+        break;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        ok = stored.toLongLong() >= 0;
+        value = qulonglong(stored.toLongLong());
+        break;
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        value = stored.toULongLong(&ok);
+        break;
+    default:
+        break;
+    }
+    return ok ? std::uint64_t(value) : CI_SEED_DEFAULT;
+}
+
+void Settings::set_ci_seed(std::uint64_t value)
+{
+    // As text: every 64-bit value reads back exactly from the INI store.
+    store_->setValue(KEY_CI_SEED, QString::number(qulonglong(value)));
 }
 
 IndicatorName Settings::indicator() const

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QSettings>
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -43,6 +44,15 @@ public:
     void set_demo_language(const QString &value);
     int demo_font_scale() const;
     void set_demo_font_scale(int value);
+
+    // The confidence intervals: replicates 100–100,000 (1,000), level 80–99.9 % (95), seed (1).
+    // A stored value out of range reads as the default; setters clamp into range.
+    int ci_replicates() const;
+    void set_ci_replicates(int value);
+    double ci_level() const;
+    void set_ci_level(double value);
+    std::uint64_t ci_seed() const;
+    void set_ci_seed(std::uint64_t value);
 
     IndicatorName indicator() const;
     void set_indicator(IndicatorName value);

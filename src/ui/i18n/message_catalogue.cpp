@@ -203,6 +203,10 @@ const std::vector<MessageTranslation> SENTENCES = {
         "選択した範囲で分散がゼロのスペクトルは、SNV で処理できません。" },
     { "Standardization requires selected spectra.", "標準化には、選択したスペクトルが必要です。" },
     { "Unknown preprocessing step: {name}", "前処理の手順が不明です: {name}" },
+    { "The number of replicates must be at least 1.", "リサンプリングの回数は 1 以上にしてください。" },
+    { "The interval level must lie between 0 and 100 %.", "信頼区間の水準は 0 から 100 % の間にしてください。" },
+    { "Interval channels do not match the wavelength grid.",
+        "信頼区間のチャンネルが波長の格子と一致しません。" },
 
     // Derived rows.
     { "Average requires two or more selected rows.", "平均には、2 つ以上の行を選択してください。" },
