@@ -44,7 +44,7 @@ TEST(LanguageFont, SheetStyledElementsTakeTheJapaneseFamilyAndGiveItBack)
     // Sized by the sheet: the counter ("13 件中 0 件選択"), a heading, a button, a rail title; a
     // label of the hidden selection page, and one of the settings dialog.
     const auto styled = [&] {
-        return std::vector<QWidget *> { w.empty_heading, w.open_button, w.rail_steps[0].title,
+        return std::vector<QWidget *> { open_view(w).empty_heading, open_view(w).open_button, w.rail_steps[0].title,
             w.tagline_label, selection_view(w).group_selection_counter, dialog->findChild<QLabel *>() };
     };
     for (QWidget *widget : styled())
@@ -70,7 +70,7 @@ TEST(LanguageFont, AWindowStartedInJapaneseShowsTheJapaneseFamily)
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     for (QWidget *widget :
-        { static_cast<QWidget *>(w.empty_heading), static_cast<QWidget *>(w.open_button),
+        { static_cast<QWidget *>(open_view(w).empty_heading), static_cast<QWidget *>(open_view(w).open_button),
             static_cast<QWidget *>(w.rail_steps[1].detail) })
         EXPECT_EQ(family_of(widget), u"Noto Sans CJK JP") << widget->objectName().toStdString();
     Settings().set_demo_language(QStringLiteral("English"));

@@ -148,11 +148,11 @@ void answer_file_dialog(const std::function<void(QFileDialog *)> &answer)
 TEST(OpeningPage, LaidOutAsThreeCardsWithTheirTextsAndNames)
 {
     DemoWindow w;
-    EXPECT_EQ(w.empty_heading->objectName(), QStringLiteral("demoHeading"));
-    EXPECT_EQ(w.empty_heading->text(), QStringLiteral("Open a file"));
-    EXPECT_EQ(w.empty_description->objectName(), QStringLiteral("demoSubheading"));
-    EXPECT_TRUE(w.empty_description->wordWrap());
-    EXPECT_EQ(w.empty_description->text(),
+    EXPECT_EQ(open_view(w).empty_heading->objectName(), QStringLiteral("demoHeading"));
+    EXPECT_EQ(open_view(w).empty_heading->text(), QStringLiteral("Open a file"));
+    EXPECT_EQ(open_view(w).empty_description->objectName(), QStringLiteral("demoSubheading"));
+    EXPECT_TRUE(open_view(w).empty_description->wordWrap());
+    EXPECT_EQ(open_view(w).empty_description->text(),
         QStringLiteral("Open your own MicroNIR file, or start from one of two bundled demos."));
     QToolButton *info = w.info_buttons.value(QStringLiteral("introduction"));
     ASSERT_NE(info, nullptr);
@@ -160,7 +160,7 @@ TEST(OpeningPage, LaidOutAsThreeCardsWithTheirTextsAndNames)
     // The info button sits in the heading's row, right after it.
     QLayout *heading_row = nullptr;
     for (QLayout *row : w.empty_page->findChildren<QLayout *>()) {
-        if (row->indexOf(w.empty_heading) == 0)
+        if (row->indexOf(open_view(w).empty_heading) == 0)
             heading_row = row;
     }
     ASSERT_NE(heading_row, nullptr);
@@ -176,7 +176,7 @@ TEST(OpeningPage, LaidOutAsThreeCardsWithTheirTextsAndNames)
         EXPECT_EQ(cards[i]->layout()->spacing(), 14) << i;
         EXPECT_EQ(cards[i]->findChildren<QLabel *>(QStringLiteral("demoCardIcon")).size(), 1) << i;
     }
-    EXPECT_TRUE(cards[0]->isAncestorOf(w.open_button));
+    EXPECT_TRUE(cards[0]->isAncestorOf(open_view(w).open_button));
 
     struct Expected
     {
@@ -185,10 +185,10 @@ TEST(OpeningPage, LaidOutAsThreeCardsWithTheirTextsAndNames)
         QPushButton *button;
         const char *title_text, *description_text, *button_text, *accessible, *button_name;
     };
-    const DemoWindow::DemoCard &demo_1 = w.demo_cards.at(QStringLiteral("demo_1"));
-    const DemoWindow::DemoCard &demo_2 = w.demo_cards.at(QStringLiteral("demo_2"));
+    const OpenPage::DemoCard &demo_1 = open_view(w).demo_cards.at(QStringLiteral("demo_1"));
+    const OpenPage::DemoCard &demo_2 = open_view(w).demo_cards.at(QStringLiteral("demo_2"));
     const Expected expected[] = {
-        { w.open_card_title, w.open_card_description, w.open_button, "Open your own file",
+        { open_view(w).open_card_title, open_view(w).open_card_description, open_view(w).open_button, "Open your own file",
             "Drag a MicroNIR file here, or choose one from your computer.", "Choose file",
             "Open a prepared MicroNIR data file", "demoPrimaryButton" },
         // The bundled workbooks hold 13 and 12 groups (tests/fixtures/demo_1_twin.csv lists
@@ -212,13 +212,13 @@ TEST(OpeningPage, LaidOutAsThreeCardsWithTheirTextsAndNames)
         EXPECT_EQ(e.button->accessibleName(), QString::fromUtf8(e.accessible));
         EXPECT_EQ(e.button->objectName(), QString::fromLatin1(e.button_name));
     }
-    EXPECT_EQ(w.open_card_formats->objectName(), QStringLiteral("demoMuted"));
-    EXPECT_EQ(w.open_card_formats->text(), QStringLiteral(".sam  ·  vendor CSV  ·  vendor XLSX"));
+    EXPECT_EQ(open_view(w).open_card_formats->objectName(), QStringLiteral("demoMuted"));
+    EXPECT_EQ(open_view(w).open_card_formats->text(), QStringLiteral(".sam  ·  vendor CSV  ·  vendor XLSX"));
     // Icon, title, description, button, formats line: the formats line comes last.
     QLayout *own = cards[0]->layout();
-    EXPECT_LT(own->indexOf(w.open_card_title), own->indexOf(w.open_card_description));
-    EXPECT_LT(own->indexOf(w.open_card_description), own->indexOf(w.open_button));
-    EXPECT_LT(own->indexOf(w.open_button), own->indexOf(w.open_card_formats));
+    EXPECT_LT(own->indexOf(open_view(w).open_card_title), own->indexOf(open_view(w).open_card_description));
+    EXPECT_LT(own->indexOf(open_view(w).open_card_description), own->indexOf(open_view(w).open_button));
+    EXPECT_LT(own->indexOf(open_view(w).open_button), own->indexOf(open_view(w).open_card_formats));
 
     // The cards share the width equally.
     w.resize(1300, 860);
@@ -240,8 +240,8 @@ TEST(OpeningPage, TabWalksTheInfoButtonAndTheCardsInReadingOrder)
     info->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), info);
     const std::vector<QWidget *> expected
-        = { w.open_button, w.demo_cards.at(QStringLiteral("demo_1")).button,
-              w.demo_cards.at(QStringLiteral("demo_2")).button };
+        = { open_view(w).open_button, open_view(w).demo_cards.at(QStringLiteral("demo_1")).button,
+              open_view(w).demo_cards.at(QStringLiteral("demo_2")).button };
     for (QWidget *next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), next);
@@ -263,7 +263,7 @@ TEST(OpeningPage, ChooseFileAsksWithItsCaptionAndFilterAndOpensThePick)
         filters = dialog->nameFilters();
         dialog->reject();
     });
-    QTest::mouseClick(w.open_button, Qt::LeftButton);
+    QTest::mouseClick(open_view(w).open_button, Qt::LeftButton);
     EXPECT_EQ(caption, QStringLiteral("Open MicroNIR data"));
     EXPECT_EQ(filters, QStringList { QStringLiteral("MicroNIR data (*.sam *.csv *.xlsx)") });
     EXPECT_EQ(w.current_page(), DemoWindow::EMPTY); // cancelled: nothing happens
@@ -276,7 +276,7 @@ TEST(OpeningPage, ChooseFileAsksWithItsCaptionAndFilterAndOpensThePick)
         name->setText(path);
         QMetaObject::invokeMethod(dialog, "accept");
     });
-    QTest::mouseClick(w.open_button, Qt::LeftButton);
+    QTest::mouseClick(open_view(w).open_button, Qt::LeftButton);
     EXPECT_EQ(w.current_page(), DemoWindow::SELECT);
     EXPECT_EQ(selection_view(w).loaded_source_label->text(), QStringLiteral("picked.csv"));
     EXPECT_EQ(selection_view(w).group_selection_list->count(), 2);
@@ -471,9 +471,9 @@ TEST(OpeningPage, ARemovedDemoWorkbookReadsAsBundledDataAndLeavesTheRouteAlone)
         repeat_names({ { QStringLiteral("A"), 2 }, { QStringLiteral("B"), 2 } }));
     {
         DemoWindow w;
-        const DemoWindow::DemoCard &demo_1 = w.demo_cards.at(QStringLiteral("demo_1"));
+        const OpenPage::DemoCard &demo_1 = open_view(w).demo_cards.at(QStringLiteral("demo_1"));
         EXPECT_EQ(demo_1.description->text(), QStringLiteral("Bundled sample data."));
-        EXPECT_EQ(w.demo_cards.at(QStringLiteral("demo_2")).description->text(),
+        EXPECT_EQ(open_view(w).demo_cards.at(QStringLiteral("demo_2")).description->text(),
             QStringLiteral("12 sample groups of water source scans."));
 
         w.open_input(path);
@@ -494,7 +494,7 @@ TEST(OpeningPage, ARemovedDemoWorkbookReadsAsBundledDataAndLeavesTheRouteAlone)
         EXPECT_EQ(w.current_page(), DemoWindow::SELECT);
 
         // The other card still opens its workbook.
-        QTest::mouseClick(w.demo_cards.at(QStringLiteral("demo_2")).button, Qt::LeftButton);
+        QTest::mouseClick(open_view(w).demo_cards.at(QStringLiteral("demo_2")).button, Qt::LeftButton);
         EXPECT_EQ(w.current_page(), DemoWindow::SELECT);
         EXPECT_EQ(selection_view(w).loaded_source_label->text(), QStringLiteral("DEMO_2.xlsx"));
         EXPECT_EQ(selection_view(w).group_selection_list->count(), 12);
@@ -505,7 +505,7 @@ TEST(OpeningPage, ARemovedDemoWorkbookReadsAsBundledDataAndLeavesTheRouteAlone)
 TEST(OpeningPage, ABundledDemoOpensThroughItsCard)
 {
     DemoWindow w;
-    QTest::mouseClick(w.demo_cards.at(QStringLiteral("demo_1")).button, Qt::LeftButton);
+    QTest::mouseClick(open_view(w).demo_cards.at(QStringLiteral("demo_1")).button, Qt::LeftButton);
     EXPECT_EQ(w.current_page(), DemoWindow::SELECT);
     EXPECT_EQ(selection_view(w).loaded_source_label->text(), QStringLiteral("DEMO_1.xlsx"));
     // Counted by hand from the sample names in tests/fixtures/demo_1_twin.csv: seven groups
@@ -529,16 +529,16 @@ TEST(OpeningPage, TheLanguageSwitchRewritesEveryCardText)
     const auto filled = [&](const char *key, const char *name, const QString &value) {
         return fill_placeholders(ja(key), { { QString::fromLatin1(name), value } });
     };
-    const DemoWindow::DemoCard &demo_1 = w.demo_cards.at(QStringLiteral("demo_1"));
-    const DemoWindow::DemoCard &demo_2 = w.demo_cards.at(QStringLiteral("demo_2"));
+    const OpenPage::DemoCard &demo_1 = open_view(w).demo_cards.at(QStringLiteral("demo_1"));
+    const OpenPage::DemoCard &demo_2 = open_view(w).demo_cards.at(QStringLiteral("demo_2"));
     const std::pair<QString, QString> texts[] = {
-        { w.empty_heading->text(), ja("empty_heading") },
-        { w.empty_description->text(), ja("empty_description") },
-        { w.open_card_title->text(), ja("open_card_title") },
-        { w.open_card_description->text(), ja("open_card_description") },
-        { w.open_button->text(), ja("choose_file") },
-        { w.open_button->accessibleName(), ja("open_file_accessible") },
-        { w.open_card_formats->text(), ja("open_card_formats") },
+        { open_view(w).empty_heading->text(), ja("empty_heading") },
+        { open_view(w).empty_description->text(), ja("empty_description") },
+        { open_view(w).open_card_title->text(), ja("open_card_title") },
+        { open_view(w).open_card_description->text(), ja("open_card_description") },
+        { open_view(w).open_button->text(), ja("choose_file") },
+        { open_view(w).open_button->accessibleName(), ja("open_file_accessible") },
+        { open_view(w).open_card_formats->text(), ja("open_card_formats") },
         { demo_1.title->text(), ja("demo_1_title") },
         { demo_1.description->text(), filled("demo_1_description", "count", "13") },
         { demo_1.button->text(), ja("open_demo_1") },
@@ -567,7 +567,7 @@ TEST(OpeningPage, TheLanguageSwitchRewritesEveryCardText)
                 + QStringLiteral("\nプレビュー版で開けるのは、MicroNIR の .sam、ベンダー CSV、"
                                  "ベンダー XLSX の各ファイルだけです。"))));
     w.apply_language(QStringLiteral("English"));
-    EXPECT_EQ(w.empty_heading->text(), QStringLiteral("Open a file"));
+    EXPECT_EQ(open_view(w).empty_heading->text(), QStringLiteral("Open a file"));
 }
 
 // A file is read on a thread of its own: while a large one is read the window's event loop
@@ -614,7 +614,7 @@ TEST(OpeningPage, TheWindowKeepsRunningWhileALargeFileIsRead)
             if (!clicked) {
                 // A route action during the read is dropped.
                 clicked = true;
-                QTest::mouseClick(w.demo_cards.at(QStringLiteral("demo_1")).button, Qt::LeftButton);
+                QTest::mouseClick(open_view(w).demo_cards.at(QStringLiteral("demo_1")).button, Qt::LeftButton);
             } else if (!closed) {
                 // A close waits for the read's end.
                 closed = true;

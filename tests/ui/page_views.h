@@ -2,9 +2,15 @@
 
 // The pages' widgets as the tests reach them: through each page's own view.
 #include "window/demo_window.h"
+#include "window/pages/open_page.h"
 #include "window/pages/selection_page.h"
 
 namespace norvessa {
+
+inline const OpenPage::Widgets &open_view(const DemoWindow &w)
+{
+    return w.empty_page->test_view();
+}
 
 inline const SelectionPage::Widgets &selection_view(const DemoWindow &w)
 {

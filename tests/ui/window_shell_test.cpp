@@ -3,6 +3,7 @@
 #include "util/error.h"
 #include "widgets/rail_step_frame.h"
 #include "window/demo_window.h"
+#include "window/pages/open_page.h"
 #include "window/pages/selection_page.h"
 
 #include <QAccessible>
@@ -39,7 +40,7 @@ struct DemoWindowTestAccess
     }
     static std::optional<int> bundled_count(const DemoWindow &w, const QString &key)
     {
-        return w.bundled_demo_group_counts_.at(key);
+        return w.empty_page->demo_group_count(key);
     }
     static bool has_recipe(const DemoWindow &w) { return w.recipe_.has_value(); }
 };

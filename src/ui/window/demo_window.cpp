@@ -6,6 +6,7 @@
 #include "resources.h"
 #include "util/error.h"
 #include "widgets/rail_step_frame.h"
+#include "window/pages/open_page.h"
 #include "window/pages/selection_page.h"
 
 #include <QCoreApplication>
@@ -123,8 +124,6 @@ DemoWindow::DemoWindow(QWidget *parent)
     : QWidget(parent)
 {
     reload_recipe();
-    for (const QString &key : { QStringLiteral("demo_1"), QStringLiteral("demo_2") })
-        bundled_demo_group_counts_[key] = bundled_demo_group_count(key);
     font_scale_ = Settings().demo_font_scale();
     language_ = Settings().demo_language();
     // Set before anything is built, so every element is first polished under its language.
@@ -202,7 +201,12 @@ void DemoWindow::build_ui()
         page_scroll->horizontalScrollBar()->setValue(0);
     });
 
-    empty_page = build_empty_page();
+    std::map<QString, std::optional<int>> demo_group_counts;
+    for (const QString &key : OpenPage::demo_keys())
+        demo_group_counts[key] = bundled_demo_group_count(key);
+    empty_page = new OpenPage(*this, std::move(demo_group_counts));
+    connect(empty_page, &OpenPage::file_chosen, this, &DemoWindow::open_input);
+    connect(empty_page, &OpenPage::demo_requested, this, &DemoWindow::open_bundled_demo);
     add_page(empty_page);
 
     loaded_page = new SelectionPage(*this);

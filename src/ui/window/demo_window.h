@@ -60,6 +60,7 @@ class GroupSelectionList;
 class LegendStrip;
 class RailStepFrame;
 class SegmentedControl;
+class OpenPage;
 class SelectionPage;
 
 // The one main window. It owns every piece of workflow state and the operations on it; the
@@ -143,7 +144,7 @@ public:
     // page needs more room than the window gives it (large text on a small screen).
     QScrollArea *page_scroll = nullptr;
     QStackedWidget *page_stack = nullptr;
-    QWidget *empty_page = nullptr;
+    OpenPage *empty_page = nullptr;
     SelectionPage *loaded_page = nullptr;
     QWidget *process_page = nullptr;
     QWidget *results_page = nullptr;
@@ -196,41 +197,20 @@ private:
     ThemeName theme_ = ThemeName::LIGHT; // the one applied last
     std::vector<Page *> pages_; // in stack order
 
-    // ==== Opening page (open_page.cpp) ====
-public:
-    QLabel *empty_heading = nullptr;
-    QLabel *empty_description = nullptr;
-    QLabel *open_card_title = nullptr;
-    QLabel *open_card_description = nullptr;
-    QPushButton *open_button = nullptr; // "Choose file"
-    QLabel *open_card_formats = nullptr;
-    struct DemoCard
-    {
-        QLabel *title = nullptr;
-        QLabel *description = nullptr;
-        QPushButton *button = nullptr;
-    };
-    std::map<QString, DemoCard> demo_cards; // by demonstration key
+    // ==== Opening an input (pages/open_page.cpp; the window's side in open_input.cpp) ====
+private:
     // Reading on a worker thread: the window stays responsive, route input waits for the end.
-    bool reading_ = false;
-    bool close_after_read_ = false;
-    QWidget *reading_sign = nullptr; // shown for slow reads: a busy bar and "Reading {file}…"
-    QLabel *reading_label = nullptr;
     SpectralData read_input(const QString &path);
     void show_reading_sign(const QString &path);
     void hide_reading_sign();
-
-private:
-    QWidget *build_empty_page();
-    void retranslate_open_page();
-    QFrame *build_open_own_file_card();
-    QFrame *build_bundled_demo_card(const QString &demo_key, const QString &icon_name);
-    void choose_input();
     void open_bundled_demo(const QString &demo_key);
     QString source_display_name() const;
     QStringList repeat_warnings(const DemoRepeatSummary &summary) const;
     static std::optional<int> bundled_demo_group_count(const QString &demo_key);
-    std::map<QString, std::optional<int>> bundled_demo_group_counts_;
+    bool reading_ = false;
+    bool close_after_read_ = false;
+    QWidget *reading_sign_ = nullptr; // shown for slow reads: a busy bar and "Reading {file}…"
+    QLabel *reading_label_ = nullptr;
 
     // ==== Selection page (pages/selection_page.cpp; the window's side in group_selection.cpp) ====
 private:

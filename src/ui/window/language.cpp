@@ -62,7 +62,6 @@ void DemoWindow::retranslate_shell()
 {
     setWindowTitle(t(QStringLiteral("window_title"), QStringLiteral("Norvessa Preview")));
     set_rail_texts();
-    retranslate_open_page();
     for (Page *page : pages_)
         page->retranslate();
     retranslate_results_page();

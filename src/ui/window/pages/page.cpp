@@ -1,6 +1,10 @@
 #include "window/pages/page.h"
 
+#include "widgets/wrapping_label.h"
+
 #include <QFrame>
+#include <QHBoxLayout>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace norvessa {
@@ -12,6 +16,23 @@ Page::Page(PageHost &host, QWidget *parent)
 }
 
 void Page::restyle(ThemeName, int) { }
+
+Page::HeadingRow Page::lay_out_with_heading(const QString &info_topic)
+{
+    HeadingRow row;
+    row.column = page_layout();
+    setLayout(row.column);
+    auto *heading_row = new QHBoxLayout;
+    heading_row->setSpacing(10);
+    row.column->addLayout(heading_row);
+    row.heading = new WrappingLabel(this);
+    row.heading->setObjectName(QStringLiteral("demoHeading"));
+    heading_row->addWidget(row.heading);
+    row.info = host_.info_button(info_topic);
+    heading_row->addWidget(row.info);
+    heading_row->addStretch();
+    return row;
+}
 
 QVBoxLayout *Page::page_layout()
 {

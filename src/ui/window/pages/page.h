@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QFrame;
+class QLabel;
 class QToolButton;
 class QVBoxLayout;
 
@@ -51,6 +52,16 @@ public:
     static QFrame *divider();
 
 protected:
+    struct HeadingRow
+    {
+        QVBoxLayout *column = nullptr;
+        QLabel *heading = nullptr;
+        QToolButton *info = nullptr;
+    };
+    // Lays the page out as a column that starts with its heading (wrapped rather than cut when
+    // large text leaves the page narrow) and the "i" button of `info_topic` beside it.
+    HeadingRow lay_out_with_heading(const QString &info_topic);
+
     PageHost &host() const { return host_; }
     QString t(const QString &key, const QString &english) const { return host_.t(key, english); }
     QString tf(const QString &key, const QString &english, const FormatValues &values) const

@@ -5,7 +5,6 @@
 #include "widgets/flow_layout.h"
 #include "widgets/group_selection_list.h"
 #include "widgets/segmented_control.h"
-#include "widgets/wrapping_label.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -130,19 +129,10 @@ SelectionPage::SelectionPage(PageHost &host, QWidget *parent)
     : Page(host, parent)
 {
     QWidget *page = this;
-    QVBoxLayout *layout = page_layout();
-    page->setLayout(layout);
-
-    auto *heading_row = new QHBoxLayout;
-    heading_row->setSpacing(10);
-    layout->addLayout(heading_row);
-    // The heading wraps rather than being cut when large text leaves the page narrow.
-    ui_.loaded_heading = new WrappingLabel(page);
-    ui_.loaded_heading->setObjectName(QStringLiteral("demoHeading"));
-    heading_row->addWidget(ui_.loaded_heading);
-    QToolButton *info = host.info_button(QStringLiteral("input"));
-    heading_row->addWidget(info);
-    heading_row->addStretch();
+    const HeadingRow top = lay_out_with_heading(QStringLiteral("input"));
+    QVBoxLayout *layout = top.column;
+    ui_.loaded_heading = top.heading;
+    QToolButton *info = top.info;
 
     ui_.loaded_source_label = page_label(QStringLiteral("demoSubheading"), page);
     ui_.loaded_source_label->setTextInteractionFlags(Qt::TextSelectableByMouse);

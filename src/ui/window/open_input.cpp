@@ -1,0 +1,266 @@
+// Opening an input: a chosen or dropped file, or a bundled demonstration, read on a worker
+// thread while the window stays responsive; the route starts again from the result.
+#include "window/demo_window.h"
+
+#include "analysis/repeat_groups.h"
+#include "io/input.h"
+#include "util/error.h"
+#include "window/pages/open_page.h"
+#include "window/pages/selection_page.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QEvent>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+#include <memory>
+
+namespace norvessa {
+
+namespace {
+
+// While a file is read on a worker thread the window keeps painting, resizing and running its
+// timers, but the user's input to it waits: a click or key press on the route is dropped, and a
+// close is carried out once the read has ended.
+class InputHold : public QObject
+{
+public:
+    InputHold(QWidget *window, bool &close_requested)
+        : window_(window)
+        , close_requested_(close_requested)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~InputHold() override { qApp->removeEventFilter(this); }
+    InputHold(const InputHold &) = delete;
+    InputHold &operator=(const InputHold &) = delete;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || (widget != window_ && !window_->isAncestorOf(widget)))
+            return false;
+        switch (event->type()) {
+        case QEvent::Close:
+            if (widget != window_)
+                return false;
+            close_requested_ = true;
+            event->ignore();
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+        case QEvent::Wheel:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::ContextMenu:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QWidget *window_;
+    bool &close_requested_;
+};
+
+} // namespace
+
+void DemoWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    const QMimeData *mime = event->mimeData();
+    if (mime && mime->hasUrls()) {
+        for (const QUrl &url : mime->urls()) {
+            if (url.isLocalFile()) {
+                event->acceptProposedAction();
+                return;
+            }
+        }
+    }
+    event->ignore();
+}
+
+void DemoWindow::dropEvent(QDropEvent *event)
+{
+    const QMimeData *mime = event->mimeData();
+    if (!mime || !mime->hasUrls()) {
+        event->ignore();
+        return;
+    }
+    // The first local file is opened; further files of the same drop are left alone, and the
+    // reader judges the extension.
+    for (const QUrl &url : mime->urls()) {
+        if (url.isLocalFile()) {
+            event->acceptProposedAction();
+            open_input(url.toLocalFile());
+            return;
+        }
+    }
+    event->ignore();
+}
+
+void DemoWindow::open_bundled_demo(const QString &demo_key)
+{
+    QString path;
+    try {
+        path = bundled_demo_path(demo_key);
+    } catch (const std::exception &error) {
+        // A workbook that cannot be located leaves the route as it was: nothing is cleared
+        // and the buttons keep their state.
+        show_read_failure(demo_key, error_message(error));
+        set_page(ERROR);
+        return;
+    }
+    open_input(path);
+}
+
+std::optional<int> DemoWindow::bundled_demo_group_count(const QString &demo_key)
+{
+    // Only the card text depends on it; any failure leaves the count open.
+    try {
+        const SpectralData data = load_demo_input(bundled_demo_path(demo_key));
+        return static_cast<int>(summarize_demo_repeats(data.sample_names).groups.size());
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+QString DemoWindow::source_display_name() const
+{
+    return source_path_ ? QFileInfo(*source_path_).fileName() : QString();
+}
+
+void DemoWindow::open_input(const QString &path)
+{
+    // A drop or a screen reader's press while a file is read waits for nothing: it is dropped.
+    if (reading_)
+        return;
+    // Opening any input, successfully or not, resets the whole route.
+    source_path_ = path;
+    analysis_.reset();
+    selected_group_names_.clear();
+    prepared_rows_.clear();
+    processed_rows_.clear();
+    checked_processed_names_.clear();
+    try {
+        data_ = read_input(path);
+        repeat_summary_ = summarize_demo_repeats(data_->sample_names);
+        populate_loaded_view();
+        loaded_page->show_groups(*repeat_summary_);
+        set_page(SELECT);
+        // The failure shown before was about a file no longer open: a switch clears it.
+        forget_composed(status_label);
+        forget_composed(error_file_label);
+    } catch (const std::exception &error) {
+        data_.reset();
+        repeat_summary_.reset();
+        show_read_failure(QFileInfo(path).fileName(), error_message(error));
+        set_page(ERROR);
+    }
+    clear_result_display();
+    refresh_state();
+    // A close asked for during the read, carried out from the event loop: the read may have run
+    // before the application's loop started (a file named at start).
+    if (close_after_read_) {
+        close_after_read_ = false;
+        QTimer::singleShot(0, this, [this] { close(); });
+    }
+}
+
+SpectralData DemoWindow::read_input(const QString &path)
+{
+    // The reader touches no widget, so it runs on a thread of its own while this one keeps the
+    // window alive; the outcome, data or error, is handed back exactly as a direct call gives it.
+    struct Outcome
+    {
+        std::optional<SpectralData> data;
+        std::exception_ptr error;
+    };
+    const auto outcome = std::make_shared<Outcome>();
+    std::unique_ptr<QThread> worker(QThread::create([outcome, path] {
+        try {
+            outcome->data = load_demo_input(path);
+        } catch (...) {
+            outcome->error = std::current_exception();
+        }
+    }));
+    QEventLoop loop;
+    connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    // A quick read shows nothing; a slow one a busy pointer and a quiet sign.
+    QTimer slow;
+    slow.setSingleShot(true);
+    slow.setInterval(200);
+    connect(&slow, &QTimer::timeout, this, [this, path] { show_reading_sign(path); });
+    {
+        const InputHold hold(this, close_after_read_);
+        reading_ = true;
+        worker->start();
+        slow.start();
+        loop.exec();
+        // The loop also ends when the application quits; the read is let finish either way.
+        worker->wait();
+        slow.stop();
+        hide_reading_sign();
+        reading_ = false;
+    }
+    if (outcome->error)
+        std::rethrow_exception(outcome->error);
+    return std::move(*outcome->data);
+}
+
+void DemoWindow::show_reading_sign(const QString &path)
+{
+    if (!reading_sign_) {
+        // Drawn as the page's small callout card, so it reads on every theme's surface.
+        reading_sign_ = new QFrame(this);
+        reading_sign_->setObjectName(QStringLiteral("demoCalloutCard"));
+        auto *row = new QHBoxLayout(reading_sign_);
+        row->setContentsMargins(10, 6, 10, 6);
+        row->setSpacing(10);
+        auto *bar = new QProgressBar(reading_sign_);
+        bar->setRange(0, 0); // busy, with no end to show
+        bar->setTextVisible(false);
+        bar->setFixedSize(72, 8);
+        reading_label_ = new QLabel(reading_sign_);
+        reading_label_->setObjectName(QStringLiteral("demoMuted"));
+        row->addWidget(bar);
+        row->addWidget(reading_label_);
+    }
+    reading_label_->setText(tf(QStringLiteral("reading_file"), QStringLiteral("Reading {file}…"),
+        { { QStringLiteral("file"), QFileInfo(path).fileName() } }));
+    reading_sign_->adjustSize();
+    // Over the bottom right corner of the page, outside every layout, so no page moves.
+    const QRect area
+        = page_scroll ? QRect(page_scroll->mapTo(this, QPoint(0, 0)), page_scroll->size()) : rect();
+    reading_sign_->move(
+        area.right() - reading_sign_->width() - 8, area.bottom() - reading_sign_->height() - 8);
+    reading_sign_->show();
+    reading_sign_->raise();
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+}
+
+void DemoWindow::hide_reading_sign()
+{
+    if (!reading_sign_ || reading_sign_->isHidden())
+        return;
+    reading_sign_->hide();
+    QApplication::restoreOverrideCursor();
+}
+
+} // namespace norvessa
