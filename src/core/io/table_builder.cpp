@@ -1,7 +1,5 @@
 #include "io/table_builder.h"
 
-#include "io/xlsx/xlsx_reader.h"
-#include "io/xlsx/zip_archive.h"
 #include "util/error.h"
 #include "util/number_format.h"
 #include "util/number_parse.h"

@@ -59,4 +59,46 @@ QString format_shortest(double value)
     return QString::fromLatin1((negative ? "-" : "") + text);
 }
 
+QString number_cell_text(QStringView raw)
+{
+    const QStringView text = raw.trimmed();
+    if (text.contains(u'.') || text.contains(u'e') || text.contains(u'E')) {
+        const std::string latin = text.toString().toStdString();
+        double value = 0;
+        const char *begin = latin.data();
+        if (!latin.empty() && latin[0] == '+')
+            ++begin;
+        const auto [end, error] = std::from_chars(begin, latin.data() + latin.size(), value);
+        if (error != std::errc() || end != latin.data() + latin.size())
+            return raw.toString();
+        return format_shortest(value);
+    }
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+        negative = text[i++] == u'-';
+    if (i == text.size())
+        return raw.toString();
+    for (qsizetype j = i; j < text.size(); ++j)
+        if (text[j] < u'0' || text[j] > u'9')
+            return raw.toString();
+    while (i + 1 < text.size() && text[i] == u'0')
+        ++i;
+    QString digits = text.mid(i).toString();
+    if (negative && digits != u"0")
+        digits.prepend(u'-');
+    return digits;
+}
+
+QString describe_byte_count(std::int64_t bytes)
+{
+    constexpr std::int64_t mib = std::int64_t(1) << 20;
+    constexpr std::int64_t gib = std::int64_t(1) << 30;
+    if (bytes >= gib && bytes % gib == 0)
+        return QStringLiteral("%1 GiB").arg(bytes / gib);
+    if (bytes >= mib && bytes % mib == 0)
+        return QStringLiteral("%1 MiB").arg(bytes / mib);
+    return QStringLiteral("%1 bytes").arg(bytes);
+}
+
 } // namespace norvessa

@@ -1,6 +1,7 @@
 #include "io/xlsx/xlsx_part_xml.h"
 
 #include "util/error.h"
+#include "util/number_format.h"
 #include "util/quoted_literal.h"
 
 #include <cstring>

@@ -70,9 +70,4 @@ public:
 void read_xlsx_active_sheet(
     const QString &path, XlsxCellSink &sink, const XlsxLimits &limits = XlsxLimits());
 
-// The text of a Number cell as the program shows it (names, metadata): a number written
-// without '.', 'e' or 'E' is an integer and gives its digits ("1342", "-7"); any other gives
-// the shortest decimal text that reads back as the same double ("1342.5", "1342.0").
-QString number_cell_text(QStringView raw);
-
 } // namespace norvessa

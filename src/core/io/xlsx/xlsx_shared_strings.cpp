@@ -8,6 +8,7 @@
 #include "io/xlsx/xlsx_workbook.h"
 #include "io/xlsx/xlsx_xml_text.h"
 #include "util/error.h"
+#include "util/number_format.h"
 #include "util/quoted_literal.h"
 
 #include <algorithm>

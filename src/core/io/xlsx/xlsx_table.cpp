@@ -3,6 +3,7 @@
 #include "io/table_builder.h"
 #include "io/xlsx/xlsx_reader.h"
 #include "util/error.h"
+#include "util/number_format.h"
 #include "util/number_parse.h"
 
 #include <QHash>

@@ -2,6 +2,7 @@
 
 #include "io/file_bytes.h"
 #include "util/error.h"
+#include "util/number_format.h"
 #include "util/quoted_literal.h"
 
 #include <QFile>
@@ -68,17 +69,6 @@ QString zip_reason(int code)
 }
 
 } // namespace
-
-QString describe_byte_count(std::int64_t bytes)
-{
-    constexpr std::int64_t mib = std::int64_t(1) << 20;
-    constexpr std::int64_t gib = std::int64_t(1) << 30;
-    if (bytes >= gib && bytes % gib == 0)
-        return QStringLiteral("%1 GiB").arg(bytes / gib);
-    if (bytes >= mib && bytes % mib == 0)
-        return QStringLiteral("%1 MiB").arg(bytes / mib);
-    return QStringLiteral("%1 bytes").arg(bytes);
-}
 
 namespace {
 

@@ -11,9 +11,6 @@ struct zip_file;
 
 namespace norvessa {
 
-// "512 MiB", "2 GiB", "4096 bytes": a size limit as a message shows it.
-QString describe_byte_count(std::int64_t bytes);
-
 // A read-only view of a ZIP archive on disk (libzip). Every failure throws Error with a
 // sentence a user can act on; the archive is closed when the object goes away.
 class ZipArchive

@@ -1,6 +1,7 @@
 #include "io/xlsx/xlsx_reader.h"
 #include "qt_printers.h"
 #include "util/error.h"
+#include "util/number_format.h"
 #include "xlsx_test_grid.h"
 #include "xlsx_test_zip.h"
 
