@@ -54,6 +54,7 @@ inline constexpr KeySource CATALOGUE_SOURCES[] = {
     { "sort_label", "Sort" },
     { "sort_name", "Name" },
     { "sort_original", "Original" },
+    { "view_label", "View" },
     { "view_cards", "Cards" },
     { "view_list", "List" },
     { "selected_of_total", "{selected} of {total} selected" },

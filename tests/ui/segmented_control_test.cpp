@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -65,4 +66,35 @@ TEST(SegmentedControl, ChangedOnlyForANewChoice)
             EXPECT_EQ(control.button(value)->isChecked(), value == QLatin1String(step.current))
                 << step.what << " " << value.toStdString();
     }
+}
+
+// A screen reader meets the options as radio buttons in one group, named by the label whose
+// buddy the control is, the chosen one checked.
+TEST(SegmentedControl, OptionsAreRadioButtonsInANamedGroup)
+{
+    QWidget page;
+    auto *label = new QLabel(QStringLiteral("Sort"), &page);
+    auto *control = new SegmentedControl({ { QStringLiteral("a"), QStringLiteral("A&&B") },
+                                             { QStringLiteral("b"), QStringLiteral("C") } },
+        &page);
+    label->setBuddy(control);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QAccessibleInterface *group = QAccessible::queryAccessibleInterface(control);
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->role(), QAccessible::Grouping);
+    EXPECT_EQ(group->text(QAccessible::Name), QStringLiteral("Sort"));
+    ASSERT_EQ(group->childCount(), 2);
+    QAccessibleInterface *first = group->child(0);
+    QAccessibleInterface *second = group->child(1);
+    EXPECT_EQ(first->role(), QAccessible::RadioButton);
+    EXPECT_EQ(first->text(QAccessible::Name), QStringLiteral("A&B"));
+    EXPECT_TRUE(first->state().checkable && first->state().checked);
+    EXPECT_FALSE(second->state().checked);
+    second->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(control->current(), QStringLiteral("b"));
+    EXPECT_TRUE(second->state().checked);
+    EXPECT_FALSE(first->state().checked);
+    control->setAccessibleName(QStringLiteral("View"));
+    EXPECT_EQ(group->text(QAccessible::Name), QStringLiteral("View"));
 }

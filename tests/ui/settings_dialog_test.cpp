@@ -178,6 +178,29 @@ TEST(SettingsDialog, ThemeButtonsLanguageListAndHelpSendTheirChoice)
     EXPECT_TRUE(d.isVisible());
 }
 
+// A screen reader meets the three themes as radio buttons of one group named by the section
+// above them, in both languages, the current theme checked.
+TEST(SettingsDialog, ThemeButtonsAreRadioButtonsOfTheThemeGroup)
+{
+    for (const auto &[language, name] : { std::pair { EN, QStringLiteral("Appearance") },
+             std::pair { JA, QStringLiteral("外観") } }) {
+        DemoSettingsDialog d(ThemeName::DARK, language, 100);
+        d.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        QAccessibleInterface *dark
+            = QAccessible::queryAccessibleInterface(d.theme_button(ThemeName::DARK));
+        ASSERT_TRUE(dark && dark->parent());
+        QAccessibleInterface *group = dark->parent();
+        EXPECT_EQ(group->role(), QAccessible::Grouping);
+        EXPECT_EQ(group->text(QAccessible::Name), name);
+        ASSERT_EQ(group->childCount(), 3);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(group->child(i)->role(), QAccessible::RadioButton);
+            EXPECT_EQ(group->child(i)->state().checked, group->child(i) == dark);
+        }
+    }
+}
+
 // What each theme paints: the dialog's own fill, and the language pop-up's fill (Aqua keeps the
 // dark pop-up).
 TEST(SettingsDialog, ThemesRecolourTheDialogAndItsPopup)

@@ -4,6 +4,7 @@
 #include "dialogs/info_topics.h"
 #include "i18n/localization.h"
 #include "resources.h"
+#include "widgets/exclusive_options.h"
 
 #include <QAbstractItemView>
 #include <QButtonGroup>
@@ -211,13 +212,20 @@ DemoSettingsDialog::DemoSettingsDialog(
 
     section_labels_ << section_label(this);
     layout->addWidget(section_labels_.back());
-    auto *theme_row = new QHBoxLayout;
+    // The theme buttons in a group of their own, named by the section label above it.
+    auto *theme_box = new QWidget(this);
+    theme_box->setObjectName(QStringLiteral("demoSettingsThemes"));
+    mark_option_group(theme_box);
+    section_labels_.back()->setBuddy(theme_box);
+    auto *theme_row = new QHBoxLayout(theme_box);
+    theme_row->setContentsMargins(0, 0, 0, 0);
     theme_row->setSpacing(8);
     theme_group_ = new QButtonGroup(this);
     theme_group_->setExclusive(true);
     for (const ThemeChoice &choice : THEME_CHOICES) {
-        auto *button = new ThemeButton(this);
+        auto *button = new ThemeButton(theme_box);
         button->setObjectName(QStringLiteral("demoSettingsTheme"));
+        mark_exclusive_option(button);
         button->setProperty("themeName", value_text(choice.theme));
         button->setCheckable(true);
         button->setAutoDefault(false);
@@ -234,7 +242,7 @@ DemoSettingsDialog::DemoSettingsDialog(
         theme_row->addWidget(button);
     }
     theme_row->addStretch();
-    layout->addLayout(theme_row);
+    layout->addWidget(theme_box);
 
     section_labels_ << section_label(this);
     layout->addWidget(section_labels_.back());

@@ -82,6 +82,7 @@ constexpr Entry ENTRIES[] = {
     { "sort_label", "並べ替え" },
     { "sort_name", "名前" },
     { "sort_original", "元の順序" },
+    { "view_label", "表示" },
     { "view_cards", "カード" },
     { "view_list", "リスト" },
     { "selected_of_total", "{total} 件中 {selected} 件選択" },

@@ -1,5 +1,6 @@
 #include "widgets/segmented_control.h"
 
+#include "widgets/exclusive_options.h"
 #include "widgets/flow_layout.h"
 
 #include <QStringList>
@@ -13,12 +14,14 @@ SegmentedControl::SegmentedControl(const std::vector<Option> &options, QWidget *
     setObjectName(QStringLiteral("demoSegmented"));
     // A plain QWidget paints no sheet background unless asked to.
     setAttribute(Qt::WA_StyledBackground, true);
+    mark_option_group(this);
     // The options wrap onto a second line when large text leaves no room for them in one.
     auto *layout = new FlowLayout(this);
     layout->setContentsMargins(3, 3, 3, 3);
     layout->setSpacing(2);
     for (const auto &[value, label] : options) {
         auto *button = new QToolButton(this);
+        mark_exclusive_option(button);
         button->setObjectName(QStringLiteral("demoSegmentButton"));
         button->setText(label);
         button->setCheckable(true);

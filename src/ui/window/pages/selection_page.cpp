@@ -160,6 +160,8 @@ SelectionPage::SelectionPage(PageHost &host, QWidget *parent)
     ui_.view_control = new SegmentedControl({ { QStringLiteral("cards"), QStringLiteral("Cards") },
                                                 { QStringLiteral("list"), QStringLiteral("List") } },
         page);
+    // A screen reader names each choice's group by the label before it.
+    ui_.sort_label->setBuddy(ui_.sort_control);
     controls->add_group({ ui_.sort_label, ui_.sort_control }, 12);
     controls->add_stretch();
     controls->add_group({ ui_.group_selection_counter, divider(), ui_.view_control }, 12);
@@ -179,6 +181,7 @@ SelectionPage::SelectionPage(PageHost &host, QWidget *parent)
             { QStringLiteral("first_overtone"), QStringLiteral("1st overtone 1300–1600") },
             { QStringLiteral("combination"), QStringLiteral("Combination 1100–1300") } },
         page);
+    ui_.preprocessing_label->setBuddy(ui_.snv_range_control);
     snv_row->addWidget(ui_.preprocessing_label);
     snv_row->addWidget(ui_.snv_range_control);
 
@@ -433,6 +436,7 @@ void SelectionPage::retranslate()
         QStringLiteral("name"), t(QStringLiteral("sort_name"), QStringLiteral("Name")));
     ui_.sort_control->set_option_text(
         QStringLiteral("original"), t(QStringLiteral("sort_original"), QStringLiteral("Original")));
+    ui_.view_control->setAccessibleName(t(QStringLiteral("view_label"), QStringLiteral("View")));
     ui_.view_control->set_option_text(
         QStringLiteral("cards"), t(QStringLiteral("view_cards"), QStringLiteral("Cards")));
     ui_.view_control->set_option_text(
