@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -85,6 +86,82 @@ int last_painted_row(const QImage &image)
     return -1;
 }
 
+// The top of the legend strip: the first row from the bottom ruled across most of the picture
+// in the strip's light grey (the lower of two rows where the rule falls between them); -1
+// without a legend.
+int legend_top(const QImage &image)
+{
+    for (int y = image.height() - 1; y >= 0; --y) {
+        int ruled = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            ruled += c != Qt::white && std::min({ c.red(), c.green(), c.blue() }) >= 225;
+        }
+        if (ruled > image.width() / 2)
+            return y;
+    }
+    return -1;
+}
+
+bool is_line_colour(QRgb pixel)
+{
+    for (int line = 0; line < 9; ++line)
+        if ((pixel & 0xffffff) == (QColor(QString::fromLatin1(line_color(line))).rgb() & 0xffffff))
+            return true;
+    return false;
+}
+
+// The rows [first, last] of each run of rows that hold a line's colour within `columns`.
+std::vector<std::pair<int, int>> colour_runs(const QImage &image, const QRect &columns)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (int y = columns.top(); y <= columns.bottom(); ++y) {
+        bool coloured = false;
+        for (int x = columns.left(); x <= columns.right() && !coloured; ++x)
+            coloured = is_line_colour(image.pixel(x, y));
+        if (!coloured)
+            continue;
+        if (!runs.empty() && runs.back().second == y - 1)
+            runs.back().second = y;
+        else
+            runs.push_back({ y, y });
+    }
+    return runs;
+}
+
+// The ink of an area (pixels clearly darker than the white canvas), cropped to its bounds.
+QImage ink(const QImage &image, const QRect &area)
+{
+    QRect bounds;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 200)
+                bounds |= QRect(x, y, 1, 1);
+    QImage out(bounds.size(), QImage::Format_Mono);
+    out.fill(0);
+    for (int y = 0; y < bounds.height(); ++y)
+        for (int x = 0; x < bounds.width(); ++x)
+            out.setPixel(x, y, qGray(image.pixel(bounds.left() + x, bounds.top() + y)) < 200);
+    return out;
+}
+
+// `text` as the legend sets a line of it: the picture's font, left-aligned and centred in a
+// row of `row_height` pixels on white, as ink.
+QImage legend_text_ink(const QString &text, const QFont &font, int row_height)
+{
+    QImage image(1000, row_height, QImage::Format_RGB32);
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(3780);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setFont(font);
+    painter.setPen(QColor(0x64, 0x74, 0x8b));
+    painter.drawText(QRectF(24, 0, 900, row_height), Qt::AlignLeft | Qt::AlignVCenter, text);
+    painter.end();
+    return ink(image, image.rect());
+}
+
 } // namespace
 
 TEST(AquagramPicture, HasTheAskedSizeAndEveryLineInChartAndLegend)
@@ -106,6 +183,7 @@ TEST(AquagramPicture, HasTheAskedSizeAndEveryLineInChartAndLegend)
         EXPECT_GT(count_pixels(image, legend_area, color), 20) << line;
     }
     const int bottom = last_painted_row(image);
+    EXPECT_GE(legend_top(image), 640);
     EXPECT_GT(bottom, 740);
     EXPECT_LT(bottom, 800 - 8) << "the legend keeps a margin at the bottom";
 
@@ -131,6 +209,10 @@ TEST(AquagramPicture, ManyLinesWrapTheLegendWithinHalfThePicture)
     for (int top = 350; top < 700; top += 10)
         legend_rows_with_first_colour += count_pixels(image, QRect(0, top, 900, 10), first) > 0;
     EXPECT_GE(legend_rows_with_first_colour, 3);
+    // The legend wraps over several rows and still begins in the lower half.
+    const int top = legend_top(image);
+    EXPECT_GE(top, 350);
+    EXPECT_LT(top, 560);
 }
 
 TEST(AquagramPicture, EmptySizeGivesNoPictureAndNoLinesGivesTheAxesOnly)
@@ -184,4 +266,48 @@ TEST(AquagramPicture, LinesBeyondHalfThePictureAreCountedInANote)
     ASSERT_EQ(image.size(), QSize(700, 560));
     // The chart keeps the upper half: its top label and ring chips are drawn there.
     EXPECT_GT(count_pixels(image, QRect(0, 0, 700, 280), QColor("#1e293b")), 20);
+    const int top = legend_top(image);
+    EXPECT_GE(top, 280) << "the legend takes at most half the picture";
+    EXPECT_LT(top, 400) << "the legend fills its half";
+}
+
+// With names too long to share a row, the legend shows one name a row down to half the picture
+// and its last row says how many lines it leaves out: "+N more", N the lines not named.
+TEST(AquagramPicture, TheNoteCountsEveryLineTheLegendLeavesOut)
+{
+    for (const int lines : { 40, 150 }) {
+        SCOPED_TRACE(lines);
+        DemoAnalysis analysis = study_analysis(lines);
+        for (QString &name : analysis.group_names)
+            name = QStringLiteral("Sample of a long study name that fills a row ").repeated(4) + name;
+        const QImage image = render_aquagram_picture(analysis, QSize(700, 560));
+        keep(image, QStringLiteral("picture_%1_long_names.png").arg(lines));
+        const int top = legend_top(image);
+        ASSERT_GE(top, 280) << "the legend takes at most half the picture";
+        // One dot per row at the strip's left edge, evenly spaced.
+        const auto dots = colour_runs(image, QRect(0, top, 38, 560 - top));
+        ASSERT_GE(dots.size(), 5u);
+        const int row_height = dots[1].first - dots[0].first;
+        for (size_t i = 1; i < dots.size(); ++i)
+            EXPECT_EQ(dots[i].first - dots[i - 1].first, row_height) << "row " << i;
+        // The note on the row after the last name (a dot sits at its row's middle), in the
+        // note's grey with no line colour in it.
+        const int last_middle = (dots.back().first + dots.back().second) / 2;
+        const QRect note_row(0, last_middle + row_height / 2 + 1, 700, row_height - 1);
+        EXPECT_LT(note_row.bottom(), 560);
+        EXPECT_TRUE(colour_runs(image, note_row).empty());
+        const QImage note = ink(image, note_row);
+        ASSERT_FALSE(note.isNull()) << "no note below the last name";
+        QFont font = QGuiApplication::font();
+        font.setPointSizeF(9);
+        const int shown = int(dots.size());
+        for (const int count : { lines - shown - 1, lines - shown, lines - shown + 1 }) {
+            const QImage expected
+                = legend_text_ink(QStringLiteral("+%1 more").arg(count), font, row_height);
+            if (count == lines - shown)
+                EXPECT_EQ(note, expected) << "the note does not read +" << count << " more";
+            else
+                EXPECT_NE(note, expected) << count;
+        }
+    }
 }
