@@ -341,3 +341,85 @@ TEST(RoundLineRaster, DrawsThePlainRasterisersPicture)
         }
     }
 }
+
+// Coverage against geometry, independently of how the rasteriser gets it: a line of width w from
+// a to b covers the capsule of radius w / 2 around the segment, whose area is w · |ab| + π w² / 4
+// (a disc for a lone point). Each pixel's alpha is its share of the stroke, as 32 × 32 samples
+// over the pixel count it, to within what a linear edge ramp can be off for a slanted or
+// curved edge, and the alphas add up to the stroke's area.
+TEST(RoundLineRaster, CoverageIsTheStrokesShareOfEachPixel)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<QPointF> points;
+        double width, ratio;
+        double area; // in image pixels; 0: not worked out by hand
+    };
+    const double pi = 3.14159265358979323846;
+    const Case cases[] = {
+        { "level", { { 10.3, 20.7 }, { 80.9, 20.7 } }, 6.0, 1.0, 6.0 * 70.6 + pi * 9.0 },
+        { "upright", { { 30.5, 5.25 }, { 30.5, 60.0 } }, 3.0, 1.0, 3.0 * 54.75 + pi * 2.25 },
+        { "slanted 30°", { { 12.0, 50.0 }, { 12.0 + 60.0 * 0.8660254037844386, 50.0 - 30.0 } },
+            4.0, 1.0, 4.0 * 60.0 + pi * 4.0 },
+        // Not at 45°, where every pixel of a row meets the edge at the same offset and a linear
+        // ramp is off by the same amount all along.
+        { "steep, doubled", { { 5.13, 5.37 }, { 32.13, 40.37 } }, 1.5, 2.0,
+            3.0 * 2.0 * std::hypot(27.0, 35.0) + pi * 2.25 },
+        { "a lone point", { { 50.4, 30.6 } }, 9.0, 1.0, pi * 20.25 },
+        { "a thin triangle", { { 8.0, 60.0 }, { 90.0, 52.0 }, { 45.0, 10.0 } }, 1.5, 1.25, 0.0 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QSize pixels(int(100 * c.ratio), int(70 * c.ratio));
+        QImage image = blank(pixels, c.ratio, 0);
+        draw_round_lines_on_threads(
+            image, { { c.points.data(), int(c.points.size()), 0xff000000 } }, c.width, 1);
+
+        // The distance from a point of the image to the stroke's middle line, in image pixels.
+        std::vector<QPointF> device;
+        for (const QPointF &p : c.points)
+            device.push_back(p * c.ratio);
+        const auto distance = [&](double x, double y) {
+            double nearest = std::numeric_limits<double>::infinity();
+            for (size_t k = 0; k < device.size(); ++k) {
+                const QPointF a = device[k], b = device[(k + 1) % device.size()];
+                const double dx = b.x() - a.x(), dy = b.y() - a.y();
+                const double squared = dx * dx + dy * dy;
+                const double t = squared > 0
+                    ? std::clamp(((x - a.x()) * dx + (y - a.y()) * dy) / squared, 0.0, 1.0)
+                    : 0.0;
+                nearest = std::min(nearest, std::hypot(x - a.x() - t * dx, y - a.y() - t * dy));
+            }
+            return nearest;
+        };
+        const double half = c.width * c.ratio / 2;
+        constexpr int SAMPLES = 32;
+        double drawn_area = 0, sampled_area = 0, worst = 0;
+        QPoint worst_at;
+        for (int py = 0; py < pixels.height(); ++py) {
+            for (int px = 0; px < pixels.width(); ++px) {
+                const double alpha = qAlpha(image.pixel(px, py)) / 255.0;
+                double share = 0;
+                if (distance(px + 0.5, py + 0.5) < half + 1.0) {
+                    int inside = 0;
+                    for (int sy = 0; sy < SAMPLES; ++sy)
+                        for (int sx = 0; sx < SAMPLES; ++sx)
+                            inside += distance(px + (sx + 0.5) / SAMPLES, py + (sy + 0.5) / SAMPLES)
+                                <= half;
+                    share = inside / double(SAMPLES * SAMPLES);
+                }
+                drawn_area += alpha;
+                sampled_area += share;
+                if (std::abs(alpha - share) > worst) {
+                    worst = std::abs(alpha - share);
+                    worst_at = QPoint(px, py);
+                }
+            }
+        }
+        EXPECT_LE(worst, 0.25) << "pixel (" << worst_at.x() << ", " << worst_at.y() << ")";
+        EXPECT_NEAR(drawn_area, sampled_area, 0.01 * sampled_area + 1.0);
+        if (c.area > 0)
+            EXPECT_NEAR(sampled_area, c.area, 0.005 * c.area) << "the samples themselves";
+    }
+}
