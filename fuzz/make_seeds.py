@@ -52,6 +52,21 @@ def sam_seeds():
     }
 
 
+SERIES_SEPARATOR = b"\0SERIES\0"
+
+
+def sam_series_seeds():
+    def series(*files):
+        return SERIES_SEPARATOR.join(files)
+    return {
+        "three": series(sam(name=b"A-1"), sam(name=b"A-2"), sam(name=b"")),
+        "other_axis": series(sam(name=b"A-1"), sam(name=b"A-2", wl=(908.0, 1650.0))),
+        "fewer_points": series(sam(), sam(absorbance=100)),
+        "damaged": series(sam(), sam(tag=b"ABCD"), sam()[:40]),
+        "narrow_axis": series(sam(wl=(1350.0, 1500.0)), sam(wl=(1350.0, 1500.0))),
+    }
+
+
 def csv_lines(path, lines, columns=None):
     rows = path.read_text(encoding="utf-8").splitlines()[:lines]
     if columns:
@@ -191,7 +206,8 @@ def recipe_seeds():
 
 def main():
     out = pathlib.Path(sys.argv[1])
-    for harness, seeds in (("sam_fuzzer", sam_seeds()), ("csv_fuzzer", csv_seeds()),
+    for harness, seeds in (("sam_fuzzer", sam_seeds()), ("sam_series_fuzzer", sam_series_seeds()),
+                           ("csv_fuzzer", csv_seeds()),
                            ("csv_windows_fuzzer", csv_windows_seeds()),
                            ("xlsx_bytes_fuzzer", xlsx_bytes_seeds()),
                            ("xlsx_sheet_fuzzer", xlsx_sheet_seeds()), ("recipe_fuzzer", recipe_seeds())):

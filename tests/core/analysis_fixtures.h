@@ -47,6 +47,11 @@ inline constexpr FixtureShape FIXTURE_SHAPES[] = {
     { "intervals_case.json", "spectra", 24 },
     { "intervals_case.json", "lines", 7 },
     { "intervals_case.json", "cases", 5 },
+    { "series_expected.json", "wavelengths", 125 },
+    { "series_expected.json", "names", 35 },
+    { "series_expected.json", "spectra", 35 },
+    { "series_expected.json", "groups", 7 },
+    { "series_expected.json", "cases", 2 },
 };
 
 inline QJsonObject load_json_fixture(const QString &name)
