@@ -32,7 +32,7 @@ constexpr TopicText TOPICS[] = {
         "Norvessa — スペクトルにある水の言葉を読み解く。\n\n"
         "アクアフォトミクスは、光と物質の相互作用、とりわけ水に関わるスペクトルのパターンを調べ、"
         "系の状態を記述する手がかりとする学問です。\n\n"
-        "定めた摂動を与えるか、定めた条件どうしを比較したうえで、吸光スペクトルを測定します。"
+        "定めた摂動を与えるか、定めた条件どうしを比較したうえで、吸光度スペクトルを測定します。"
         "続いて、検証済みの解析手法で、系の状態に結びつくパターンを調べます。\n\n"
         "プレビュー版は教育用の可視化ツールであり、医療診断のためのツールではありません。" },
     { "input", "getting-started/#open-a-file", "Open a MicroNIR data file",
@@ -41,7 +41,7 @@ constexpr TopicText TOPICS[] = {
         "You choose the sample groups after the file is opened. Groups left unchecked do not "
         "contribute to the result.",
         "MicroNIR データファイルを開く",
-        "プレビュー版は、準備済みの MicroNIR .sam ファイル、ベンダー CSV ファイル、ベンダー XLSX "
+        "プレビュー版は、MicroNIR .sam ファイル、ベンダー CSV ファイル、ベンダー XLSX "
         "ファイルを読み込みます。稼働中の MicroNIR 装置への接続や装置の操作は行いません。\n\n"
         "サンプル群はファイルを開いた後に選択します。チェックしなかったサンプル群は結果に"
         "含まれません。" },
@@ -89,7 +89,7 @@ constexpr TopicText TOPICS[] = {
         "It supports a transparent review of the displayed Aquagram®. It is not a general "
         "modelling or diagnosis tool.",
         "Classic-12 結果表",
-        "この固定の表には、Classic-12 WAMACS の帰属、目標波長、測定波長、そして選択した処理済み"
+        "この固定の表には、Classic-12 WAMACS の帰属、基準波長、測定波長、そして選択した処理済み"
         "行全体の平均吸光度が並びます。\n\n"
         "表示中の Aquagram® を透明性をもって確認するためのものであり、汎用のモデリングや診断の"
         "ツールではありません。" },

@@ -190,6 +190,7 @@ void OverallMeanDialog::set_texts(const QString &title, const QString &note_text
 {
     setWindowTitle(title);
     heading->setText(title);
+    table->setAccessibleName(title); // a screen reader names the table by its heading
     note->setText(note_text);
     table->setHorizontalHeaderLabels(headers);
     copy_text_ = copy_text;
