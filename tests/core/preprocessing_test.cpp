@@ -287,6 +287,40 @@ TEST(Preprocessing, AScanWithASpreadOfExactly1e12IsNotUsable)
     }
 }
 
+// Values whose squares pass the largest double overflow the spread; that is no lack of
+// variation, and the sentence says what it is. 1e150 still squares to a finite sum.
+TEST(Preprocessing, ValuesTooLargeForSnvAreNamedAsSuch)
+{
+    SpectralData data;
+    data.x_vars = Vector(3);
+    data.x_vars << 1300.0, 1400.0, 1500.0;
+    data.y_data.resize(4, 3);
+    data.y_data << 1e300, 2e300, 4e300, // deviations of 1e300 square to infinity
+        1.7e308, -1.7e308, 0.0, // a mean that overflows
+        1e150, 2e150, 4e150, // still within range
+        0.1, 0.1, 0.1; // flat
+    data.sample_names = { "Big-1", "Edge-1", "Large-1", "Flat-1" };
+    const QString overflow = QStringLiteral("SNV overflows: values too large to normalise in %1. "
+                                            "Deselect that group or rescale the file's values.");
+    const struct
+    {
+        const char *group;
+        QString said;
+    } cases[] = {
+        { "Big", overflow.arg("Big") },
+        { "Edge", overflow.arg("Edge") },
+        { "Large", QStringLiteral("(no error)") },
+        { "Flat",
+            QStringLiteral("Flat contains a scan with no variation across the selected SNV range, "
+                           "so it cannot be normalised. Deselect that group or choose a different "
+                           "range.") },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(error_of([&] { prepare_preview_groups(data, DELIVERED, { c.group }, "full"); }),
+            c.said)
+            << c.group;
+}
+
 TEST(Preprocessing, StandardisationOfFewOrFlatRows)
 {
     Matrix one(1, 3);

@@ -264,6 +264,19 @@ const std::vector<Told> &told()
           "every file of a series must share one wavelength axis.",
             "B.sam の波長軸は 908〜1676 nm の 100 点ですが、A.sam の波長軸は 908 nm の 1 点"
             "です。シリーズのファイルはすべて同じ波長軸をもつ必要があります。" },
+        // A name that holds a control character, and values SNV cannot normalise.
+        { "The sample name in row 7 holds a control character (U+0001), which a sample name "
+          "cannot hold.",
+            "7 行目のサンプル名に制御文字 (U+0001) が含まれています。サンプル名には使えない文字"
+            "です。" },
+        { "The sample name in Basalt-1.sam holds a control character (U+0000), which a sample "
+          "name cannot hold.",
+            "Basalt-1.sam のサンプル名に制御文字 (U+0000) が含まれています。サンプル名には使えない"
+            "文字です。" },
+        { "SNV overflows: values too large to normalise in Basalt. Deselect that group or "
+          "rescale the file's values.",
+            "SNV がオーバーフローします: サンプル群 Basalt の値が大きすぎて正規化できません。"
+            "この群の選択を外すか、ファイルの値を小さい桁に直してください。" },
         // Only whole messages match.
         { "Non-numeric spectral value at row 12, column 3. And more.", "" },
         { "Something no reader says.", "" },

@@ -410,13 +410,25 @@ std::vector<PreviewProcessedRow> prepare_preview_groups(const SpectralData &data
         snv_stats = masked_row_stats(data.y_data, snv_range_mask(data.x_vars, snv_range));
         usable = usable_rows(*snv_stats);
     }
-    for (const DemoSampleGroup *group : groups)
-        for (qsizetype row : group->row_indices)
-            if (!usable[size_t(row)])
-                throw Error(message_excerpt(group->name)
-                    + QStringLiteral(" contains a scan with no variation across the selected SNV "
-                                     "range, so it cannot be normalised. Deselect that group or "
-                                     "choose a different range."));
+    for (const DemoSampleGroup *group : groups) {
+        for (qsizetype row : group->row_indices) {
+            if (usable[size_t(row)])
+                continue;
+            // Finite values whose mean or spread is not: the sums overflowed, which is no
+            // lack of variation.
+            const bool overflow
+                = !(snv_stats->finite[size_t(row)] && std::isfinite(snv_stats->sd[row]))
+                && data.y_data.row(row).allFinite();
+            if (overflow)
+                throw Error(QStringLiteral("SNV overflows: values too large to normalise in %1. "
+                                           "Deselect that group or rescale the file's values.")
+                                .arg(message_excerpt(group->name)));
+            throw Error(message_excerpt(group->name)
+                + QStringLiteral(" contains a scan with no variation across the selected SNV "
+                                 "range, so it cannot be normalised. Deselect that group or "
+                                 "choose a different range."));
+        }
+    }
 
     // Every usable scan of the file goes through the recipe, so standardisation sees them all.
     std::vector<Eigen::Index> kept;

@@ -84,7 +84,7 @@ SpectralData load_input(const QString &path)
         const auto m = Eigen::Index(sample.absorbance.size());
         data.x_vars = Eigen::Map<const Vector>(sample.wavelengths.data(), m);
         data.y_data = Eigen::Map<const Matrix>(sample.absorbance.data(), 1, m);
-        data.sample_names = { sample.name.isEmpty() ? path_stem(path) : sample.name };
+        data.sample_names = { micronir_scan_name(sample, path) };
         for (double wl : sample.wavelengths)
             data.variable_names.push_back(QString::number(wl, 'f', 3));
         data.t_meta.demo_source_type = QStringLiteral("MicroNIR .sam");

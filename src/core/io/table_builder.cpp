@@ -206,6 +206,15 @@ void TableBuilder::read_header()
     names_.reserve(rows);
 }
 
+void refuse_control_in_name(const QString &name, qsizetype row_number)
+{
+    if (const std::optional<char16_t> c = control_character_in_name(name)) [[unlikely]]
+        throw Error(QStringLiteral("The sample name in row %1 holds a control character (%2), "
+                                   "which a sample name cannot hold.")
+                        .arg(row_number)
+                        .arg(code_point_text(*c)));
+}
+
 void TableBuilder::add_sample(const CellGrid &rows, qsizetype r, qsizetype row_number)
 {
     const Row row(rows, r);
@@ -213,6 +222,7 @@ void TableBuilder::add_sample(const CellGrid &rows, qsizetype r, qsizetype row_n
         return;
     std::int64_t bytes = TEXT_SLOT_BYTES;
     const QString name = cell_text(rows, r, 0, true, bytes);
+    refuse_control_in_name(name, row_number);
     names_.push_back(name.isEmpty() ? QStringLiteral("Sample_%1").arg(names_.size() + 1) : name);
     if (name.isEmpty())
         bytes += own_text_bytes(names_.back().size());
@@ -284,6 +294,7 @@ double *TableBuilder::plain_rows_storage(qsizetype rows)
 
 void TableBuilder::push_name(const QString &name)
 {
+    refuse_control_in_name(name, row_count_);
     names_.push_back(name.isEmpty() ? QStringLiteral("Sample_%1").arg(names_.size() + 1) : name);
 }
 

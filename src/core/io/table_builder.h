@@ -24,6 +24,9 @@ inline std::int64_t own_text_bytes(qsizetype length)
 // The text without surrounding white space, sharing the original when there is none.
 QString trimmed_text(const QString &text);
 
+// Refuses a sample name that holds a control character other than white space, naming its row.
+void refuse_control_in_name(const QString &name, qsizetype row_number);
+
 // "{row}, column {column}." as the spectral-value messages end.
 QString at_row_column(qsizetype row, qsizetype column);
 

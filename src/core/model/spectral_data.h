@@ -49,4 +49,23 @@ struct SpectralData
     SpectralMeta t_meta;
 };
 
+// The first character of a sample name that no name may hold: a control character other than
+// white space (tab and the line ends a quoted CSV field may span). A name that held one would
+// show two cards alike (a NUL is drawn as nothing) and make an export our own reader refuses.
+inline std::optional<char16_t> control_character_in_name(QStringView name)
+{
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || (u >= 0x7F && u <= 0x9F))
+            return u;
+    }
+    return std::nullopt;
+}
+
+// "U+0000": how a message shows such a character.
+inline QString code_point_text(char16_t c)
+{
+    return QStringLiteral("U+%1").arg(unsigned(c), 4, 16, QLatin1Char('0')).toUpper();
+}
+
 } // namespace norvessa

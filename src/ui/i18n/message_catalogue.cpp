@@ -95,6 +95,14 @@ const std::vector<MessageTranslation> SENTENCES = {
         "{row} 行目、{column} 列目のスペクトル値が有限の数値ではありません。" },
     { "Input has insufficient data rows: {name}", "入力データの行が足りません: {name}" },
     { "Input has no sample rows: {name}", "入力データにサンプルの行がありません: {name}" },
+    { "The sample name in row {row} holds a control character ({character}), which a sample "
+      "name cannot hold.",
+        "{row} 行目のサンプル名に制御文字 ({character}) が含まれています。サンプル名には使えない"
+        "文字です。" },
+    { "The sample name in {name} holds a control character ({character}), which a sample name "
+      "cannot hold.",
+        "{name} のサンプル名に制御文字 ({character}) が含まれています。サンプル名には使えない"
+        "文字です。" },
     { "The sample names and metadata of this table take more than {size} of memory, more than "
       "Norvessa opens.",
         "この表のサンプル名とメタデータは {size} を超えるメモリを必要とし、Norvessa "
@@ -192,6 +200,10 @@ const std::vector<MessageTranslation> SENTENCES = {
       "normalised. Deselect that group or choose a different range.",
         "サンプル群 {name} には、選択した SNV 範囲で値がまったく変化しないスキャンがあるため、"
         "正規化できません。この群の選択を外すか、別の範囲を選んでください。" },
+    { "SNV overflows: values too large to normalise in {name}. Deselect that group or rescale "
+      "the file's values.",
+        "SNV がオーバーフローします: サンプル群 {name} の値が大きすぎて正規化できません。"
+        "この群の選択を外すか、ファイルの値を小さい桁に直してください。" },
     { "The input has a different number of sample names and scans.",
         "入力データのサンプル名とスキャンの数が一致しません。" },
     { "Unknown SNV range: {key}", "SNV 範囲が不明です: {key}" },

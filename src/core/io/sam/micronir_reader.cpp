@@ -1,6 +1,7 @@
 #include "io/sam/micronir_reader.h"
 
 #include "io/file_bytes.h"
+#include "model/spectral_data.h"
 #include "util/error.h"
 #include "util/quoted_literal.h"
 
@@ -257,6 +258,15 @@ MicroNIRSample parse_micronir_file(const QString &path)
     if (bytes.size() > MICRONIR_FILE_LIMIT)
         throw too_large();
     return parse_stream(bytes, type, name);
+}
+
+QString micronir_scan_name(const MicroNIRSample &sample, const QString &path)
+{
+    if (const std::optional<char16_t> c = control_character_in_name(sample.name))
+        throw Error(QStringLiteral("The sample name in %1 holds a control character (%2), which a "
+                                   "sample name cannot hold.")
+                        .arg(path_file_name(path), code_point_text(*c)));
+    return sample.name.isEmpty() ? path_stem(path) : sample.name;
 }
 
 } // namespace norvessa

@@ -92,4 +92,9 @@ MicroNIRSample parse_stream(
 // before the rest is read.
 MicroNIRSample parse_micronir_file(const QString &path);
 
+// The name of the scan read from `path` as an input shows it: the stored name, or the file's
+// name without its extension when the stored one is empty. Fails for a name with a control
+// character other than white space, naming the file.
+QString micronir_scan_name(const MicroNIRSample &sample, const QString &path);
+
 } // namespace norvessa

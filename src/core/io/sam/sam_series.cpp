@@ -118,11 +118,6 @@ bool all_finite(const std::vector<double> &values)
     return accumulated == 0.0;
 }
 
-QString scan_name(const MicroNIRSample &sample, const QString &path)
-{
-    return sample.name.isEmpty() ? path_stem(path) : sample.name;
-}
-
 // The failure of the lowest-numbered file wins, whichever thread met it first, so the message
 // does not depend on the number of threads.
 class FirstFailure
@@ -204,7 +199,7 @@ SpectralData read_series(const QStringList &paths, const SamSeriesOptions &optio
     if (m > 0)
         std::copy(first.absorbance.begin(), first.absorbance.end(), data.y_data.row(0).data());
     std::vector<QString> names(static_cast<size_t>(n));
-    names[0] = scan_name(first, paths.front());
+    names[0] = micronir_scan_name(first, paths.front());
     std::atomic<bool> serials_differ { false };
     count_one();
 
@@ -235,7 +230,12 @@ SpectralData read_series(const QStringList &paths, const SamSeriesOptions &optio
         }
         if (m > 0)
             std::copy(sample.absorbance.begin(), sample.absorbance.end(), data.y_data.row(i).data());
-        names[size_t(i)] = scan_name(sample, path);
+        try {
+            names[size_t(i)] = micronir_scan_name(sample, path);
+        } catch (const Error &e) {
+            failure.offer(i, e);
+            return;
+        }
         if (sample.serial != first.serial)
             serials_differ.store(true, std::memory_order_relaxed);
         count_one();
