@@ -9,10 +9,10 @@
 #include "dialogs/overall_mean_dialog.h"
 #include "dialogs/settings_dialog.h"
 #include "io/input.h"
+#include "page_views.h"
 #include "qt_printers.h"
 #include "widgets/segmented_control.h"
 #include "window/demo_window.h"
-#include "page_views.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

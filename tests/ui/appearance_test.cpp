@@ -3,13 +3,13 @@
 #include "app/spectro_app.h"
 #include "config/settings.h"
 #include "config/theme.h"
-#include "config/window_stylesheet.h"
 #include "io/input.h"
+#include "page_views.h"
 #include "qt_printers.h"
 #include "resources.h"
 #include "widgets/segmented_control.h"
 #include "window/demo_window.h"
-#include "page_views.h"
+#include "window/window_stylesheet.h"
 
 #include <QDialog>
 #include <QFile>

@@ -1,9 +1,9 @@
 // One font family for the Japanese interface: the elements the window's sheet sizes take the
 // Japanese families too, so Latin letters and digits beside kana come from the family of the
 // kana; dialogs the window parents follow, and English brings the application font back.
-#include "page_views.h"
 #include "config/settings.h"
 #include "language_test_access.h"
+#include "page_views.h"
 #include "qt_printers.h"
 
 #include <QApplication>

@@ -2,12 +2,12 @@
 // so do the texts composed from what the route holds (introduction, warnings, the inputs list,
 // the provenance line), as their page would compose them.
 #include "config/settings.h"
+#include "page_views.h"
 #include "qt_printers.h"
 #include "widgets/legend_strip.h"
 #include "widgets/processed_row_widget.h"
 #include "widgets/segmented_control.h"
 #include "window/demo_window.h"
-#include "page_views.h"
 
 #include <QFile>
 #include <QLabel>

@@ -1,11 +1,11 @@
 #include "i18n/localization.h"
 #include "input_files.h"
 #include "io/input.h"
+#include "page_views.h"
 #include "qt_printers.h"
 #include "widgets/group_selection_list.h"
 #include "widgets/rail_step_frame.h"
 #include "window/demo_window.h"
-#include "page_views.h"
 
 #include <QApplication>
 #include <QDir>

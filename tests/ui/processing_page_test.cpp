@@ -3,9 +3,9 @@
 #include "page_views.h"
 #include "processing_page_access.h"
 
+#include "i18n/localization.h"
 #include <QFontInfo>
 #include <algorithm>
-#include "i18n/localization.h"
 
 using namespace norvessa;
 using namespace norvessa::processing_page_test;

@@ -1,11 +1,11 @@
 #include "i18n/localization.h"
 #include "input_files.h"
+#include "page_views.h"
 #include "qt_printers.h"
 #include "widgets/group_selection_list.h"
 #include "widgets/rail_step_frame.h"
 #include "widgets/segmented_control.h"
 #include "window/demo_window.h"
-#include "page_views.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -22,8 +22,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextLayout>
-#include <QToolTip>
 #include <QToolButton>
+#include <QToolTip>
 #include <functional>
 #include <gtest/gtest.h>
 

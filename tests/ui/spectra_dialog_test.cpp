@@ -3,10 +3,10 @@
 // equal to the batch command's table for the same lines.
 #include "results_page_access.h"
 
-#include "config/window_stylesheet.h"
 #include "dialogs/spectra_dialog.h"
 #include "qt_printers.h"
 #include "report/spectra_table.h"
+#include "window/window_stylesheet.h"
 
 #include <QApplication>
 #include <QCheckBox>

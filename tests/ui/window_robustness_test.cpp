@@ -1,8 +1,8 @@
 // One window taking file after file, good and bad in turn, as a long session at the bench
 // would, each good one taken through to a result: it never crashes, every step lands on the
 // page it should, and memory does not creep.
-#include "window/demo_window.h"
 #include "page_views.h"
+#include "window/demo_window.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "dialogs/spectra_dialog.h"
 
-#include "config/window_stylesheet.h"
 #include "util/error.h"
+#include "window/window_stylesheet.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

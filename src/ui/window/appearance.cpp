@@ -4,11 +4,11 @@
 #include "app/display_ratio.h"
 #include "chart/aquagram_chart.h"
 #include "config/settings.h"
-#include "config/window_stylesheet.h"
 #include "dialogs/settings_dialog.h"
 #include "resources.h"
 #include "widgets/processed_row_widget.h"
 #include "widgets/rail_step_frame.h"
+#include "window/window_stylesheet.h"
 
 #include <QAbstractButton>
 #include <QDialog>

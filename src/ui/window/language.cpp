@@ -2,12 +2,12 @@
 #include "window/demo_window.h"
 
 #include "config/settings.h"
-#include "config/window_stylesheet.h"
 #include "dialogs/settings_dialog.h"
 #include "i18n/message_catalogue.h"
 #include "i18n/qt_translations.h"
 #include "util/error.h"
 #include "widgets/rail_step_frame.h"
+#include "window/window_stylesheet.h"
 
 #include <QFont>
 #include <QLabel>

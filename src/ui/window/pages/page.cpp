@@ -12,10 +12,10 @@ namespace norvessa {
 Page::Page(PageHost &host, QWidget *parent)
     : QWidget(parent)
     , host_(host)
-{
-}
+{ }
 
-void Page::restyle(ThemeName, int) { }
+void Page::restyle(ThemeName, int)
+{ }
 
 Page::HeadingRow Page::lay_out_with_heading(const QString &info_topic)
 {

@@ -19,8 +19,8 @@ class PageHost
 {
 public:
     virtual QString t(const QString &key, const QString &english) const = 0;
-    virtual QString tf(const QString &key, const QString &english, const FormatValues &values) const
-        = 0;
+    virtual QString tf(
+        const QString &key, const QString &english, const FormatValues &values) const = 0;
     // A failure's detail as the window shows it (in Japanese, a fixed sentence first).
     virtual QString failure_detail(const QString &message) const = 0;
     // A new "i" button for the topic; the host opens the topic and keeps its texts current.

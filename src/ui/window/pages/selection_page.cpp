@@ -157,9 +157,10 @@ SelectionPage::SelectionPage(PageHost &host, QWidget *parent)
                                    { QStringLiteral("original"), QStringLiteral("Original") } },
             page);
     ui_.group_selection_counter = page_label(QStringLiteral("demoCounter"), page);
-    ui_.view_control = new SegmentedControl({ { QStringLiteral("cards"), QStringLiteral("Cards") },
-                                                { QStringLiteral("list"), QStringLiteral("List") } },
-        page);
+    ui_.view_control
+        = new SegmentedControl({ { QStringLiteral("cards"), QStringLiteral("Cards") },
+                                   { QStringLiteral("list"), QStringLiteral("List") } },
+            page);
     // A screen reader names each choice's group by the label before it.
     ui_.sort_label->setBuddy(ui_.sort_control);
     controls->add_group({ ui_.sort_label, ui_.sort_control }, 12);
@@ -225,9 +226,8 @@ SelectionPage::SelectionPage(PageHost &host, QWidget *parent)
     connect(ui_.view_control, &SegmentedControl::changed, this,
         [this](const QString &mode) { apply_view_mode(mode); });
     connect(ui_.change_file_button, &QPushButton::clicked, this, &SelectionPage::back_requested);
-    connect(ui_.generate_button, &QPushButton::clicked, this, [this] {
-        Q_EMIT continue_requested(checked_groups(), ui_.snv_range_control->current());
-    });
+    connect(ui_.generate_button, &QPushButton::clicked, this,
+        [this] { Q_EMIT continue_requested(checked_groups(), ui_.snv_range_control->current()); });
     connect(ui_.select_all_button, &QPushButton::clicked, this,
         [this] { set_all_checks(Qt::Checked); });
     connect(ui_.clear_selection_button, &QPushButton::clicked, this,

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "window/pages/page.h"
 #include "widgets/check_gestures.h"
+#include "window/pages/page.h"
 
 #include <QString>
 #include <QStringList>
@@ -59,7 +59,8 @@ public:
     // The groups of the opened input; a group keeps its check where one of its name had it.
     void show_groups(const DemoRepeatSummary &summary);
     // The input's name, the introduction and the repeat warnings, composed by the window.
-    void show_input(const QString &source, const QString &introduction, const QStringList &warnings);
+    void show_input(
+        const QString &source, const QString &introduction, const QStringList &warnings);
     // A Continue that failed: the message stays, in the current language, until cleared.
     void show_preparation_failure(const QString &message);
     void clear_preparation_failure();

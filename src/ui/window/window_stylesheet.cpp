@@ -1,4 +1,4 @@
-#include "config/window_stylesheet.h"
+#include "window/window_stylesheet.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -3,8 +3,8 @@
 // with Marine, rgba(0,0,0,40) over rgba(0,112,192,80): alpha 40/255 + 80/255 × (1 − 40/255) =
 // 0.4214 → 107; green (112 × 0.3137 × 0.8431) / 0.4214 = 70.3 → 70.
 #include "config/theme.h"
-#include "config/window_stylesheet.h"
 #include "qt_printers.h"
+#include "window/window_stylesheet.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
