@@ -49,25 +49,50 @@ inline double interpolate(double a, double b, double g)
     return g >= 0.5 ? b - d * (1.0 - g) : a + d * g;
 }
 
-// The two quantiles of `values` (reordered in place), as linear_quantile gives them on the
-// sorted values, found by selection instead of a sort.
-std::pair<double, double> quantile_pair(std::vector<double> &values, double q_low, double q_high)
+// Order statistics k and k + 1 (from 0) of `values` in the order `before`; k + 2 ≤ size.
+// A heap of the k + 2 first: one comparison for most values when k is small, as it is for
+// the tails an interval reads.
+template <typename Before>
+std::pair<double, double> neighbours(
+    const double *values, size_t n, size_t k, Before before, std::vector<double> &heap)
 {
-    const size_t n = values.size();
-    const auto at = [&](size_t from, double q) {
+    heap.assign(values, values + k + 2);
+    std::make_heap(heap.begin(), heap.end(), before);
+    for (size_t i = k + 2; i < n; ++i)
+        if (before(values[i], heap.front())) {
+            std::pop_heap(heap.begin(), heap.end(), before);
+            heap.back() = values[i];
+            std::push_heap(heap.begin(), heap.end(), before);
+        }
+    std::pop_heap(heap.begin(), heap.end(), before);
+    return { heap.front(), heap.back() };
+}
+
+// x[i] and x[i + 1] (x[i] again at the end) of the sorted values.
+std::pair<double, double> sorted_pair(
+    const double *values, size_t n, size_t i, std::vector<double> &heap)
+{
+    if (i + 1 >= n) {
+        const double top = *std::max_element(values, values + n);
+        return { top, top };
+    }
+    if (i + 2 <= n / 2)
+        return neighbours(values, n, i, std::less<double>(), heap);
+    const auto [above, below] = neighbours(values, n, n - 2 - i, std::greater<double>(), heap);
+    return { below, above };
+}
+
+// The two quantiles of `values`, as linear_quantile gives them on the sorted values.
+std::pair<double, double> quantile_pair(
+    const double *values, size_t n, double q_low, double q_high, std::vector<double> &heap)
+{
+    const auto at = [&](double q) {
         const double h = double(n - 1) * q;
         const size_t i = std::min(size_t(h), n - 1);
-        std::nth_element(values.begin() + from, values.begin() + i, values.end());
-        const double a = values[i];
-        const double b = i + 1 < n ? *std::min_element(values.begin() + i + 1, values.end()) : a;
-        return std::make_pair(i, interpolate(a, b, h - double(i)));
+        const auto [a, b] = sorted_pair(values, n, i, heap);
+        return interpolate(a, b, h - double(i));
     };
-    const auto [low_index, low] = at(0, q_low);
-    // Everything past the lower order statistic is at least it, so the upper one is found there.
-    const double h_high = double(n - 1) * q_high;
-    const size_t from = std::min(size_t(h_high), n - 1) > low_index ? low_index + 1 : 0;
-    const double high = at(from, q_high).second;
-    return { low, high };
+    return { at(q_low), at(q_high) };
 }
 
 // Runs work(0) … work(count − 1) on at most `threads` threads (0: the whole pool).
@@ -178,8 +203,10 @@ private:
 // Everything a replicate needs, shared read-only by the tasks.
 struct Setup
 {
-    Matrix processed; // the usable scans after the row-wise steps at the start of the recipe
-    DemoRecipe rest;  // the steps after them
+    // The usable scans after the row-wise steps at the start of the recipe: only the asked
+    // channels when the rest is channel by channel (`fast`), else every column.
+    Matrix processed;
+    DemoRecipe rest;   // the steps after them
     bool fast = false; // `rest` is empty or one standardisation: channels are independent
     bool standardise = false;
     std::vector<GroupPlan> groups; // summary order; groups without a usable scan left out
@@ -187,12 +214,58 @@ struct Setup
     LinePlan lines;
 };
 
-// Per task scratch, for a block of `width` channels.
+// Channels handled together by one pass over a task's draws: their accumulators stay in
+// registers and their scans in the core's own cache.
+constexpr int LANES = 8;
+
+struct GroupSpan
+{
+    Eigen::Index first_row; // of its resampled scans in a replicate
+    Eigen::Index n;
+    int slot; // among the kept group means, or −1
+};
+
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__ELF__)
+// Wider registers where the processor has them; the same additions and multiplications in the
+// same order either way (no fused multiply-add), so every machine gets the same bits.
+#define NORVESSA_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define NORVESSA_WIDE_CLONES
+#endif
+
+// One replicate over one piece of LANES channels: each kept group's sum of its resampled scans
+// into sums[slot · LANES …], and the sum and sum of squares of all of them.
+NORVESSA_WIDE_CLONES
+void piece_sums(const double *piece, const Eigen::Index *rows, const GroupSpan *groups,
+    size_t count, double *sums, double *total_out, double *squares_out)
+{
+    double total[LANES] = {}, squares[LANES] = {};
+    for (size_t g = 0; g < count; ++g) {
+        double acc[LANES] = {};
+        const Eigen::Index *picked = rows + groups[g].first_row;
+        for (Eigen::Index j = 0; j < groups[g].n; ++j) {
+            const double *x = piece + picked[j] * LANES;
+            for (int c = 0; c < LANES; ++c) {
+                acc[c] += x[c];
+                squares[c] += x[c] * x[c];
+            }
+        }
+        for (int c = 0; c < LANES; ++c)
+            total[c] += acc[c];
+        if (groups[g].slot >= 0)
+            std::copy(acc, acc + LANES, sums + size_t(groups[g].slot) * LANES);
+    }
+    std::copy(total, total + LANES, total_out);
+    std::copy(squares, squares + LANES, squares_out);
+}
+
+// Per task scratch.
 struct Scratch
 {
-    Eigen::ArrayXd sum, squares, acc;
-    Matrix means; // kept group means, one row each
-    Matrix nodes; // node values, one row each
+    std::vector<Eigen::Index> rows; // per replicate of the task, its resampled scans
+    std::vector<double> sums; // kept groups x LANES
+    std::vector<Matrix> means; // per replicate: kept group means, one row each
+    std::vector<Matrix> nodes; // per replicate: node values, one row each
     Matrix resampled;
 };
 
@@ -209,48 +282,76 @@ public:
     {
     }
 
-    // Columns [first, first + width) of the asked channels: shifted by their mean over the usable
-    // scans, so the replicate's sums of squares lose nothing to a large common level.
+    // Columns [first, first + width) of the asked channels, in pieces of SUB_BLOCK channels,
+    // shifted by their mean over the usable scans so the replicate's sums of squares lose
+    // nothing to a large common level.
     void start_block(Eigen::Index first, Eigen::Index width)
     {
         first_ = first;
         width_ = width;
         if (!setup_.fast)
             return;
-        block_.resize(setup_.scans, width);
-        for (Eigen::Index c = 0; c < width; ++c)
-            block_.col(c) = setup_.processed.col(channels_[size_t(first + c)]);
-        level_ = block_.colwise().mean().transpose().array();
-        block_.rowwise() -= level_.matrix().transpose();
+        level_.resize(width);
+        pieces_.clear();
+        for (Eigen::Index from = 0; from < width; from += LANES) {
+            const Eigen::Index w = std::min<Eigen::Index>(LANES, width - from);
+            Matrix piece = Matrix::Zero(setup_.scans, LANES);
+            piece.leftCols(w) = setup_.processed.middleCols(first + from, w);
+            const Eigen::RowVectorXd mean = piece.leftCols(w).colwise().mean();
+            piece.leftCols(w).rowwise() -= mean;
+            level_.segment(from, w) = mean.transpose();
+            pieces_.push_back(std::move(piece));
+        }
+        spans_.clear();
+        kept_sizes_.assign(setup_.lines.slot_group.size(), 0);
+        for (const GroupPlan &group : setup_.groups) {
+            // Without a standardisation only the kept groups' own scans matter.
+            if (!setup_.standardise && group.slot < 0)
+                continue;
+            spans_.push_back({ group.first_row, Eigen::Index(group.members.size()), group.slot });
+            if (group.slot >= 0)
+                kept_sizes_[size_t(group.slot)] = Eigen::Index(group.members.size());
+        }
     }
 
-    // Every node's value at the block's channels in replicate b, into scratch.nodes.
-    void run(int b, Scratch &s) const
+    // Every node's value at the block's channels in replicates [b0, b1), into scratch.nodes.
+    void run(int b0, int b1, Scratch &s) const
     {
-        const Eigen::Index w = width_;
-        const size_t kept = setup_.lines.slot_group.size();
-        s.means.resize(Eigen::Index(kept), w);
+        const int count = b1 - b0;
+        const Eigen::Index kept = Eigen::Index(setup_.lines.slot_group.size());
+        s.means.resize(size_t(count));
+        s.nodes.resize(size_t(count));
+        for (int r = 0; r < count; ++r)
+            s.means[size_t(r)].resize(kept, width_);
         if (setup_.fast)
-            fast_group_means(b, s);
+            fast_group_means(b0, b1, s);
         else
-            general_group_means(b, s);
-        s.nodes.resize(Eigen::Index(setup_.lines.nodes.size()), w);
+            for (int r = 0; r < count; ++r)
+                general_group_means(b0 + r, s.means[size_t(r)], s);
+        for (int r = 0; r < count; ++r)
+            evaluate(s.means[size_t(r)], s.nodes[size_t(r)]);
+    }
+
+private:
+    void evaluate(const Matrix &means, Matrix &nodes) const
+    {
+        nodes.resize(Eigen::Index(setup_.lines.nodes.size()), width_);
         for (size_t i = 0; i < setup_.lines.nodes.size(); ++i) {
             const Node &node = setup_.lines.nodes[i];
-            auto out = s.nodes.row(Eigen::Index(i));
+            auto out = nodes.row(Eigen::Index(i));
             switch (node.kind) {
             case RowDerivation::Kind::Group:
-                out = s.means.row(node.slot);
+                out = means.row(node.slot);
                 break;
             case RowDerivation::Kind::Difference:
-                out = s.nodes.row(node.operands[0]) - s.nodes.row(node.operands[1]);
+                out = nodes.row(node.operands[0]) - nodes.row(node.operands[1]);
                 break;
             case RowDerivation::Kind::Average:
             case RowDerivation::Kind::Sum:
                 // As the derived-row operation adds: from zero, operand by operand.
                 out.setZero();
                 for (int operand : node.operands)
-                    out += s.nodes.row(operand);
+                    out += nodes.row(operand);
                 if (node.kind == RowDerivation::Kind::Average)
                     out /= double(node.operands.size());
                 break;
@@ -258,74 +359,82 @@ public:
         }
     }
 
-private:
-    std::uint64_t draw_number(const GroupPlan &group, int b, int s) const
+    std::uint64_t draw_number(const GroupPlan &group, int b) const
     {
-        const std::uint64_t n = group.members.size();
-        return std::uint64_t(settings_.replicates) * group.draws_before + std::uint64_t(b) * n
-            + std::uint64_t(s);
+        return std::uint64_t(settings_.replicates) * group.draws_before
+            + std::uint64_t(b) * group.members.size();
     }
 
-    void fast_group_means(int b, Scratch &s) const
+    // The resampled scans of replicate b, group by group, as rows of the processed matrix.
+    void resample(int b, Eigen::Index *rows) const
     {
-        const Eigen::Index w = width_;
-        s.sum.setZero(w);
-        s.squares.setZero(w);
-        s.acc.resize(w);
-        const std::uint64_t seed = settings_.seed;
         for (const GroupPlan &group : setup_.groups) {
             // Without a standardisation only the kept groups' own scans matter.
-            if (!setup_.standardise && group.slot < 0)
+            if (setup_.fast && !setup_.standardise && group.slot < 0)
                 continue;
             const int n = int(group.members.size());
-            s.acc.setZero();
-            const std::uint64_t k0 = draw_number(group, b, 0);
-            for (int j = 0; j < n; ++j) {
-                const Eigen::Index row = group.members[size_t(index_of_draw(draw(seed, k0 + j), n))];
-                const double *x = block_.data() + row * w;
+            const std::uint64_t k0 = draw_number(group, b);
+            Eigen::Index *out = rows + group.first_row;
+            for (int j = 0; j < n; ++j)
+                out[j] = group.members[size_t(index_of_draw(draw(settings_.seed, k0 + j), n))];
+        }
+    }
+
+    void fast_group_means(int b0, int b1, Scratch &s) const
+    {
+        const Eigen::Index scans = setup_.scans;
+        const int count = b1 - b0;
+        s.rows.resize(size_t(count) * size_t(scans));
+        for (int r = 0; r < count; ++r)
+            resample(b0 + r, s.rows.data() + size_t(r) * size_t(scans));
+        const size_t kept = setup_.lines.slot_group.size();
+        s.sums.resize(kept * LANES);
+        double total_sum[LANES], squares[LANES];
+        const double total = double(scans);
+        for (size_t p = 0; p < pieces_.size(); ++p) {
+            const Eigen::Index from = Eigen::Index(p) * LANES;
+            const Eigen::Index w = std::min<Eigen::Index>(LANES, width_ - from);
+            for (int r = 0; r < count; ++r) {
+                piece_sums(pieces_[p].data(), s.rows.data() + size_t(r) * size_t(scans),
+                    spans_.data(), spans_.size(), s.sums.data(), total_sum, squares);
+                Matrix &means = s.means[size_t(r)];
+                for (size_t slot = 0; slot < kept; ++slot) {
+                    const double n = double(kept_sizes_[slot]);
+                    for (Eigen::Index c = 0; c < w; ++c)
+                        means(Eigen::Index(slot), from + c) = s.sums[slot * LANES + size_t(c)] / n;
+                }
                 for (Eigen::Index c = 0; c < w; ++c) {
-                    s.acc[c] += x[c];
-                    s.squares[c] += x[c] * x[c];
+                    auto column = means.col(from + c).array();
+                    if (!setup_.standardise) {
+                        column += level_[from + c];
+                        continue;
+                    }
+                    if (scans < 2) {
+                        column.setZero();
+                        continue;
+                    }
+                    const double mean = total_sum[c] / total;
+                    const double sd = std::sqrt(
+                        std::max(0.0, (squares[c] - total_sum[c] * mean) / (total - 1.0)));
+                    // Compared as the standardisation does: a flat or undefined spread is zero.
+                    if (sd > FLAT_SPREAD)
+                        column = (column - mean) / sd;
+                    else
+                        column.setZero();
                 }
             }
-            s.sum += s.acc;
-            if (group.slot >= 0)
-                s.means.row(group.slot) = (s.acc / double(n)).matrix().transpose();
-        }
-        const double total = double(setup_.scans);
-        if (!setup_.standardise) {
-            s.means.rowwise() += level_.matrix().transpose();
-            return;
-        }
-        if (setup_.scans < 2) {
-            s.means.setZero();
-            return;
-        }
-        const Eigen::ArrayXd mean = s.sum / total;
-        const Eigen::ArrayXd variance
-            = ((s.squares - s.sum * mean) / (total - 1.0)).max(0.0);
-        const Eigen::ArrayXd sd = variance.sqrt();
-        for (Eigen::Index c = 0; c < w; ++c) {
-            auto column = s.means.col(c).array();
-            if (sd[c] > FLAT_SPREAD)
-                column = (column - mean[c]) / sd[c];
-            else
-                column.setZero();
         }
     }
 
     // Any other recipe: the whole replicate matrix through the remaining steps.
-    void general_group_means(int b, Scratch &s) const
+    void general_group_means(int b, Matrix &means, Scratch &s) const
     {
         const Matrix &processed = setup_.processed;
+        s.rows.resize(size_t(setup_.scans));
+        resample(b, s.rows.data());
         s.resampled.resize(setup_.scans, processed.cols());
-        for (const GroupPlan &group : setup_.groups) {
-            const int n = int(group.members.size());
-            const std::uint64_t k0 = draw_number(group, b, 0);
-            for (int j = 0; j < n; ++j)
-                s.resampled.row(group.first_row + j)
-                    = processed.row(group.members[size_t(index_of_draw(draw(settings_.seed, k0 + j), n))]);
-        }
+        for (Eigen::Index i = 0; i < setup_.scans; ++i)
+            s.resampled.row(i) = processed.row(s.rows[size_t(i)]);
         const Matrix done = apply_preview_recipe(s.resampled, wavelengths_, setup_.rest, range_key_);
         for (size_t slot = 0; slot < setup_.lines.slot_group.size(); ++slot) {
             const GroupPlan &group = setup_.groups[size_t(setup_.lines.slot_group[slot])];
@@ -335,7 +444,7 @@ private:
                 double sum = 0.0;
                 for (Eigen::Index j = 0; j < n; ++j)
                     sum += done(group.first_row + j, channel);
-                s.means(Eigen::Index(slot), c) = sum / double(n);
+                means(Eigen::Index(slot), c) = sum / double(n);
             }
         }
     }
@@ -347,12 +456,43 @@ private:
     const IntervalSettings &settings_;
     Eigen::Index first_ = 0;
     Eigen::Index width_ = 0;
-    Matrix block_;
+    std::vector<Matrix> pieces_; // scans x LANES, the last one padded with zeros
     Eigen::ArrayXd level_;
+    std::vector<GroupSpan> spans_;
+    std::vector<Eigen::Index> kept_sizes_;
 };
 
+// Mean and sample SD of each row over the masked columns, two passes as SNV takes them.
+void masked_row_stats(const Matrix &scans, const ColumnMask &mask, int threads, Vector &mean,
+    Vector &sd)
+{
+    std::vector<Eigen::Index> columns;
+    for (Eigen::Index c = 0; c < mask.size(); ++c)
+        if (mask[c])
+            columns.push_back(c);
+    const double k = double(columns.size());
+    mean.resize(scans.rows());
+    sd.resize(scans.rows());
+    const int tasks = int((scans.rows() + 255) / 256);
+    run_tasks(tasks, threads, [&](int task) {
+        const Eigen::Index end = std::min(scans.rows(), Eigen::Index(task + 1) * 256);
+        for (Eigen::Index i = Eigen::Index(task) * 256; i < end; ++i) {
+            double total = 0.0;
+            for (Eigen::Index c : columns)
+                total += scans(i, c);
+            const double m = total / k;
+            double squares = 0.0;
+            for (Eigen::Index c : columns)
+                squares += (scans(i, c) - m) * (scans(i, c) - m);
+            mean[i] = m;
+            sd[i] = std::sqrt(squares / (k - 1.0));
+        }
+    });
+}
+
 Setup make_setup(const SpectralData &data, const DemoRepeatSummary &summary,
-    const DemoRecipe &recipe, const QString &range_key, const std::vector<PreviewProcessedRow> &rows)
+    const DemoRecipe &recipe, const QString &range_key, const std::vector<PreviewProcessedRow> &rows,
+    const std::vector<Eigen::Index> &channels, int threads)
 {
     const Eigen::Index scans = data.y_data.rows();
     if (data.sample_names.size() != scans)
@@ -383,12 +523,27 @@ Setup make_setup(const SpectralData &data, const DemoRepeatSummary &summary,
         recipe.per_transform.mid(row_wise) };
     setup.standardise = setup.rest.transforms == QStringList { STANDARDIZE_STEP };
     setup.fast = setup.rest.transforms.isEmpty() || setup.standardise;
-    const Matrix usable_scans = Eigen::Index(kept.size()) == scans
-        ? data.y_data
-        : Matrix(data.y_data(kept, Eigen::all));
-    setup.processed = first.transforms.isEmpty()
-        ? usable_scans
-        : apply_preview_recipe(usable_scans, data.x_vars, first, range_key);
+    if (setup.fast && row_wise <= 1) {
+        // Only the asked channels are needed, and one SNV needs only each scan's mean and SD.
+        Vector mean = Vector::Zero(scans), sd = Vector::Ones(scans);
+        if (row_wise == 1)
+            masked_row_stats(data.y_data, snv_range_mask(data.x_vars, range_key), threads, mean,
+                sd);
+        setup.processed.resize(Eigen::Index(kept.size()), Eigen::Index(channels.size()));
+        for (size_t i = 0; i < kept.size(); ++i)
+            for (size_t c = 0; c < channels.size(); ++c)
+                setup.processed(Eigen::Index(i), Eigen::Index(c))
+                    = (data.y_data(kept[i], channels[c]) - mean[kept[i]]) / sd[kept[i]];
+    } else {
+        const Matrix usable_scans = Eigen::Index(kept.size()) == scans
+            ? data.y_data
+            : Matrix(data.y_data(kept, Eigen::all));
+        setup.processed = first.transforms.isEmpty()
+            ? usable_scans
+            : apply_preview_recipe(usable_scans, data.x_vars, first, range_key);
+        if (setup.fast)
+            setup.processed = Matrix(setup.processed(Eigen::all, channels));
+    }
     setup.scans = Eigen::Index(kept.size());
 
     QHash<QString, int> group_index;
@@ -457,7 +612,8 @@ IntervalResult compute_intervals(const SpectralData &data, const DemoRepeatSumma
         if (channel < 0 || channel >= data.y_data.cols())
             throw Error(QStringLiteral("Interval channels do not match the wavelength grid."));
 
-    const Setup setup = make_setup(data, summary, recipe, range_key, rows);
+    const Setup setup
+        = make_setup(data, summary, recipe, range_key, rows, channels, settings.threads);
     const int B = settings.replicates;
     const Eigen::Index width = Eigen::Index(channels.size());
     const size_t line_count = rows.size();
@@ -517,23 +673,29 @@ IntervalResult compute_intervals(const SpectralData &data, const DemoRepeatSumma
             if (cancelled())
                 return;
             Scratch scratch;
-            Eigen::ArrayXd mean(w);
-            const int end = std::min(B, (task + 1) * REPLICATES_PER_TASK);
-            for (int b = task * REPLICATES_PER_TASK; b < end; ++b) {
-                runner.run(b, scratch);
-                mean.setZero();
-                for (size_t s = 0; s < computed.size(); ++s) {
-                    const auto row
-                        = scratch.nodes.row(setup.lines.line_node[computed[s]]).array();
-                    for (Eigen::Index c = 0; c < w; ++c)
-                        values[(s * size_t(w) + size_t(c)) * size_t(B) + size_t(b)] = row[c];
-                    mean += row.transpose();
+            const int b0 = task * REPLICATES_PER_TASK;
+            const int b1 = std::min(B, b0 + REPLICATES_PER_TASK);
+            runner.run(b0, b1, scratch);
+            // A task's replicates of one line and channel lie side by side.
+            for (size_t s = 0; s < computed.size(); ++s) {
+                const Eigen::Index node = setup.lines.line_node[computed[s]];
+                for (Eigen::Index c = 0; c < w; ++c) {
+                    double *out = values.data() + (s * size_t(w) + size_t(c)) * size_t(B);
+                    for (int b = b0; b < b1; ++b)
+                        out[b] = scratch.nodes[size_t(b - b0)](node, c);
                 }
-                if (overall_available) {
-                    mean /= double(line_count);
-                    const size_t s = computed.size();
-                    for (Eigen::Index c = 0; c < w; ++c)
-                        values[(s * size_t(w) + size_t(c)) * size_t(B) + size_t(b)] = mean[c];
+            }
+            if (overall_available) {
+                const size_t s = computed.size();
+                for (Eigen::Index c = 0; c < w; ++c) {
+                    double *out = values.data() + (s * size_t(w) + size_t(c)) * size_t(B);
+                    for (int b = b0; b < b1; ++b) {
+                        const Matrix &nodes = scratch.nodes[size_t(b - b0)];
+                        double mean = 0.0;
+                        for (size_t l : computed)
+                            mean += nodes(setup.lines.line_node[l], c);
+                        out[b] = mean / double(line_count);
+                    }
                 }
             }
         });
@@ -541,13 +703,12 @@ IntervalResult compute_intervals(const SpectralData &data, const DemoRepeatSumma
             return result;
         const int cells = int(series * size_t(w));
         run_tasks((cells + 15) / 16, settings.threads, [&](int task) {
-            std::vector<double> sample;
+            std::vector<double> heap;
             for (int cell = task * 16; cell < std::min(cells, task * 16 + 16); ++cell) {
                 const size_t s = size_t(cell) / size_t(w);
                 const Eigen::Index c = first + Eigen::Index(size_t(cell) % size_t(w));
                 const double *from = values.data() + size_t(cell) * size_t(B);
-                sample.assign(from, from + B);
-                const auto [low, high] = quantile_pair(sample, q_low, q_high);
+                const auto [low, high] = quantile_pair(from, size_t(B), q_low, q_high, heap);
                 LineInterval &line
                     = s < computed.size() ? result.lines[computed[s]] : *result.overall_mean;
                 line.lower[c] = low;
