@@ -1,8 +1,8 @@
 #include "render/round_line_raster.h"
 
-#include "render/chart_tasks.h"
+#include "util/parallel_tasks.h"
 
-#include <QThread>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -313,13 +313,12 @@ void draw_band(uint32_t *pixels, int width, const BandSegment *begin, const Band
 
 } // namespace
 
-void draw_round_lines_on_threads(
-    QImage &image, const std::vector<RoundLine> &lines, double width, int threads)
+void draw_round_lines(QImage &image, const std::vector<RoundLine> &lines, double width)
 {
     if (image.isNull() || lines.empty())
         return;
     Q_ASSERT(image.format() == QImage::Format_ARGB32_Premultiplied);
-    threads = std::max(1, threads);
+    const int threads = task_threads();
     const double ratio = image.devicePixelRatio();
     const int columns = image.width();
     const int rows = image.height();
@@ -366,7 +365,7 @@ void draw_round_lines_on_threads(
     thread_local std::vector<uint32_t> shades_store;
     std::vector<uint32_t> &shades = shades_store; // the caller's, also on the helpers
     shades.resize(lines.size() * 256);
-    run_chart_tasks(chunks, threads, [&](int chunk) {
+    run_in_parallel(chunks, [&](int chunk) {
         size_t *count = counts.data() + size_t(chunk) * size_t(band_count);
         const auto [from, to] = chunk_lines(chunk);
         for (size_t l = from; l < to; ++l) {
@@ -395,7 +394,7 @@ void draw_round_lines_on_threads(
     thread_local std::vector<BandSegment> banded_store;
     std::vector<BandSegment> &banded = banded_store; // the caller's, also on the helpers
     banded.resize(band_start.back());
-    run_chart_tasks(chunks, threads, [&](int chunk) {
+    run_in_parallel(chunks, [&](int chunk) {
         size_t *at = counts.data() + size_t(chunk) * size_t(band_count);
         for_each_placed(chunk, [&](size_t l, QPointF a, QPointF b, int first, int last) {
             const BandSegment entry { make_segment(a, b), static_cast<int>(l) };
@@ -414,18 +413,13 @@ void draw_round_lines_on_threads(
         return band_start[size_t(a) + 1] - band_start[size_t(a)]
             > band_start[size_t(b) + 1] - band_start[size_t(b)];
     });
-    run_chart_tasks(band_count, threads, [&](int task) {
+    run_in_parallel(band_count, [&](int task) {
         const int band = order[static_cast<size_t>(task)];
         const int top = band * band_rows;
         draw_band(pixels, columns, banded.data() + band_start[size_t(band)],
             banded.data() + band_start[size_t(band) + 1], colors, shades.data(), half_width, top,
             std::min(rows, top + band_rows));
     });
-}
-
-void draw_round_lines(QImage &image, const std::vector<RoundLine> &lines, double width)
-{
-    draw_round_lines_on_threads(image, lines, width, std::max(1, QThread::idealThreadCount()));
 }
 
 } // namespace norvessa

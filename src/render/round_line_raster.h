@@ -23,12 +23,8 @@ struct RoundLine
 
 // Draws `lines` in order (later over earlier) with a pen `width` logical pixels wide onto
 // `image` (Format_ARGB32_Premultiplied; its device pixel ratio maps logical to image pixels).
-// Bands of rows are drawn on every core while the caller waits; each pixel depends on its own
-// row only, so the picture is the same as on one thread.
+// Bands of rows are drawn on the task threads while the caller waits; each pixel depends on its
+// own row only, so the picture is the same at any thread count.
 void draw_round_lines(QImage &image, const std::vector<RoundLine> &lines, double width);
-
-// The same on at most `threads` threads, the caller's included (1: the caller's alone).
-void draw_round_lines_on_threads(
-    QImage &image, const std::vector<RoundLine> &lines, double width, int threads);
 
 } // namespace norvessa

@@ -1,10 +1,7 @@
 #include "render/spectra_lines.h"
 
-#include "render/chart_tasks.h"
 #include "render/round_line_raster.h"
-
-#include <QThread>
-#include <QThreadPool>
+#include "util/parallel_tasks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -267,10 +264,10 @@ void draw_open_lines(QImage &image, const std::vector<OpenLine> &lines, double w
                 close_run(strip, runs[size_t(strip)].first, runs[size_t(strip)].second);
     };
     const size_t line_count = lines.size();
-    const int threads = std::max(1, QThread::idealThreadCount());
+    const int threads = task_threads();
     // Runs of a few lines per task: enough to share out, few enough to hand out cheaply.
     const int tasks = int(std::min<size_t>(line_count, size_t(threads) * 8));
-    run_chart_tasks(tasks, threads, [&](int task) {
+    run_in_parallel(tasks, [&](int task) {
         const size_t from = line_count * size_t(task) / size_t(tasks);
         const size_t to = line_count * size_t(task + 1) / size_t(tasks);
         for (size_t l = from; l < to; ++l)
@@ -298,22 +295,6 @@ void draw_open_lines(QImage &image, const std::vector<OpenLine> &lines, double w
     }
 }
 
-namespace {
-
-// One thread for every chart's lines in turn: the rasteriser keeps its buffers per calling
-// thread, so they are kept once, and a drawing never waits for a thread to start.
-struct LinesThread : QThreadPool
-{
-    LinesThread()
-    {
-        setMaxThreadCount(1);
-        setExpiryTimeout(-1);
-    }
-};
-Q_GLOBAL_STATIC(LinesThread, lines_thread)
-
-} // namespace
-
 struct OpenLinesDrawing::Job
 {
     QImage image;
@@ -330,7 +311,7 @@ void OpenLinesDrawing::start(QImage image, std::vector<OpenLine> lines, double w
     job_->lines = std::move(lines);
     job_->width = width;
     finished_ = job_->done.get_future();
-    lines_thread()->start([job = job_] {
+    start_on_task_pool([job = job_] {
         try {
             draw_open_lines(job->image, job->lines, job->width);
             job->done.set_value();

@@ -34,7 +34,7 @@ std::vector<int> simplified_indices(const QPointF *points, int count, double tol
 void draw_open_lines(QImage &image, const std::vector<OpenLine> &lines, double width,
     double tolerance = 0.35, int strip_rows = 0);
 
-// draw_open_lines() with the default tolerance and strips on a thread kept for it (which
+// draw_open_lines() with the default tolerance and strips on a thread of the task pool (which
 // spreads the work over the pool as usual), so that the caller can paint the rest of a picture
 // meanwhile. The lines' points must stay as they are until take() or the drawing's end.
 class OpenLinesDrawing

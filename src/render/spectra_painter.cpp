@@ -1,13 +1,12 @@
 #include "render/spectra_painter.h"
 
 #include "model/wamacs.h"
-#include "render/chart_tasks.h"
 #include "util/number_format.h"
+#include "util/parallel_tasks.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPolygonF>
-#include <QThread>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -126,9 +125,9 @@ std::vector<OpenLine> spectra_open_lines(
         xs[size_t(i)] = (data.wavelengths[i] - scene.view.low) * sx;
     std::vector<OpenLine> lines(shown.size());
     // Each line's points are its own arithmetic, so runs of lines go to every core.
-    const int threads = std::max(1, QThread::idealThreadCount());
+    const int threads = task_threads();
     const int tasks = int(std::min<size_t>(shown.size(), size_t(threads) * 4));
-    run_chart_tasks(tasks, threads, [&](int task) {
+    run_in_parallel(tasks, [&](int task) {
         const size_t to = shown.size() * size_t(task + 1) / size_t(tasks);
         for (size_t s = shown.size() * size_t(task) / size_t(tasks); s < to; ++s) {
             const SpectraChartLine &line = data.lines[size_t(shown[s])];

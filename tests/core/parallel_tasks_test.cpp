@@ -21,20 +21,27 @@ TEST(ParallelTasks, EveryIndexRunsOnce)
 }
 
 // A failing index stops nothing else, and the failure reaches the caller only after every index
-// has run: nothing is left touching the caller's data once the call returns.
+// has run: nothing is left touching the caller's data once the call returns. The same on one
+// thread, where the caller runs them all itself.
 TEST(ParallelTasks, AFailureIsPassedOnOnceAllHaveRun)
 {
-    constexpr int count = 200;
-    std::vector<std::atomic<int>> runs(count);
-    const auto work = [&](int i) {
-        if (i % 50 == 7)
-            throw std::runtime_error("index " + std::to_string(i));
-        std::this_thread::yield();
-        ++runs[size_t(i)];
-    };
-    EXPECT_THROW(run_in_parallel(count, work), std::runtime_error);
-    for (int i = 0; i < count; ++i)
-        EXPECT_EQ(runs[size_t(i)].load(), i % 50 == 7 ? 0 : 1) << "index " << i;
+    const int all = task_threads();
+    for (const int threads : { 1, 2, all }) {
+        const TaskThreadsOverride on(threads);
+        EXPECT_EQ(task_threads(), threads);
+        constexpr int count = 200;
+        std::vector<std::atomic<int>> runs(count);
+        const auto work = [&](int i) {
+            if (i % 50 == 7)
+                throw std::runtime_error("index " + std::to_string(i));
+            std::this_thread::yield();
+            ++runs[size_t(i)];
+        };
+        EXPECT_THROW(run_in_parallel(count, work), std::runtime_error);
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(runs[size_t(i)].load(), i % 50 == 7 ? 0 : 1) << "index " << i << " on " << threads;
+    }
+    EXPECT_EQ(task_threads(), all);
 }
 
 } // namespace

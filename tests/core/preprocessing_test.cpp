@@ -6,8 +6,11 @@
 #include "error_of.h"
 #include "qt_printers.h"
 #include "util/error.h"
+#include "util/parallel_tasks.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace norvessa {
 namespace {
@@ -113,13 +116,10 @@ TEST(Preprocessing, MatchesNumpyOnTheWorkbookTwin)
     }
 }
 
-// A file large enough that its rows and columns are shared among threads gives what the same
-// steps give one scan and one wavelength at a time (to rounding: a row's sum is taken in an
-// order that depends on where in memory the row sits), and to the bit what the general steps
-// give over a copy of the usable scans (128 wavelengths, so a row sits alike in both).
-TEST(Preprocessing, LargeFilesGiveTheValuesOfOneScanAtATime)
+// `groups` groups G0, G1, … of `repeats` scans over `points` wavelengths, smooth and all
+// different, large enough to be shared among threads.
+SpectralData wavy_file(int groups, int repeats, int points)
 {
-    constexpr int groups = 800, repeats = 3, points = 128;
     SpectralData data;
     data.x_vars = Vector::LinSpaced(points, 1100.0, 1700.0);
     data.y_data.resize(groups * repeats, points);
@@ -128,6 +128,17 @@ TEST(Preprocessing, LargeFilesGiveTheValuesOfOneScanAtATime)
         for (int c = 0; c < points; ++c)
             data.y_data(r, c) = 0.4 + 0.3 * std::sin(0.05 * c + 0.7 * r) + 1e-3 * ((r * c) % 7);
     }
+    return data;
+}
+
+// A file large enough that its rows and columns are shared among threads gives what the same
+// steps give one scan and one wavelength at a time (to rounding: a row's sum is taken in an
+// order that depends on where in memory the row sits), and to the bit what the general steps
+// give over a copy of the usable scans (128 wavelengths, so a row sits alike in both).
+TEST(Preprocessing, LargeFilesGiveTheValuesOfOneScanAtATime)
+{
+    constexpr int groups = 800, repeats = 3, points = 128;
+    SpectralData data = wavy_file(groups, repeats, points);
     data.y_data.row(5).setConstant(0.25); // flat: group G1 cannot be chosen, its scan is left out
     QStringList chosen;
     for (int g = 0; g < groups; g += 3)
@@ -172,6 +183,43 @@ TEST(Preprocessing, LargeFilesGiveTheValuesOfOneScanAtATime)
                 sum += scans.row(first + k - (first > 5 ? 1 : 0)).transpose();
             ASSERT_TRUE(agrees(rows[i].values, Vector(sum / double(repeats))))
                 << rows[i].name.toStdString();
+        }
+    }
+}
+
+bool same_bits(const Matrix &a, const Matrix &b)
+{
+    return a.rows() == b.rows() && a.cols() == b.cols()
+        && std::memcmp(a.data(), b.data(), size_t(a.size()) * sizeof(double)) == 0;
+}
+
+// How many threads share the work changes nothing in the prepared values, to the bit: a sum
+// over the scans taken in per-thread pieces would round differently at another count.
+TEST(Preprocessing, PreparedValuesAreTheSameBitsAtEveryThreadCount)
+{
+    constexpr int groups = 700;
+    const SpectralData data = wavy_file(groups, 3, 130);
+    QStringList chosen;
+    for (int g = 0; g < groups; g += 2)
+        chosen << QStringLiteral("G%1").arg(g);
+    const int all = task_threads();
+    for (const auto &[recipe, range] : { std::pair { DELIVERED, "first_overtone" },
+             std::pair { recipe_of({ "snv_full_range" }), "full" },
+             std::pair { recipe_of({ "standardize_columns" }), "full" } }) {
+        SCOPED_TRACE(recipe.transforms.join('+').toStdString() + " " + range);
+        Matrix first_rows, first_stepped;
+        for (const int threads : { 1, 2, 3, all }) {
+            SCOPED_TRACE(threads);
+            const TaskThreadsOverride on(threads);
+            const Matrix rows = rows_matrix(prepare_preview_groups(data, recipe, chosen, range));
+            const Matrix stepped = apply_preview_recipe(data.y_data, data.x_vars, recipe, range);
+            ASSERT_EQ(rows.rows(), chosen.size());
+            if (threads == 1) {
+                first_rows = rows;
+                first_stepped = stepped;
+            }
+            EXPECT_TRUE(same_bits(rows, first_rows));
+            EXPECT_TRUE(same_bits(stepped, first_stepped));
         }
     }
 }

@@ -1,6 +1,7 @@
 // The round-line rasteriser that draws the chart's lines: the same picture on any number of
 // threads, and a pen width in logical pixels at every device pixel ratio.
 #include "render/round_line_raster.h"
+#include "util/parallel_tasks.h"
 
 #include <QImage>
 #include <cmath>
@@ -62,10 +63,16 @@ TEST(RoundLineRaster, EveryThreadCountDrawsTheSinglethreadedPicture)
         const std::vector<QPointF> points = star_points(c.size, 300);
         const std::vector<RoundLine> lines = lines_of(points);
         QImage single = blank(c.size, c.ratio);
-        draw_round_lines_on_threads(single, lines, 3.0, 1);
+        {
+            const TaskThreadsOverride on(1);
+            draw_round_lines(single, lines, 3.0);
+        }
         for (int threads : { 2, 7, 64 }) {
             QImage many = blank(c.size, c.ratio);
-            draw_round_lines_on_threads(many, lines, 3.0, threads);
+            {
+                const TaskThreadsOverride on(threads);
+                draw_round_lines(many, lines, 3.0);
+            }
             EXPECT_TRUE(many == single) << c.size.width() << "x" << c.size.height() << " at "
                                         << c.ratio << " on " << threads << " threads";
         }

@@ -1,6 +1,7 @@
 // The round-line rasteriser against a plain pixel-by-pixel one (kept here as it was first
 // written): every pixel the same, over random lines at every pen width and device pixel ratio.
 #include "render/round_line_raster.h"
+#include "util/parallel_tasks.h"
 
 #include <QImage>
 #include <algorithm>
@@ -330,7 +331,10 @@ TEST(RoundLineRaster, DrawsThePlainRasterisersPicture)
             plain::draw(expected, lines, c.width);
             for (int threads : { 1, 5 }) {
                 QImage drawn = blank(c.pixels, c.ratio, fill);
-                draw_round_lines_on_threads(drawn, lines, c.width, threads);
+                {
+                    const TaskThreadsOverride on(threads);
+                    draw_round_lines(drawn, lines, c.width);
+                }
                 EXPECT_TRUE(drawn == expected)
                     << c.pixels.width() << "x" << c.pixels.height() << " at " << c.ratio
                     << ", width " << c.width << ", shape " << c.shape << ", fill " << std::hex
@@ -373,8 +377,10 @@ TEST(RoundLineRaster, CoverageIsTheStrokesShareOfEachPixel)
         SCOPED_TRACE(c.name);
         const QSize pixels(int(100 * c.ratio), int(70 * c.ratio));
         QImage image = blank(pixels, c.ratio, 0);
-        draw_round_lines_on_threads(
-            image, { { c.points.data(), int(c.points.size()), 0xff000000 } }, c.width, 1);
+        {
+            const TaskThreadsOverride on(1);
+            draw_round_lines(image, { { c.points.data(), int(c.points.size()), 0xff000000 } }, c.width);
+        }
 
         // The distance from a point of the image to the stroke's middle line, in image pixels.
         std::vector<QPointF> device;

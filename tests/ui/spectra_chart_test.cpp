@@ -1,6 +1,7 @@
 #include "chart/spectra_chart.h"
 
 #include "qt_printers.h"
+#include "util/parallel_tasks.h"
 
 #include <QTest>
 #include <QWheelEvent>
@@ -147,6 +148,40 @@ TEST_F(SpectraChartTest, WheelStepsPreviewTheLinesUntilTheyPause)
     EXPECT_FALSE(stretched == exact()) << "the stretched lines are not the lines drawn anew";
     EXPECT_TRUE(QTest::qWaitFor([&] { return !chart.is_previewing(); }, 2000));
     EXPECT_TRUE(shown() == exact());
+}
+
+// The chart's line points are worked out, and the lines drawn, on the task threads: at one,
+// two, three and every thread the picture is the same, and every line is in it in its colour.
+TEST(SpectraChartThreads, ThePictureIsTheSameAtEveryThreadCountWithEveryLine)
+{
+    constexpr int count = 61; // a count that no number of runs of lines divides
+    SpectraChartData data;
+    data.wavelengths = Vector::LinSpaced(61, 1300.0, 1600.0);
+    for (int i = 0; i < count; ++i)
+        data.lines.push_back({ QStringLiteral("L%1").arg(i), QColor(4 * i, 250 - 4 * i, 100 + i),
+            Vector::Constant(61, double(i)), Vector() });
+    const int all = task_threads();
+    QImage first;
+    for (const int threads : { 1, 2, 3, all }) {
+        SCOPED_TRACE(threads);
+        const TaskThreadsOverride on(threads);
+        SpectraChart chart;
+        chart.resize(800, 500);
+        chart.set_data(data);
+        // At twice the pixels the 1.5 px line holds a row of its colour alone, wherever it lies.
+        const QImage image = chart.picture(2.0);
+        const int x = int(2 * chart.x_of(1333.0));
+        for (int i = 0; i < count; ++i) {
+            const int y = int(2 * chart.y_of(double(i)));
+            const QColor want = data.lines[size_t(i)].color;
+            EXPECT_TRUE(image.pixelColor(x, y - 1) == want || image.pixelColor(x, y) == want
+                || image.pixelColor(x, y + 1) == want)
+                << "line " << i;
+        }
+        if (first.isNull())
+            first = image;
+        EXPECT_TRUE(image == first);
+    }
 }
 
 TEST(SpectraView, ZoomAndPanStayWithinTheGrid)

@@ -1,6 +1,7 @@
 #include "render/spectra_lines.h"
 
 #include "render/round_line_raster.h"
+#include "util/parallel_tasks.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -141,6 +142,39 @@ TEST(SpectraLines, DrawingOnItsOwnThreadGivesTheSamePicture)
         EXPECT_EQ(largest_difference(image, in_place).first, 0);
     }
     EXPECT_TRUE(drawing.take().isNull());
+}
+
+// The lines are shared among the task threads in runs of lines: at one, two, three and every
+// thread the picture is the same, and every line is in it. 61 level lines, three rows apart,
+// each in a colour of its own: a count that no number of runs divides.
+TEST(SpectraLines, EveryThreadCountDrawsEveryLine)
+{
+    constexpr int count = 61;
+    const QSize size(120, 3 * count + 4);
+    std::vector<std::vector<QPointF>> lines;
+    std::vector<OpenLine> open;
+    for (int i = 0; i < count; ++i) {
+        const double y = 3.0 * i + 3.5; // row 3i + 3 lies wholly inside the 1.5 px line
+        lines.push_back({ { -10.0, y }, { 60.0, y }, { 130.0, y } });
+    }
+    for (int i = 0; i < count; ++i)
+        open.push_back({ lines[size_t(i)].data(), 3, qRgb(4 * i, 250 - 4 * i, 100 + i) });
+    const int all = task_threads();
+    QImage first;
+    for (const int threads : { 1, 2, 3, all }) {
+        SCOPED_TRACE(threads);
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            const TaskThreadsOverride on(threads);
+            draw_open_lines(image, open, 1.5);
+        }
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(image.pixel(60, 3 * i + 3), open[size_t(i)].color) << "line " << i;
+        if (first.isNull())
+            first = image;
+        EXPECT_EQ(largest_difference(image, first).first, 0);
+    }
 }
 
 TEST(SpectraLines, LineEndsInsideTheImageAreSquaredOffOnlyAtTheSideEdges)

@@ -1,5 +1,8 @@
 #pragma once
 
+// The one pool of threads that every piece of work spread over cores runs on: the readers, the
+// numeric steps, the charts' drawing and the window's row copies.
+
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -11,25 +14,50 @@ class QThreadPool;
 
 namespace norvessa {
 
-// The threads shared by the readers and the numeric steps: at most eight in all (the caller
-// counts as one), with small stacks, so a run under a tight address-space limit does not spend
-// it on stacks.
+// The threads work is spread over, the caller's included: the machine's cores, at most eight
+// (more gained nothing measurable on the charts, and each thread costs a malloc arena of
+// address space, which a run under a tight limit cannot spare).
 int task_threads();
+// task_threads() − 1 threads with small stacks.
 QThreadPool *task_pool();
 void start_on_task_pool(std::function<void()> job);
 
+// Sets task_threads() (and the pool to match) for as long as it lives, so that a test can run
+// the same work at several thread counts. Made and dropped on one thread, while no work runs.
+class TaskThreadsOverride
+{
+public:
+    explicit TaskThreadsOverride(int threads);
+    ~TaskThreadsOverride();
+    TaskThreadsOverride(const TaskThreadsOverride &) = delete;
+    TaskThreadsOverride &operator=(const TaskThreadsOverride &) = delete;
+
+private:
+    int previous_;
+};
+
 // Runs work(0) … work(count − 1) on this thread and on idle threads of the pool, returning
 // when every one is done. The caller takes every index no helper has started, so a busy pool
-// costs only the speed-up. Each index runs exactly once; what work(i) does with it decides
-// whether the result depends on the number of threads (the callers here keep it from doing so).
-// A failure of any index (an allocation, say) is passed on once all are done.
+// costs only the speed-up, and a call from a pool thread cannot wait on itself. Each index runs
+// exactly once; what work(i) does with it decides whether the result depends on the number of
+// threads (the callers here keep it from doing so). A failure of any index (an allocation, say)
+// is passed on once all are done.
 template <typename Work> void run_in_parallel(int count, const Work &work)
 {
     if (count <= 0)
         return;
     if (count == 1 || task_threads() == 1) {
-        for (int i = 0; i < count; ++i)
-            work(i);
+        std::exception_ptr failure;
+        for (int i = 0; i < count; ++i) {
+            try {
+                work(i);
+            } catch (...) {
+                if (!failure)
+                    failure = std::current_exception();
+            }
+        }
+        if (failure)
+            std::rethrow_exception(failure);
         return;
     }
     struct Shared
@@ -61,7 +89,10 @@ template <typename Work> void run_in_parallel(int count, const Work &work)
     };
     const int helpers = std::min(count, task_threads()) - 1;
     for (int h = 0; h < helpers; ++h)
-        start_on_task_pool([shared, drain] { drain(*shared); });
+        start_on_task_pool([shared, drain] {
+            if (shared->next.load(std::memory_order_relaxed) < shared->count)
+                drain(*shared);
+        });
     drain(*shared);
     for (int d; (d = shared->done.load(std::memory_order_acquire)) < count;)
         shared->done.wait(d, std::memory_order_acquire);
