@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include "config/settings.h"
+#include "io/input.h"
 
 #include <QFileInfo>
 
@@ -105,8 +106,12 @@ AquagramCommandLine parse_aquagram_command_line(const QStringList &args)
     if (positional.isEmpty())
         return usage_error(QStringLiteral("no input file given"));
     if (positional.size() > 1)
-        return usage_error(QStringLiteral("one input file at a time (got %1)").arg(positional.size()));
-    options.input = positional.front();
+        for (const QString &path : positional)
+            if (is_table_path(path))
+                return usage_error(QStringLiteral("%1 is a table, which opens alone: give it "
+                                                  "without other inputs")
+                                       .arg(path));
+    options.inputs = positional;
     if (options.spectra) {
         const QString spectra = QFileInfo(*options.spectra).absoluteFilePath();
         for (const QString &path : options.outputs)
@@ -120,7 +125,10 @@ AquagramCommandLine parse_aquagram_command_line(const QStringList &args)
 
 QString aquagram_usage()
 {
-    return QStringLiteral(R"(usage: norvessa-aquagram [options] INPUT
+    return QStringLiteral(R"(usage: norvessa-aquagram [options] INPUT...
+  INPUT is a MicroNIR .sam file, a vendor .csv or .xlsx table, several .sam files, or a folder
+  whose .sam files (not those of its subfolders) are read; several .sam files or a folder are
+  one measurement series, one scan per file in natural file-name order
   -g, --group NAME      carry this sample group forward (repeatable; default: every group, in file order)
   -r, --snv-range KEY   full | first_overtone | combination   (default: first_overtone)
   -b, --baseline NAME   plot every carried group minus NAME; NAME is prepared too and not plotted alone

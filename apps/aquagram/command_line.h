@@ -10,7 +10,8 @@ namespace norvessa {
 // What one run of norvessa-aquagram is asked to do.
 struct AquagramOptions
 {
-    QString input;
+    // One file, one folder of .sam files, or several .sam files: one input either way.
+    QStringList inputs;
     QStringList groups;
     QString snv_range = QStringLiteral("first_overtone");
     std::optional<QString> baseline;

@@ -1,4 +1,5 @@
-// norvessa-aquagram: the window's route from one input file to result files, without a window.
+// norvessa-aquagram: the window's route from one input (a file, or a series of .sam files) to
+// result files, without a window.
 #include "analysis/aquagram.h"
 #include "analysis/preprocessing.h"
 #include "analysis/recipe.h"
@@ -22,6 +23,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <unistd.h>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -59,9 +61,50 @@ QByteArray output_bytes(const DemoAnalysis &analysis, const QString &format, QSi
     return bytes;
 }
 
+// "Reading 120 of 10000 files…" on a terminal while a series is read, gone once it is; never
+// written when standard error is not a terminal, so a failed run there stays one line.
+class ProgressLine
+{
+public:
+    ProgressLine()
+        : shown_(isatty(fileno(stderr)) != 0)
+    { }
+    ~ProgressLine() { clear(); }
+    SeriesProgress callback()
+    {
+        if (!shown_)
+            return {};
+        return [this](qsizetype done, qsizetype total) {
+            const QString line
+                = QStringLiteral("\rReading %1 of %2 files\u2026").arg(done).arg(total);
+            std::fputs(line.toUtf8().constData(), stderr);
+            std::fflush(stderr);
+            written_ = true;
+        };
+    }
+    void clear()
+    {
+        if (written_)
+            std::fputs("\r\x1b[K", stderr);
+        written_ = false;
+    }
+
+private:
+    bool shown_;
+    bool written_ = false;
+};
+
+SpectralData read_input(const QStringList &inputs)
+{
+    ProgressLine progress;
+    SamSeriesOptions series;
+    series.progress = progress.callback();
+    return load_demo_inputs(inputs, series);
+}
+
 int run(const AquagramOptions &options)
 {
-    const SpectralData data = load_demo_input(options.input);
+    const SpectralData data = read_input(options.inputs);
     const DemoRepeatSummary summary = summarize_demo_repeats(data.sample_names);
 
     if (options.list_groups) {

@@ -17,6 +17,9 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -345,6 +348,99 @@ TEST(AquagramCli, CommandLineMistakesAreUsageErrors)
     const CliRun version = aquagram({QStringLiteral("--version")});
     EXPECT_EQ(version.exit_code, 0);
     EXPECT_EQ(version.out, QStringLiteral("norvessa-aquagram 1.02p\n"));
+}
+
+// The numpy-made series (make_series_expected.py): a folder of 35 .sam files and its route.
+QString series_folder()
+{
+    return fixture("analysis/Run 7");
+}
+
+TEST(AquagramCli, AFolderOrItsFilesOpenAsOneSeries)
+{
+    const QJsonObject expected = read_json(fixture("analysis/series_expected.json"));
+    const QJsonObject overtone = expected[QStringLiteral("cases")][0].toObject();
+    ASSERT_EQ(overtone[QStringLiteral("range")].toString(), QStringLiteral("first_overtone"));
+    QTemporaryDir dir;
+    const QString from_folder = dir.filePath(QStringLiteral("folder.json"));
+    const CliRun run = aquagram({series_folder(), QStringLiteral("-o"), from_folder});
+    ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
+    // Standard error is a pipe here: no progress line.
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    const QJsonObject result = read_json(from_folder);
+    EXPECT_EQ(result[QStringLiteral("source_name")].toString(), QStringLiteral("Run 7/"));
+    EXPECT_EQ(result[QStringLiteral("source_type")].toString(), QStringLiteral("MicroNIR .sam"));
+    EXPECT_EQ(result[QStringLiteral("file_count")].toInt(), 35);
+    const QJsonArray rows = result[QStringLiteral("rows")].toArray();
+    const QJsonArray data = overtone[QStringLiteral("aquagram")][QStringLiteral("data")].toArray();
+    ASSERT_EQ(rows.size(), 7);
+    ASSERT_EQ(data.size(), 7);
+    for (int r = 0; r < rows.size(); ++r)
+        for (int k = 0; k < 12; ++k)
+            expect_close(rows[r][QStringLiteral("values")][k].toDouble(),
+                data[r].toArray()[k].toDouble(), "row " + std::to_string(r) + " col " + std::to_string(k));
+    EXPECT_EQ(rows[3][QStringLiteral("repeat_count")].toInt(), 11);
+
+    // The same files named one by one, in any order, are the same series.
+    QStringList files = QDir(series_folder()).entryList({QStringLiteral("*.sam")}, QDir::Files);
+    std::reverse(files.begin(), files.end());
+    QStringList args;
+    for (const QString &name : files)
+        args << QDir(series_folder()).filePath(name);
+    const QString from_files = dir.filePath(QStringLiteral("files.json"));
+    ASSERT_EQ(aquagram(args + QStringList{QStringLiteral("-o"), from_files}).exit_code, 0);
+    QFile a(from_folder), b(from_files);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), b.readAll());
+
+    const CliRun groups = aquagram({QStringLiteral("--list-groups"), series_folder()});
+    ASSERT_EQ(groups.exit_code, 0);
+    EXPECT_EQ(groups.out, QStringLiteral("Basalt\t4\nGranite\t4\nLeaf\t4\nMilk\t11\nQuartz\t4\nTalc\t4\n"
+                                         "Water\t4\nRepeat-count warning: expected 4; review Milk (11).\n"));
+}
+
+TEST(AquagramCli, ATableWithOtherInputsIsAUsageErrorAndABadSeriesFileEndsTheRun)
+{
+    const QString sam = QDir(series_folder()).filePath(QStringLiteral("Basalt-1.sam"));
+    const CliRun mixed = aquagram({sam, fixture("analysis/workbook_twin.csv")});
+    EXPECT_EQ(mixed.exit_code, 1);
+    EXPECT_TRUE(mixed.err.startsWith(QStringLiteral("norvessa-aquagram: ") + fixture("analysis/workbook_twin.csv")
+                                     + QStringLiteral(" is a table, which opens alone: give it without other inputs\n")))
+        << mixed.err.toStdString();
+
+    QTemporaryDir dir;
+    const QString damaged = dir.filePath(QStringLiteral("Basalt-2.sam"));
+    // The first byte is read as the tag's length, the rest as the tag.
+    write_text(damaged, "MNIR but not a scan");
+    const CliRun bad = aquagram({sam, damaged});
+    EXPECT_EQ(bad.exit_code, 2);
+    EXPECT_EQ(bad.err, QStringLiteral("Basalt-2.sam: Invalid format magic: 'NIR but not a scan', expected 'MNIR'\n"));
+}
+
+// On a terminal the command tells how far a series has been read, and leaves the line clean.
+TEST(AquagramCli, OnATerminalASeriesShowsItsProgress)
+{
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const QByteArray program = NORVESSA_BIN_DIR "/norvessa-aquagram";
+        const QByteArray folder = series_folder().toLocal8Bit();
+        execl(program.constData(), program.constData(), "--list-groups", folder.constData(),
+            static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    QByteArray seen;
+    char buffer[4096];
+    for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;)
+        seen.append(buffer, n);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(terminal);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(seen.contains("\rReading 35 of 35 files\xe2\x80\xa6\r\x1b[K")) << seen.toStdString();
+    EXPECT_TRUE(seen.contains("Milk\t11")) << seen.toStdString();
 }
 
 // Every file of a folder, hidden ones included, with its bytes.

@@ -33,6 +33,8 @@ DemoAnalysis generate_preview_aquagram(const SpectralData &data, const DemoRecip
     analysis.source_type = data.t_meta.demo_source_type && !data.t_meta.demo_source_type->isEmpty()
         ? *data.t_meta.demo_source_type
         : QStringLiteral("MicroNIR input");
+    if (data.t_meta.series)
+        analysis.source_file_count = data.t_meta.series->file_count;
     analysis.recipe_version = recipe.version;
     analysis.coordinates_nm = std::move(engine.measured_nm);
     analysis.coordinate_labels = std::move(engine.labels);

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace norvessa {
@@ -14,6 +15,8 @@ struct DemoAnalysis
 {
     QString source_name;
     QString source_type;
+    // How many files a series of MicroNIR files was read from; none for a single file.
+    std::optional<qsizetype> source_file_count;
     QString recipe_version;
     Vector coordinates_nm;        // measured wavelength of each Classic-12 coordinate
     QStringList coordinate_labels; // "1342\n(ν1+ν3 free water)"

@@ -45,6 +45,8 @@ QByteArray result_json(const DemoAnalysis &analysis)
     QJsonObject root;
     root.insert(QStringLiteral("source_name"), analysis.source_name);
     root.insert(QStringLiteral("source_type"), analysis.source_type);
+    if (analysis.source_file_count)
+        root.insert(QStringLiteral("file_count"), double(*analysis.source_file_count));
     root.insert(QStringLiteral("recipe_version"), analysis.recipe_version);
     root.insert(QStringLiteral("selected_group_names"),
                 QJsonArray::fromStringList(analysis.selected_group_names));
