@@ -323,6 +323,39 @@ TEST(SelectionPage, TheViewModesKeepEntriesOrderAndChecksAndChangeTheirForm)
     }
 }
 
+// Entries of one size share their painted frame, but a checked entry is always painted checked
+// and an unchecked one unchecked, whichever was painted first and after the checks change.
+TEST(SelectionPage, EveryEntryIsPaintedInItsOwnCheckState)
+{
+    Opened o({ "Quartz", "Basalt", "Opal", "Mica" });
+    for (const char *mode : { "cards", "list" }) {
+        SCOPED_TRACE(mode);
+        QTest::mouseClick(
+            selection_view(o.w).view_control->button(QLatin1String(mode)), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        for (const QStringList &checked :
+            { QStringList { "Quartz", "Opal" }, QStringList { "Basalt", "Mica" } }) {
+            o.set_checked(checked);
+            ASSERT_EQ(o.checked(), checked);
+            // The indicator and the frame around it: no text of the entry falls in there.
+            std::vector<QImage> looks;
+            for (int row = 0; row < 4; ++row) {
+                const QRect around(o.indicator_point(row) - QPoint(10, 10), QSize(21, 21));
+                looks.push_back(o.viewport()->grab(around).toImage());
+            }
+            const bool first_checked = checked.contains(QStringLiteral("Quartz"));
+            const QImage &checked_look = looks[first_checked ? 0 : 1];
+            const QImage &unchecked_look = looks[first_checked ? 1 : 0];
+            EXPECT_NE(checked_look, unchecked_look) << "a checked entry looks unchecked";
+            for (int row = 0; row < 4; ++row) {
+                const bool is_checked = o.item(row)->checkState() == Qt::Checked;
+                EXPECT_EQ(looks[size_t(row)], is_checked ? checked_look : unchecked_look)
+                    << "row " << row << (is_checked ? " checked" : " unchecked");
+            }
+        }
+    }
+}
+
 TEST(SelectionPage, SortingByNameFoldsCaseFullyKeepsFileOrderAmongEqualsAndKeepsChecks)
 {
     // "Straße" and "STRASSE" fold to the same "strasse", so the file's order decides.
