@@ -3,9 +3,12 @@
 // it, and a name wider than the list must still make the list scroll sideways.
 #include "processing_page_access.h"
 
+#include "input_files.h"
 #include "widgets/name_list.h"
 
+#include <QAbstractButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <algorithm>
 
@@ -50,6 +53,38 @@ void expect_laid_out_alike(QListWidget *list, const char *what)
             reference.widget.visualItemRect(reference.widget.item(i)))
             << what << ": " << list->item(i)->text().toStdString();
     }
+}
+
+// The one shown button of the window with this text or accessible name.
+QAbstractButton *shown_button(QWidget *window, const QString &text)
+{
+    QAbstractButton *found = nullptr;
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        if (button->isVisible() && (button->text() == text || button->accessibleName() == text)) {
+            EXPECT_EQ(found, nullptr) << "two buttons " << text.toStdString();
+            found = button;
+        }
+    }
+    EXPECT_NE(found, nullptr) << "no button " << text.toStdString();
+    return found;
+}
+
+// The shown segmented control that offers `value`.
+SegmentedControl *control_offering(QWidget *window, const QString &value)
+{
+    for (SegmentedControl *control : window->findChildren<SegmentedControl *>())
+        if (control->isVisible() && control->button(value))
+            return control;
+    ADD_FAILURE() << "no control offering " << value.toStdString();
+    return nullptr;
+}
+
+void click_list_entry(QListWidget *list, const QString &text)
+{
+    const auto found = list->findItems(text, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << text.toStdString();
+    list->scrollToItem(found[0]);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found[0]).center());
 }
 
 } // namespace
@@ -333,6 +368,89 @@ TEST_F(ProcessingPage, RowWidgetsShowAndActOnTheRowTheyStandFor)
     rename(names[4], QStringLiteral("Renamed"));
     EXPECT_EQ(Access::row_names(*w).value(4), QStringLiteral("Renamed"));
     expect_own_rows("after a rename");
+}
+
+// Continue again with another SNV range, then with another set of groups: the inputs list's row
+// widgets are reused for the new rows (by name where they can be), and each shows its own row's formula as its tooltip and
+// only a derived row shows rename and delete buttons. Everything is reached as a user reaches it.
+TEST_F(ProcessingPage, ReusedRowWidgetsShowTheirNewRowsFormulaAndKind)
+{
+    QTemporaryDir dir;
+    const QString path = norvessa::test::write_scans_csv(dir, QStringLiteral("groups.csv"),
+        norvessa::test::repeat_names(
+            { { "G1", 2 }, { "G2", 2 }, { "G3", 2 }, { "G4", 2 }, { "G5", 2 }, { "G6", 2 } }));
+    w->open_input(path);
+    settle();
+    auto *groups = w->findChild<GroupSelectionList *>(QStringLiteral("demoGroupSelectionList"));
+    ASSERT_TRUE(groups);
+    const struct
+    {
+        QStringList groups;
+        const char *range;
+        const char *label;
+    } steps[] = {
+        { { "G1", "G2", "G3", "G4" }, "first_overtone", "SNV (First overtone 1300\u20131600 nm)" },
+        { { "G1", "G2", "G3", "G4" }, "full", "SNV (Full range)" },
+        // New names: the widgets let go are given rows that none of them showed.
+        { { "G5", "G6" }, "combination", "SNV (Combination 1100\u20131300 nm)" },
+    };
+    bool first = true;
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.range);
+        if (!first) {
+            QTest::mouseClick(shown_button(w.get(), QStringLiteral("Back")), Qt::LeftButton);
+            settle();
+        }
+        first = false;
+        for (int row = 0; row < groups->count(); ++row) {
+            QListWidgetItem *item = groups->item(row);
+            item->setCheckState(step.groups.contains(item->data(Qt::UserRole).toString())
+                    ? Qt::Checked
+                    : Qt::Unchecked);
+        }
+        QTest::mouseClick(control_offering(w.get(), QString::fromLatin1(step.range))
+                              ->button(QString::fromLatin1(step.range)),
+            Qt::LeftButton);
+        QTest::mouseClick(
+            shown_button(w.get(), QStringLiteral("Continue to row processing")), Qt::LeftButton);
+        settle();
+        // An average of the first two rows, so that derived widgets are let go at the next Continue.
+        auto *operands = w->findChild<QListWidget *>(QStringLiteral("demoPreparedRowsList"));
+        ASSERT_TRUE(operands);
+        QTest::mouseClick(control_offering(w.get(), QStringLiteral("average"))
+                              ->button(QStringLiteral("average")),
+            Qt::LeftButton);
+        click_list_entry(operands, step.groups[0]);
+        click_list_entry(operands, step.groups[1]);
+        QTest::mouseClick(shown_button(w.get(), QStringLiteral("Create average row")), Qt::LeftButton);
+        settle();
+
+        auto *inputs = w->findChild<QListWidget *>(QStringLiteral("demoProcessedRowsList"));
+        ASSERT_TRUE(inputs);
+        QStringList prepared, derived;
+        for (ProcessedRowWidget *row : inputs->findChildren<ProcessedRowWidget *>()) {
+            if (!row->isVisible())
+                continue;
+            const std::string at = row->name().toStdString();
+            const bool is_group = step.groups.contains(row->name());
+            (is_group ? prepared : derived).append(row->name());
+            EXPECT_EQ(row->derived(), !is_group) << at;
+            if (is_group)
+                EXPECT_EQ(row->formula(),
+                    QString::fromUtf8(step.label) + QStringLiteral(" + standardization average (")
+                        + row->name() + u')')
+                    << at;
+            EXPECT_EQ(row->name_label()->toolTip(), row->formula()) << at;
+            EXPECT_EQ(row->rename_button() != nullptr, !is_group) << at;
+            EXPECT_EQ(row->delete_button() != nullptr, !is_group) << at;
+            for (QToolButton *button : row->findChildren<QToolButton *>())
+                EXPECT_TRUE(!button->isVisible() || button == row->checkbox() || !is_group)
+                    << at << " shows " << button->objectName().toStdString();
+        }
+        prepared.sort();
+        EXPECT_EQ(prepared, step.groups);
+        EXPECT_EQ(derived.size(), 1) << derived.join(u',').toStdString();
+    }
 }
 
 } // namespace norvessa::processing_page_test
