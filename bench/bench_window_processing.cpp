@@ -3,9 +3,11 @@
 // single checks. Each action is timed with the refresh it causes and the events it posts.
 #include "bench_window_support.h"
 #include "config/settings.h"
-#include "widgets/processed_row_widget.h"
+#include "widgets/name_list.h"
+#include "widgets/processed_rows_list.h"
 #include "widgets/segmented_control.h"
 #include "window/demo_window.h"
+#include "window/pages/processing_page.h"
 
 #include <QListWidget>
 #include <QToolButton>
@@ -49,23 +51,28 @@ struct ProcessingPageTestAccess
         w.populate_processing_lists();
         w.refresh_state();
     }
+    static const ProcessingPage::Widgets &page(const DemoWindow &w)
+    {
+        return w.process_page->test_view();
+    }
     static void check_every_operand(DemoWindow &w)
     {
+        QListWidget *operands = page(w).prepared_rows_list;
         {
-            const QSignalBlocker quiet(w.prepared_rows_list);
-            for (int i = 1; i < w.prepared_rows_list->count(); ++i)
-                w.prepared_rows_list->item(i)->setCheckState(Qt::Checked);
+            const QSignalBlocker quiet(operands);
+            for (int i = 1; i < operands->count(); ++i)
+                operands->item(i)->setCheckState(Qt::Checked);
         }
-        w.prepared_rows_list->item(0)->setCheckState(Qt::Checked); // one change, as a click
+        operands->item(0)->setCheckState(Qt::Checked); // one change, as a click
     }
     static void choose_baseline(DemoWindow &w, int row)
     {
-        w.baseline_list->item(row)->setSelected(true);
+        page(w).baseline_list->item(row)->setSelected(true);
     }
-    static void create(DemoWindow &w) { w.create_derived_row(); }
+    static void create(DemoWindow &w) { w.create_derived_row(w.process_page->operation()); }
     static void select_all(DemoWindow &w) { w.select_all_processed_rows(); }
     static void clear_selection(DemoWindow &w) { w.clear_processed_selection(); }
-    static void rebuild_inputs(DemoWindow &w) { w.populate_processed_rows_list(); }
+    static void rebuild_inputs(DemoWindow &w) { w.process_page->show_choice(); }
     static size_t row_count(const DemoWindow &w) { return w.processed_rows_.size(); }
 };
 
@@ -91,7 +98,7 @@ BENCHMARK(BM_FillProcessingPage)->Unit(benchmark::kMillisecond);
 void BM_CreateSubtractionFor1000Operands(benchmark::State &state)
 {
     auto w = Access::window_with_rows();
-    w->operation_control->set_current(QStringLiteral("subtract"));
+    Access::page(*w).operation_control->set_current(QStringLiteral("subtract"));
     Access::fill(*w);
     bench::settle();
     for (auto _ : state) {
@@ -167,8 +174,8 @@ void BM_ChooseOneRow(benchmark::State &state)
     auto w = Access::window_with_rows();
     Access::fill(*w);
     bench::settle();
-    auto *row = qobject_cast<ProcessedRowWidget *>(
-        w->processed_rows_list->itemWidget(w->processed_rows_list->item(1)));
+    QListWidget *inputs = Access::page(*w).processed_rows_list;
+    auto *row = qobject_cast<ProcessedRowWidget *>(inputs->itemWidget(inputs->item(1)));
     if (!row) {
         state.SkipWithError("no row widget");
         return;
@@ -185,7 +192,7 @@ void BM_CheckOneOperand(benchmark::State &state)
     auto w = Access::window_with_rows();
     Access::fill(*w);
     bench::settle();
-    QListWidgetItem *operand = w->prepared_rows_list->item(1);
+    QListWidgetItem *operand = Access::page(*w).prepared_rows_list->item(1);
     for (auto _ : state) {
         operand->setCheckState(operand->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
         bench::settle();

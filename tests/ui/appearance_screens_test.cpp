@@ -166,21 +166,23 @@ TEST(AppearanceScreens, NothingClippedOrOverlappingOnAnyPageInAnyTheme)
         { QStringLiteral("process"),
             [&] {
                 click(selection_view(window).generate_button);
-                click(window.select_all_processed_button);
+                click(processing_view(window).select_all_processed_button);
             } },
         // Subtract with two operands and a baseline: the tallest state of the right panel.
         { QStringLiteral("process-subtract"),
             [&] {
-                click(window.operation_control->button(QStringLiteral("subtract")));
+                click(
+                    processing_view(window).operation_control->button(QStringLiteral("subtract")));
                 for (int row : { 0, 1 })
-                    window.prepared_rows_list->item(row)->setCheckState(Qt::Checked);
-                window.baseline_list->setCurrentRow(2);
-                ASSERT_TRUE(window.create_row_button->isEnabled());
+                    processing_view(window).prepared_rows_list->item(row)->setCheckState(
+                        Qt::Checked);
+                processing_view(window).baseline_list->setCurrentRow(2);
+                ASSERT_TRUE(processing_view(window).create_row_button->isEnabled());
             } },
         { QStringLiteral("results"),
             [&] {
-                click(window.operation_control->button(QStringLiteral("average")));
-                click(window.process_generate_button);
+                click(processing_view(window).operation_control->button(QStringLiteral("average")));
+                click(processing_view(window).process_generate_button);
             } },
     };
     for (const Layout &layout : layouts()) {
@@ -304,8 +306,9 @@ TEST(AppearanceScreens, TabFollowsTheVisualOrderOnEveryPage)
                 break;
             }
         }
-        const int column = window.operation_panel && window.operation_panel->isVisible()
-                && window.operation_panel->isAncestorOf(widget)
+        const int column = processing_view(window).operation_panel
+                && processing_view(window).operation_panel->isVisible()
+                && processing_view(window).operation_panel->isAncestorOf(widget)
             ? 1
             : 0;
         return Spot { column, rect.center().y(), rect.left(), describe(widget), widget };
@@ -346,14 +349,14 @@ TEST(AppearanceScreens, TabFollowsTheVisualOrderOnEveryPage)
     selection_view(window).select_all_button->click();
     walk("select");
     selection_view(window).generate_button->click();
-    window.select_all_processed_button->click();
-    window.operation_control->button(QStringLiteral("subtract"))->click();
+    processing_view(window).select_all_processed_button->click();
+    processing_view(window).operation_control->button(QStringLiteral("subtract"))->click();
     for (int row : { 0, 1 })
-        window.prepared_rows_list->item(row)->setCheckState(Qt::Checked);
-    window.baseline_list->setCurrentRow(2);
+        processing_view(window).prepared_rows_list->item(row)->setCheckState(Qt::Checked);
+    processing_view(window).baseline_list->setCurrentRow(2);
     walk("process");
-    window.operation_control->button(QStringLiteral("average"))->click();
-    window.process_generate_button->click();
+    processing_view(window).operation_control->button(QStringLiteral("average"))->click();
+    processing_view(window).process_generate_button->click();
     ASSERT_EQ(window.current_page(), int(DemoWindow::RESULTS));
     walk("results");
 }
@@ -370,8 +373,8 @@ TEST(AppearanceScreens, OverallMeanTablePadsEveryCellAlike)
     window.open_input(bundled_demo_path(QStringLiteral("demo_1")));
     selection_view(window).select_all_button->click();
     selection_view(window).generate_button->click();
-    window.select_all_processed_button->click();
-    window.process_generate_button->click();
+    processing_view(window).select_all_processed_button->click();
+    processing_view(window).process_generate_button->click();
     window.show_table_button->click();
     OverallMeanDialog *dialog = window.overall_mean_dialog;
     ASSERT_TRUE(dialog && dialog->isVisible());
@@ -444,10 +447,10 @@ TEST(AppearanceScreens, AtTwiceTheDisplayRatioFixedSizesGrowWithTheText)
         QCoreApplication::processEvents();
         EXPECT_EQ(clipped(&window) + overlapping(&window), QStringList()) << "selection page";
         selection_view(window).generate_button->click();
-        window.select_all_processed_button->click();
+        processing_view(window).select_all_processed_button->click();
         QCoreApplication::processEvents();
         EXPECT_EQ(clipped(&window) + overlapping(&window), QStringList()) << "processing page";
-        window.process_generate_button->click();
+        processing_view(window).process_generate_button->click();
         QCoreApplication::processEvents();
         EXPECT_EQ(clipped(&window) + overlapping(&window), QStringList()) << "results page";
     }

@@ -1,6 +1,7 @@
 // The window's look on real widgets: sheet parsing, theme overrides against plain rules, the
 // chart panel's fixed light look, the text scale, glyph files and the theme application order.
 #include "app/spectro_app.h"
+#include "app/themed_icons.h"
 #include "config/settings.h"
 #include "config/theme.h"
 #include "io/input.h"
@@ -36,7 +37,7 @@ struct AppearanceTestAccess
 {
     static QString icon_path(const QString &glyph, ThemeName theme)
     {
-        return DemoWindow::themed_icon_path(glyph, theme);
+        return themed_icon_path(glyph, theme);
     }
     static const QString &base_sheet(const DemoWindow &w) { return w.base_stylesheet_; }
     static QToolButton *info_button(DemoWindow &w, const QString &topic)
@@ -54,7 +55,7 @@ struct AppearanceTestAccess
         w.processed_rows_ = { PreviewProcessedRow { QStringLiteral("A"), {}, {}, {}, 3 },
             PreviewProcessedRow { QStringLiteral("B"), {}, {}, {}, 2 } };
         w.checked_processed_names_ = { QStringLiteral("B") };
-        w.collapsed_input_sections_ = { QStringLiteral("derived") };
+        w.process_page->set_collapsed_sections({ QStringLiteral("derived") });
     }
     static QStringList route_state(const DemoWindow &w)
     {
@@ -62,7 +63,7 @@ struct AppearanceTestAccess
         for (const auto &row : w.processed_rows_)
             state << row.name;
         state << QStringLiteral("|") << QStringList(w.checked_processed_names_.values())
-              << QStringLiteral("|") << QStringList(w.collapsed_input_sections_.values());
+              << QStringLiteral("|") << QStringList(w.process_page->collapsed_sections().values());
         return state;
     }
 };
@@ -636,7 +637,7 @@ TEST_F(AppearanceTest, PagesHiddenAtAThemeChangeTakeItWhenShown)
     auto checked_glyph = [&] {
         // The rows a rebuild replaced go at the next turn of the event loop.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        for (auto *box : window.processed_rows_list->findChildren<QToolButton *>(
+        for (auto *box : processing_view(window).processed_rows_list->findChildren<QToolButton *>(
                  QStringLiteral("demoRowCheckbox"))) {
             if (box->isChecked())
                 return box->icon().pixmap(11, 11).toImage();
@@ -648,7 +649,7 @@ TEST_F(AppearanceTest, PagesHiddenAtAThemeChangeTakeItWhenShown)
             .pixmap(11, 11)
             .toImage();
     };
-    window.select_all_processed_button->click();
+    processing_view(window).select_all_processed_button->click();
     apply(window, ThemeName::DARK);
     EXPECT_EQ(checked_glyph(), check_mark("check_mark_dark.svg"));
 
@@ -660,7 +661,8 @@ TEST_F(AppearanceTest, PagesHiddenAtAThemeChangeTakeItWhenShown)
     window.navigate_rail(2);
     ASSERT_EQ(window.current_page(), DemoWindow::PROCESS);
     EXPECT_EQ(checked_glyph(), check_mark("check_mark_light.svg"));
-    EXPECT_EQ(text_colour(window.process_heading).name(), QStringLiteral("#1e1e1e"));
+    EXPECT_EQ(
+        text_colour(processing_view(window).process_heading).name(), QStringLiteral("#1e1e1e"));
     window.open_input(QStringLiteral("/nonexistent/samples.csv"));
     ASSERT_EQ(window.current_page(), DemoWindow::ERROR);
     EXPECT_EQ(text_colour(window.error_file_label).name(), QStringLiteral("#1e1e1e"));

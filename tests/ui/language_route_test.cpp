@@ -59,9 +59,10 @@ void settle()
 std::vector<ProcessedRowWidget *> row_widgets(const DemoWindow &w)
 {
     std::vector<ProcessedRowWidget *> rows;
-    for (int i = 0; i < w.processed_rows_list->count(); ++i) {
-        if (auto *row = qobject_cast<ProcessedRowWidget *>(
-                w.processed_rows_list->itemWidget(w.processed_rows_list->item(i))))
+    for (int i = 0; i < processing_view(w).processed_rows_list->count(); ++i) {
+        if (auto *row
+            = qobject_cast<ProcessedRowWidget *>(processing_view(w).processed_rows_list->itemWidget(
+                processing_view(w).processed_rows_list->item(i))))
             rows.push_back(row);
     }
     return rows;
@@ -77,7 +78,9 @@ QStringList row_accessible_names(const DemoWindow &w)
 
 QString section_header(const DemoWindow &w)
 {
-    return w.processed_rows_list->count() ? w.processed_rows_list->item(0)->text() : QString();
+    return processing_view(w).processed_rows_list->count()
+        ? processing_view(w).processed_rows_list->item(0)->text()
+        : QString();
 }
 
 QSet<QString> tool_tips(const QWidget *root)
@@ -164,10 +167,11 @@ TEST(LanguageRoute, SwitchesChangeFixedAndComposedTextsAtOnce)
         << japanese_header.toStdString();
 
     w.apply_language(EN);
-    EXPECT_EQ(w.process_heading->text(), u"Process the selected groups");
-    EXPECT_EQ(w.processed_counter_label->text(), u"0 selected");
-    EXPECT_EQ(w.create_row_button->text(), u"Create average row");
-    EXPECT_EQ(segment_texts(w.operation_control), QStringList({ "Average", "Add", "Subtract" }));
+    EXPECT_EQ(processing_view(w).process_heading->text(), u"Process the selected groups");
+    EXPECT_EQ(processing_view(w).processed_counter_label->text(), u"0 selected");
+    EXPECT_EQ(processing_view(w).create_row_button->text(), u"Create average row");
+    EXPECT_EQ(segment_texts(processing_view(w).operation_control),
+        QStringList({ "Average", "Add", "Subtract" }));
     // The inputs list is rebuilt in the new language.
     EXPECT_EQ(row_accessible_names(w),
         QStringList({ "Select {count} for the Aquagram", "Select Leaf for the Aquagram",
@@ -176,10 +180,10 @@ TEST(LanguageRoute, SwitchesChangeFixedAndComposedTextsAtOnce)
         << section_header(w).toStdString();
 
     w.apply_language(JA);
-    QTest::mouseClick(w.select_all_processed_button, Qt::LeftButton);
-    EXPECT_EQ(w.processed_counter_label->text(), u"3 件選択");
-    ASSERT_TRUE(w.process_generate_button->isEnabled());
-    QTest::mouseClick(w.process_generate_button, Qt::LeftButton);
+    QTest::mouseClick(processing_view(w).select_all_processed_button, Qt::LeftButton);
+    EXPECT_EQ(processing_view(w).processed_counter_label->text(), u"3 件選択");
+    ASSERT_TRUE(processing_view(w).process_generate_button->isEnabled());
+    QTest::mouseClick(processing_view(w).process_generate_button, Qt::LeftButton);
     ASSERT_EQ(w.current_page(), DemoWindow::RESULTS);
     settle();
 

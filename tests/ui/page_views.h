@@ -1,8 +1,11 @@
 #pragma once
 
 // The pages' widgets as the tests reach them: through each page's own view.
+#include "widgets/name_list.h"
+#include "widgets/processed_rows_list.h"
 #include "window/demo_window.h"
 #include "window/pages/open_page.h"
+#include "window/pages/processing_page.h"
 #include "window/pages/selection_page.h"
 
 namespace norvessa {
@@ -15,6 +18,11 @@ inline const OpenPage::Widgets &open_view(const DemoWindow &w)
 inline const SelectionPage::Widgets &selection_view(const DemoWindow &w)
 {
     return w.loaded_page->test_view();
+}
+
+inline const ProcessingPage::Widgets &processing_view(const DemoWindow &w)
+{
+    return w.process_page->test_view();
 }
 
 } // namespace norvessa

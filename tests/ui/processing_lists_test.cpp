@@ -109,17 +109,18 @@ TEST_F(ProcessingPage, NameListsLayOutEveryNameAsMeasuredOneByOne)
     };
     Access::name_rows(*w, names);
     settle();
-    ASSERT_EQ(w->prepared_rows_list->count(), names.size());
-    ASSERT_TRUE(w->baseline_list->isVisible());
-    EXPECT_GT(w->prepared_rows_list->horizontalScrollBar()->maximum(), 0)
+    ASSERT_EQ(processing_view(*w).prepared_rows_list->count(), names.size());
+    ASSERT_TRUE(processing_view(*w).baseline_list->isVisible());
+    EXPECT_GT(processing_view(*w).prepared_rows_list->horizontalScrollBar()->maximum(), 0)
         << "the long name scrolls sideways";
 
     for (const int scale : { 100, 200, 90 }) {
         Access::set_font_scale(*w, scale);
         settle();
         const std::string at = std::to_string(scale) + " %";
-        expect_laid_out_alike(w->prepared_rows_list, ("operands at " + at).c_str());
-        expect_laid_out_alike(w->baseline_list, ("baselines at " + at).c_str());
+        expect_laid_out_alike(
+            processing_view(*w).prepared_rows_list, ("operands at " + at).c_str());
+        expect_laid_out_alike(processing_view(*w).baseline_list, ("baselines at " + at).c_str());
     }
     Access::set_font_scale(*w, 100);
 }
@@ -140,13 +141,16 @@ TEST_F(ProcessingPage, PlainNamesLaidOutFromOneSizeSitAsMeasuredOneByOne)
         Access::set_font_scale(*w, scale);
         settle();
         const std::string at = std::to_string(scale) + " %";
-        expect_laid_out_alike(w->prepared_rows_list, ("operands, scaled, at " + at).c_str());
+        expect_laid_out_alike(
+            processing_view(*w).prepared_rows_list, ("operands, scaled, at " + at).c_str());
         Access::name_rows(*w, names);
         settle();
-        ASSERT_TRUE(w->prepared_rows_list->uniformItemSizes()) << at;
-        ASSERT_TRUE(w->baseline_list->uniformItemSizes()) << at;
-        expect_laid_out_alike(w->prepared_rows_list, ("operands, filled, at " + at).c_str());
-        expect_laid_out_alike(w->baseline_list, ("baselines, filled, at " + at).c_str());
+        ASSERT_TRUE(processing_view(*w).prepared_rows_list->uniformItemSizes()) << at;
+        ASSERT_TRUE(processing_view(*w).baseline_list->uniformItemSizes()) << at;
+        expect_laid_out_alike(
+            processing_view(*w).prepared_rows_list, ("operands, filled, at " + at).c_str());
+        expect_laid_out_alike(
+            processing_view(*w).baseline_list, ("baselines, filled, at " + at).c_str());
     }
     Access::set_font_scale(*w, 100);
 }
@@ -158,7 +162,7 @@ TEST_F(ProcessingPage, InputsListEntriesSitWhereTheirOwnSizesPutThem)
     start();
     Access::add_derived_rows(*w, 3);
     settle();
-    QListWidget *list = w->processed_rows_list;
+    QListWidget *list = processing_view(*w).processed_rows_list;
     const auto expect_as_asked = [&](const char *what) { expect_laid_out_alike(list, what); };
     expect_as_asked("both sections open");
     click_entry(list, header(QStringLiteral("original")));
@@ -180,14 +184,15 @@ TEST_F(ProcessingPage, RefilledListsHoldOnlyTheNewRowsUnchecked)
     Access::add_derived_rows(*w, 5); // eight rows
     choose_operation(QStringLiteral("subtract"));
     settle();
-    auto *operands = static_cast<NameList *>(w->prepared_rows_list);
+    auto *operands = static_cast<NameList *>(processing_view(*w).prepared_rows_list);
     const auto click = [operands](int row, Qt::KeyboardModifiers modifiers = {}) {
         QTest::mouseClick(operands->viewport(), Qt::LeftButton, modifiers,
             operands->visualItemRect(operands->item(row)).center());
     };
     const auto expect_rows = [&](const char *what) {
         const int rows = int(Access::rows(*w).size());
-        for (QListWidget *list : { w->prepared_rows_list, w->baseline_list }) {
+        for (QListWidget *list :
+            { processing_view(*w).prepared_rows_list, processing_view(*w).baseline_list }) {
             ASSERT_EQ(list->count(), rows) << what;
             for (int i = 0; i < rows; ++i)
                 EXPECT_EQ(list->item(i)->text(), Access::rows(*w)[size_t(i)].name) << what;
@@ -196,7 +201,9 @@ TEST_F(ProcessingPage, RefilledListsHoldOnlyTheNewRowsUnchecked)
         for (int i = 0; i < rows; ++i) {
             EXPECT_EQ(operands->item(i)->checkState(), Qt::Unchecked) << what << " " << i;
             EXPECT_TRUE(operands->item(i)->flags() & Qt::ItemIsUserCheckable) << what;
-            EXPECT_FALSE(w->baseline_list->item(i)->flags() & Qt::ItemIsUserCheckable) << what;
+            EXPECT_FALSE(
+                processing_view(*w).baseline_list->item(i)->flags() & Qt::ItemIsUserCheckable)
+                << what;
         }
     };
     for (const int derived : { 8, 2, 6 }) {
@@ -228,7 +235,7 @@ TEST_F(ProcessingPage, OperandGesturesOnlyAddChecksOncePerGesture)
     start();
     Access::add_derived_rows(*w, 5); // eight operands
     settle();
-    auto *list = static_cast<NameList *>(w->prepared_rows_list);
+    auto *list = static_cast<NameList *>(processing_view(*w).prepared_rows_list);
     ASSERT_EQ(list->count(), 8);
     const auto rect = [list](int row) { return list->visualItemRect(list->item(row)); };
     const auto checked = [list] {
@@ -274,7 +281,7 @@ TEST_F(ProcessingPage, OperandGesturesOnlyAddChecksOncePerGesture)
     for (const auto &step : steps) {
         // A chosen baseline is asked for again after every change of the operands.
         choose_baseline(QStringLiteral("Water"));
-        ASSERT_FALSE(w->baseline_list->selectedItems().isEmpty());
+        ASSERT_FALSE(processing_view(*w).baseline_list->selectedItems().isEmpty());
         gestures.clear();
         changes.clear();
         step.act();
@@ -283,26 +290,33 @@ TEST_F(ProcessingPage, OperandGesturesOnlyAddChecksOncePerGesture)
         EXPECT_EQ(gestures.count(), step.gestures) << step.what;
         EXPECT_EQ(changes.count(), step.changes) << step.what;
         const bool changed = step.gestures + step.changes > 0;
-        EXPECT_EQ(w->baseline_list->selectedItems().isEmpty(), changed) << step.what;
+        EXPECT_EQ(processing_view(*w).baseline_list->selectedItems().isEmpty(), changed)
+            << step.what;
         // The checked look follows the check marks; Create follows the count.
         for (int i = 0; i < list->count(); ++i)
             EXPECT_EQ(list->item(i)->isSelected(), list->item(i)->checkState() == Qt::Checked)
                 << step.what << " " << i;
-        EXPECT_EQ(w->create_row_button->isEnabled(), !changed) << step.what << " (baseline)";
+        EXPECT_EQ(processing_view(*w).create_row_button->isEnabled(), !changed)
+            << step.what << " (baseline)";
         choose_baseline(QStringLiteral("Water"));
-        EXPECT_TRUE(w->create_row_button->isEnabled()) << step.what;
+        EXPECT_TRUE(processing_view(*w).create_row_button->isEnabled()) << step.what;
         const qsizetype results = QString(QLatin1String(step.checked)).count(u'x');
-        EXPECT_TRUE(w->subtract_caption_label->text().contains(
-            (results == 1 ? QStringLiteral("Creates %1 result:") : QStringLiteral("Creates %1 results"))
+        EXPECT_TRUE(processing_view(*w).subtract_caption_label->text().contains(
+            (results == 1 ? QStringLiteral("Creates %1 result:")
+                          : QStringLiteral("Creates %1 results"))
                 .arg(results)))
-            << step.what << " " << w->subtract_caption_label->text().toStdString();
+            << step.what << " " << processing_view(*w).subtract_caption_label->text().toStdString();
     }
     // The baseline list takes no gesture: Shift and a click there is a single choice.
-    click_entry(w->baseline_list, entry(w->baseline_list, QStringLiteral("Stone1")));
-    QTest::mouseClick(w->baseline_list->viewport(), Qt::LeftButton, Qt::ShiftModifier,
-        w->baseline_list->visualItemRect(entry(w->baseline_list, QStringLiteral("Stone2")))
+    click_entry(processing_view(*w).baseline_list,
+        entry(processing_view(*w).baseline_list, QStringLiteral("Stone1")));
+    QTest::mouseClick(processing_view(*w).baseline_list->viewport(), Qt::LeftButton,
+        Qt::ShiftModifier,
+        processing_view(*w)
+            .baseline_list
+            ->visualItemRect(entry(processing_view(*w).baseline_list, QStringLiteral("Stone2")))
             .center());
-    EXPECT_EQ(w->baseline_list->selectedItems().size(), 1);
+    EXPECT_EQ(processing_view(*w).baseline_list->selectedItems().size(), 1);
 }
 
 
@@ -312,7 +326,7 @@ TEST_F(ProcessingPage, RowWidgetsShowAndActOnTheRowTheyStandFor)
 {
     start();
     Access::add_derived_rows(*w, 60);
-    QListWidget *list = w->processed_rows_list;
+    QListWidget *list = processing_view(*w).processed_rows_list;
     auto expect_own_rows = [&](const std::string &when) {
         const std::vector<PreviewProcessedRow> &rows = Access::rows(*w);
         const QSet<QString> chosen = Access::chosen(*w);
@@ -320,7 +334,7 @@ TEST_F(ProcessingPage, RowWidgetsShowAndActOnTheRowTheyStandFor)
         int shown = 0;
         for (int i = 0; i < list->count(); ++i) {
             QListWidgetItem *item = list->item(i);
-            if (!item->data(DemoWindow::SECTION_ROLE).toString().isEmpty())
+            if (!item->data(norvessa::ProcessingPage::SECTION_ROLE).toString().isEmpty())
                 continue;
             ++position;
             auto *row = qobject_cast<ProcessedRowWidget *>(list->itemWidget(item));

@@ -6,6 +6,7 @@
 #include "../core/analysis_fixtures.h"
 #include "analysis/preprocessing.h"
 #include "config/settings.h"
+#include "page_views.h"
 #include "qt_printers.h"
 #include "report/palette.h"
 #include "resources.h"
@@ -68,7 +69,10 @@ struct ProcessingPageTestAccess
         return names;
     }
     static QSet<QString> chosen(const DemoWindow &w) { return w.checked_processed_names_; }
-    static QSet<QString> collapsed(const DemoWindow &w) { return w.collapsed_input_sections_; }
+    static QSet<QString> collapsed(const DemoWindow &w)
+    {
+        return w.process_page->collapsed_sections();
+    }
     static QStringList generated_names(const DemoWindow &w)
     {
         QStringList names;
@@ -76,7 +80,7 @@ struct ProcessingPageTestAccess
             names.append(row.name);
         return names;
     }
-    static void refill_inputs(DemoWindow &w) { w.populate_processed_rows_list(); }
+    static void refill_inputs(DemoWindow &w) { w.process_page->show_choice(); }
     // Appends `count` derived rows named "Row 1" ... as creations would, and fills the page.
     static void add_derived_rows(DemoWindow &w, int count)
     {
@@ -99,8 +103,8 @@ struct ProcessingPageTestAccess
     static QStringList checked_operand_rows(const DemoWindow &w)
     {
         QStringList names;
-        for (const PreviewProcessedRow &row : w.checked_prepared_rows())
-            names.append(row.name);
+        for (int position : w.process_page->checked_operands())
+            names.append(w.processed_rows_[size_t(position)].name);
         return names;
     }
     // Gives the rows these names, as renames would, and fills the page.
@@ -112,7 +116,7 @@ struct ProcessingPageTestAccess
         w.refresh_state();
     }
     static void set_font_scale(DemoWindow &w, int percent) { w.set_font_scale(percent); }
-    static void create(DemoWindow &w) { w.create_derived_row(); }
+    static void create(DemoWindow &w) { w.create_derived_row(w.process_page->operation()); }
     static void set_language(DemoWindow &w, const QString &language) { w.apply_language(language); }
 };
 
@@ -161,7 +165,7 @@ protected:
     std::vector<ProcessedRowWidget *> row_widgets() const
     {
         std::vector<ProcessedRowWidget *> widgets;
-        QListWidget *list = w->processed_rows_list;
+        QListWidget *list = processing_view(*w).processed_rows_list;
         for (int i = 0; i < list->count(); ++i) {
             if (auto *row = qobject_cast<ProcessedRowWidget *>(list->itemWidget(list->item(i))))
                 widgets.push_back(row);
@@ -181,7 +185,7 @@ protected:
     QStringList inputs() const
     {
         QStringList shown;
-        QListWidget *list = w->processed_rows_list;
+        QListWidget *list = processing_view(*w).processed_rows_list;
         for (int i = 0; i < list->count(); ++i) {
             QListWidgetItem *item = list->item(i);
             auto *row = qobject_cast<ProcessedRowWidget *>(list->itemWidget(item));
@@ -221,27 +225,29 @@ protected:
     }
     void click_operand(const QString &name)
     {
-        click_entry(w->prepared_rows_list, entry(w->prepared_rows_list, name));
+        click_entry(processing_view(*w).prepared_rows_list,
+            entry(processing_view(*w).prepared_rows_list, name));
     }
     void choose_baseline(const QString &name)
     {
-        click_entry(w->baseline_list, entry(w->baseline_list, name));
+        click_entry(
+            processing_view(*w).baseline_list, entry(processing_view(*w).baseline_list, name));
     }
     void choose_operation(const QString &value)
     {
-        QTest::mouseClick(w->operation_control->button(value), Qt::LeftButton);
+        QTest::mouseClick(processing_view(*w).operation_control->button(value), Qt::LeftButton);
     }
     void press_create()
     {
-        ASSERT_TRUE(w->create_row_button->isEnabled());
-        QTest::mouseClick(w->create_row_button, Qt::LeftButton);
+        ASSERT_TRUE(processing_view(*w).create_row_button->isEnabled());
+        QTest::mouseClick(processing_view(*w).create_row_button, Qt::LeftButton);
         settle();
     }
     QListWidgetItem *header(const QString &key) const
     {
-        QListWidget *list = w->processed_rows_list;
+        QListWidget *list = processing_view(*w).processed_rows_list;
         for (int i = 0; i < list->count(); ++i) {
-            if (list->item(i)->data(DemoWindow::SECTION_ROLE).toString() == key)
+            if (list->item(i)->data(norvessa::ProcessingPage::SECTION_ROLE).toString() == key)
                 return list->item(i);
         }
         return nullptr;
@@ -249,9 +255,9 @@ protected:
     QStringList checked_operands() const
     {
         QStringList names;
-        for (int i = 0; i < w->prepared_rows_list->count(); ++i) {
-            if (w->prepared_rows_list->item(i)->checkState() == Qt::Checked)
-                names.append(w->prepared_rows_list->item(i)->text());
+        for (int i = 0; i < processing_view(*w).prepared_rows_list->count(); ++i) {
+            if (processing_view(*w).prepared_rows_list->item(i)->checkState() == Qt::Checked)
+                names.append(processing_view(*w).prepared_rows_list->item(i)->text());
         }
         return names;
     }

@@ -7,12 +7,15 @@ using namespace norvessa::processing_page_test;
 
 namespace {
 
+// The tests' fixture, not the page class of the same name.
+using processing_page_test::ProcessingPage;
+
 // A long list shows every row as it scrolls into view, with its own colour and choice.
 TEST_F(ProcessingPage, FarRowsOfALongListWorkOnceScrolledTo)
 {
     start();
     Access::add_derived_rows(*w, 300);
-    QListWidget *list = w->processed_rows_list;
+    QListWidget *list = processing_view(*w).processed_rows_list;
     list->scrollToBottom();
     settle();
     ProcessedRowWidget *last = row_widget(QStringLiteral("Row 300"));
@@ -21,10 +24,10 @@ TEST_F(ProcessingPage, FarRowsOfALongListWorkOnceScrolledTo)
     EXPECT_EQ(dot_color(last), QString::fromLatin1(line_color(302)));
     QTest::mouseClick(last->name_label(), Qt::LeftButton);
     EXPECT_EQ(Access::chosen(*w), QSet<QString>({ "Row 300" }));
-    EXPECT_EQ(w->processed_counter_label->text(), QStringLiteral("1 selected"));
+    EXPECT_EQ(processing_view(*w).processed_counter_label->text(), QStringLiteral("1 selected"));
 
-    QTest::mouseClick(w->select_all_processed_button, Qt::LeftButton);
-    EXPECT_EQ(w->processed_counter_label->text(), QStringLiteral("303 selected"));
+    QTest::mouseClick(processing_view(*w).select_all_processed_button, Qt::LeftButton);
+    EXPECT_EQ(processing_view(*w).processed_counter_label->text(), QStringLiteral("303 selected"));
     list->scrollToTop();
     settle();
     ProcessedRowWidget *first = row_widget(QStringLiteral("Stone1"));
@@ -57,10 +60,11 @@ TEST_F(ProcessingPage, LanguageSwitchAndTheNextRefill)
     click_operand(QStringLiteral("Stone1"));
     choose_baseline(QStringLiteral("Water"));
     Access::set_language(*w, QStringLiteral("Japanese"));
-    EXPECT_EQ(w->process_heading->text(), QStringLiteral("選択したサンプル群を処理"));
-    EXPECT_EQ(w->create_row_button->text(), QStringLiteral("減算行を作成"));
-    EXPECT_EQ(w->processed_counter_label->text(), QStringLiteral("0 件選択"));
-    EXPECT_EQ(w->subtract_caption_label->text(),
+    EXPECT_EQ(
+        processing_view(*w).process_heading->text(), QStringLiteral("選択したサンプル群を処理"));
+    EXPECT_EQ(processing_view(*w).create_row_button->text(), QStringLiteral("減算行を作成"));
+    EXPECT_EQ(processing_view(*w).processed_counter_label->text(), QStringLiteral("0 件選択"));
+    EXPECT_EQ(processing_view(*w).subtract_caption_label->text(),
         QStringLiteral("1 件の結果を作成します: Stone1 ") + MINUS + " Water");
     // The inputs list is rebuilt at the switch, and a refill gives the same texts.
     for (int fill = 0; fill < 2; ++fill) {
@@ -78,14 +82,15 @@ TEST_F(ProcessingPage, LanguageSwitchAndTheNextRefill)
         QStringLiteral("▾ Original groups · SNV applied"));
     EXPECT_EQ(row_widget(QStringLiteral("Stone1"))->checkbox()->accessibleName(),
         QStringLiteral("Select Stone1 for the Aquagram"));
-    EXPECT_EQ(w->create_row_button->text(), QStringLiteral("Create subtract row(s)"));
+    EXPECT_EQ(
+        processing_view(*w).create_row_button->text(), QStringLiteral("Create subtract row(s)"));
 }
 
 TEST_F(ProcessingPage, KeyboardAndScreenReader)
 {
     start();
     // Operands: Space checks the current entry; the accessible toggle checks another.
-    QListWidget *operands = w->prepared_rows_list;
+    QListWidget *operands = processing_view(*w).prepared_rows_list;
     operands->setFocus();
     operands->setCurrentRow(0);
     QTest::keyClick(operands, Qt::Key_Space);
@@ -103,29 +108,33 @@ TEST_F(ProcessingPage, KeyboardAndScreenReader)
     water->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     EXPECT_EQ(checked_operands(), QStringList({ "Stone1", "Water" }));
     EXPECT_TRUE(water->state().checked);
-    EXPECT_TRUE(w->create_row_button->isEnabled());
+    EXPECT_TRUE(processing_view(*w).create_row_button->isEnabled());
 
     // The operation control follows a screen reader's toggle of a segment.
-    QAccessibleInterface *subtract
-        = QAccessible::queryAccessibleInterface(w->operation_control->button("subtract"));
+    QAccessibleInterface *subtract = QAccessible::queryAccessibleInterface(
+        processing_view(*w).operation_control->button("subtract"));
     ASSERT_TRUE(subtract);
     subtract->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-    EXPECT_EQ(w->operation_control->current(), QStringLiteral("subtract"));
-    EXPECT_TRUE(w->baseline_controls->isVisible());
+    EXPECT_EQ(processing_view(*w).operation_control->current(), QStringLiteral("subtract"));
+    EXPECT_TRUE(processing_view(*w).baseline_controls->isVisible());
     subtract->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-    EXPECT_TRUE(w->operation_control->button("subtract")->isChecked()) << "the choice stays";
-    EXPECT_FALSE(w->operation_control->button("average")->isChecked());
-    QTest::mouseClick(w->operation_control->button("average"), Qt::LeftButton);
-    EXPECT_EQ(w->operation_control->current(), QStringLiteral("average"));
-    EXPECT_FALSE(w->operation_control->button("subtract")->isChecked());
+    EXPECT_TRUE(processing_view(*w).operation_control->button("subtract")->isChecked())
+        << "the choice stays";
+    EXPECT_FALSE(processing_view(*w).operation_control->button("average")->isChecked());
+    QTest::mouseClick(processing_view(*w).operation_control->button("average"), Qt::LeftButton);
+    EXPECT_EQ(processing_view(*w).operation_control->current(), QStringLiteral("average"));
+    EXPECT_FALSE(processing_view(*w).operation_control->button("subtract")->isChecked());
 
     // The baseline list is a plain single choice.
-    EXPECT_EQ(w->baseline_list->selectionMode(), QAbstractItemView::SingleSelection);
-    for (int i = 0; i < w->baseline_list->count(); ++i) {
-        EXPECT_FALSE(w->baseline_list->item(i)->data(Qt::CheckStateRole).isValid());
-        EXPECT_FALSE(w->baseline_list->item(i)->flags() & Qt::ItemIsUserCheckable);
+    EXPECT_EQ(
+        processing_view(*w).baseline_list->selectionMode(), QAbstractItemView::SingleSelection);
+    for (int i = 0; i < processing_view(*w).baseline_list->count(); ++i) {
+        EXPECT_FALSE(
+            processing_view(*w).baseline_list->item(i)->data(Qt::CheckStateRole).isValid());
+        EXPECT_FALSE(processing_view(*w).baseline_list->item(i)->flags() & Qt::ItemIsUserCheckable);
     }
-    QAccessibleInterface *baselines = QAccessible::queryAccessibleInterface(w->baseline_list);
+    QAccessibleInterface *baselines
+        = QAccessible::queryAccessibleInterface(processing_view(*w).baseline_list);
     ASSERT_TRUE(baselines && baselines->childCount() > 0);
     EXPECT_FALSE(baselines->child(0)->state().checkable);
 
@@ -138,7 +147,7 @@ TEST_F(ProcessingPage, KeyboardAndScreenReader)
     // The inputs list as a screen reader walks it: the header, then one checkable entry per
     // row holding its checkbox.
     QAccessibleInterface *inputs_list
-        = QAccessible::queryAccessibleInterface(w->processed_rows_list);
+        = QAccessible::queryAccessibleInterface(processing_view(*w).processed_rows_list);
     ASSERT_TRUE(inputs_list);
     EXPECT_EQ(inputs_list->role(), QAccessible::List);
     ASSERT_EQ(inputs_list->childCount(), 4);
@@ -187,7 +196,7 @@ TEST_F(ProcessingPage, CheckGlyphFollowsTheStoredTheme)
     ASSERT_NE(image_of(QIcon(light)), image_of(QIcon(dark)));
     start();
     create_average({ "Stone1", "Water" });
-    QTest::mouseClick(w->select_all_processed_button, Qt::LeftButton);
+    QTest::mouseClick(processing_view(*w).select_all_processed_button, Qt::LeftButton);
     struct Case
     {
         ThemeName theme;

@@ -12,12 +12,16 @@ using namespace norvessa::processing_page_test;
 
 namespace {
 
+// The tests' fixture, not the page class of the same name.
+using processing_page_test::ProcessingPage;
+
 TEST_F(ProcessingPage, AfterContinueWithThreeGroups)
 {
     start();
     EXPECT_EQ(w->current_page(), DemoWindow::PROCESS);
-    EXPECT_EQ(w->process_heading->text(), QStringLiteral("Process the selected groups"));
-    EXPECT_EQ(w->process_source_label->text(), QStringLiteral("small_case.csv"));
+    EXPECT_EQ(
+        processing_view(*w).process_heading->text(), QStringLiteral("Process the selected groups"));
+    EXPECT_EQ(processing_view(*w).process_source_label->text(), QStringLiteral("small_case.csv"));
     EXPECT_EQ(inputs(),
         QStringList({ "▾ Original groups · SNV applied", "Stone1 #0070c0", "Water #b06f00",
             "Stone2 #b4236b" }));
@@ -27,18 +31,18 @@ TEST_F(ProcessingPage, AfterContinueWithThreeGroups)
     EXPECT_EQ(original->toolTip(), QStringLiteral("Click to expand or collapse this section"));
     EXPECT_EQ(original->foreground().color(), QColor(QStringLiteral("#7e8797")));
     EXPECT_TRUE(original->font().bold());
-    EXPECT_EQ(w->processed_counter_label->text(), QStringLiteral("0 selected"));
-    EXPECT_FALSE(w->process_generate_button->isEnabled());
-    EXPECT_EQ(w->operation_control->current(), QStringLiteral("average"));
-    EXPECT_EQ(w->create_row_button->text(), QStringLiteral("Create average row"));
-    EXPECT_FALSE(w->create_row_button->isEnabled());
-    EXPECT_FALSE(w->baseline_controls->isVisible());
-    EXPECT_FALSE(w->subtract_caption_label->isVisible());
-    EXPECT_FALSE(w->process_error_label->isVisible());
-    EXPECT_EQ(w->prepared_rows_list->count(), 3);
+    EXPECT_EQ(processing_view(*w).processed_counter_label->text(), QStringLiteral("0 selected"));
+    EXPECT_FALSE(processing_view(*w).process_generate_button->isEnabled());
+    EXPECT_EQ(processing_view(*w).operation_control->current(), QStringLiteral("average"));
+    EXPECT_EQ(processing_view(*w).create_row_button->text(), QStringLiteral("Create average row"));
+    EXPECT_FALSE(processing_view(*w).create_row_button->isEnabled());
+    EXPECT_FALSE(processing_view(*w).baseline_controls->isVisible());
+    EXPECT_FALSE(processing_view(*w).subtract_caption_label->isVisible());
+    EXPECT_FALSE(processing_view(*w).process_error_label->isVisible());
+    EXPECT_EQ(processing_view(*w).prepared_rows_list->count(), 3);
     EXPECT_TRUE(checked_operands().isEmpty());
-    EXPECT_EQ(w->baseline_list->count(), 3);
-    EXPECT_TRUE(w->baseline_list->selectedItems().isEmpty());
+    EXPECT_EQ(processing_view(*w).baseline_list->count(), 3);
+    EXPECT_TRUE(processing_view(*w).baseline_list->selectedItems().isEmpty());
 
     // A prepared row: checkbox, dot and name with its formula, no rename or delete.
     ProcessedRowWidget *stone1 = row_widget(QStringLiteral("Stone1"));
@@ -68,9 +72,10 @@ TEST_F(ProcessingPage, AverageOfTwoOperandsLandsInProcessedUnchosen)
 {
     start();
     click_operand(QStringLiteral("Stone1"));
-    EXPECT_FALSE(w->create_row_button->isEnabled()) << "one operand is not enough for an average";
+    EXPECT_FALSE(processing_view(*w).create_row_button->isEnabled())
+        << "one operand is not enough for an average";
     click_operand(QStringLiteral("Stone2"));
-    EXPECT_TRUE(w->create_row_button->isEnabled());
+    EXPECT_TRUE(processing_view(*w).create_row_button->isEnabled());
     press_create();
 
     const QString average = QStringLiteral("Average (Stone1, Stone2)");
@@ -89,17 +94,17 @@ TEST_F(ProcessingPage, AverageOfTwoOperandsLandsInProcessedUnchosen)
     EXPECT_EQ(row->delete_button()->accessibleName(), QStringLiteral("Delete ") + average);
     EXPECT_EQ(row->name_label()->toolTip(), QStringLiteral("Average (Stone1 + Stone2)"));
 
-    EXPECT_EQ(w->prepared_rows_list->count(), 4);
-    EXPECT_EQ(w->prepared_rows_list->item(3)->text(), average);
+    EXPECT_EQ(processing_view(*w).prepared_rows_list->count(), 4);
+    EXPECT_EQ(processing_view(*w).prepared_rows_list->item(3)->text(), average);
     EXPECT_TRUE(checked_operands().isEmpty());
-    EXPECT_EQ(w->baseline_list->count(), 4);
+    EXPECT_EQ(processing_view(*w).baseline_list->count(), 4);
     EXPECT_TRUE(Access::chosen(*w).isEmpty());
-    EXPECT_EQ(w->processed_counter_label->text(), QStringLiteral("0 selected"));
-    EXPECT_FALSE(w->create_row_button->isEnabled());
+    EXPECT_EQ(processing_view(*w).processed_counter_label->text(), QStringLiteral("0 selected"));
+    EXPECT_FALSE(processing_view(*w).create_row_button->isEnabled());
 
     // Add: a sum row, labelled by its operation.
     choose_operation(QStringLiteral("add"));
-    EXPECT_EQ(w->create_row_button->text(), QStringLiteral("Create sum row"));
+    EXPECT_EQ(processing_view(*w).create_row_button->text(), QStringLiteral("Create sum row"));
     click_operand(QStringLiteral("Water"));
     click_operand(average);
     press_create();
@@ -111,7 +116,7 @@ TEST_F(ProcessingPage, AverageOfTwoOperandsLandsInProcessedUnchosen)
 TEST_F(ProcessingPage, OperandClicksToggleOnce)
 {
     start();
-    QListWidget *list = w->prepared_rows_list;
+    QListWidget *list = processing_view(*w).prepared_rows_list;
     const auto indicator_centre = [list](QListWidgetItem *item) {
         QStyleOptionViewItem option;
         option.initFrom(list);
@@ -153,16 +158,19 @@ TEST_F(ProcessingPage, ActionButtonsKeepTheirTextAtEveryWidth)
     for (const int width : { 1900, 1400, 1060 }) {
         w->resize(width, 800);
         settle();
-        QWidget *panel = w->processed_panel;
-        for (QPushButton *button : { w->process_back_button, w->process_generate_button,
-                 w->select_all_processed_button, w->clear_processed_button }) {
+        QWidget *panel = processing_view(*w).processed_panel;
+        for (QPushButton *button :
+            { processing_view(*w).process_back_button, processing_view(*w).process_generate_button,
+                processing_view(*w).select_all_processed_button,
+                processing_view(*w).clear_processed_button }) {
             EXPECT_GE(button->width(), button->sizeHint().width())
                 << width << " " << button->text().toStdString();
             const QRect in_panel(button->mapTo(panel, QPoint(0, 0)), button->size());
             EXPECT_TRUE(panel->rect().contains(in_panel))
                 << width << " " << button->text().toStdString();
         }
-        const bool one_line = w->process_generate_button->y() == w->clear_processed_button->y();
+        const bool one_line = processing_view(*w).process_generate_button->y()
+            == processing_view(*w).clear_processed_button->y();
         EXPECT_EQ(one_line, width == 1900) << width;
     }
 }
@@ -180,10 +188,10 @@ TEST_F(ProcessingPage, ALongNameLeavesTheButtonsInView)
     ProcessedRowWidget *row = row_widget(longest);
     ASSERT_TRUE(row);
     settle();
-    const int width = w->processed_rows_list->viewport()->width();
+    const int width = processing_view(*w).processed_rows_list->viewport()->width();
     ASSERT_GT(row->name_label()->fontMetrics().horizontalAdvance(longest), width);
     EXPECT_LE(row->geometry().right(), width);
-    EXPECT_LE(row->mapTo(w->processed_rows_list->viewport(),
+    EXPECT_LE(row->mapTo(processing_view(*w).processed_rows_list->viewport(),
                      row->delete_button()->geometry().bottomRight())
                   .x(),
         width);
@@ -198,29 +206,31 @@ TEST_F(ProcessingPage, SubtractionAgainstABaseline)
 {
     start();
     choose_operation(QStringLiteral("subtract"));
-    EXPECT_TRUE(w->baseline_controls->isVisible());
-    EXPECT_EQ(w->baseline_label->text(), QStringLiteral("Baseline group"));
-    EXPECT_EQ(w->create_row_button->text(), QStringLiteral("Create subtract row(s)"));
-    EXPECT_FALSE(w->create_row_button->isEnabled());
+    EXPECT_TRUE(processing_view(*w).baseline_controls->isVisible());
+    EXPECT_EQ(processing_view(*w).baseline_label->text(), QStringLiteral("Baseline group"));
+    EXPECT_EQ(
+        processing_view(*w).create_row_button->text(), QStringLiteral("Create subtract row(s)"));
+    EXPECT_FALSE(processing_view(*w).create_row_button->isEnabled());
 
     click_operand(QStringLiteral("Stone1"));
     click_operand(QStringLiteral("Stone2"));
-    EXPECT_FALSE(w->create_row_button->isEnabled()) << "no baseline yet";
-    EXPECT_FALSE(w->subtract_caption_label->isVisible());
+    EXPECT_FALSE(processing_view(*w).create_row_button->isEnabled()) << "no baseline yet";
+    EXPECT_FALSE(processing_view(*w).subtract_caption_label->isVisible());
     choose_baseline(QStringLiteral("Water"));
-    EXPECT_TRUE(w->create_row_button->isEnabled());
-    ASSERT_TRUE(w->subtract_caption_label->isVisible());
-    EXPECT_EQ(w->subtract_caption_label->text(),
+    EXPECT_TRUE(processing_view(*w).create_row_button->isEnabled());
+    ASSERT_TRUE(processing_view(*w).subtract_caption_label->isVisible());
+    EXPECT_EQ(processing_view(*w).subtract_caption_label->text(),
         QStringLiteral("Creates 2 results: Stone1 ") + MINUS + " Water, Stone2 " + MINUS
             + " Water");
 
     // Another operand asks for the baseline again.
     click_operand(QStringLiteral("Water"));
-    EXPECT_TRUE(w->baseline_list->selectedItems().isEmpty());
-    EXPECT_FALSE(w->subtract_caption_label->isVisible());
-    EXPECT_FALSE(w->create_row_button->isEnabled());
+    EXPECT_TRUE(processing_view(*w).baseline_list->selectedItems().isEmpty());
+    EXPECT_FALSE(processing_view(*w).subtract_caption_label->isVisible());
+    EXPECT_FALSE(processing_view(*w).create_row_button->isEnabled());
     click_operand(QStringLiteral("Water"));
-    EXPECT_TRUE(w->baseline_list->selectedItems().isEmpty()) << "unchecking clears it as well";
+    EXPECT_TRUE(processing_view(*w).baseline_list->selectedItems().isEmpty())
+        << "unchecking clears it as well";
 
     choose_baseline(QStringLiteral("Water"));
     press_create();
@@ -230,15 +240,15 @@ TEST_F(ProcessingPage, SubtractionAgainstABaseline)
     EXPECT_EQ(Access::rows(*w)[3].formula, QStringLiteral("Subtract (Stone1 ") + MINUS + " Water)");
     // The refill unchecks the operands and clears the baseline; the operation stays.
     EXPECT_TRUE(checked_operands().isEmpty());
-    EXPECT_TRUE(w->baseline_list->selectedItems().isEmpty());
-    EXPECT_FALSE(w->subtract_caption_label->isVisible());
-    EXPECT_EQ(w->operation_control->current(), QStringLiteral("subtract"));
-    EXPECT_TRUE(w->baseline_controls->isVisible());
+    EXPECT_TRUE(processing_view(*w).baseline_list->selectedItems().isEmpty());
+    EXPECT_FALSE(processing_view(*w).subtract_caption_label->isVisible());
+    EXPECT_EQ(processing_view(*w).operation_control->current(), QStringLiteral("subtract"));
+    EXPECT_TRUE(processing_view(*w).baseline_controls->isVisible());
 
     // The baseline row as its own operand: that row minus itself, all zeros.
     click_operand(QStringLiteral("Water"));
     choose_baseline(QStringLiteral("Water"));
-    EXPECT_EQ(w->subtract_caption_label->text(),
+    EXPECT_EQ(processing_view(*w).subtract_caption_label->text(),
         QStringLiteral("Creates 1 result: Water ") + MINUS + " Water");
     press_create();
     const PreviewProcessedRow &self = Access::rows(*w).back();
@@ -249,8 +259,8 @@ TEST_F(ProcessingPage, SubtractionAgainstABaseline)
 
     // Leaving Subtract hides the baseline and the caption.
     choose_operation(QStringLiteral("average"));
-    EXPECT_FALSE(w->baseline_controls->isVisible());
-    EXPECT_EQ(w->create_row_button->text(), QStringLiteral("Create average row"));
+    EXPECT_FALSE(processing_view(*w).baseline_controls->isVisible());
+    EXPECT_EQ(processing_view(*w).create_row_button->text(), QStringLiteral("Create average row"));
 }
 
 // Rows made through the page hold the numbers numpy computed for the same inputs
@@ -294,20 +304,20 @@ TEST_F(ProcessingPage, CollapsedSectionsKeepTheirChoices)
     start();
     create_average({ "Stone1", "Water" });
     QTest::mouseClick(row_widget(QStringLiteral("Stone1"))->checkbox(), Qt::LeftButton);
-    EXPECT_EQ(w->processed_counter_label->text(), QStringLiteral("1 selected"));
+    EXPECT_EQ(processing_view(*w).processed_counter_label->text(), QStringLiteral("1 selected"));
 
-    click_entry(w->processed_rows_list, header(QStringLiteral("original")));
+    click_entry(processing_view(*w).processed_rows_list, header(QStringLiteral("original")));
     EXPECT_EQ(inputs(),
         QStringList({ "▸ Original groups · SNV applied", "▾ Processed results",
             "Average (Stone1, Water) #16824f +actions" }));
     EXPECT_EQ(Access::collapsed(*w), QSet<QString>({ "original" }));
-    EXPECT_EQ(w->processed_counter_label->text(), QStringLiteral("1 selected"));
+    EXPECT_EQ(processing_view(*w).processed_counter_label->text(), QStringLiteral("1 selected"));
     EXPECT_EQ(Access::generated_names(*w), QStringList({ "Stone1" }));
-    EXPECT_TRUE(w->process_generate_button->isEnabled());
+    EXPECT_TRUE(processing_view(*w).process_generate_button->isEnabled());
 
     // Select all also chooses the rows of the collapsed section.
-    QTest::mouseClick(w->select_all_processed_button, Qt::LeftButton);
-    EXPECT_EQ(w->processed_counter_label->text(), QStringLiteral("4 selected"));
+    QTest::mouseClick(processing_view(*w).select_all_processed_button, Qt::LeftButton);
+    EXPECT_EQ(processing_view(*w).processed_counter_label->text(), QStringLiteral("4 selected"));
     EXPECT_EQ(Access::generated_names(*w),
         QStringList({ "Stone1", "Water", "Stone2", "Average (Stone1, Water)" }));
 
@@ -315,17 +325,17 @@ TEST_F(ProcessingPage, CollapsedSectionsKeepTheirChoices)
     create_average({ "Stone1", "Stone2" });
     Settings().set_demo_theme(ThemeName::DARK);
     Access::refill_inputs(*w);
-    click_entry(w->processed_rows_list, header(QStringLiteral("processed")));
+    click_entry(processing_view(*w).processed_rows_list, header(QStringLiteral("processed")));
     EXPECT_EQ(inputs(), QStringList({ "▸ Original groups · SNV applied", "▸ Processed results" }));
-    click_entry(w->processed_rows_list, header(QStringLiteral("original")));
+    click_entry(processing_view(*w).processed_rows_list, header(QStringLiteral("original")));
     EXPECT_EQ(inputs(),
         QStringList({ "▾ Original groups · SNV applied", "Stone1 #0070c0 [x]", "Water #b06f00 [x]",
             "Stone2 #b4236b [x]", "▸ Processed results" }));
 
-    QTest::mouseClick(w->clear_processed_button, Qt::LeftButton);
-    EXPECT_EQ(w->processed_counter_label->text(), QStringLiteral("0 selected"));
+    QTest::mouseClick(processing_view(*w).clear_processed_button, Qt::LeftButton);
+    EXPECT_EQ(processing_view(*w).processed_counter_label->text(), QStringLiteral("0 selected"));
     EXPECT_TRUE(Access::chosen(*w).isEmpty());
-    EXPECT_FALSE(w->process_generate_button->isEnabled());
+    EXPECT_FALSE(processing_view(*w).process_generate_button->isEnabled());
 }
 
 // Where a press lands on a row decides whether it flips the row's checkbox.
@@ -412,14 +422,16 @@ TEST_F(ProcessingPage, RenamingThroughTheDialog)
     EXPECT_EQ(after.source_groups, before.source_groups);
     EXPECT_EQ(after.values, before.values);
     EXPECT_EQ(Access::chosen(*w), QSet<QString>({ "Baseline corrected" }));
-    EXPECT_EQ(w->processed_counter_label->text(), QStringLiteral("1 selected"));
+    EXPECT_EQ(processing_view(*w).processed_counter_label->text(), QStringLiteral("1 selected"));
     ProcessedRowWidget *row = row_widget(QStringLiteral("Baseline corrected"));
     ASSERT_TRUE(row);
     EXPECT_TRUE(row->checkbox()->isChecked());
     EXPECT_EQ(row->checkbox()->accessibleName(),
         QStringLiteral("Select Baseline corrected for the Aquagram"));
-    EXPECT_EQ(w->prepared_rows_list->item(3)->text(), QStringLiteral("Baseline corrected"));
-    EXPECT_EQ(w->baseline_list->item(3)->text(), QStringLiteral("Baseline corrected"));
+    EXPECT_EQ(processing_view(*w).prepared_rows_list->item(3)->text(),
+        QStringLiteral("Baseline corrected"));
+    EXPECT_EQ(
+        processing_view(*w).baseline_list->item(3)->text(), QStringLiteral("Baseline corrected"));
 
     // A screen reader's press on Rename returns at once; the dialog follows.
     QAccessibleInterface *button = QAccessible::queryAccessibleInterface(
@@ -451,7 +463,7 @@ TEST_F(ProcessingPage, RowsOfTheSameNameAreChosenTogether)
 
     QTest::mouseClick(row_widget(name, 1)->checkbox(), Qt::LeftButton);
     EXPECT_TRUE(row_widget(name, 0)->checkbox()->isChecked()) << "the twin follows at once";
-    EXPECT_EQ(w->processed_counter_label->text(), QStringLiteral("2 selected"));
+    EXPECT_EQ(processing_view(*w).processed_counter_label->text(), QStringLiteral("2 selected"));
     Access::refill_inputs(*w);
     EXPECT_TRUE(row_widget(name, 0)->checkbox()->isChecked());
     EXPECT_TRUE(row_widget(name, 1)->checkbox()->isChecked());
@@ -466,7 +478,7 @@ TEST_F(ProcessingPage, RowsOfTheSameNameAreChosenTogether)
     settle();
     EXPECT_EQ(Access::row_names(*w).count(name), 1);
     EXPECT_TRUE(row_widget(name)->checkbox()->isChecked());
-    EXPECT_EQ(w->processed_counter_label->text(), QStringLiteral("2 selected"));
+    EXPECT_EQ(processing_view(*w).processed_counter_label->text(), QStringLiteral("2 selected"));
 }
 
 TEST_F(ProcessingPage, DeletingMovesTheLaterRowsUpWithTheirColours)
@@ -479,7 +491,7 @@ TEST_F(ProcessingPage, DeletingMovesTheLaterRowsUpWithTheirColours)
         row_widget(QStringLiteral("Average (Stone1, Stone2)"))->checkbox(), Qt::LeftButton);
     QTest::mouseClick(
         row_widget(QStringLiteral("Average (Water, Stone2)"))->checkbox(), Qt::LeftButton);
-    EXPECT_EQ(w->processed_counter_label->text(), QStringLiteral("2 selected"));
+    EXPECT_EQ(processing_view(*w).processed_counter_label->text(), QStringLiteral("2 selected"));
 
     QTest::mouseClick(
         row_widget(QStringLiteral("Average (Stone1, Stone2)"))->delete_button(), Qt::LeftButton);
@@ -487,8 +499,8 @@ TEST_F(ProcessingPage, DeletingMovesTheLaterRowsUpWithTheirColours)
     EXPECT_EQ(inputs().mid(4),
         QStringList({ "▾ Processed results", "Average (Stone1, Water) #16824f +actions",
             "Average (Water, Stone2) #7357a8 +actions [x]" }));
-    EXPECT_EQ(w->processed_counter_label->text(), QStringLiteral("1 selected"));
-    EXPECT_EQ(w->prepared_rows_list->count(), 5);
+    EXPECT_EQ(processing_view(*w).processed_counter_label->text(), QStringLiteral("1 selected"));
+    EXPECT_EQ(processing_view(*w).prepared_rows_list->count(), 5);
 
     // The last derived row gone, its section goes too.
     QTest::mouseClick(
@@ -499,7 +511,7 @@ TEST_F(ProcessingPage, DeletingMovesTheLaterRowsUpWithTheirColours)
     settle();
     EXPECT_EQ(inputs().size(), 4);
     EXPECT_FALSE(header(QStringLiteral("processed")));
-    EXPECT_FALSE(w->process_generate_button->isEnabled());
+    EXPECT_FALSE(processing_view(*w).process_generate_button->isEnabled());
 }
 
 TEST_F(ProcessingPage, BackKeepsTheRowsAndANewContinueDropsDerivedOnes)
@@ -508,7 +520,7 @@ TEST_F(ProcessingPage, BackKeepsTheRowsAndANewContinueDropsDerivedOnes)
     create_average({ "Stone1", "Water" });
     QTest::mouseClick(
         row_widget(QStringLiteral("Average (Stone1, Water)"))->checkbox(), Qt::LeftButton);
-    QTest::mouseClick(w->process_back_button, Qt::LeftButton);
+    QTest::mouseClick(processing_view(*w).process_back_button, Qt::LeftButton);
     EXPECT_EQ(w->current_page(), DemoWindow::SELECT);
     EXPECT_EQ(Access::row_names(*w).size(), 4);
     EXPECT_EQ(w->rail_steps[2].mark->text(), QStringLiteral("○"));
@@ -543,12 +555,13 @@ TEST_F(ProcessingPage, BackShowsTheSelectionChecksAndContinueStartsAfresh)
     settle();
     ASSERT_EQ(w->current_page(), DemoWindow::PROCESS);
     EXPECT_EQ(Access::row_names(*w), picked);
-    EXPECT_EQ(w->process_source_label->text(), QStringLiteral("workbook_twin.csv"));
+    EXPECT_EQ(
+        processing_view(*w).process_source_label->text(), QStringLiteral("workbook_twin.csv"));
     create_average(picked);
     QTest::mouseClick(row_widget(picked[0])->checkbox(), Qt::LeftButton);
     ASSERT_EQ(Access::row_names(*w).size(), 3);
 
-    QTest::mouseClick(w->process_back_button, Qt::LeftButton);
+    QTest::mouseClick(processing_view(*w).process_back_button, Qt::LeftButton);
     settle();
     EXPECT_EQ(w->current_page(), DemoWindow::SELECT);
     QStringList still_checked;
@@ -564,7 +577,7 @@ TEST_F(ProcessingPage, BackShowsTheSelectionChecksAndContinueStartsAfresh)
     EXPECT_EQ(Access::row_names(*w), picked) << "a new Continue discards every derived row";
     EXPECT_TRUE(Access::chosen(*w).isEmpty());
     EXPECT_FALSE(header(QStringLiteral("processed")));
-    EXPECT_EQ(w->processed_counter_label->text(), QStringLiteral("0 selected"));
+    EXPECT_EQ(processing_view(*w).processed_counter_label->text(), QStringLiteral("0 selected"));
 }
 
 TEST_F(ProcessingPage, CreationFailuresShowInTheWarningLabel)
@@ -586,10 +599,10 @@ TEST_F(ProcessingPage, CreationFailuresShowInTheWarningLabel)
             click_operand(operand);
         if (!c.baseline.isEmpty())
             choose_baseline(c.baseline);
-        EXPECT_FALSE(w->create_row_button->isEnabled());
+        EXPECT_FALSE(processing_view(*w).create_row_button->isEnabled());
         Access::create(*w); // the button is disabled; creation is started another way
-        EXPECT_TRUE(w->process_error_label->isVisible());
-        EXPECT_EQ(w->process_error_label->text(), c.message);
+        EXPECT_TRUE(processing_view(*w).process_error_label->isVisible());
+        EXPECT_EQ(processing_view(*w).process_error_label->text(), c.message);
         EXPECT_EQ(Access::row_names(*w), groups3());
         for (const QString &operand : c.operands)
             click_operand(operand);
@@ -598,11 +611,11 @@ TEST_F(ProcessingPage, CreationFailuresShowInTheWarningLabel)
     choose_operation(QStringLiteral("average"));
     click_operand(QStringLiteral("Stone1"));
     Access::create(*w);
-    EXPECT_EQ(w->process_error_label->text(),
+    EXPECT_EQ(processing_view(*w).process_error_label->text(),
         QStringLiteral("Average requires two or more selected rows."));
     Access::set_language(*w, QStringLiteral("Japanese"));
     Access::create(*w);
-    EXPECT_EQ(w->process_error_label->text(),
+    EXPECT_EQ(processing_view(*w).process_error_label->text(),
         keep_paragraph_ends_together(w->t(QStringLiteral("input_error_detail"),
                                          QStringLiteral("Check the input data format or values."))
             + QStringLiteral("\n平均には、2 つ以上の行を選択してください。")));
@@ -611,7 +624,7 @@ TEST_F(ProcessingPage, CreationFailuresShowInTheWarningLabel)
     // The next successful creation hides the label.
     click_operand(QStringLiteral("Water"));
     press_create();
-    EXPECT_FALSE(w->process_error_label->isVisible());
+    EXPECT_FALSE(processing_view(*w).process_error_label->isVisible());
 }
 
 // Headers stay one point below the entries (at least 8) at every text scale, at once.
@@ -623,7 +636,8 @@ TEST_F(ProcessingPage, SectionHeadersFollowTheTextScale)
         settle();
         QListWidgetItem *original = header(QStringLiteral("original"));
         ASSERT_TRUE(original);
-        const double entry = QFontInfo(w->processed_rows_list->font()).pointSizeF();
+        const double entry
+            = QFontInfo(processing_view(*w).processed_rows_list->font()).pointSizeF();
         const double shown = QFontInfo(original->font()).pointSizeF();
         EXPECT_NEAR(shown, std::max(8.0, entry - 1.0), 0.26) << scale << " % entry " << entry;
         EXPECT_TRUE(original->font().bold()) << scale;
@@ -637,9 +651,9 @@ TEST_F(ProcessingPage, ListsAreNamedByTheTextAboveThem)
     for (const QString language : { QStringLiteral("Japanese"), QStringLiteral("English") }) {
         Access::set_language(*w, language);
         const std::pair<QWidget *, QLabel *> lists[] = {
-            { w->processed_rows_list, w->processed_heading },
-            { w->prepared_rows_list, w->operation_heading },
-            { w->baseline_list, w->baseline_label },
+            { processing_view(*w).processed_rows_list, processing_view(*w).processed_heading },
+            { processing_view(*w).prepared_rows_list, processing_view(*w).operation_heading },
+            { processing_view(*w).baseline_list, processing_view(*w).baseline_label },
             { selection_view(*w).group_selection_list, selection_view(*w).loaded_heading },
         };
         for (const auto &[list, label] : lists) {
@@ -676,8 +690,8 @@ TEST_F(ProcessingPage, TheSubtractionCaptionStaysShort)
     };
     for (const auto &c : cases) {
         Access::set_language(*w, c.language);
-        EXPECT_EQ(w->subtract_caption_label->text(), c.caption);
-        EXPECT_EQ(w->subtract_caption_label->toolTip(), all.join(u'\n'));
+        EXPECT_EQ(processing_view(*w).subtract_caption_label->text(), c.caption);
+        EXPECT_EQ(processing_view(*w).subtract_caption_label->toolTip(), all.join(u'\n'));
     }
     Access::set_language(*w, QStringLiteral("English"));
 }
@@ -687,11 +701,11 @@ TEST_F(ProcessingPage, NewRowsAreScrolledIntoView)
 {
     start();
     Access::add_derived_rows(*w, 40);
-    w->processed_rows_list->scrollToTop();
+    processing_view(*w).processed_rows_list->scrollToTop();
     click_operand(QStringLiteral("Stone1"));
     click_operand(QStringLiteral("Water"));
     press_create();
-    QListWidget *list = w->processed_rows_list;
+    QListWidget *list = processing_view(*w).processed_rows_list;
     QListWidgetItem *newest = list->item(list->count() - 1);
     ProcessedRowWidget *row = qobject_cast<ProcessedRowWidget *>(list->itemWidget(newest));
     ASSERT_TRUE(row);
@@ -717,7 +731,7 @@ TEST_F(ProcessingPage, TheNoteSaysTheExportsHoldEachLine)
     for (const auto &[language, note] : notes) {
         Access::set_language(*w, language);
         // Word joiners only keep a paragraph's last characters together on screen.
-        EXPECT_EQ(QString(w->processed_note->text()).remove(QChar(0x2060)), note);
+        EXPECT_EQ(QString(processing_view(*w).processed_note->text()).remove(QChar(0x2060)), note);
     }
     Access::set_language(*w, QStringLiteral("English"));
 }
@@ -735,8 +749,6 @@ struct Enabling
     QString baseline; // empty: none chosen
     bool enabled;
 };
-
-} // namespace
 
 // The table is walked in order, each state reached from the one before by clicks (checks,
 // unchecks, operation switches, baseline choices); on every state the button must agree with
@@ -766,13 +778,13 @@ TEST_F(ProcessingPage, CreateIsEnabledExactlyWhenTheOperationsRuleIsMet)
         { "add", {}, {}, false },
     };
     const auto chosen_baseline = [this] {
-        const QList<QListWidgetItem *> chosen = w->baseline_list->selectedItems();
+        const QList<QListWidgetItem *> chosen = processing_view(*w).baseline_list->selectedItems();
         return chosen.isEmpty() ? QString() : chosen.first()->text();
     };
     for (size_t step = 0; step < table.size(); ++step) {
         const Enabling &state = table[step];
         const std::string at = "state " + std::to_string(step) + " (" + state.operation + ")";
-        if (w->operation_control->current() != QLatin1String(state.operation))
+        if (processing_view(*w).operation_control->current() != QLatin1String(state.operation))
             choose_operation(QString::fromLatin1(state.operation));
         for (const QString &name : checked_operands()) {
             if (!state.operands.contains(name))
@@ -785,37 +797,45 @@ TEST_F(ProcessingPage, CreateIsEnabledExactlyWhenTheOperationsRuleIsMet)
         if (chosen_baseline() != state.baseline) {
             if (state.baseline.isEmpty()) {
                 // Control and a click let go of the choice.
-                QListWidgetItem *chosen = w->baseline_list->selectedItems().first();
-                QTest::mouseClick(w->baseline_list->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                    w->baseline_list->visualItemRect(chosen).center());
+                QListWidgetItem *chosen
+                    = processing_view(*w).baseline_list->selectedItems().first();
+                QTest::mouseClick(processing_view(*w).baseline_list->viewport(), Qt::LeftButton,
+                    Qt::ControlModifier,
+                    processing_view(*w).baseline_list->visualItemRect(chosen).center());
             } else {
                 choose_baseline(state.baseline);
             }
         }
-        ASSERT_EQ(w->operation_control->current(), QLatin1String(state.operation)) << at;
+        ASSERT_EQ(processing_view(*w).operation_control->current(), QLatin1String(state.operation))
+            << at;
         ASSERT_EQ(checked_operands(), state.operands) << at;
         ASSERT_EQ(chosen_baseline(), state.baseline) << at;
-        EXPECT_EQ(w->create_row_button->isEnabled(), state.enabled) << at;
+        EXPECT_EQ(processing_view(*w).create_row_button->isEnabled(), state.enabled) << at;
 
         // Choosing the inputs for the aquagram and refilling that list leave the rule alone.
-        QTest::mouseClick(w->select_all_processed_button, Qt::LeftButton);
-        EXPECT_EQ(w->create_row_button->isEnabled(), state.enabled) << at << " after Select all";
-        QTest::mouseClick(w->clear_processed_button, Qt::LeftButton);
-        EXPECT_EQ(w->create_row_button->isEnabled(), state.enabled) << at << " after Clear";
+        QTest::mouseClick(processing_view(*w).select_all_processed_button, Qt::LeftButton);
+        EXPECT_EQ(processing_view(*w).create_row_button->isEnabled(), state.enabled)
+            << at << " after Select all";
+        QTest::mouseClick(processing_view(*w).clear_processed_button, Qt::LeftButton);
+        EXPECT_EQ(processing_view(*w).create_row_button->isEnabled(), state.enabled)
+            << at << " after Clear";
         Access::refill_inputs(*w);
-        EXPECT_EQ(w->create_row_button->isEnabled(), state.enabled) << at << " after a refill";
+        EXPECT_EQ(processing_view(*w).create_row_button->isEnabled(), state.enabled)
+            << at << " after a refill";
     }
 
     // A refill of the whole page (here after a rename) unchecks every operand.
     choose_operation(QStringLiteral("average"));
     click_operand(QStringLiteral("Stone1"));
     click_operand(QStringLiteral("Stone2"));
-    ASSERT_TRUE(w->create_row_button->isEnabled());
+    ASSERT_TRUE(processing_view(*w).create_row_button->isEnabled());
     Access::name_rows(*w, { "Stone1", "Water", "Stone2" });
     ASSERT_TRUE(checked_operands().isEmpty());
-    EXPECT_FALSE(w->create_row_button->isEnabled()) << "after a refill of the page";
+    EXPECT_FALSE(processing_view(*w).create_row_button->isEnabled())
+        << "after a refill of the page";
     click_operand(QStringLiteral("Stone1"));
-    EXPECT_FALSE(w->create_row_button->isEnabled()) << "one operand after a refill";
+    EXPECT_FALSE(processing_view(*w).create_row_button->isEnabled())
+        << "one operand after a refill";
 }
 
 // Every button of the page carries its own text, in both languages.
@@ -831,11 +851,12 @@ TEST_F(ProcessingPage, ButtonsCarryTheirOwnTextsInBothLanguages)
         const char *english;
         const char *key;
     } buttons[] = {
-        { w->select_all_processed_button, "Select all", "select_all" },
-        { w->clear_processed_button, "Clear selection", "clear_selection" },
-        { w->process_back_button, "Back", "back" },
-        { w->process_generate_button, "Generate Classic-12 Aquagram®", "generate" },
-        { w->create_row_button, "Create average row", "create_row_average" },
+        { processing_view(*w).select_all_processed_button, "Select all", "select_all" },
+        { processing_view(*w).clear_processed_button, "Clear selection", "clear_selection" },
+        { processing_view(*w).process_back_button, "Back", "back" },
+        { processing_view(*w).process_generate_button, "Generate Classic-12 Aquagram®",
+            "generate" },
+        { processing_view(*w).create_row_button, "Create average row", "create_row_average" },
     };
     for (const auto &b : buttons)
         EXPECT_EQ(b.button->text(), QString::fromUtf8(b.english)) << b.key;
@@ -845,5 +866,8 @@ TEST_F(ProcessingPage, ButtonsCarryTheirOwnTextsInBothLanguages)
         EXPECT_EQ(b.button->text(), ja(b.key)) << b.key;
     }
     Access::set_language(*w, QStringLiteral("English"));
-    EXPECT_EQ(w->clear_processed_button->text(), QStringLiteral("Clear selection"));
+    EXPECT_EQ(
+        processing_view(*w).clear_processed_button->text(), QStringLiteral("Clear selection"));
 }
+
+} // namespace

@@ -83,8 +83,8 @@ TEST(WindowRobustness, TwoHundredOpensGoodAndBadInTurn)
             selection_view(window).generate_button->click();
             settle();
             ASSERT_EQ(window.current_page(), DemoWindow::PROCESS) << "open " << i + 1;
-            window.select_all_processed_button->click();
-            window.process_generate_button->click();
+            processing_view(window).select_all_processed_button->click();
+            processing_view(window).process_generate_button->click();
             settle();
             ASSERT_EQ(window.current_page(), DemoWindow::RESULTS) << "open " << i + 1;
         }

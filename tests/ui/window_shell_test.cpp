@@ -4,6 +4,7 @@
 #include "widgets/rail_step_frame.h"
 #include "window/demo_window.h"
 #include "window/pages/open_page.h"
+#include "window/pages/processing_page.h"
 #include "window/pages/selection_page.h"
 
 #include <QAccessible>

@@ -2,12 +2,13 @@
 #include "window/demo_window.h"
 
 #include "app/display_ratio.h"
+#include "app/themed_icons.h"
 #include "chart/aquagram_chart.h"
 #include "config/settings.h"
 #include "dialogs/settings_dialog.h"
 #include "resources.h"
-#include "widgets/processed_row_widget.h"
 #include "widgets/rail_step_frame.h"
+#include "window/pages/processing_page.h"
 #include "window/window_stylesheet.h"
 
 #include <QAbstractButton>
@@ -78,20 +79,9 @@ void DemoWindow::apply_demo_theme(ThemeName theme)
         if (page_stack->widget(i) != current)
             stale_pages_.append(page_stack->widget(i));
     }
-    const bool rows_shown
-        = processed_rows_list && current && current->isAncestorOf(processed_rows_list);
-    processed_rows_stale_ = processed_rows_list && !rows_shown;
-    // The row widgets the rebuild makes are polished as they are shown, under the new theme
-    // already, and the ones it replaces are on their way out: the re-polish below leaves both.
-    QSet<const QWidget *> settled;
-    if (rows_shown) {
-        auto *rows = static_cast<ProcessedRowsList *>(processed_rows_list);
-        for (QWidget *row : rows->row_widgets())
-            settled.insert(row);
-        populate_processed_rows_list(); // keeps check states and collapsed sections
-        for (QWidget *row : rows->row_widgets())
-            settled.insert(row);
-    }
+    // The inputs list's new glyphs: the row widgets its rebuild makes or replaces are settled
+    // under the new theme already, and the re-polish below leaves them.
+    const QSet<const QWidget *> settled = process_page->rebuild_rows(current == process_page);
 
     // Property selectors are only evaluated when a widget is polished. The table dialog's own
     // sheet, just set, has restyled it already.
@@ -132,10 +122,8 @@ void DemoWindow::restyle_stale_page(int index)
     if (!page || !stale_pages_.contains(page))
         return;
     stale_pages_.removeAll(page);
-    if (processed_rows_stale_ && processed_rows_list && page->isAncestorOf(processed_rows_list)) {
-        processed_rows_stale_ = false;
-        populate_processed_rows_list();
-    }
+    if (page == process_page)
+        process_page->show_stale_rows();
     restyle(page);
 }
 
@@ -144,14 +132,6 @@ void DemoWindow::apply_table_dialog_theme(ThemeName theme)
     if (table_dialog_)
         table_dialog_->setStyleSheet(table_dialog_stylesheet(theme));
     apply_spectra_view_theme(theme);
-}
-
-QString DemoWindow::themed_icon_path(const QString &glyph, ThemeName theme)
-{
-    // Black glyphs on Light's pale surfaces, white ones on the dark and blue themes.
-    const QString variant
-        = theme == ThemeName::LIGHT ? QStringLiteral("black") : QStringLiteral("white");
-    return resource_path(QStringLiteral("icons/%1_%2.svg").arg(glyph, variant));
 }
 
 QString DemoWindow::settings_icon_path()

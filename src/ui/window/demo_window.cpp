@@ -7,6 +7,7 @@
 #include "util/error.h"
 #include "widgets/rail_step_frame.h"
 #include "window/pages/open_page.h"
+#include "window/pages/processing_page.h"
 #include "window/pages/selection_page.h"
 
 #include <QCoreApplication>
@@ -216,7 +217,8 @@ void DemoWindow::build_ui()
     connect(loaded_page, &SelectionPage::back_requested, this, [this] { navigate_rail(0); });
     add_page(loaded_page);
 
-    process_page = build_process_page();
+    process_page = new ProcessingPage(*this);
+    connect_processing_page();
     add_page(process_page);
     results_page = build_results_page();
     add_page(results_page);
@@ -474,9 +476,8 @@ void DemoWindow::refresh_state()
 {
     reload_recipe();
     loaded_page->refresh_actions(data_.has_value() && recipe_.has_value());
-    refresh_processing_buttons();
+    process_page->refresh(data_.has_value() && recipe_.has_value());
     refresh_results_buttons();
-    update_processed_counter();
 }
 
 void DemoWindow::set_status(const QString &message)

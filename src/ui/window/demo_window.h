@@ -61,6 +61,7 @@ class LegendStrip;
 class RailStepFrame;
 class SegmentedControl;
 class OpenPage;
+class ProcessingPage;
 class SelectionPage;
 
 // The one main window. It owns every piece of workflow state and the operations on it; the
@@ -80,7 +81,6 @@ public:
     static constexpr int RESULTS = 3;
     static constexpr int ERROR = 4;
 
-    static constexpr int SECTION_ROLE = Qt::UserRole + 1;
     static constexpr int RAIL_BASE_WIDTH = 246;
     static constexpr int RAIL_MARK_BASE_WIDTH = 16;
 
@@ -146,7 +146,7 @@ public:
     QStackedWidget *page_stack = nullptr;
     OpenPage *empty_page = nullptr;
     SelectionPage *loaded_page = nullptr;
-    QWidget *process_page = nullptr;
+    ProcessingPage *process_page = nullptr;
     QWidget *results_page = nullptr;
     QWidget *error_page = nullptr;
 
@@ -219,81 +219,20 @@ private:
     void continue_to_processing(const QStringList &names, const QString &snv_range);
     QString prepared_snv_range_ = QStringLiteral("first_overtone"); // of the last Continue
 
-    // ==== Processing page (processing_page.cpp) ====
-public:
-    QLabel *process_heading = nullptr;
-    QLabel *process_source_label = nullptr;
-    QFrame *processed_panel = nullptr; // "Inputs for Aquagram"
-    QLabel *processed_heading = nullptr;
-    QLabel *processed_counter_label = nullptr;
-    QLabel *processed_note = nullptr;
-    QListWidget *processed_rows_list = nullptr;
-    QLabel *process_error_label = nullptr;
-    QPushButton *process_back_button = nullptr;
-    QPushButton *process_generate_button = nullptr;
-    QPushButton *select_all_processed_button = nullptr;
-    QPushButton *clear_processed_button = nullptr;
-    QFrame *operation_panel = nullptr; // "Operation"
-    QLabel *operation_heading = nullptr;
-    SegmentedControl *operation_control = nullptr;
-    QLabel *operation_note = nullptr;
-    QListWidget *prepared_rows_list = nullptr; // the operands
-    QWidget *baseline_controls = nullptr;
-    QLabel *baseline_label = nullptr;
-    QListWidget *baseline_list = nullptr;
-    QLabel *subtract_caption_label = nullptr;
-    QPushButton *create_row_button = nullptr;
-
+    // ==== Processing page (pages/processing_page.cpp; the window's side in
+    // processing_actions.cpp) ====
 private:
-    QWidget *build_process_page();
-    // Hooks the shell and the other pages call.
+    void connect_processing_page();
+    // The page shows the rows and the choice anew.
     void populate_processing_lists();
-    void populate_processed_rows_list();
-    void update_processed_counter();
-    void refresh_processing_buttons();
-    void retranslate_processing_page();
     std::vector<PreviewProcessedRow> checked_processed_rows() const;
-    // The page's own helpers.
-    QListWidgetItem *section_header_item(const QString &key, const QString &title);
-    void add_processed_row_item(int position);
-    std::unique_ptr<QListWidgetItem> row_entry_model_;
-    QWidget *row_widget_for(QListWidgetItem *item);
-    QWidget *build_processed_row_widget(
-        const PreviewProcessedRow &row, int position, bool derived, const QString &color);
-    void set_row_toggle_icon(QToolButton *checkbox, bool checked);
-    void on_row_checkbox_toggled(QToolButton *checkbox, const QString &name, bool checked);
-    void on_processed_item_clicked(QListWidgetItem *item);
+    void choose_processed_row(const QString &name, bool chosen);
     void select_all_processed_rows();
     void clear_processed_selection();
-    void populate_baseline_list();
-    void on_prepared_item_changed(QListWidgetItem *item);
-    void remember_prepared_toggle(QListWidgetItem *item);
-    void click_toggle_prepared_item(QListWidgetItem *item);
-    std::vector<PreviewProcessedRow> checked_prepared_rows() const;
-    int checked_operand_count() const;
-    std::optional<PreviewProcessedRow> chosen_baseline() const;
-    void on_baseline_selection_changed();
-    void operation_changed(const QString &operation);
-    void show_operation(); // the current operation's controls, without the refresh
-    QString create_row_button_label() const;
-    void update_subtract_caption();
-    void create_derived_row();
+    void create_derived_row(const QString &operation);
     void rename_processed_row(int position, const QString &name);
     void delete_processed_row(int position, const QString &name);
     bool still_holds(int position, const QString &name) const;
-    void show_process_error(std::function<QString()> compose); // composed again at a switch
-    void scroll_to_last_processed_row(); // the inputs list shows its newest rows
-    QSet<QString> collapsed_input_sections_;
-    ClickToggle pending_prepared_toggle_;
-    // The glyphs of the current fill of the inputs list, read once per fill in the stored theme.
-    std::unique_ptr<QIcon> row_check_glyph_;
-    std::unique_ptr<QIcon> row_rename_glyph_;
-    std::unique_ptr<QIcon> row_delete_glyph_;
-    ThemeName row_glyph_theme_ = ThemeName::LIGHT;
-    // The rows' height for the current fill, from the sheet's size and family of their names.
-    void measure_processed_row_height();
-    int processed_row_height_ = 38;
-    std::optional<std::pair<QString, QFont>> row_height_measured_for_; // sheet and font
 
     // ==== Results page, the table dialog and the exports (results_page.cpp, export.cpp) ====
 public:
@@ -400,16 +339,14 @@ private:
     void apply_table_dialog_theme(ThemeName theme);
     void register_themed_icon(QWidget *widget, const QString &glyph, int size) override;
     void paint_themed_icon(QWidget *widget, const QString &glyph, int size, ThemeName theme);
-    static QString themed_icon_path(const QString &glyph, ThemeName theme);
     static QString settings_icon_path();
     void restyle(QWidget *root, const QWidget *skip = nullptr,
         const QSet<const QWidget *> &settled = {});
     void restyle_stale_page(int index);
     QString base_stylesheet_;
-    // Pages of the stack not yet restyled since the last theme change, and whether the rows list
-    // still holds glyphs of an earlier theme; both are brought up to date when shown.
+    // Pages of the stack not yet restyled since the last theme change, brought up to date when
+    // shown.
     QList<QPointer<QWidget>> stale_pages_;
-    bool processed_rows_stale_ = false;
     struct ThemedIconWidget
     {
         QPointer<QWidget> widget;

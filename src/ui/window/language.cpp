@@ -7,6 +7,7 @@
 #include "i18n/qt_translations.h"
 #include "util/error.h"
 #include "widgets/rail_step_frame.h"
+#include "window/pages/processing_page.h"
 #include "window/window_stylesheet.h"
 
 #include <QFont>
@@ -65,7 +66,6 @@ void DemoWindow::retranslate_shell()
     for (Page *page : pages_)
         page->retranslate();
     retranslate_results_page();
-    retranslate_processing_page();
     set_error_page_texts();
     retranslate_info_buttons();
     recompose_after_switch();
@@ -144,8 +144,7 @@ void DemoWindow::show_read_failure(const QString &file_label, const QString &mes
 // language.
 void DemoWindow::recompose_after_switch()
 {
-    for (QLabel *label :
-        { status_label, error_file_label, process_error_label }) {
+    for (QLabel *label : { status_label, error_file_label }) {
         const auto found = composed_labels_.find(label);
         if (label)
             label->setText(found != composed_labels_.end() ? found->second() : QString());
@@ -168,15 +167,11 @@ void DemoWindow::recompose_after_switch()
 
     // The inputs list is rebuilt with its section headers and row texts, keeping checks and
     // collapsed sections; hidden, it waits until its page is shown, as after a theme change.
-    if (processed_rows_list && !processed_rows_.empty()) {
-        QWidget *current = page_stack ? page_stack->currentWidget() : nullptr;
-        if (current && current->isAncestorOf(processed_rows_list)) {
-            populate_processed_rows_list();
-        } else {
-            processed_rows_stale_ = true;
-            if (process_page && !stale_pages_.contains(process_page))
-                stale_pages_.append(process_page);
-        }
+    if (!processed_rows_.empty()) {
+        const bool shown = page_stack && page_stack->currentWidget() == process_page;
+        process_page->rebuild_rows(shown);
+        if (!shown && !stale_pages_.contains(process_page))
+            stale_pages_.append(process_page);
     }
 }
 

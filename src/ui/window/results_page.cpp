@@ -2,6 +2,7 @@
 #include "window/demo_window.h"
 
 #include "analysis/aquagram.h"
+#include "app/themed_icons.h"
 #include "chart/aquagram_chart.h"
 #include "dialogs/overall_mean_dialog.h"
 #include "report/palette.h"

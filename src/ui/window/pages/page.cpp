@@ -4,6 +4,8 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -48,6 +50,21 @@ QFrame *Page::divider()
     rule->setObjectName(QStringLiteral("demoDivider"));
     rule->setFixedSize(1, 18);
     return rule;
+}
+
+QLabel *Page::page_label(const QString &object_name, QWidget *parent, bool word_wrap)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(object_name);
+    label->setWordWrap(word_wrap);
+    return label;
+}
+
+QPushButton *Page::page_button(const QString &object_name, QWidget *parent)
+{
+    auto *button = new QPushButton(parent);
+    button->setObjectName(object_name);
+    return button;
 }
 
 } // namespace norvessa

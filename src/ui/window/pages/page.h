@@ -8,6 +8,7 @@
 
 class QFrame;
 class QLabel;
+class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 
@@ -50,6 +51,9 @@ public:
     static QVBoxLayout *page_layout();
     // The thin upright rule between two controls of a row.
     static QFrame *divider();
+    // A label and a push button the sheet knows by `object_name`.
+    static QLabel *page_label(const QString &object_name, QWidget *parent, bool word_wrap = false);
+    static QPushButton *page_button(const QString &object_name, QWidget *parent);
 
 protected:
     struct HeadingRow

@@ -40,21 +40,6 @@ QString entry_text(const QString &name, int count, bool cards)
         + QString::number(count) + u')';
 }
 
-QLabel *page_label(const QString &object_name, QWidget *parent, bool word_wrap = false)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(object_name);
-    label->setWordWrap(word_wrap);
-    return label;
-}
-
-QPushButton *page_button(const QString &object_name, QWidget *parent)
-{
-    auto *button = new QPushButton(parent);
-    button->setObjectName(object_name);
-    return button;
-}
-
 // The characters whose full case folding is more than one character (Unicode 14
 // CaseFolding.txt, status F), by code point; listed with Python's str.casefold over every code
 // point. QString::toCaseFolded applies the simple folding
