@@ -8,8 +8,13 @@
 #include "io/input.h"
 #include "io/vendor_table.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
 
 using namespace norvessa;
 
@@ -70,8 +75,89 @@ void parse_table(benchmark::State &state, const char *name)
     }
 }
 
+// The scale table as exports often write it: every sample name quoted, or an empty line after
+// every row. Written once beside the benchmark, from the plain file.
+QString rewritten_table(benchmark::State &state, const char *kind)
+{
+    static QTemporaryDir dir;
+    const QString plain = bench::scale_file(state, "scale_5000x400.csv");
+    if (plain.isEmpty())
+        return QString();
+    const QString path = dir.filePath(QString::fromLatin1(kind) + QStringLiteral(".csv"));
+    if (QFile::exists(path))
+        return path;
+    QFile in(plain);
+    QFile out(path);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) {
+        state.SkipWithError("could not write the rewritten table");
+        return QString();
+    }
+    const bool quoted = qstrcmp(kind, "quoted_names") == 0;
+    bool header = true;
+    while (!in.atEnd()) {
+        QByteArray line = in.readLine();
+        if (quoted && !header)
+            line = '"' + line.left(line.indexOf(',')) + '"' + line.mid(line.indexOf(','));
+        out.write(line);
+        if (!quoted && !header)
+            out.write("\n");
+        header = false;
+    }
+    return path;
+}
+
+// The median of a few opens of the plain table, for the ratio the rewritten ones must keep.
+double plain_open_seconds(benchmark::State &state)
+{
+    static double seconds = 0;
+    if (seconds > 0)
+        return seconds;
+    const QString plain = bench::scale_file(state, "scale_5000x400.csv");
+    if (plain.isEmpty())
+        return 0;
+    std::vector<double> runs;
+    for (int i = 0; i < 7; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const SpectralData data = load_demo_input(plain);
+        runs.push_back(double(timer.nsecsElapsed()) * 1e-9);
+        benchmark::DoNotOptimize(data.y_data.data());
+    }
+    std::nth_element(runs.begin(), runs.begin() + 3, runs.end());
+    return seconds = runs[3];
+}
+
+// Opens a rewritten table; `vs_plain` is its time over the plain table's (the goal: at most 2).
+void open_rewritten(benchmark::State &state, const char *kind)
+{
+    const QString path = rewritten_table(state, kind);
+    if (path.isEmpty())
+        return;
+    const double plain = plain_open_seconds(state);
+    QElapsedTimer timer;
+    timer.start();
+    for (auto _ : state) {
+        SpectralData data = load_demo_input(path);
+        benchmark::DoNotOptimize(data.y_data.data());
+    }
+    const double each = double(timer.nsecsElapsed()) * 1e-9 / double(state.iterations());
+    state.counters["vs_plain"] = plain > 0 ? each / plain : 0;
+}
+
+void BM_CsvQuotedNames5000x400(benchmark::State &state)
+{
+    open_rewritten(state, "quoted_names");
+}
+
+void BM_CsvEmptyLines5000x400(benchmark::State &state)
+{
+    open_rewritten(state, "empty_lines");
+}
+
 } // namespace
 
+BENCHMARK(BM_CsvQuotedNames5000x400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvEmptyLines5000x400)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(open_csv, scale_5000x400, "scale_5000x400.csv")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(open_csv, scale_20000x125, "scale_20000x125.csv")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(open_csv, scale_50000x400, "scale_50000x400.csv")

@@ -59,6 +59,8 @@ public:
     // Room for `rows` plain rows, one after the other, each then committed by add_plain_row().
     double *plain_rows_storage(qsizetype rows);
     void add_plain_row(const QString &name);
+    // A row that holds nothing but blanks: skipped, and counted in the numbering of rows.
+    void add_blank_row() { ++row_count_; }
 
     // Cell by cell, rows with their own numbers (rows left out hold nothing): the header's
     // cells go to header(); reach_row() says which row comes next, which judges the header

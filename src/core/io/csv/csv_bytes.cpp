@@ -253,8 +253,20 @@ bool CsvByteRecords::next_plain(QString &name, double *values, qsizetype count)
 {
     if (dialect_.skip_initial_space || count < 1)
         return false;
+    return take_plain(&name, values, count, false);
+}
+
+bool CsvByteRecords::skip_blank(qsizetype count)
+{
+    if (dialect_.skip_initial_space || count < 1 || (pos_ >= size_ && !fill()))
+        return false;
+    return take_plain(nullptr, nullptr, count, true);
+}
+
+bool CsvByteRecords::take_plain(QString *name, double *values, qsizetype count, bool blank)
+{
     for (;;) {
-        switch (parse_plain(name, values, count)) {
+        switch (parse_plain(name, values, count, blank)) {
         case Step::Done:
             return true;
         case Step::NotPlain:
@@ -310,39 +322,102 @@ CsvByteRecords::Step CsvByteRecords::parse_record(CellGrid &row)
 
 namespace {
 
-enum class Plain { Done, NeedMore, NotPlain };
+enum class Plain { Done, Blank, NeedMore, NotPlain };
 
 struct PlainRecord
 {
+    const char *name_begin = nullptr;
     const char *name_end = nullptr;
+    bool name_quotes_doubled = false; // a quoted name whose doubled quotes each stand for one
     const char *content_end = nullptr; // where its line end begins
     const char *next = nullptr; // past the line end
 };
 
-// A record at `begin` of an unquoted name and `count` plain decimals, each number read as its
-// field is scanned. NeedMore (only before `at_eof`) when it may go on past `end`.
+// The record's line end at `p`: past it (LF, CR LF or a CR alone) into `out`.
+Plain end_record(const char *p, const char *end, bool at_eof, Plain more, Plain kind,
+    PlainRecord &out)
+{
+    if (p < end && *p == '\r' && p + 1 >= end && !at_eof)
+        return more; // its LF may follow
+    out.content_end = p;
+    if (p < end)
+        p += (*p == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1;
+    out.next = p;
+    return kind;
+}
+
+// A record at `begin` of a name and `count` plain decimals, each number read as its field is
+// scanned; the name and the numbers may be quoted (a quoted number takes a comma for its
+// point), as long as no field spans lines. Blank for a record of nothing but delimiters and
+// blanks, which the table skips. NeedMore (only before `at_eof`) when it may go on past `end`.
+Plain scan_blank_record(
+    const char *const begin, const char *const end, bool at_eof, char delimiter, PlainRecord &out)
+{
+    const Plain more = end - begin > csv::MAX_RECORD_BYTES ? Plain::NotPlain : Plain::NeedMore;
+    const char *p = begin;
+    while (p < end && (*p == delimiter || *p == ' ' || *p == '\t'))
+        ++p;
+    if (p == end && !at_eof)
+        return more;
+    if (p == end ? p > begin : is_line_end(*p))
+        return end_record(p, end, at_eof, more, Plain::Blank, out);
+    return Plain::NotPlain;
+}
+
 Plain scan_plain_record(const char *const begin, const char *const end, bool at_eof, char delimiter,
     char quote, double *values, qsizetype count, PlainRecord &out)
 {
+    if (const Plain blank = scan_blank_record(begin, end, at_eof, delimiter, out);
+        blank != Plain::NotPlain)
+        return blank;
     // A record past the bound is for next(), which refuses it.
     const Plain more = end - begin > csv::MAX_RECORD_BYTES ? Plain::NotPlain : Plain::NeedMore;
+    const auto cut = [&] { return at_eof ? Plain::NotPlain : more; };
     const char *p = begin;
-    while (p < end && *p != delimiter && *p != quote && !is_line_end(*p))
-        ++p;
+    out.name_quotes_doubled = false;
+    if (p < end && *p == quote) {
+        for (++p;; p += 2) {
+            while (p < end && *p != quote && !is_line_end(*p))
+                ++p;
+            if (p >= end - 1)
+                return cut(); // the quote may be doubled, or the field go on
+            if (*p != quote)
+                return Plain::NotPlain; // a name that spans lines
+            if (p[1] != quote)
+                break;
+            out.name_quotes_doubled = true;
+        }
+        out.name_begin = begin + 1;
+        out.name_end = p++;
+    } else {
+        while (p < end && *p != delimiter && *p != quote && !is_line_end(*p))
+            ++p;
+        out.name_begin = begin;
+        out.name_end = p;
+    }
     if (p == end)
-        return at_eof ? Plain::NotPlain : more;
+        return cut();
     if (*p != delimiter)
         return Plain::NotPlain;
-    out.name_end = p;
     const bool comma_is_point = delimiter != ',';
     for (qsizetype i = 0;; ++i) {
         ++p; // the delimiter
-        const bool read = scan_plain_decimal(p, end, comma_is_point, values[i]);
-        // A number cut by the end of the window may go on.
-        if (p == end && !at_eof)
-            return more;
-        if (!read)
-            return Plain::NotPlain;
+        if (p < end && *p == quote) {
+            const char *q = p + 1;
+            const bool read = scan_plain_decimal(q, end, true, values[i]);
+            if (q >= end - 1 && !at_eof)
+                return more; // the number, or its closing quote, may go on
+            if (!read || q == end || *q != quote)
+                return Plain::NotPlain;
+            p = q + 1;
+        } else {
+            const bool read = scan_plain_decimal(p, end, comma_is_point, values[i]);
+            // A number cut by the end of the window may go on.
+            if (p == end && !at_eof)
+                return more;
+            if (!read)
+                return Plain::NotPlain;
+        }
         if (i + 1 == count)
             break;
         if (p == end || *p != delimiter)
@@ -350,13 +425,26 @@ Plain scan_plain_record(const char *const begin, const char *const end, bool at_
     }
     if (p < end && !is_line_end(*p))
         return Plain::NotPlain; // too many fields, or a last field that goes on past its number
-    if (p < end && *p == '\r' && p + 1 >= end && !at_eof)
-        return more; // its LF may follow
-    out.content_end = p;
-    if (p < end)
-        p += (*p == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1;
-    out.next = p;
-    return Plain::Done;
+    return end_record(p, end, at_eof, more, Plain::Done, out);
+}
+
+// The name of a plain record as text, a doubled quote as one.
+QString plain_name(const PlainRecord &record, char quote)
+{
+    QString name;
+    const char *p = record.name_begin;
+    if (!record.name_quotes_doubled) {
+        append_utf8(name, p, record.name_end - p);
+        return name;
+    }
+    QByteArray unquoted;
+    unquoted.reserve(record.name_end - p);
+    for (; p < record.name_end; ++p) {
+        unquoted += *p;
+        p += *p == quote ? 1 : 0;
+    }
+    append_utf8(name, unquoted.constData(), unquoted.size());
+    return name;
 }
 
 // Line ends in [p, end): LF, CR LF or a CR alone, each one.
@@ -390,27 +478,32 @@ qsizetype count_line_ends(const char *p, const char *end)
 
 } // namespace
 
-CsvByteRecords::Step CsvByteRecords::parse_plain(QString &name, double *values, qsizetype count)
+CsvByteRecords::Step CsvByteRecords::parse_plain(
+    QString *name, double *values, qsizetype count, bool blank)
 {
     const char *const begin = window_.constData() + pos_;
+    const char *const end = window_.constData() + size_;
     PlainRecord record;
-    switch (scan_plain_record(
-        begin, window_.constData() + size_, eof_, delimiter_, quote_, values, count, record)) {
+    switch (blank ? scan_blank_record(begin, end, eof_, delimiter_, record)
+                  : scan_plain_record(begin, end, eof_, delimiter_, quote_, values, count, record)) {
     case Plain::NeedMore:
         return Step::NeedMore;
     case Plain::NotPlain:
         return Step::NotPlain;
+    case Plain::Blank:
+        if (!blank)
+            return Step::NotPlain;
+        break;
     case Plain::Done:
+        *name = plain_name(record, quote_);
         break;
     }
-    name.resize(0);
-    append_utf8(name, begin, record.name_end - begin);
     last_size_ = record.content_end - begin;
     pos_ = record.next - window_.constData();
     return Step::Done;
 }
 
-qsizetype CsvByteRecords::next_plain_rows(std::vector<QString> &names,
+qsizetype CsvByteRecords::next_plain_rows(std::vector<std::optional<QString>> &names,
     const std::function<double *(qsizetype rows)> &storage, qsizetype count)
 {
     names.clear();
@@ -444,35 +537,49 @@ qsizetype CsvByteRecords::next_plain_rows(std::vector<QString> &names,
     std::vector<qsizetype> first(size_t(chunks) + 1, 0);
     for (int c = 0; c < chunks; ++c)
         first[size_t(c) + 1] = first[size_t(c)] + records[size_t(c)];
+    // Each chunk's sample rows one after another from the chunk's first line on; the blank
+    // records among them take no row, so the rows close up afterwards.
     double *const rows = storage(first.back());
-    std::vector<std::pair<const char *, const char *>> spans(size_t(first.back()));
+    std::vector<PlainRecord> found(size_t(first.back()));
     std::vector<qsizetype> read(static_cast<size_t>(chunks), 0);
+    std::vector<qsizetype> samples(static_cast<size_t>(chunks), 0);
     std::vector<const char *> stops(size_t(chunks), nullptr);
     run_in_parallel(chunks, [&](int c) {
         const size_t at = size_t(first[size_t(c)]);
         const qsizetype wanted = records[size_t(c)];
         const char *p = starts[size_t(c)];
         qsizetype done = 0;
-        PlainRecord record;
-        while (done < wanted
-            && scan_plain_record(p, end, false, delimiter_, quote_,
-                   rows + (first[size_t(c)] + done) * count, count, record)
-                == Plain::Done) {
-            spans[at + size_t(done)] = { p, record.name_end };
+        qsizetype taken = 0;
+        for (; done < wanted; ++done) {
+            PlainRecord &record = found[at + size_t(done)];
+            const Plain kind = scan_plain_record(p, end, false, delimiter_, quote_,
+                rows + (first[size_t(c)] + taken) * count, count, record);
+            if (kind != Plain::Done && kind != Plain::Blank)
+                break;
+            if (kind == Plain::Blank)
+                record.name_begin = nullptr;
+            else
+                ++taken;
             p = record.next;
-            ++done;
         }
         read[size_t(c)] = done;
+        samples[size_t(c)] = taken;
         stops[size_t(c)] = p;
     });
-    // The rows in file order, up to the first record that is not plain.
+    // The records in file order, up to the first that is not plain.
     const char *stop = begin;
+    qsizetype row = 0;
     for (int c = 0; c < chunks; ++c) {
+        if (row != first[size_t(c)] && samples[size_t(c)] > 0)
+            std::memmove(rows + row * count, rows + first[size_t(c)] * count,
+                size_t(samples[size_t(c)] * count) * sizeof(double));
+        row += samples[size_t(c)];
         for (qsizetype r = 0; r < read[size_t(c)]; ++r) {
-            const auto &[name_begin, name_end] = spans[size_t(first[size_t(c)] + r)];
-            QString name;
-            append_utf8(name, name_begin, name_end - name_begin);
-            names.push_back(std::move(name));
+            const PlainRecord &record = found[size_t(first[size_t(c)] + r)];
+            if (record.name_begin == nullptr)
+                names.emplace_back();
+            else
+                names.emplace_back(plain_name(record, quote_));
         }
         stop = stops[size_t(c)];
         if (read[size_t(c)] < records[size_t(c)])

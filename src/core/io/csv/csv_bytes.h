@@ -46,13 +46,18 @@ public:
     // `count` plain decimals, reads them into `values`, the name (untrimmed) into `name`, and
     // moves past it. Otherwise returns false, having moved nothing (`values` may have been
     // written).
+    // The name and the numbers may be quoted, as long as no field spans lines.
     bool next_plain(QString &name, double *values, qsizetype count);
-    // As next_plain for every whole line at hand, the lines shared among threads: reads as many
-    // records as follow one another plain, their values into consecutive rows of `count`
-    // values from storage(n) on (called once, with at least as many rows as are read), their
-    // names into `names`, and moves past them. Returns how many (0 also when the lines at hand
-    // are too few to be worth sharing).
-    qsizetype next_plain_rows(std::vector<QString> &names,
+    // When the next record holds nothing but delimiters and blanks (a row the table skips, as
+    // an empty line is), moves past it; `count` is the table's number of spectral columns.
+    bool skip_blank(qsizetype count);
+    // As next_plain and skip_blank for every whole line at hand, the lines shared among
+    // threads: reads as many records as follow one another plain or blank, the values of the
+    // plain ones into consecutive rows of `count` values from storage(n) on (called once,
+    // with at least as many rows as are read), one entry per record into `names` (the name,
+    // or nothing for a blank record), and moves past them. Returns how many records (0 also
+    // when the lines at hand are too few to be worth sharing).
+    qsizetype next_plain_rows(std::vector<std::optional<QString>> &names,
         const std::function<double *(qsizetype rows)> &storage, qsizetype count);
     // The bytes of the record next() or next_plain() read last, its line end left out.
     qsizetype last_record_size() const { return last_size_; }
@@ -68,7 +73,9 @@ private:
     void check(qsizetype from);
     enum class Step { Done, NeedMore, NotPlain };
     Step parse_record(CellGrid &row);
-    Step parse_plain(QString &name, double *values, qsizetype count);
+    // A plain record into `name` and `values`, or with `blank` a blank record (no other).
+    bool take_plain(QString *name, double *values, qsizetype count, bool blank);
+    Step parse_plain(QString *name, double *values, qsizetype count, bool blank);
 
     QIODevice *device_;
     QByteArray window_;

@@ -17,15 +17,33 @@ namespace {
 // `record_size` gives the size of the record just read, which sizes the matrix once.
 // Records that can read many plain rows at once (the byte route) do.
 template <typename Records>
-bool add_plain_rows(Records &records, TableBuilder &builder, std::vector<QString> &names)
+bool add_plain_rows(
+    Records &records, TableBuilder &builder, std::vector<std::optional<QString>> &names)
 {
     if constexpr (requires { records.next_plain_rows(names, nullptr, 0); }) {
         const qsizetype read = records.next_plain_rows(
             names, [&](qsizetype rows) { return builder.plain_rows_storage(rows); },
             builder.width());
-        for (const QString &name : names)
-            builder.add_plain_row(name);
+        for (const std::optional<QString> &name : names) {
+            if (name)
+                builder.add_plain_row(*name);
+            else
+                builder.add_blank_row();
+        }
         return read > 0;
+    } else {
+        return false;
+    }
+}
+
+// A blank record (an empty line, or delimiters and blanks alone) where the records can tell.
+template <typename Records> bool skip_blank(Records &records, TableBuilder &builder)
+{
+    if constexpr (requires { records.skip_blank(0); }) {
+        if (!records.skip_blank(builder.width()))
+            return false;
+        builder.add_blank_row();
+        return true;
     } else {
         return false;
     }
@@ -39,9 +57,11 @@ SpectralData build_table(Records &records, RecordSize record_size, qint64 file_s
     CellGrid record;
     qsizetype header_length = 0;
     QString sample_name;
-    std::vector<QString> names;
+    std::vector<std::optional<QString>> names;
     for (;;) {
         if (builder.takes_plain_rows() && add_plain_rows(records, builder, names))
+            continue;
+        if (builder.takes_plain_rows() && skip_blank(records, builder))
             continue;
         if (builder.takes_plain_rows()
             && records.next_plain(sample_name, builder.plain_row_storage(), builder.width())) {

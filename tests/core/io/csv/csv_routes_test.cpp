@@ -149,6 +149,54 @@ TEST(CsvRoutes, AgreeOnAwkwardTables)
         expect_same_routes(c.bytes, c.name);
 }
 
+// Quoted names and numbers, empty lines and lines of delimiters alone, over many windows (so
+// the rows are read on several threads), with a record the quick scan leaves to the general
+// one at a few places: both routes read the same table to the bit, and name the same row.
+TEST(CsvRoutes, AgreeOnQuotedFieldsAndBlankRecordsAtScale)
+{
+    const auto table = [](const char *row_format, const QByteArray &between, qsizetype odd_row,
+                           const QByteArray &odd) {
+        QByteArray bytes = "Sample,1300,1400,1500\r\n";
+        for (qsizetype r = 0; bytes.size() < CsvByteRecords::LATER_READ + CsvByteRecords::READ;
+             ++r) {
+            bytes += r == odd_row ? odd
+                                  : QByteArray(row_format)
+                                        .replace("%n", QByteArray::number(r))
+                                        .replace("%v", QByteArray::number(double(r) / 7, 'g', 17));
+            bytes += between;
+        }
+        return bytes;
+    };
+    const struct
+    {
+        const char *name;
+        const char *row;
+        QByteArray between;
+    } shapes[] = {
+        { "quoted names", "\"Basalt-%n\",%v,0.25,-1e-3\r\n", "" },
+        { "quoted names with doubled quotes", "\"Ba \"\"s\"\"-%n\",%v,0.25,-1e-3\n", "" },
+        { "quoted numbers", "Basalt-%n,\"%v\",\"0,25\",-1e-3\n", "" },
+        { "empty lines between", "Basalt-%n,%v,0.25,-1e-3\n", "\n" },
+        { "empty CR LF lines between", "Basalt-%n,%v,0.25,-1e-3\r\n", "\r\n" },
+        { "delimiters alone between", "Basalt-%n,%v,0.25,-1e-3\n", ",,,\n , ,\t,\n" },
+        { "empty names", ",%v,0.25,-1e-3\n", "\n" },
+    };
+    for (const auto &shape : shapes) {
+        expect_same_routes(table(shape.row, shape.between, -1, {}), shape.name);
+        // A bad value, a name over two lines, a metadata-like extra field, each deep inside.
+        for (const QByteArray &odd :
+            { QByteArray("Bad-1,0.1,x,0.3\n"), QByteArray("\"Two\nlines-1\",1,2,3\n"),
+                QByteArray("Extra-1,1,2,3,4\n") })
+            expect_same_routes(table(shape.row, shape.between, 60'000, odd),
+                std::string(shape.name) + " with " + odd.toStdString());
+    }
+    // Semicolons, and decimal commas quoted or not.
+    QByteArray semicolons = "Sample;1300;1400;1500\n";
+    for (int r = 0; semicolons.size() < CsvByteRecords::LATER_READ + CsvByteRecords::READ; ++r)
+        semicolons += "\"S;" + QByteArray::number(r) + "\";0,5;\"1,25\";3\n;;;\n";
+    expect_same_routes(semicolons, "semicolons");
+}
+
 // The quick route reads a window of bytes at a time: a record, a number, a CR LF pair or a
 // quoted field cut by the window's end must come out whole.
 TEST(CsvRoutes, AgreeWhereARecordStraddlesTheReadWindow)
