@@ -181,6 +181,27 @@ TEST(ResultTables, CsvReadsBackWithPythonsCsvModule)
         EXPECT_EQ(first.at(line + 1).toString(), QString::fromLatin1(texts[line]));
 }
 
+// A series' workbook names its folder and file count in the document properties; the sheet is
+// the same, and a single file's workbook has no properties part.
+TEST(ResultTables, XlsxOfASeriesCarriesItsProvenanceInTheDocumentProperties)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("series.xlsx");
+    DemoAnalysis analysis = sample_analysis();
+    analysis.source_name = QStringLiteral("Run <7> & co/");
+    analysis.source_file_count = 35;
+    write_result_xlsx(analysis, path);
+    const QJsonObject book = read_back("xlsx", path);
+    EXPECT_EQ(book.value("title").toString(), QStringLiteral("Run <7> & co/"));
+    EXPECT_EQ(book.value("description").toString(), QStringLiteral("35 MicroNIR files"));
+    EXPECT_TRUE(book.value("parts").toArray().contains(QStringLiteral("docProps/core.xml")));
+    EXPECT_EQ(book.value("cells").toArray().size(), 13);
+
+    const QString single = dir.filePath("single.xlsx");
+    write_result_xlsx(sample_analysis(), single);
+    EXPECT_TRUE(read_back("xlsx", single).value("title").isNull());
+}
+
 TEST(ResultTables, XlsxReadsBackExactlyWithOpenpyxl)
 {
     QTemporaryDir dir;

@@ -130,6 +130,12 @@ XlsxSheet result_sheet(const DemoAnalysis &analysis)
     const QStringList names = export_line_names(analysis);
     XlsxSheet sheet;
     sheet.name = RESULT_SHEET_NAME;
+    // A series says where its scans came from in the workbook's properties; the sheet keeps
+    // its one layout.
+    if (analysis.source_file_count) {
+        sheet.title = analysis.source_name;
+        sheet.description = QStringLiteral("%1 MicroNIR files").arg(*analysis.source_file_count);
+    }
     sheet.rows.reserve(CLASSIC_12.size() + 1);
     std::vector<XlsxValue> header { QStringLiteral("WAMACS") };
     for (const QString &name : names)

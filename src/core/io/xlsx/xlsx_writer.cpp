@@ -39,6 +39,15 @@ const char ROOT_RELS[]
       "Target=\"xl/workbook.xml\"/>"
       "</Relationships>";
 
+const char CORE_PROPERTIES_TYPE[]
+    = "<Override PartName=\"/docProps/core.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>";
+
+const char CORE_PROPERTIES_REL[]
+    = "<Relationship Id=\"rId2\" "
+      "Type=\"http://schemas.openxmlformats.org/package/2006/relationships/metadata/"
+      "core-properties\" Target=\"docProps/core.xml\"/>";
+
 const char WORKBOOK_RELS[]
     = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
@@ -171,6 +180,25 @@ QByteArray workbook_xml(const XlsxSheet &sheet)
         + attribute_text(sheet.name) + "\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
 }
 
+QByteArray core_properties_xml(const XlsxSheet &sheet)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+           "<cp:coreProperties "
+           "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+           "xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+           "<dc:title>"
+        + xlsx_escape_text(sheet.title) + "</dc:title><dc:description>"
+        + xlsx_escape_text(sheet.description) + "</dc:description></cp:coreProperties>";
+}
+
+// A constant part with one more entry before its closing tag.
+QByteArray with_entry(const char *part, const char *closing, const char *entry)
+{
+    QByteArray bytes(part);
+    bytes.insert(bytes.lastIndexOf(closing), entry);
+    return bytes;
+}
+
 [[noreturn]] void zip_failure(const char *what)
 {
     throw Error(QStringLiteral("Could not build the workbook: %1.").arg(QString::fromUtf8(what)));
@@ -235,14 +263,21 @@ QByteArray xlsx_bytes(const XlsxSheet &sheet)
             throw Error(QStringLiteral("A worksheet holds at most %1 columns.").arg(MAX_COLUMNS));
 
     // The parts must outlive zip_close, which is when libzip reads them.
-    const std::vector<std::pair<const char *, QByteArray>> parts = {
-        { "[Content_Types].xml", QByteArray(CONTENT_TYPES) },
-        { "_rels/.rels", QByteArray(ROOT_RELS) },
+    const bool properties = !sheet.title.isEmpty() || !sheet.description.isEmpty();
+    std::vector<std::pair<const char *, QByteArray>> parts = {
+        { "[Content_Types].xml",
+            properties ? with_entry(CONTENT_TYPES, "</Types>", CORE_PROPERTIES_TYPE)
+                       : QByteArray(CONTENT_TYPES) },
+        { "_rels/.rels",
+            properties ? with_entry(ROOT_RELS, "</Relationships>", CORE_PROPERTIES_REL)
+                       : QByteArray(ROOT_RELS) },
         { "xl/workbook.xml", workbook_xml(sheet) },
         { "xl/_rels/workbook.xml.rels", QByteArray(WORKBOOK_RELS) },
         { "xl/styles.xml", QByteArray(STYLES) },
         { "xl/worksheets/sheet1.xml", sheet_xml(sheet) },
     };
+    if (properties)
+        parts.emplace_back("docProps/core.xml", core_properties_xml(sheet));
 
     zip_error_t error;
     zip_error_init(&error);

@@ -16,6 +16,10 @@ struct XlsxSheet
     QString name;
     std::vector<std::vector<XlsxValue>> rows;
     std::vector<double> column_widths;
+    // The workbook's document title and description (File › Properties); written only when one
+    // of them is not empty.
+    QString title;
+    QString description;
 };
 
 // "A", "B", … "Z", "AA", … for a zero-based column index.
