@@ -158,14 +158,17 @@ TEST(Preprocessing, LargeFilesGiveTheValuesOfOneScanAtATime)
                 usable_scans.push_back(r);
         const Matrix stepped = apply_preview_recipe(
             data.y_data(usable_scans, Eigen::all), data.x_vars, recipe, range);
-        ASSERT_EQ(rows.size(), size_t(chosen.size()));
-        for (size_t i = 0; i < rows.size(); ++i) {
+        // Chosen group i's mean of these scans (one a row, the flat scan left out), in order.
+        const auto group_mean = [&](const Matrix &scans, size_t i) {
             const int first = repeats * chosen[qsizetype(i)].mid(1).toInt();
             Vector sum = Vector::Zero(points);
             for (int k = 0; k < repeats; ++k)
-                sum += stepped.row(first + k - (first > 5 ? 1 : 0)).transpose();
-            ASSERT_EQ(rows[i].values, Vector(sum / double(repeats))) << rows[i].name.toStdString();
-        }
+                sum += scans.row(first + k - (first > 5 ? 1 : 0)).transpose();
+            return Vector(sum / double(repeats));
+        };
+        ASSERT_EQ(rows.size(), size_t(chosen.size()));
+        for (size_t i = 0; i < rows.size(); ++i)
+            ASSERT_EQ(rows[i].values, group_mean(stepped, i)) << rows[i].name.toStdString();
 
         Matrix scans(groups * repeats - 1, points);
         for (int r = 0, kept = 0; r < groups * repeats; ++r)
@@ -175,15 +178,8 @@ TEST(Preprocessing, LargeFilesGiveTheValuesOfOneScanAtATime)
         if (recipe.contains(STANDARDIZE_STEP))
             for (int c = 0; c < points; ++c)
                 scans.col(c) = standardize_columns(scans.col(c));
-        ASSERT_EQ(rows.size(), size_t(chosen.size()));
-        for (size_t i = 0; i < rows.size(); ++i) {
-            const int first = repeats * chosen[qsizetype(i)].mid(1).toInt();
-            Vector sum = Vector::Zero(points);
-            for (int k = 0; k < repeats; ++k)
-                sum += scans.row(first + k - (first > 5 ? 1 : 0)).transpose();
-            ASSERT_TRUE(agrees(rows[i].values, Vector(sum / double(repeats))))
-                << rows[i].name.toStdString();
-        }
+        for (size_t i = 0; i < rows.size(); ++i)
+            ASSERT_TRUE(agrees(rows[i].values, group_mean(scans, i))) << rows[i].name.toStdString();
     }
 }
 
