@@ -2,6 +2,7 @@
 
 #include "config/settings.h"
 #include "io/input.h"
+#include "model/interval_limits.h"
 
 #include <QFileInfo>
 
@@ -22,6 +23,7 @@ AquagramCommandLine parse_aquagram_command_line(const QStringList &args)
     AquagramOptions &options = result.options;
     bool only_positional = false;
     QStringList positional;
+    QString given_interval_setting;
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString arg = args[i];
         if (only_positional || arg == u"-" || !arg.startsWith(u'-')) {
@@ -54,11 +56,18 @@ AquagramCommandLine parse_aquagram_command_line(const QStringList &args)
         const bool takes_value = name == u"-g" || name == u"--group" || name == u"-r"
             || name == u"--snv-range" || name == u"-b" || name == u"--baseline" || name == u"-o"
             || name == u"--output" || name == u"--recipe" || name == u"--size"
-            || name == u"--spectra";
+            || name == u"--spectra" || name == u"--level" || name == u"--replicates"
+            || name == u"--seed";
         if (name == u"-h" || name == u"--help")
             return { AquagramCommandLine::Action::Help, {}, {} };
         if (name == u"--version")
             return { AquagramCommandLine::Action::Version, {}, {} };
+        if (name == u"--intervals") {
+            if (inline_value)
+                return usage_error(QStringLiteral("option %1 takes no value").arg(name));
+            options.intervals = true;
+            continue;
+        }
         if (name == u"--list-groups") {
             if (inline_value)
                 return usage_error(QStringLiteral("option %1 takes no value").arg(name));
@@ -78,6 +87,29 @@ AquagramCommandLine parse_aquagram_command_line(const QStringList &args)
             options.baseline = *v;
         } else if (name == u"--recipe") {
             options.recipe = *v;
+        } else if (name == u"--level") {
+            bool ok = false;
+            const double level = v->toDouble(&ok);
+            if (!ok || !(level >= CI_LEVEL_MIN && level <= CI_LEVEL_MAX))
+                return usage_error(QStringLiteral("--level needs a percentage from 80 to 99.9"));
+            options.level = level;
+            given_interval_setting = name;
+        } else if (name == u"--replicates") {
+            bool ok = false;
+            const int replicates = v->toInt(&ok);
+            if (!ok || replicates < CI_REPLICATES_MIN || replicates > CI_REPLICATES_MAX)
+                return usage_error(
+                    QStringLiteral("--replicates needs a whole number from 100 to 100000"));
+            options.replicates = replicates;
+            given_interval_setting = name;
+        } else if (name == u"--seed") {
+            bool ok = false;
+            const qulonglong seed = v->toULongLong(&ok);
+            if (!ok || v->isEmpty() || !v->front().isDigit())
+                return usage_error(QStringLiteral(
+                    "--seed needs a whole number from 0 to 18446744073709551615"));
+            options.seed = seed;
+            given_interval_setting = name;
         } else if (name == u"--spectra") {
             if (output_format(*v) != u"csv")
                 return usage_error(
@@ -112,6 +144,8 @@ AquagramCommandLine parse_aquagram_command_line(const QStringList &args)
                                                   "without other inputs")
                                        .arg(path));
     options.inputs = positional;
+    if (!given_interval_setting.isEmpty() && !options.intervals)
+        return usage_error(QStringLiteral("%1 needs --intervals").arg(given_interval_setting));
     if (options.spectra) {
         const QString spectra = QFileInfo(*options.spectra).absoluteFilePath();
         for (const QString &path : options.outputs)
@@ -138,6 +172,13 @@ QString aquagram_usage()
       --spectra FILE    write the plotted lines' prepared spectra as a CSV table (.csv), one
                         column per line over the whole wavelength grid; with -o, all or none
       --size WxH        picture size of .png and .jpg outputs in pixels (default: 1000x800)
+      --intervals       add bootstrap confidence intervals to every output: CSV and XLSX
+                        columns "{line} lower 95 %" and "{line} upper 95 %", an XLSX sheet
+                        "Intervals", JSON "interval" objects, bands in .png and .jpg, and the
+                        --spectra table's lower and upper columns
+      --level L         interval level in percent, 80 to 99.9 (default: 95)
+      --replicates N    bootstrap replicates, 100 to 100000 (default: 1000)
+      --seed N          seed of the resampling stream, 0 to 2^64 - 1 (default: 1)
       --list-groups     print the groups with repeat counts and the repeat warnings, then stop
       --recipe FILE     use this recipe instead of the bundled one
   -h, --help            show this help

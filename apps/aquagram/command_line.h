@@ -3,6 +3,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <optional>
 
 namespace norvessa {
@@ -20,6 +21,11 @@ struct AquagramOptions
     QSize picture_size{1000, 800};
     std::optional<QString> recipe;
     bool list_groups = false;
+    // Bootstrap intervals in every output (the settings' defaults unless given).
+    bool intervals = false;
+    double level = 95.0;
+    int replicates = 1000;
+    std::uint64_t seed = 1;
 };
 
 // What norvessa-aquagram's command line asks for: a run, or help, or the version, or nothing

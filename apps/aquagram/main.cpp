@@ -1,6 +1,7 @@
 // norvessa-aquagram: the window's route from one input (a file, or a series of .sam files) to
 // result files, without a window.
 #include "analysis/aquagram.h"
+#include "analysis/intervals.h"
 #include "analysis/preprocessing.h"
 #include "analysis/recipe.h"
 #include "analysis/repeat_groups.h"
@@ -44,16 +45,18 @@ void print_out(const QString &text)
 }
 
 // The bytes of one output, made in memory before any file is touched.
-QByteArray output_bytes(const DemoAnalysis &analysis, const QString &format, QSize picture_size)
+QByteArray output_bytes(const DemoAnalysis &analysis, const QString &format, QSize picture_size,
+    const std::shared_ptr<const IntervalResult> &intervals)
 {
     if (format == u"csv")
-        return result_csv_bytes(analysis);
+        return result_csv_bytes(analysis, intervals.get());
     if (format == u"xlsx")
-        return xlsx_bytes(result_sheet(analysis));
+        return xlsx_bytes(result_workbook(analysis, intervals.get()));
     if (format == u"json")
-        return result_json(analysis);
+        return result_json(analysis, intervals.get());
     const QByteArray image_format = format == u"jpg" ? "JPEG" : "PNG";
-    const QImage image = render_aquagram_picture(analysis, picture_size);
+    const QImage image
+        = render_aquagram_picture(analysis, picture_size, english_chart_text, intervals);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, image_format))
@@ -132,17 +135,33 @@ int run(const AquagramOptions &options)
     const DemoAnalysis analysis
         = generate_preview_aquagram(data, *recipe, plotted, selected_group_names);
 
+    // The window's intervals for the same input, lines and settings.
+    std::shared_ptr<const IntervalResult> intervals;
+    IntervalSettings settings;
+    settings.level = options.level;
+    settings.replicates = options.replicates;
+    settings.seed = options.seed;
+    if (options.intervals && (!options.outputs.isEmpty() || !options.spectra))
+        intervals = std::make_shared<const IntervalResult>(compute_intervals(data, summary,
+            *recipe, options.snv_range, plotted, classic_12_channels(data.x_vars), settings, true));
+
     if (options.outputs.isEmpty() && !options.spectra) {
-        const QByteArray csv = result_csv_bytes(analysis);
+        const QByteArray csv = result_csv_bytes(analysis, intervals.get());
         std::fwrite(csv.constData(), 1, static_cast<size_t>(csv.size()), stdout);
         return 0;
     }
     // All outputs or none: a run that fails leaves every existing file as it was.
     StagedOutputs staged;
     for (const QString &path : options.outputs)
-        staged.stage(path, output_bytes(analysis, output_format(path), options.picture_size));
-    if (options.spectra)
-        staged.stage(*options.spectra, spectra_csv_bytes(data.x_vars, plotted));
+        staged.stage(
+            path, output_bytes(analysis, output_format(path), options.picture_size, intervals));
+    if (options.spectra) {
+        std::optional<IntervalResult> bands;
+        if (options.intervals)
+            bands = compute_spectra_intervals(data, *recipe, options.snv_range, plotted, settings);
+        staged.stage(*options.spectra,
+            spectra_csv_bytes(data.x_vars, plotted, bands ? &*bands : nullptr));
+    }
     staged.commit();
     return 0;
 }

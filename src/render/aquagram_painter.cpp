@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
@@ -25,6 +26,8 @@ const QColor CHIP_BORDER(0xe6, 0xe7, 0xeb);
 const QColor CARD_FILL(30, 31, 36, 235);
 const QColor CARD_NAME(0xff, 0xff, 0xff);
 const QColor CARD_DETAIL(0xc3, 0xeb, 0xff);
+// A band shows through to the rings and to the other bands.
+constexpr int BAND_ALPHA = 46;
 
 constexpr int AXIS_COUNT = static_cast<int>(CLASSIC_12.size());
 
@@ -110,13 +113,16 @@ struct CardTexts
     QString detail;
     QFont name_font;
     QFont detail_font;
+    QString interval; // a third line, with intervals on
 };
 
-CardTexts card_texts(const DemoAnalysis &analysis, const ChartHover &hover, const QFont &base_font,
-    double s, const ChartTextLookup &texts)
+CardTexts card_texts(const DemoAnalysis &analysis, const ChartViewState &state,
+    const QFont &base_font, double s, const ChartTextLookup &texts)
 {
+    const ChartHover &hover = *state.hover;
     return { analysis.group_names.value(hover.line), chart_hover_detail(analysis, hover, texts),
-        chart_font(base_font, 9 * s, true), chart_font(base_font, 7 * s, false) };
+        chart_font(base_font, 9 * s, true), chart_font(base_font, 7 * s, false),
+        chart_hover_interval(state, hover, texts) };
 }
 
 QRectF card_rect(const QRectF &rect, const ChartLayout &layout, const ChartHover &hover,
@@ -124,8 +130,12 @@ QRectF card_rect(const QRectF &rect, const ChartLayout &layout, const ChartHover
 {
     const QFontMetricsF name_metrics(card.name_font, device);
     const QFontMetricsF detail_metrics(card.detail_font, device);
-    const QSizeF size = chart_hover_card_size(name_metrics.horizontalAdvance(card.name),
-        detail_metrics.horizontalAdvance(card.detail), font_scale);
+    QSizeF size = chart_hover_card_size(name_metrics.horizontalAdvance(card.name),
+        std::max(detail_metrics.horizontalAdvance(card.detail),
+            detail_metrics.horizontalAdvance(card.interval)),
+        font_scale);
+    if (!card.interval.isEmpty())
+        size.rheight() += 16 * font_scale / 100.0;
     const QPointF anchor = layout.line_points(hover.line)[hover.coordinate];
     return chart_hover_card_rect(anchor, size, rect);
 }
@@ -160,6 +170,39 @@ private:
     QPainter &painter_;
 };
 
+const LineInterval *band_of(const ChartViewState &state, int line)
+{
+    if (!state.intervals || line < 0 || size_t(line) >= state.intervals->lines.size())
+        return nullptr;
+    const LineInterval &interval = state.intervals->lines[size_t(line)];
+    return interval.available ? &interval : nullptr;
+}
+
+// Each visible line's band between its lower and upper polygon, in its colour, under the lines.
+void paint_bands(QPainter &painter, const DemoAnalysis &analysis, const ChartLayout &layout,
+    const ChartViewState &state)
+{
+    if (layout.lower_points.empty())
+        return;
+    painter.setPen(Qt::NoPen);
+    for (int line = 0; line < analysis.data.rows(); ++line) {
+        if (!chart_line_visible(state, line) || !band_of(state, line))
+            continue;
+        const size_t at = size_t(line) * size_t(layout.count);
+        QPainterPath band;
+        band.setFillRule(Qt::OddEvenFill);
+        band.addPolygon(QPolygonF(QList<QPointF>(layout.upper_points.begin() + at,
+            layout.upper_points.begin() + at + layout.count)));
+        band.closeSubpath();
+        band.addPolygon(QPolygonF(QList<QPointF>(layout.lower_points.begin() + at,
+            layout.lower_points.begin() + at + layout.count)));
+        band.closeSubpath();
+        QColor colour(QString::fromLatin1(line_color(line)));
+        colour.setAlpha(BAND_ALPHA);
+        painter.fillPath(band, colour);
+    }
+}
+
 // Canvas, axes, labels, rings and (unless they go over the lines) the chips.
 void paint_backdrop(QPainter &painter, const QRectF &rect, const DemoAnalysis &analysis,
     const ChartLayout &layout, const ChartViewState &state, const QFont &base_font,
@@ -173,12 +216,33 @@ void paint_backdrop(QPainter &painter, const QRectF &rect, const DemoAnalysis &a
     paint_rings(painter, layout.geometry, count, axis_pen);
     if (!state.chips_over_lines)
         paint_chips(painter, layout.geometry, count, layout.range, base_font, s);
+    paint_bands(painter, analysis, layout, state);
 }
 
-// What lies over the lines: the chips of a saved picture and the centre dot.
+// A filled marker on each coordinate where a derived row's interval excludes zero.
+void paint_significance(QPainter &painter, const DemoAnalysis &analysis, const ChartLayout &layout,
+    const ChartViewState &state, double s)
+{
+    for (int line = 0; line < analysis.data.rows(); ++line) {
+        const LineInterval *interval = band_of(state, line);
+        if (!interval || interval->significant.empty() || !chart_line_visible(state, line))
+            continue;
+        painter.setPen(QPen(Qt::white, 1.5 * s));
+        painter.setBrush(QColor(QString::fromLatin1(line_color(line))));
+        for (int i = 0; i < layout.count && size_t(i) < interval->significant.size(); ++i)
+            if (interval->significant[size_t(i)])
+                painter.drawEllipse(layout.line_points(line)[i], 4.5 * s, 4.5 * s);
+    }
+    painter.setBrush(Qt::NoBrush);
+}
+
+// What lies over the lines: the chips of a saved picture, the significance markers and the
+// centre dot.
 void paint_overlay(QPainter &painter, const DemoAnalysis &analysis, const ChartLayout &layout,
     const ChartViewState &state, const QFont &base_font)
 {
+    paint_significance(
+        painter, analysis, layout, state, scale_of(accepted_font_scale(state.font_scale)));
     if (state.chips_over_lines)
         paint_chips(painter, layout.geometry, direction_count(analysis), layout.range, base_font,
             scale_of(accepted_font_scale(state.font_scale)));
@@ -205,7 +269,7 @@ ChartGeometry chart_geometry(
     return { inner.center() + pan_offset, side * 0.36 * zoom };
 }
 
-ChartValueRange chart_value_range(const Matrix &data)
+ChartValueRange chart_value_range(const Matrix &data, const IntervalResult *intervals)
 {
     double lo = 0.0;
     double hi = 0.0;
@@ -213,6 +277,12 @@ ChartValueRange chart_value_range(const Matrix &data)
         lo = data.minCoeff();
         hi = data.maxCoeff();
     }
+    if (intervals && data.size() > 0)
+        for (const LineInterval &line : intervals->lines)
+            if (line.available && line.lower.size() > 0) {
+                lo = std::min(lo, line.lower.minCoeff());
+                hi = std::max(hi, line.upper.maxCoeff());
+            }
     double span = hi - lo;
     if (span < 1e-12) {
         span = 1.0;
@@ -262,7 +332,7 @@ ChartLayout chart_layout(
     ChartLayout layout;
     layout.geometry
         = chart_geometry(rect, accepted_font_scale(state.font_scale), state.zoom, state.pan_offset);
-    layout.range = chart_value_range(analysis.data);
+    layout.range = chart_value_range(analysis.data, state.intervals.get());
     if (!has_points(analysis))
         return layout;
     layout.count = static_cast<int>(analysis.data.cols());
@@ -271,6 +341,22 @@ ChartLayout chart_layout(
         for (int i = 0; i < layout.count; ++i)
             layout.points.push_back(
                 chart_value_point(layout.geometry, layout.range, analysis.data, line, i));
+    if (!state.intervals || state.intervals->lines.size() != size_t(analysis.data.rows()))
+        return layout;
+    const auto point = [&](const Vector &bound, int i) {
+        return chart_axis_point(layout.geometry, i, layout.count,
+            i < bound.size() ? chart_value_fraction(bound[i], layout.range) : 0.0);
+    };
+    for (int line = 0; line < analysis.data.rows(); ++line) {
+        const LineInterval &interval = state.intervals->lines[size_t(line)];
+        for (int i = 0; i < layout.count; ++i) {
+            // A line without a band keeps its own points, so the vectors stay parallel.
+            layout.lower_points.push_back(interval.available ? point(interval.lower, i)
+                                                             : layout.line_points(line)[i]);
+            layout.upper_points.push_back(interval.available ? point(interval.upper, i)
+                                                             : layout.line_points(line)[i]);
+        }
+    }
     return layout;
 }
 
@@ -372,6 +458,26 @@ QString chart_hover_detail(
     return text;
 }
 
+QString chart_hover_interval(
+    const ChartViewState &state, const ChartHover &hover, const ChartTextLookup &texts)
+{
+    if (!state.intervals || hover.line < 0 || size_t(hover.line) >= state.intervals->lines.size())
+        return {};
+    const LineInterval &line = state.intervals->lines[size_t(hover.line)];
+    if (!line.available)
+        return line.scans == 1 ? texts("chart_no_interval", QStringLiteral("n = 1: no interval"))
+                               : QString();
+    if (hover.coordinate < 0 || hover.coordinate >= line.lower.size())
+        return {};
+    QString text = texts("chart_hover_interval",
+        QStringLiteral("{level} % interval: {lower} \u2013 {upper} (n = {n})"));
+    text.replace(QLatin1String("{level}"), interval_level_text(state.intervals->settings.level));
+    text.replace(QLatin1String("{lower}"), format_general(line.lower[hover.coordinate], 3));
+    text.replace(QLatin1String("{upper}"), format_general(line.upper[hover.coordinate], 3));
+    text.replace(QLatin1String("{n}"), QString::number(line.scans));
+    return text;
+}
+
 void paint_aquagram_layer(QImage &image, const DemoAnalysis &analysis, const ChartLayout &layout,
     const ChartViewState &state, const QFont &base_font, const QColor &background,
     const ChartTextLookup &texts)
@@ -410,7 +516,7 @@ QRectF chart_hover_card_area(const QRectF &rect, const DemoAnalysis &analysis,
         return {};
     const int font_scale = accepted_font_scale(state.font_scale);
     const CardTexts card
-        = card_texts(analysis, *state.hover, base_font, scale_of(font_scale), texts);
+        = card_texts(analysis, state, base_font, scale_of(font_scale), texts);
     return card_rect(rect, layout, *state.hover, card, font_scale, device);
 }
 
@@ -424,7 +530,7 @@ void paint_aquagram_hover_card(QPainter &painter, const QRectF &rect, const Demo
     const ChartHover &hover = *state.hover;
     const int font_scale = accepted_font_scale(state.font_scale);
     const double s = scale_of(font_scale);
-    const CardTexts card = card_texts(analysis, hover, base_font, s, texts);
+    const CardTexts card = card_texts(analysis, state, base_font, s, texts);
     const QRectF area = card_rect(rect, layout, hover, card, font_scale, painter.device());
     const double left = area.left();
     const double top = area.top();
@@ -447,6 +553,9 @@ void paint_aquagram_hover_card(QPainter &painter, const QRectF &rect, const Demo
     painter.setFont(card.detail_font);
     painter.setPen(CARD_DETAIL);
     painter.drawText(detail_rect, Qt::AlignLeft | Qt::AlignVCenter, card.detail);
+    if (!card.interval.isEmpty())
+        painter.drawText(detail_rect.translated(0, 16 * s), Qt::AlignLeft | Qt::AlignVCenter,
+            card.interval);
 }
 
 void paint_aquagram(QPainter &painter, const QRectF &rect, const DemoAnalysis &analysis,

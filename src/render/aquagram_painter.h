@@ -4,6 +4,7 @@
 // its arguments, so the widget, the picture export and the tests share one calculation.
 
 #include "analysis/demo_analysis.h"
+#include "analysis/intervals.h"
 #include "render/chart_common.h"
 
 #include <QColor>
@@ -13,6 +14,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -41,6 +43,8 @@ struct ChartViewState
     // On screen the lines lie over the scale chips; a saved picture cannot be hovered for a
     // value, so it keeps its scale readable by drawing the chips last.
     bool chips_over_lines = false;
+    // The lines' intervals at the twelve coordinates, drawn as bands under the lines; none: off.
+    std::shared_ptr<const IntervalResult> intervals;
 };
 
 // Smallest value and span of the whole data matrix.
@@ -70,8 +74,9 @@ int chart_margin(int font_scale);
 ChartGeometry chart_geometry(
     const QRectF &rect, int font_scale, double zoom, const QPointF &pan_offset);
 
-// lo/span over all lines; equal values sit in the middle of the scale.
-ChartValueRange chart_value_range(const Matrix &data);
+// lo/span over all lines; equal values sit in the middle of the scale. With intervals, over
+// their bounds too, so every band lies inside the chart.
+ChartValueRange chart_value_range(const Matrix &data, const IntervalResult *intervals = nullptr);
 
 // Point at `fraction` of the radius on axis `index` of `count` (axis 0 straight up, clockwise).
 QPointF chart_axis_point(const ChartGeometry &geometry, int index, int count, double fraction);
@@ -102,6 +107,10 @@ QString chart_axis_target_text(int index, const ChartTextLookup &texts);
 QString chart_axis_assignment_text(int index, const ChartTextLookup &texts);
 QString chart_hover_detail(
     const DemoAnalysis &analysis, const ChartHover &hover, const ChartTextLookup &texts);
+// The card's interval line, "95 % interval: lower – upper (n = 5)" or "n = 1: no interval";
+// empty without intervals.
+QString chart_hover_interval(
+    const ChartViewState &state, const ChartHover &hover, const ChartTextLookup &texts);
 
 // Screen points of every line for one rectangle and view state, worked out once and shared by
 // painting and hover hit-testing until the size, zoom, pan or font scale change.
@@ -115,6 +124,9 @@ struct ChartLayout
     {
         return points.data() + static_cast<size_t>(line) * static_cast<size_t>(count);
     }
+    // With intervals: the lower and upper points of each line that has a band, as `points`.
+    std::vector<QPointF> lower_points;
+    std::vector<QPointF> upper_points;
 };
 
 ChartLayout chart_layout(

@@ -140,8 +140,8 @@ void paint_legend(QPainter &painter, const QRectF &strip, const LegendLayout &la
 
 } // namespace
 
-QImage render_aquagram_picture(
-    const DemoAnalysis &analysis, QSize size, const ChartTextLookup &texts)
+QImage render_aquagram_picture(const DemoAnalysis &analysis, QSize size,
+    const ChartTextLookup &texts, std::shared_ptr<const IntervalResult> intervals)
 {
     if (size.isEmpty())
         return {};
@@ -151,6 +151,7 @@ QImage render_aquagram_picture(
     image.fill(Qt::white);
 
     ChartViewState state;
+    state.intervals = std::move(intervals);
     state.font_scale = picture_font_scale(size);
     state.chips_over_lines = true;
     const double s = state.font_scale / 100.0;

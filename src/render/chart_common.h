@@ -19,6 +19,8 @@ namespace norvessa {
 //   chart_axis_target      "{target}nm"
 //   chart_axis_assignment  "({assignment})"
 //   chart_hover_detail     "{assignment} · {wavelength} nm · y={value}"
+//   chart_hover_interval   "{level} % interval: {lower} – {upper} (n = {n})"
+//   chart_no_interval      "n = 1: no interval"
 //   chart_legend_more      "+{count} more" (picture legend only)
 using ChartTextLookup = std::function<QString(const char *key, const QString &english)>;
 

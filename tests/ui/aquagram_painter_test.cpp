@@ -387,3 +387,70 @@ TEST(AquagramPainting, HoverCardIsDrawnOnlyForVisibleLines)
     image = paint_to_image(analysis, state);
     EXPECT_EQ(image.pixelColor(380, 214), QColor("#ffffff"));
 }
+
+namespace {
+
+// One interval per line: every coordinate from `lower` to `upper`, significant where flagged.
+std::shared_ptr<IntervalResult> flat_intervals(
+    int lines, double lower, double upper, const std::vector<bool> &significant)
+{
+    auto result = std::make_shared<IntervalResult>();
+    for (int l = 0; l < lines; ++l) {
+        LineInterval line;
+        line.available = true;
+        line.scans = 4;
+        line.lower = Vector::Constant(12, lower);
+        line.upper = Vector::Constant(12, upper);
+        line.significant = significant;
+        result->lines.push_back(line);
+    }
+    return result;
+}
+
+} // namespace
+
+TEST(AquagramBands, BandsLieUnderTheLinesAndSignificantCoordinatesAreFilled)
+{
+    // One line at 0 with a band from −1 to 1: the scale spans the band, so the line sits at
+    // 58 % (83.52 px) and the band from 22 % to 94 % of the radius.
+    const DemoAnalysis analysis = analysis_of(constant_rows(1, 0.0));
+    std::vector<bool> significant(12, false);
+    significant[3] = true;
+    ChartViewState state;
+    state.intervals = flat_intervals(1, -1.0, 1.0, significant);
+    const ChartValueRange range = chart_value_range(analysis.data, state.intervals.get());
+    EXPECT_DOUBLE_EQ(range.lo, -1.0);
+    EXPECT_DOUBLE_EQ(range.span, 2.0);
+
+    QImage image = paint_to_image(analysis, state);
+    // Inside the band 15° right of the top axis, 60 px out: "#0070c0" at alpha 46 over white.
+    const QColor band = image.pixelColor(295, 172);
+    EXPECT_NEAR(band.red(), 209, 2);
+    EXPECT_NEAR(band.green(), 229, 2);
+    EXPECT_NEAR(band.blue(), 244, 2);
+    // Two pixels out from the right vertex (363.52, 230), well inside the marker's 4.5 px, the
+    // marker is filled in the line's colour; beside the left vertex, not significant, only the
+    // band shows.
+    EXPECT_EQ(image.pixelColor(365, 229), QColor("#0070c0"));
+    EXPECT_EQ(image.pixelColor(193, 228), band);
+
+    // A hidden line hides its band and its markers.
+    state.line_visible = { false };
+    image = paint_to_image(analysis, state);
+    EXPECT_EQ(image.pixelColor(295, 172), QColor("#ffffff"));
+    EXPECT_NE(image.pixelColor(365, 229), QColor("#0070c0"));
+}
+
+TEST(AquagramBands, HoverCardNamesTheIntervalOrWhyThereIsNone)
+{
+    ChartViewState state;
+    EXPECT_EQ(chart_hover_interval(state, { 0, 2 }, english_chart_text), QString());
+    state.intervals = flat_intervals(2, -0.123456, 2.5, {});
+    auto &single = const_cast<IntervalResult &>(*state.intervals).lines[1];
+    single.available = false;
+    single.scans = 1;
+    EXPECT_EQ(chart_hover_interval(state, { 0, 2 }, english_chart_text),
+        QStringLiteral("95 % interval: -0.123 \u2013 2.5 (n = 4)"));
+    EXPECT_EQ(chart_hover_interval(state, { 1, 2 }, english_chart_text),
+        QStringLiteral("n = 1: no interval"));
+}

@@ -104,13 +104,70 @@ QString xlsx_cell_text(const XlsxValue &value)
     return QString();
 }
 
-QByteArray result_csv_bytes(const DemoAnalysis &analysis)
+QString interval_column_label(const QString &line_label, bool upper, double level)
+{
+    return line_label + (upper ? QStringLiteral(" upper ") : QStringLiteral(" lower "))
+        + interval_level_text(level) + QStringLiteral(" %");
+}
+
+QString interval_missing_text(const LineInterval &line)
+{
+    return line.scans == 1 ? QStringLiteral("n = 1: no interval") : QStringLiteral("no interval");
+}
+
+QString interval_definition()
+{
+    return QStringLiteral(
+        "Percentile bootstrap interval: each replicate resamples every group's usable scans with "
+        "replacement (SplitMix64 from the seed), reruns the preprocessing with the file-wide "
+        "standardisation, takes the group means and rebuilds derived rows by their formulas, and "
+        "the bounds are the quantiles (100 \u2212 L) / 200 and 1 \u2212 (100 \u2212 L) / 200 of "
+        "the replicate values, linearly interpolated.");
+}
+
+void require_matching_intervals(const DemoAnalysis &analysis, const IntervalResult &intervals)
+{
+    bool fits = intervals.lines.size() == size_t(analysis.data.rows())
+        && intervals.channels.size() == size_t(analysis.data.cols());
+    for (const LineInterval &line : intervals.lines)
+        fits = fits && line.lower.size() == analysis.data.cols()
+            && line.upper.size() == analysis.data.cols();
+    if (!fits)
+        throw Error(QStringLiteral("The intervals do not match the result."));
+}
+
+XlsxSheet intervals_sheet(const IntervalSettings &settings)
+{
+    XlsxSheet sheet;
+    sheet.name = INTERVALS_SHEET_NAME;
+    // A seed past what a spreadsheet's numbers hold exactly is kept as its digits.
+    const XlsxValue seed = settings.seed <= (std::uint64_t(1) << 53)
+        ? XlsxValue(qint64(settings.seed))
+        : XlsxValue(QString::number(qulonglong(settings.seed)));
+    sheet.rows = {
+        { QStringLiteral("Replicates (B)"), qint64(settings.replicates) },
+        { QStringLiteral("Level (L, %)"), settings.level },
+        { QStringLiteral("Seed"), seed },
+        { QStringLiteral("Definition"), interval_definition() },
+    };
+    sheet.column_widths = { 16.0, 45.0 };
+    return sheet;
+}
+
+QByteArray result_csv_bytes(const DemoAnalysis &analysis, const IntervalResult *intervals)
 {
     require_coordinates(analysis);
+    if (intervals)
+        require_matching_intervals(analysis, *intervals);
     CsvBuilder csv;
     csv.add_field(QStringLiteral("WAMACS"));
-    for (const QString &name : export_line_names(analysis))
+    for (const QString &name : export_line_names(analysis)) {
         csv.add_field(name);
+        if (intervals) {
+            csv.add_field(interval_column_label(name, false, intervals->settings.level));
+            csv.add_field(interval_column_label(name, true, intervals->settings.level));
+        }
+    }
     csv.end_record();
     char buffer[64];
     for (size_t c = 0; c < CLASSIC_12.size(); ++c) {
@@ -118,15 +175,27 @@ QByteArray result_csv_bytes(const DemoAnalysis &analysis)
         csv.add_plain_field(target.constData(), target.size());
         for (Eigen::Index line = 0; line < analysis.data.rows(); ++line) {
             csv.add_plain_field(buffer, general_10(analysis.data(line, Eigen::Index(c)), buffer));
+            if (!intervals)
+                continue;
+            const LineInterval &interval = intervals->lines[size_t(line)];
+            if (!interval.available) {
+                csv.add_field(interval_missing_text(interval));
+                csv.add_field(interval_missing_text(interval));
+                continue;
+            }
+            csv.add_plain_field(buffer, general_10(interval.lower[Eigen::Index(c)], buffer));
+            csv.add_plain_field(buffer, general_10(interval.upper[Eigen::Index(c)], buffer));
         }
         csv.end_record();
     }
     return csv.bytes();
 }
 
-XlsxSheet result_sheet(const DemoAnalysis &analysis)
+XlsxSheet result_sheet(const DemoAnalysis &analysis, const IntervalResult *intervals)
 {
     require_coordinates(analysis);
+    if (intervals)
+        require_matching_intervals(analysis, *intervals);
     const QStringList names = export_line_names(analysis);
     XlsxSheet sheet;
     sheet.name = RESULT_SHEET_NAME;
@@ -138,28 +207,67 @@ XlsxSheet result_sheet(const DemoAnalysis &analysis)
     }
     sheet.rows.reserve(CLASSIC_12.size() + 1);
     std::vector<XlsxValue> header { QStringLiteral("WAMACS") };
-    for (const QString &name : names)
+    for (const QString &name : names) {
         header.emplace_back(name);
+        if (intervals) {
+            header.emplace_back(interval_column_label(name, false, intervals->settings.level));
+            header.emplace_back(interval_column_label(name, true, intervals->settings.level));
+        }
+    }
     sheet.rows.push_back(std::move(header));
     for (size_t c = 0; c < CLASSIC_12.size(); ++c) {
         std::vector<XlsxValue> row;
-        row.reserve(size_t(analysis.data.rows()) + 1);
+        row.reserve(size_t(analysis.data.rows()) * (intervals ? 3 : 1) + 1);
         row.emplace_back(qint64(CLASSIC_12[c].target_nm));
-        for (Eigen::Index line = 0; line < analysis.data.rows(); ++line)
+        for (Eigen::Index line = 0; line < analysis.data.rows(); ++line) {
             row.emplace_back(analysis.data(line, Eigen::Index(c)));
+            if (!intervals)
+                continue;
+            const LineInterval &interval = intervals->lines[size_t(line)];
+            if (interval.available) {
+                row.emplace_back(interval.lower[Eigen::Index(c)]);
+                row.emplace_back(interval.upper[Eigen::Index(c)]);
+            } else {
+                row.emplace_back(interval_missing_text(interval));
+                row.emplace_back(interval_missing_text(interval));
+            }
+        }
         sheet.rows.push_back(std::move(row));
     }
     // Widths by the same rule as xlsx_column_width, counting number texts without making them.
+    const auto width_of = [](qsizetype longest) {
+        return double(std::min<qsizetype>(45, std::max<qsizetype>(14, longest + 2)));
+    };
     sheet.column_widths.push_back(
         xlsx_column_width({ QStringLiteral("WAMACS"), QStringLiteral("1342") }));
     for (Eigen::Index line = 0; line < analysis.data.rows(); ++line) {
         qsizetype longest = code_point_length(names[line]);
         for (Eigen::Index c = 0; c < analysis.data.cols(); ++c)
             longest = std::max<qsizetype>(longest, shortest_text_length(analysis.data(line, c)));
-        sheet.column_widths.push_back(
-            double(std::min<qsizetype>(45, std::max<qsizetype>(14, longest + 2))));
+        sheet.column_widths.push_back(width_of(longest));
+        if (!intervals)
+            continue;
+        const LineInterval &interval = intervals->lines[size_t(line)];
+        for (const bool upper : { false, true }) {
+            const Vector &bound = upper ? interval.upper : interval.lower;
+            qsizetype widest = code_point_length(
+                interval_column_label(names[line], upper, intervals->settings.level));
+            for (Eigen::Index c = 0; c < bound.size(); ++c)
+                widest = std::max<qsizetype>(widest,
+                    interval.available ? shortest_text_length(bound[c])
+                                       : code_point_length(interval_missing_text(interval)));
+            sheet.column_widths.push_back(width_of(widest));
+        }
     }
     return sheet;
+}
+
+std::vector<XlsxSheet> result_workbook(const DemoAnalysis &analysis, const IntervalResult *intervals)
+{
+    std::vector<XlsxSheet> sheets { result_sheet(analysis, intervals) };
+    if (intervals)
+        sheets.push_back(intervals_sheet(intervals->settings));
+    return sheets;
 }
 
 void write_result_csv(const DemoAnalysis &analysis, const QString &path)

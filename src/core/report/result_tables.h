@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/demo_analysis.h"
+#include "analysis/intervals.h"
 #include "io/xlsx/xlsx_writer.h"
 
 #include <QString>
@@ -29,9 +30,25 @@ qsizetype general_10(double value, char *out);
 // Length of format_shortest(value) without building the text.
 int shortest_text_length(double value);
 
-// The result layouts: a header record or row, then one per Classic-12 coordinate.
-QByteArray result_csv_bytes(const DemoAnalysis &analysis);
-XlsxSheet result_sheet(const DemoAnalysis &analysis);
+// The result layouts: a header record or row, then one per Classic-12 coordinate. With
+// intervals, each line's column is followed by its lower and upper interval columns.
+QByteArray result_csv_bytes(const DemoAnalysis &analysis, const IntervalResult *intervals = nullptr);
+XlsxSheet result_sheet(const DemoAnalysis &analysis, const IntervalResult *intervals = nullptr);
+// The result sheet, and with intervals a second sheet "Intervals" that names B, L, the seed and
+// the definition.
+std::vector<XlsxSheet> result_workbook(
+    const DemoAnalysis &analysis, const IntervalResult *intervals = nullptr);
+
+inline const QString INTERVALS_SHEET_NAME = QStringLiteral("Intervals");
+// "Basalt (#0070c0) lower 95 %".
+QString interval_column_label(const QString &line_label, bool upper, double level);
+// What stands where a line has no interval: "n = 1: no interval".
+QString interval_missing_text(const LineInterval &line);
+// The definition in one sentence, as the exports and the help state it.
+QString interval_definition();
+XlsxSheet intervals_sheet(const IntervalSettings &settings);
+// Throws unless `intervals` are the ones of the analysis's lines at its twelve coordinates.
+void require_matching_intervals(const DemoAnalysis &analysis, const IntervalResult &intervals);
 
 void write_result_csv(const DemoAnalysis &analysis, const QString &path);
 void write_result_xlsx(const DemoAnalysis &analysis, const QString &path);

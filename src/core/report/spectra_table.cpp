@@ -8,8 +8,17 @@
 
 namespace norvessa {
 
-QByteArray spectra_csv_bytes(const Vector &wavelengths, const std::vector<PreviewProcessedRow> &lines)
+QByteArray spectra_csv_bytes(const Vector &wavelengths,
+    const std::vector<PreviewProcessedRow> &lines, const IntervalResult *intervals)
 {
+    if (intervals) {
+        bool fits = intervals->lines.size() == lines.size()
+            && intervals->channels.size() == size_t(wavelengths.size());
+        for (const LineInterval &line : intervals->lines)
+            fits = fits && line.lower.size() == wavelengths.size();
+        if (!fits)
+            throw Error(QStringLiteral("The intervals do not match the spectra."));
+    }
     QStringList names;
     for (const PreviewProcessedRow &line : lines) {
         if (line.values.size() != wavelengths.size())
@@ -18,24 +27,40 @@ QByteArray spectra_csv_bytes(const Vector &wavelengths, const std::vector<Previe
     }
     CsvBuilder csv;
     csv.add_field(QStringLiteral("Wavelength (nm)"));
-    for (const QString &name : export_line_names(names))
+    for (const QString &name : export_line_names(names)) {
         csv.add_field(name);
+        if (intervals) {
+            csv.add_field(interval_column_label(name, false, intervals->settings.level));
+            csv.add_field(interval_column_label(name, true, intervals->settings.level));
+        }
+    }
     csv.end_record();
     char buffer[64];
     for (Eigen::Index w = 0; w < wavelengths.size(); ++w) {
         const QByteArray wavelength = format_shortest(wavelengths[w]).toLatin1();
         csv.add_plain_field(wavelength.constData(), wavelength.size());
-        for (const PreviewProcessedRow &line : lines)
-            csv.add_plain_field(buffer, general_10(line.values[w], buffer));
+        for (size_t l = 0; l < lines.size(); ++l) {
+            csv.add_plain_field(buffer, general_10(lines[l].values[w], buffer));
+            if (!intervals)
+                continue;
+            const LineInterval &interval = intervals->lines[l];
+            if (!interval.available) {
+                csv.add_field(interval_missing_text(interval));
+                csv.add_field(interval_missing_text(interval));
+                continue;
+            }
+            csv.add_plain_field(buffer, general_10(interval.lower[w], buffer));
+            csv.add_plain_field(buffer, general_10(interval.upper[w], buffer));
+        }
         csv.end_record();
     }
     return csv.bytes();
 }
 
-void write_spectra_csv(
-    const Vector &wavelengths, const std::vector<PreviewProcessedRow> &lines, const QString &path)
+void write_spectra_csv(const Vector &wavelengths, const std::vector<PreviewProcessedRow> &lines,
+    const QString &path, const IntervalResult *intervals)
 {
-    write_file_atomically(path, spectra_csv_bytes(wavelengths, lines));
+    write_file_atomically(path, spectra_csv_bytes(wavelengths, lines, intervals));
 }
 
 } // namespace norvessa

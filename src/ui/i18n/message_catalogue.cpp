@@ -217,6 +217,9 @@ const std::vector<MessageTranslation> SENTENCES = {
     { "Unknown preprocessing step: {name}", "前処理の手順が不明です: {name}" },
     { "The number of replicates must be at least 1.", "リサンプリングの回数は 1 以上にしてください。" },
     { "The interval level must lie between 0 and 100 %.", "信頼区間の水準は 0 から 100 % の間にしてください。" },
+    { "A workbook needs at least one sheet.", "ブックには少なくとも 1 つのシートが必要です。" },
+    { "The intervals do not match the result.", "信頼区間が結果と一致しません。" },
+    { "The intervals do not match the spectra.", "信頼区間がスペクトルと一致しません。" },
     { "Interval channels do not match the wavelength grid.",
         "信頼区間のチャンネルが波長の格子と一致しません。" },
 

@@ -17,19 +17,27 @@ namespace {
 constexpr int MAX_COLUMNS = 16384;
 constexpr int MAX_ROWS = 1048576;
 
-const char CONTENT_TYPES[]
-    = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-      "<Default Extension=\"rels\" "
-      "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-      "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-      "<Override PartName=\"/xl/workbook.xml\" "
-      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
-      "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
-      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
-      "<Override PartName=\"/xl/styles.xml\" "
-      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
-      "</Types>";
+// The package's parts list, with one worksheet override per sheet.
+QByteArray content_types(size_t sheets)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                     "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                     "<Default Extension=\"rels\" "
+                     "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                     "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                     "<Override PartName=\"/xl/workbook.xml\" "
+                     "ContentType=\"application/"
+                     "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>";
+    for (size_t i = 1; i <= sheets; ++i)
+        xml += "<Override PartName=\"/xl/worksheets/sheet" + QByteArray::number(qulonglong(i))
+            + ".xml\" "
+              "ContentType=\"application/"
+              "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+    xml += "<Override PartName=\"/xl/styles.xml\" "
+           "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
+           "</Types>";
+    return xml;
+}
 
 const char ROOT_RELS[]
     = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
@@ -48,16 +56,26 @@ const char CORE_PROPERTIES_REL[]
       "Type=\"http://schemas.openxmlformats.org/package/2006/relationships/metadata/"
       "core-properties\" Target=\"docProps/core.xml\"/>";
 
-const char WORKBOOK_RELS[]
-    = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-      "<Relationship Id=\"rId1\" "
-      "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
-      "Target=\"worksheets/sheet1.xml\"/>"
-      "<Relationship Id=\"rId2\" "
-      "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
-      "Target=\"styles.xml\"/>"
-      "</Relationships>";
+// Worksheets are rId1 … rIdN, the styles rId(N + 1).
+QByteArray workbook_rels(size_t sheets)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                     "<Relationships "
+                     "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    for (size_t i = 1; i <= sheets; ++i)
+        xml += "<Relationship Id=\"rId" + QByteArray::number(qulonglong(i))
+            + "\" "
+              "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+              "worksheet\" "
+              "Target=\"worksheets/sheet"
+            + QByteArray::number(qulonglong(i)) + ".xml\"/>";
+    xml += "<Relationship Id=\"rId" + QByteArray::number(qulonglong(sheets + 1))
+        + "\" "
+          "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+          "Target=\"styles.xml\"/>"
+          "</Relationships>";
+    return xml;
+}
 
 // The least a spreadsheet program expects: one font, the two required fills, one border and
 // the default cell format.
@@ -171,13 +189,19 @@ QByteArray sheet_xml(const XlsxSheet &sheet)
     return xml;
 }
 
-QByteArray workbook_xml(const XlsxSheet &sheet)
+QByteArray workbook_xml(const std::vector<XlsxSheet> &sheets)
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-           "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-           "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-           "<sheets><sheet name=\""
-        + attribute_text(sheet.name) + "\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                     "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                     "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                     "<sheets>";
+    for (size_t i = 0; i < sheets.size(); ++i) {
+        const QByteArray id = QByteArray::number(qulonglong(i + 1));
+        xml += "<sheet name=\"" + attribute_text(sheets[i].name) + "\" sheetId=\"" + id
+            + "\" r:id=\"rId" + id + "\"/>";
+    }
+    xml += "</sheets></workbook>";
+    return xml;
 }
 
 QByteArray core_properties_xml(const XlsxSheet &sheet)
@@ -191,8 +215,8 @@ QByteArray core_properties_xml(const XlsxSheet &sheet)
         + xlsx_escape_text(sheet.description) + "</dc:description></cp:coreProperties>";
 }
 
-// A constant part with one more entry before its closing tag.
-QByteArray with_entry(const char *part, const char *closing, const char *entry)
+// A part with one more entry before its closing tag.
+QByteArray with_entry(const QByteArray &part, const char *closing, const char *entry)
 {
     QByteArray bytes(part);
     bytes.insert(bytes.lastIndexOf(closing), entry);
@@ -256,28 +280,42 @@ QByteArray xlsx_number_text(double value)
 
 QByteArray xlsx_bytes(const XlsxSheet &sheet)
 {
-    if (sheet.rows.size() > size_t(MAX_ROWS))
-        throw Error(QStringLiteral("A worksheet holds at most %1 rows.").arg(MAX_ROWS));
-    for (const auto &row : sheet.rows)
-        if (row.size() > size_t(MAX_COLUMNS))
-            throw Error(QStringLiteral("A worksheet holds at most %1 columns.").arg(MAX_COLUMNS));
+    return xlsx_bytes(std::vector<XlsxSheet> { sheet });
+}
 
-    // The parts must outlive zip_close, which is when libzip reads them.
-    const bool properties = !sheet.title.isEmpty() || !sheet.description.isEmpty();
-    std::vector<std::pair<const char *, QByteArray>> parts = {
+QByteArray xlsx_bytes(const std::vector<XlsxSheet> &sheets)
+{
+    if (sheets.empty())
+        throw Error(QStringLiteral("A workbook needs at least one sheet."));
+    for (const XlsxSheet &sheet : sheets) {
+        if (sheet.rows.size() > size_t(MAX_ROWS))
+            throw Error(QStringLiteral("A worksheet holds at most %1 rows.").arg(MAX_ROWS));
+        for (const auto &row : sheet.rows)
+            if (row.size() > size_t(MAX_COLUMNS))
+                throw Error(
+                    QStringLiteral("A worksheet holds at most %1 columns.").arg(MAX_COLUMNS));
+    }
+
+    // The parts must outlive zip_close, which is when libzip reads them. The document
+    // properties are the first sheet's.
+    const XlsxSheet &first = sheets.front();
+    const bool properties = !first.title.isEmpty() || !first.description.isEmpty();
+    const QByteArray types = content_types(sheets.size());
+    std::vector<std::pair<QByteArray, QByteArray>> parts = {
         { "[Content_Types].xml",
-            properties ? with_entry(CONTENT_TYPES, "</Types>", CORE_PROPERTIES_TYPE)
-                       : QByteArray(CONTENT_TYPES) },
+            properties ? with_entry(types, "</Types>", CORE_PROPERTIES_TYPE) : types },
         { "_rels/.rels",
             properties ? with_entry(ROOT_RELS, "</Relationships>", CORE_PROPERTIES_REL)
                        : QByteArray(ROOT_RELS) },
-        { "xl/workbook.xml", workbook_xml(sheet) },
-        { "xl/_rels/workbook.xml.rels", QByteArray(WORKBOOK_RELS) },
+        { "xl/workbook.xml", workbook_xml(sheets) },
+        { "xl/_rels/workbook.xml.rels", workbook_rels(sheets.size()) },
         { "xl/styles.xml", QByteArray(STYLES) },
-        { "xl/worksheets/sheet1.xml", sheet_xml(sheet) },
     };
+    for (size_t i = 0; i < sheets.size(); ++i)
+        parts.emplace_back("xl/worksheets/sheet" + QByteArray::number(qulonglong(i + 1)) + ".xml",
+            sheet_xml(sheets[i]));
     if (properties)
-        parts.emplace_back("docProps/core.xml", core_properties_xml(sheet));
+        parts.emplace_back("docProps/core.xml", core_properties_xml(first));
 
     zip_error_t error;
     zip_error_init(&error);
@@ -297,13 +335,14 @@ QByteArray xlsx_bytes(const XlsxSheet &sheet)
             = zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
         if (!source) {
             zip_discard(archive);
-            zip_failure(name);
+            zip_failure(name.constData());
         }
-        const zip_int64_t index = zip_file_add(archive, name, source, ZIP_FL_ENC_UTF_8);
+        const zip_int64_t index
+            = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8);
         if (index < 0) {
             zip_source_free(source);
             zip_discard(archive);
-            zip_failure(name);
+            zip_failure(name.constData());
         }
         // Fast deflate: the sheet is repetitive XML, and a higher level buys little.
         zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
@@ -335,6 +374,11 @@ QByteArray xlsx_bytes(const XlsxSheet &sheet)
 void write_xlsx(const QString &path, const XlsxSheet &sheet)
 {
     write_file_atomically(path, xlsx_bytes(sheet));
+}
+
+void write_xlsx(const QString &path, const std::vector<XlsxSheet> &sheets)
+{
+    write_file_atomically(path, xlsx_bytes(sheets));
 }
 
 } // namespace norvessa

@@ -34,9 +34,12 @@ QByteArray xlsx_escape_text(const QString &text);
 // readers keep it apart from an integer.
 QByteArray xlsx_number_text(double value);
 
-// The bytes of a workbook with the one sheet. Throws Error when the sheet cannot be stored.
+// The bytes of a workbook with the one sheet, or with the sheets in order (the first active).
+// Throws Error when a sheet cannot be stored.
 QByteArray xlsx_bytes(const XlsxSheet &sheet);
+QByteArray xlsx_bytes(const std::vector<XlsxSheet> &sheets);
 // Writes the workbook atomically; throws Error "Could not write {path}: {reason}".
 void write_xlsx(const QString &path, const XlsxSheet &sheet);
+void write_xlsx(const QString &path, const std::vector<XlsxSheet> &sheets);
 
 } // namespace norvessa
