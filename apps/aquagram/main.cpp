@@ -105,9 +105,8 @@ SpectralData read_input(const QStringList &inputs)
     return load_demo_inputs(inputs, series);
 }
 
-int run(const AquagramOptions &options)
+int run_route(const SpectralData &data, const AquagramOptions &options)
 {
-    const SpectralData data = read_input(options.inputs);
     const DemoRepeatSummary summary = summarize_demo_repeats(data.sample_names);
 
     if (options.list_groups) {
@@ -164,6 +163,12 @@ int run(const AquagramOptions &options)
     }
     staged.commit();
     return 0;
+}
+
+int run(const AquagramOptions &options)
+{
+    const SpectralData data = read_input(options.inputs);
+    return within_memory(data, [&] { return run_route(data, options); });
 }
 
 // Qt's own notices (a missing runtime folder, font fallbacks) would break the promise of exactly

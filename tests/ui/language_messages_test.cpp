@@ -277,6 +277,8 @@ const std::vector<Told> &told()
           "rescale the file's values.",
             "SNV がオーバーフローします: サンプル群 Basalt の値が大きすぎて正規化できません。"
             "この群の選択を外すか、ファイルの値を小さい桁に直してください。" },
+        { "Not enough memory to process tiny.csv: 4,000,000 scans × 2 wavelengths.",
+            "tiny.csv を処理するためのメモリが足りません: 4,000,000 スキャン × 2 波長。" },
         // Only whole messages match.
         { "Non-numeric spectral value at row 12, column 3. And more.", "" },
         { "Something no reader says.", "" },

@@ -42,8 +42,24 @@ std::vector<PreviewProcessedRow> rows_to_plot(
             others.push_back(row);
     }
     if (!baseline_row)
-        throw Error(QStringLiteral("Unknown sample group selection: ") + message_excerpt(*baseline));
+        throw Error(
+            QStringLiteral("Unknown sample group selection: ") + message_excerpt(*baseline));
     return subtract_baseline(others, *baseline_row);
+}
+
+Error out_of_memory_error(const SpectralData &data)
+{
+    return Error(
+        QStringLiteral("Not enough memory to process %1: %L2 scans \u00D7 %L3 wavelengths.")
+            .arg(message_excerpt(data.t_meta.source_name.value_or(QString())))
+            .arg(data.y_data.rows())
+            .arg(data.x_vars.size()));
+}
+
+bool is_out_of_memory(const std::exception &error)
+{
+    return dynamic_cast<const std::bad_alloc *>(&error) != nullptr
+        || dynamic_cast<const std::length_error *>(&error) != nullptr;
 }
 
 } // namespace norvessa

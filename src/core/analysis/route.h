@@ -2,10 +2,14 @@
 
 #include "analysis/processed_row.h"
 #include "analysis/repeat_groups.h"
+#include "model/spectral_data.h"
+#include "util/error.h"
 
 #include <QString>
 #include <QStringList>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace norvessa {
@@ -25,5 +29,22 @@ std::vector<PreviewProcessedRow> subtract_baseline(
 // it (the baseline is not plotted alone); without one, the prepared groups themselves.
 std::vector<PreviewProcessedRow> rows_to_plot(
     const std::vector<PreviewProcessedRow> &prepared, const std::optional<QString> &baseline);
+
+// What a step after reading (the summary, the preparation, derived rows, the result and its
+// outputs) says when memory runs out on an input: the input and its size, not std::bad_alloc.
+Error out_of_memory_error(const SpectralData &data);
+// True for the failures that mean memory ran out (a container asked for more than it can hold
+// counts too).
+bool is_out_of_memory(const std::exception &error);
+
+// Runs one step after reading on `data`, an allocation failure turned into that sentence.
+template <typename Step> decltype(auto) within_memory(const SpectralData &data, Step &&step)
+{
+    try {
+        return step();
+    } catch (const std::bad_alloc &) {
+    } catch (const std::length_error &) { }
+    throw out_of_memory_error(data);
+}
 
 } // namespace norvessa

@@ -223,6 +223,9 @@ const std::vector<MessageTranslation> SENTENCES = {
     { "Interval channels do not match the wavelength grid.",
         "信頼区間のチャンネルが波長の格子と一致しません。" },
 
+    { "Not enough memory to process {name}: {count} scans × {number} wavelengths.",
+        "{name} を処理するためのメモリが足りません: {count} スキャン × {number} 波長。" },
+
     // Derived rows.
     { "Average requires two or more selected rows.", "平均には、2 つ以上の行を選択してください。" },
     { "Add requires two or more selected rows.", "加算には、2 つ以上の行を選択してください。" },

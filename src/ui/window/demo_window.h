@@ -117,7 +117,8 @@ public:
         const QString &message, const QString &fixed_key, const QString &fixed_english) const;
     // The same with the fixed sentence of an input failure.
     QString failure_detail(const QString &message) const override;
-    static QString error_message(const std::exception &error);
+    // The sentence of a failure; one of running out of memory names the input and its size.
+    QString error_message(const std::exception &error) const;
 
     void set_page(int index);
     void navigate_rail(int stage);

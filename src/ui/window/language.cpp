@@ -1,6 +1,8 @@
 // Language switching of the window: the stored choice, the window font and the fixed texts.
 #include "window/demo_window.h"
 
+#include "analysis/route.h"
+
 #include "config/settings.h"
 #include "dialogs/settings_dialog.h"
 #include "i18n/message_catalogue.h"
@@ -89,10 +91,12 @@ void DemoWindow::restyle_for_language()
     }
 }
 
-QString DemoWindow::error_message(const std::exception &error)
+QString DemoWindow::error_message(const std::exception &error) const
 {
     if (const auto *own = dynamic_cast<const Error *>(&error))
         return own->message();
+    if (data_ && is_out_of_memory(error))
+        return out_of_memory_error(*data_).message();
     return QString::fromUtf8(error.what());
 }
 

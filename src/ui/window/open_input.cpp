@@ -168,9 +168,11 @@ void DemoWindow::open_input(const QString &path)
         forget_composed(status_label);
         forget_composed(error_file_label);
     } catch (const std::exception &error) {
+        // Said while the input is still held: running out of memory names it.
+        const QString message = error_message(error);
         data_.reset();
         repeat_summary_.reset();
-        show_read_failure(QFileInfo(path).fileName(), error_message(error));
+        show_read_failure(QFileInfo(path).fileName(), message);
         set_page(ERROR);
     }
     clear_result_display();

@@ -484,8 +484,10 @@ CsvByteRecords::Step CsvByteRecords::parse_plain(
     const char *const begin = window_.constData() + pos_;
     const char *const end = window_.constData() + size_;
     PlainRecord record;
-    switch (blank ? scan_blank_record(begin, end, eof_, delimiter_, record)
-                  : scan_plain_record(begin, end, eof_, delimiter_, quote_, values, count, record)) {
+    const Plain kind = blank
+        ? scan_blank_record(begin, end, eof_, delimiter_, record)
+        : scan_plain_record(begin, end, eof_, delimiter_, quote_, values, count, record);
+    switch (kind) {
     case Plain::NeedMore:
         return Step::NeedMore;
     case Plain::NotPlain:
