@@ -6,6 +6,7 @@
 #include "widgets/group_selection_list.h"
 #include "widgets/rail_step_frame.h"
 #include "window/demo_window.h"
+#include "window_drops.h"
 
 #include <QApplication>
 #include <QDir>
@@ -63,6 +64,8 @@ using namespace norvessa;
 using Access = OpenPageTestAccess;
 using norvessa::test::repeat_names;
 using norvessa::test::write_scans_csv;
+using norvessa::test::drag_accepted;
+using norvessa::test::drop;
 
 namespace {
 
@@ -88,38 +91,6 @@ void check_groups(DemoWindow &w, const QStringList &names)
         if (names.contains(item->data(Qt::UserRole).toString()))
             item->setCheckState(Qt::Checked);
     }
-}
-
-std::unique_ptr<QMimeData> urls_mime(const QList<QUrl> &urls)
-{
-    auto mime = std::make_unique<QMimeData>();
-    if (!urls.isEmpty())
-        mime->setUrls(urls);
-    else
-        mime->setText(QStringLiteral("just text"));
-    return mime;
-}
-
-bool drag_accepted(DemoWindow &w, const QList<QUrl> &urls)
-{
-    auto mime = urls_mime(urls);
-    QDragEnterEvent event(
-        QPoint(50, 50), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&w, &event);
-    return event.isAccepted();
-}
-
-// A drag that enters the window and is dropped there; Qt delivers the drop only to the widget
-// that accepted the drag.
-bool drop(DemoWindow &w, const QList<QUrl> &urls)
-{
-    auto mime = urls_mime(urls);
-    QDragEnterEvent enter(
-        QPoint(50, 50), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&w, &enter);
-    QDropEvent event(QPointF(50, 50), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&w, &event);
-    return event.isAccepted();
 }
 
 // Answers the next modal file dialog once it is up, the way a user would.

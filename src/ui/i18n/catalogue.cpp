@@ -47,6 +47,7 @@ constexpr Entry ENTRIES[] = {
     { "choose_file", "ファイルを選択" },
     { "open_file_accessible", "MicroNIR データファイルを開く" },
     { "open_card_formats", ".sam  ·  ベンダー CSV  ·  ベンダー XLSX" },
+    { "open_card_series", "複数の .sam ファイルやフォルダーは、1 つのシリーズとして開きます。" },
     { "demo_1_title", "サンプル 1 — 自然系" },
     { "demo_1_description", "岩石・鉱物のスキャンを含む {count} 個のサンプル群。" },
     { "demo_1_description_unknown", "同梱のサンプルデータ。" },
@@ -67,6 +68,10 @@ constexpr Entry ENTRIES[] = {
     { "read_failed", "Norvessa はこのファイルを読み取れませんでした: {detail}" },
     // A slow read in progress.
     { "reading_file", "{file} を読み込んでいます…" },
+    { "reading_files", "{total} 件中 {done} 件のファイルを読み込んでいます…" },
+    { "series_files", "MicroNIR ファイル {count} 件" },
+    { "ignored_files_note", "MicroNIR のサンプルスキャンではないファイル {count} 件を除外しました。" },
+    { "ignored_file_note_one", "MicroNIR のサンプルスキャンではないファイル 1 件を除外しました。" },
     { "input_error_detail", "入力データの形式または値を確認してください。" },
 
     // Group selection page.

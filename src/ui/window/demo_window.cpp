@@ -206,7 +206,7 @@ void DemoWindow::build_ui()
     for (const QString &key : OpenPage::demo_keys())
         demo_group_counts[key] = bundled_demo_group_count(key);
     empty_page = new OpenPage(*this, std::move(demo_group_counts));
-    connect(empty_page, &OpenPage::file_chosen, this, &DemoWindow::open_input);
+    connect(empty_page, &OpenPage::files_chosen, this, &DemoWindow::open_inputs);
     connect(empty_page, &OpenPage::demo_requested, this, &DemoWindow::open_bundled_demo);
     add_page(empty_page);
 

@@ -40,6 +40,7 @@ class QLabel;
 class QListWidget;
 class QListWidgetItem;
 class QMessageBox;
+class QProgressBar;
 class QPushButton;
 class QRect;
 class QScrollArea;
@@ -97,6 +98,9 @@ public:
 
     // Reads one input and moves to the selection page or the error page.
     void open_input(const QString &path);
+    // Paths dropped or chosen together, as one input: several .sam files or one folder open as
+    // one series; with a table among them the first path opens alone; one file as open_input.
+    void open_inputs(const QStringList &paths);
 
     int current_page() const;
     QString language() const { return language_; }
@@ -167,6 +171,7 @@ private:
     // Each page's tests reach its state through their own access struct.
     friend struct DemoWindowTestAccess;
     friend struct OpenPageTestAccess;
+    friend struct SeriesOpenTestAccess;
     friend struct SelectionPageTestAccess;
     friend struct ProcessingPageTestAccess;
     friend struct ResultsPageTestAccess;
@@ -201,17 +206,30 @@ private:
     // ==== Opening an input (pages/open_page.cpp; the window's side in open_input.cpp) ====
 private:
     // Reading on a worker thread: the window stays responsive, route input waits for the end.
-    SpectralData read_input(const QString &path);
-    void show_reading_sign(const QString &path);
+    // `as_series`: the paths as open_inputs takes them; otherwise the one path as a file.
+    void open_paths(const QStringList &paths, bool as_series);
+    SpectralData read_input(const QStringList &paths, bool as_series);
+    void show_reading_sign(const QStringList &paths);
+    // A series' count so far, on the sign's bar and in its text.
+    void show_reading_progress(qsizetype done, qsizetype total);
+    void place_reading_sign();
     void hide_reading_sign();
     void open_bundled_demo(const QString &demo_key);
+    // The input's name: a file's name, or a series' folder ("Run 7/") or count of files.
+    QString source_name_text() const;
+    // The name with, for a series from one folder, its count of files.
     QString source_display_name() const;
+    QString series_name_text(const QString &source_name, qsizetype file_count) const;
+    QString series_display_name(const QString &source_name, qsizetype file_count) const;
     QStringList repeat_warnings(const DemoRepeatSummary &summary) const;
     static std::optional<int> bundled_demo_group_count(const QString &demo_key);
     bool reading_ = false;
     bool close_after_read_ = false;
-    QWidget *reading_sign_ = nullptr; // shown for slow reads: a busy bar and "Reading {file}…"
+    // Shown for slow reads: a busy bar and "Reading {file}…", or for a series a bar that fills
+    // and "Reading {done} of {total} files…".
+    QWidget *reading_sign_ = nullptr;
     QLabel *reading_label_ = nullptr;
+    QProgressBar *reading_bar_ = nullptr;
 
     // ==== Selection page (pages/selection_page.cpp; the window's side in group_selection.cpp) ====
 private:

@@ -67,7 +67,7 @@ void DemoWindow::compose_loaded_texts()
 {
     if (!repeat_summary_)
         return;
-    const QString dataset = source_display_name();
+    const QString dataset = source_name_text();
     const bool one_group = repeat_summary_->groups.size() == 1;
     const QString introduction = tf(one_group ? QStringLiteral("select_groups_intro_one")
                                               : QStringLiteral("select_groups_intro"),
@@ -77,7 +77,18 @@ void DemoWindow::compose_loaded_texts()
                                    "be used — select the ones to carry forward."),
         { { QStringLiteral("groups"), QString::number(repeat_summary_->groups.size()) },
             { QStringLiteral("dataset"), dataset } });
-    loaded_page->show_input(dataset, introduction, repeat_warnings(*repeat_summary_));
+    QString note;
+    if (data_ && data_->t_meta.series && data_->t_meta.series->ignored_files > 0) {
+        const qsizetype ignored = data_->t_meta.series->ignored_files;
+        note = ignored == 1
+            ? t(QStringLiteral("ignored_file_note_one"),
+                QStringLiteral("Ignored 1 file that is not a MicroNIR sample scan."))
+            : tf(QStringLiteral("ignored_files_note"),
+                QStringLiteral("Ignored {count} files that are not MicroNIR sample scans."),
+                { { QStringLiteral("count"), QString::number(ignored) } });
+    }
+    loaded_page->show_input(
+        source_display_name(), introduction, repeat_warnings(*repeat_summary_), note);
 }
 
 QStringList DemoWindow::repeat_warnings(const DemoRepeatSummary &summary) const

@@ -23,6 +23,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
+#include <atomic>
 #include <memory>
 
 namespace norvessa {
@@ -103,16 +105,18 @@ void DemoWindow::dropEvent(QDropEvent *event)
         event->ignore();
         return;
     }
-    // The first local file is opened; further files of the same drop are left alone, and the
-    // reader judges the extension.
-    for (const QUrl &url : mime->urls()) {
-        if (url.isLocalFile()) {
-            event->acceptProposedAction();
-            open_input(url.toLocalFile());
-            return;
-        }
+    // Every local file of the drop, in its order: one opens as itself, several .sam files or a
+    // folder as a series, and the reader judges the extensions.
+    QStringList paths;
+    for (const QUrl &url : mime->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    if (paths.isEmpty()) {
+        event->ignore();
+        return;
     }
-    event->ignore();
+    event->acceptProposedAction();
+    open_inputs(paths);
 }
 
 void DemoWindow::open_bundled_demo(const QString &demo_key)
@@ -141,25 +145,66 @@ std::optional<int> DemoWindow::bundled_demo_group_count(const QString &demo_key)
     }
 }
 
+QString DemoWindow::series_name_text(const QString &source_name, qsizetype file_count) const
+{
+    // A folder's name stands as it is; the count form is the window's own text.
+    if (source_name.endsWith(u'/'))
+        return source_name;
+    return tf(QStringLiteral("series_files"), QStringLiteral("{count} MicroNIR files"),
+        { { QStringLiteral("count"), QString::number(file_count) } });
+}
+
+QString DemoWindow::series_display_name(const QString &source_name, qsizetype file_count) const
+{
+    const QString name = series_name_text(source_name, file_count);
+    if (!source_name.endsWith(u'/'))
+        return name;
+    return name + QStringLiteral("  \u00b7  ")
+        + series_name_text(QString(), file_count);
+}
+
+QString DemoWindow::source_name_text() const
+{
+    if (data_ && data_->t_meta.series)
+        return series_name_text(
+            data_->t_meta.source_name.value_or(QString()), data_->t_meta.series->file_count);
+    return source_path_ ? QFileInfo(*source_path_).fileName() : QString();
+}
+
 QString DemoWindow::source_display_name() const
 {
-    return source_path_ ? QFileInfo(*source_path_).fileName() : QString();
+    if (data_ && data_->t_meta.series)
+        return series_display_name(
+            data_->t_meta.source_name.value_or(QString()), data_->t_meta.series->file_count);
+    return source_name_text();
 }
 
 void DemoWindow::open_input(const QString &path)
 {
+    open_paths({ path }, false);
+}
+
+void DemoWindow::open_inputs(const QStringList &paths)
+{
+    open_paths(paths, true);
+}
+
+void DemoWindow::open_paths(const QStringList &paths, bool as_series)
+{
     // A drop or a screen reader's press while a file is read waits for nothing: it is dropped.
-    if (reading_)
+    if (reading_ || paths.isEmpty())
         return;
-    // Opening any input, successfully or not, resets the whole route.
-    source_path_ = path;
+    // Opening any input, successfully or not, resets the whole route. A series keeps its first
+    // path (the folder, or the first file given), so exports are proposed beside it.
+    source_path_ = paths.front();
     analysis_.reset();
     selected_group_names_.clear();
     prepared_rows_.clear();
     processed_rows_.clear();
     checked_processed_names_.clear();
     try {
-        data_ = read_input(path);
+        data_.reset();
+        data_ = read_input(paths, as_series);
         repeat_summary_ = summarize_demo_repeats(data_->sample_names);
         populate_loaded_view();
         loaded_page->show_groups(*repeat_summary_);
@@ -172,7 +217,12 @@ void DemoWindow::open_input(const QString &path)
         const QString message = error_message(error);
         data_.reset();
         repeat_summary_.reset();
-        show_read_failure(QFileInfo(path).fileName(), message);
+        // Several .sam files are headed by their count, as a series would have been named.
+        const bool series
+            = paths.size() > 1 && std::none_of(paths.begin(), paths.end(), is_table_path);
+        show_read_failure(series ? series_name_text(QString(), paths.size())
+                                 : QFileInfo(paths.front()).fileName(),
+            message);
         set_page(ERROR);
     }
     clear_result_display();
@@ -185,7 +235,7 @@ void DemoWindow::open_input(const QString &path)
     }
 }
 
-SpectralData DemoWindow::read_input(const QString &path)
+SpectralData DemoWindow::read_input(const QStringList &paths, bool as_series)
 {
     // The reader touches no widget, so it runs on a thread of its own while this one keeps the
     // window alive; the outcome, data or error, is handed back exactly as a direct call gives it.
@@ -193,22 +243,47 @@ SpectralData DemoWindow::read_input(const QString &path)
     {
         std::optional<SpectralData> data;
         std::exception_ptr error;
+        // A series' count so far, read by the sign's timer.
+        std::atomic<qsizetype> done { 0 };
+        std::atomic<qsizetype> total { 0 };
     };
     const auto outcome = std::make_shared<Outcome>();
-    std::unique_ptr<QThread> worker(QThread::create([outcome, path] {
+    std::unique_ptr<QThread> worker(QThread::create([outcome, paths, as_series] {
         try {
-            outcome->data = load_demo_input(path);
+            if (!as_series) {
+                outcome->data = load_demo_input(paths.front());
+                return;
+            }
+            SamSeriesOptions options;
+            options.progress = [&outcome = *outcome](qsizetype done, qsizetype total) {
+                outcome.total.store(total, std::memory_order_relaxed);
+                outcome.done.store(done, std::memory_order_relaxed);
+            };
+            outcome->data = load_demo_inputs(paths, options);
         } catch (...) {
             outcome->error = std::current_exception();
         }
     }));
     QEventLoop loop;
     connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-    // A quick read shows nothing; a slow one a busy pointer and a quiet sign.
+    // A quick read shows nothing; a slow one a busy pointer and a quiet sign, which for a
+    // series counts its files.
     QTimer slow;
     slow.setSingleShot(true);
     slow.setInterval(200);
-    connect(&slow, &QTimer::timeout, this, [this, path] { show_reading_sign(path); });
+    QTimer progress;
+    progress.setInterval(50);
+    const auto show_progress = [this, outcome] {
+        const qsizetype total = outcome->total.load(std::memory_order_relaxed);
+        if (total > 0)
+            show_reading_progress(outcome->done.load(std::memory_order_relaxed), total);
+    };
+    connect(&slow, &QTimer::timeout, this, [this, paths, &progress, show_progress] {
+        show_reading_sign(paths);
+        show_progress();
+        progress.start();
+    });
+    connect(&progress, &QTimer::timeout, this, show_progress);
     {
         const InputHold hold(this, close_after_read_);
         reading_ = true;
@@ -218,6 +293,7 @@ SpectralData DemoWindow::read_input(const QString &path)
         // The loop also ends when the application quits; the read is let finish either way.
         worker->wait();
         slow.stop();
+        progress.stop();
         hide_reading_sign();
         reading_ = false;
     }
@@ -226,7 +302,7 @@ SpectralData DemoWindow::read_input(const QString &path)
     return std::move(*outcome->data);
 }
 
-void DemoWindow::show_reading_sign(const QString &path)
+void DemoWindow::show_reading_sign(const QStringList &paths)
 {
     if (!reading_sign_) {
         // Drawn as the page's small callout card, so it reads on every theme's surface.
@@ -235,17 +311,37 @@ void DemoWindow::show_reading_sign(const QString &path)
         auto *row = new QHBoxLayout(reading_sign_);
         row->setContentsMargins(10, 6, 10, 6);
         row->setSpacing(10);
-        auto *bar = new QProgressBar(reading_sign_);
-        bar->setRange(0, 0); // busy, with no end to show
-        bar->setTextVisible(false);
-        bar->setFixedSize(72, 8);
+        reading_bar_ = new QProgressBar(reading_sign_);
+        reading_bar_->setTextVisible(false);
+        reading_bar_->setFixedSize(72, 8);
         reading_label_ = new QLabel(reading_sign_);
         reading_label_->setObjectName(QStringLiteral("demoMuted"));
-        row->addWidget(bar);
+        row->addWidget(reading_bar_);
         row->addWidget(reading_label_);
     }
+    reading_bar_->setRange(0, 0); // busy, with no end to show until a series counts its files
     reading_label_->setText(tf(QStringLiteral("reading_file"), QStringLiteral("Reading {file}…"),
-        { { QStringLiteral("file"), QFileInfo(path).fileName() } }));
+        { { QStringLiteral("file"), QFileInfo(paths.front()).fileName() } }));
+    place_reading_sign();
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+}
+
+void DemoWindow::show_reading_progress(qsizetype done, qsizetype total)
+{
+    if (!reading_sign_ || reading_sign_->isHidden())
+        return;
+    // The bar counts in thousandths, so any number of files fits its int range.
+    reading_bar_->setRange(0, 1000);
+    reading_bar_->setValue(int(done * 1000 / std::max<qsizetype>(total, 1)));
+    reading_label_->setText(tf(QStringLiteral("reading_files"),
+        QStringLiteral("Reading {done} of {total} files…"),
+        { { QStringLiteral("done"), QString::number(done) },
+            { QStringLiteral("total"), QString::number(total) } }));
+    place_reading_sign();
+}
+
+void DemoWindow::place_reading_sign()
+{
     reading_sign_->adjustSize();
     // Over the bottom right corner of the page, outside every layout, so no page moves.
     const QRect area
@@ -254,7 +350,6 @@ void DemoWindow::show_reading_sign(const QString &path)
         area.right() - reading_sign_->width() - 8, area.bottom() - reading_sign_->height() - 8);
     reading_sign_->show();
     reading_sign_->raise();
-    QApplication::setOverrideCursor(Qt::BusyCursor);
 }
 
 void DemoWindow::hide_reading_sign()

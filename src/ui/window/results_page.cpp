@@ -203,7 +203,7 @@ void DemoWindow::generate()
         // No result now, so nothing of the last one stays on show (the table dialog may be open).
         analysis_.reset();
         clear_result_display();
-        const QString name = source_path_ ? QFileInfo(*source_path_).fileName() : QString();
+        const QString name = source_name_text();
         show_composed(error_file_label, [this, name] {
             return name.isEmpty() ? t(QStringLiteral("current_file"), QStringLiteral("Current file"))
                                   : name;
@@ -234,7 +234,10 @@ QString DemoWindow::provenance_text(const DemoAnalysis &analysis) const
                              "{original} original, {processed} processed")
             : QStringLiteral("{source}  \u00b7  SNV applied  \u00b7  {count} inputs \u2014 "
                              "{original} original, {processed} processed"),
-        { { QStringLiteral("source"), analysis.source_name },
+        { { QStringLiteral("source"),
+              analysis.source_file_count
+                  ? series_display_name(analysis.source_name, *analysis.source_file_count)
+                  : analysis.source_name },
             { QStringLiteral("count"), QString::number(count) },
             { QStringLiteral("original"), QString::number(original) },
             { QStringLiteral("processed"), QString::number(count - original) } });

@@ -171,9 +171,10 @@ QFrame *OpenPage::build_own_file_card()
     ui_.open_button->setObjectName(QStringLiteral("demoPrimaryButton"));
     connect(ui_.open_button, &QPushButton::clicked, this, [this] { choose_file(); });
     ui_.open_card_formats = card_label(QStringLiteral("demoMuted"), card);
+    ui_.open_card_series = card_label(QStringLiteral("demoMuted"), card);
     lay_out_card(card,
         { icon, ui_.open_card_title, ui_.open_card_description, ui_.open_button,
-            ui_.open_card_formats });
+            ui_.open_card_formats, ui_.open_card_series });
     return card;
 }
 
@@ -215,6 +216,8 @@ void OpenPage::retranslate()
         QStringLiteral("Open a prepared MicroNIR data file")));
     ui_.open_card_formats->setText(t(QStringLiteral("open_card_formats"),
         QStringLiteral(".sam  ·  vendor CSV  ·  vendor XLSX")));
+    ui_.open_card_series->setText(t(QStringLiteral("open_card_series"),
+        QStringLiteral("Several .sam files or a folder open as one series.")));
 
     for (const BundledDemoText &demo : BUNDLED_DEMO_TEXTS) {
         const QString key = QString::fromLatin1(demo.key);
@@ -236,12 +239,12 @@ void OpenPage::retranslate()
 void OpenPage::choose_file()
 {
     // Owned by the window, as every dialog of the program is.
-    const QString path = QFileDialog::getOpenFileName(window(),
+    const QStringList paths = QFileDialog::getOpenFileNames(window(),
         t(QStringLiteral("file_dialog_open"), QStringLiteral("Open MicroNIR data")), QString(),
         t(QStringLiteral("file_filter_input"),
             QStringLiteral("MicroNIR data (*.sam *.csv *.xlsx)")));
-    if (!path.isEmpty())
-        Q_EMIT file_chosen(path);
+    if (!paths.isEmpty())
+        Q_EMIT files_chosen(paths);
 }
 
 } // namespace norvessa

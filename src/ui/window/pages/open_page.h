@@ -34,6 +34,7 @@ public:
         QLabel *open_card_description = nullptr;
         QPushButton *open_button = nullptr; // "Choose file"
         QLabel *open_card_formats = nullptr;
+        QLabel *open_card_series = nullptr; // several .sam files or a folder: one series
         std::map<QString, DemoCard> demo_cards; // by demonstration key
     };
 
@@ -50,8 +51,8 @@ public:
     const Widgets &test_view() const { return ui_; }
 
 Q_SIGNALS:
-    // The user picked a file in the open dialog.
-    void file_chosen(const QString &path);
+    // The user picked one file or several in the open dialog.
+    void files_chosen(const QStringList &paths);
     void demo_requested(const QString &demo_key);
 
 private:

@@ -124,6 +124,9 @@ SelectionPage::SelectionPage(PageHost &host, QWidget *parent)
     layout->addWidget(ui_.loaded_source_label);
     ui_.select_intro_label = page_label(QStringLiteral("demoMuted"), page, true);
     layout->addWidget(ui_.select_intro_label);
+    ui_.ignored_files_label = page_label(QStringLiteral("demoMuted"), page, true);
+    ui_.ignored_files_label->hide();
+    layout->addWidget(ui_.ignored_files_label);
 
     layout->addSpacing(8);
     ui_.repeat_warning_label = page_label(QStringLiteral("demoWarning"), page, true);
@@ -385,11 +388,13 @@ void SelectionPage::refresh_actions(bool input_ready)
     ui_.generate_button->setEnabled(input_ready && any_checked);
 }
 
-void SelectionPage::show_input(
-    const QString &source, const QString &introduction, const QStringList &warnings)
+void SelectionPage::show_input(const QString &source, const QString &introduction,
+    const QStringList &warnings, const QString &note)
 {
     ui_.loaded_source_label->setText(source);
     ui_.select_intro_label->setText(introduction);
+    ui_.ignored_files_label->setText(note);
+    ui_.ignored_files_label->setVisible(!note.isEmpty());
     ui_.repeat_warning_label->setText(warnings.join(u' '));
     ui_.repeat_warning_label->setVisible(!warnings.isEmpty());
 }

@@ -33,6 +33,7 @@ public:
         QLabel *loaded_heading = nullptr;
         QLabel *loaded_source_label = nullptr;
         QLabel *select_intro_label = nullptr;
+        QLabel *ignored_files_label = nullptr; // a folder's files left out of its series
         QLabel *repeat_warning_label = nullptr;
         QLabel *sort_label = nullptr;
         SegmentedControl *sort_control = nullptr;
@@ -58,9 +59,10 @@ public:
 
     // The groups of the opened input; a group keeps its check where one of its name had it.
     void show_groups(const DemoRepeatSummary &summary);
-    // The input's name, the introduction and the repeat warnings, composed by the window.
-    void show_input(
-        const QString &source, const QString &introduction, const QStringList &warnings);
+    // The input's name, the introduction, the repeat warnings and a note on the files a folder
+    // left out (none when empty), composed by the window.
+    void show_input(const QString &source, const QString &introduction,
+        const QStringList &warnings, const QString &note = QString());
     // A Continue that failed: the message stays, in the current language, until cleared.
     void show_preparation_failure(const QString &message);
     void clear_preparation_failure();
