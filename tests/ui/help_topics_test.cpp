@@ -39,6 +39,7 @@ const TopicCase TOPICS[] = {
     { "aquagram", "Classic-12 Aquagram®", "Classic-12 Aquagram®",
         "user-guide/#reading-the-aquagram" },
     { "results", "Classic-12 result table", "Classic-12 結果表", "user-guide/#overall-mean-table" },
+    { "intervals", "Confidence intervals", "信頼区間", "user-guide/#confidence-intervals" },
     { "exports", "Export results", "結果を出力", "tutorial/#export" },
 };
 

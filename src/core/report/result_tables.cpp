@@ -270,14 +270,16 @@ std::vector<XlsxSheet> result_workbook(const DemoAnalysis &analysis, const Inter
     return sheets;
 }
 
-void write_result_csv(const DemoAnalysis &analysis, const QString &path)
+void write_result_csv(
+    const DemoAnalysis &analysis, const QString &path, const IntervalResult *intervals)
 {
-    write_file_atomically(path, result_csv_bytes(analysis));
+    write_file_atomically(path, result_csv_bytes(analysis, intervals));
 }
 
-void write_result_xlsx(const DemoAnalysis &analysis, const QString &path)
+void write_result_xlsx(
+    const DemoAnalysis &analysis, const QString &path, const IntervalResult *intervals)
 {
-    write_xlsx(path, result_sheet(analysis));
+    write_xlsx(path, result_workbook(analysis, intervals));
 }
 
 } // namespace norvessa

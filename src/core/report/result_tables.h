@@ -50,7 +50,9 @@ XlsxSheet intervals_sheet(const IntervalSettings &settings);
 // Throws unless `intervals` are the ones of the analysis's lines at its twelve coordinates.
 void require_matching_intervals(const DemoAnalysis &analysis, const IntervalResult &intervals);
 
-void write_result_csv(const DemoAnalysis &analysis, const QString &path);
-void write_result_xlsx(const DemoAnalysis &analysis, const QString &path);
+void write_result_csv(
+    const DemoAnalysis &analysis, const QString &path, const IntervalResult *intervals = nullptr);
+void write_result_xlsx(
+    const DemoAnalysis &analysis, const QString &path, const IntervalResult *intervals = nullptr);
 
 } // namespace norvessa

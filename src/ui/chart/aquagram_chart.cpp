@@ -48,6 +48,14 @@ void DemoAquagramChart::set_line_visible(int line, bool visible)
     update();
 }
 
+void DemoAquagramChart::set_intervals(std::shared_ptr<const IntervalResult> intervals)
+{
+    state_.intervals = std::move(intervals);
+    // The scale covers the bands, so every point moves.
+    invalidate_layout();
+    update();
+}
+
 void DemoAquagramChart::set_text_lookup(ChartTextLookup texts)
 {
     texts_ = texts ? std::move(texts) : ChartTextLookup(english_chart_text);

@@ -33,6 +33,9 @@ public:
 
     void set_font_scale(int percent);
     void set_line_visible(int line, bool visible);
+    // Bands under the lines, markers and the hover card's interval line; null: none.
+    void set_intervals(std::shared_ptr<const IntervalResult> intervals);
+    const IntervalResult *intervals() const { return state_.intervals.get(); }
 
     // The window hands in its own text lookup so the chart follows the interface language.
     void set_text_lookup(ChartTextLookup texts);

@@ -24,10 +24,11 @@ struct DemoInfoTopic
     QString help_url() const { return HELP_BASE_URL + help_path; }
 };
 
-// The six topic keys, in the order of the route.
+// The topic keys, in the order of the route.
 inline const QStringList DEMO_INFO_TOPIC_KEYS
     = { QStringLiteral("introduction"), QStringLiteral("input"), QStringLiteral("recipe"),
-          QStringLiteral("aquagram"), QStringLiteral("results"), QStringLiteral("exports") };
+          QStringLiteral("aquagram"), QStringLiteral("results"), QStringLiteral("intervals"),
+          QStringLiteral("exports") };
 
 // The English topic; for "Japanese" the same topic with the Japanese title and body (key and
 // help path unchanged). An unknown key gives a topic with that key and empty texts.

@@ -184,6 +184,26 @@ void OverallMeanDialog::show_analysis(const DemoAnalysis &analysis)
     table->resizeColumnsToContents();
 }
 
+void OverallMeanDialog::show_intervals(const LineInterval *overall, const QString &lower_header,
+    const QString &upper_header, const QString &missing)
+{
+    if (!overall) {
+        interval_headers_.clear();
+        table->setColumnCount(4);
+        return;
+    }
+    interval_headers_ = { lower_header, upper_header };
+    table->setColumnCount(6);
+    table->setHorizontalHeaderItem(4, new QTableWidgetItem(lower_header));
+    table->setHorizontalHeaderItem(5, new QTableWidgetItem(upper_header));
+    for (int row = 0; row < int(CLASSIC_12.size()); ++row) {
+        const bool known = overall->available && row < overall->lower.size();
+        set_cell(row, 4, known ? format_general(overall->lower[row], 6) : missing);
+        set_cell(row, 5, known ? format_general(overall->upper[row], 6) : missing);
+    }
+    table->resizeColumnsToContents();
+}
+
 void OverallMeanDialog::set_texts(const QString &title, const QString &note_text,
     const QStringList &headers, const QString &copy_text, const QString &copied_text,
     const QString &close_text)
@@ -192,7 +212,7 @@ void OverallMeanDialog::set_texts(const QString &title, const QString &note_text
     heading->setText(title);
     table->setAccessibleName(title); // a screen reader names the table by its heading
     note->setText(note_text);
-    table->setHorizontalHeaderLabels(headers);
+    table->setHorizontalHeaderLabels(headers + interval_headers_);
     copy_text_ = copy_text;
     copied_text_ = copied_text;
     remembered_copy_text_.reset();

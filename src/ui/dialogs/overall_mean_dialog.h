@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/demo_analysis.h"
+#include "analysis/intervals.h"
 
 #include <QDialog>
 #include <QString>
@@ -34,6 +35,10 @@ public:
     void show_analysis(const DemoAnalysis &analysis);
     // Assignments and targets, "—" elsewhere; the selection and column widths stay.
     void show_empty();
+    // With intervals on, two more columns with the overall mean's lower and upper bound (or
+    // `missing` where it has none); null takes them away again.
+    void show_intervals(const LineInterval *overall, const QString &lower_header,
+        const QString &upper_header, const QString &missing);
 
     // Texts in the interface language. The copy button shows `copy_text` at once and forgets
     // any text remembered while "Copied" shows.
@@ -57,6 +62,7 @@ private:
     void restore_copy_button_text();
 
     std::optional<QString> remembered_copy_text_;
+    QStringList interval_headers_;
     QString copy_text_ = QStringLiteral("Copy table");
     QString copied_text_ = QStringLiteral("Copied");
 };

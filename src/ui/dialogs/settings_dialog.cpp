@@ -3,6 +3,7 @@
 #include "app/display_ratio.h"
 #include "dialogs/info_topics.h"
 #include "i18n/localization.h"
+#include "model/interval_limits.h"
 #include "resources.h"
 #include "widgets/exclusive_options.h"
 
@@ -10,7 +11,12 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QSpinBox>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
@@ -67,6 +73,12 @@ QDialog#demoSettingsDialog QComboBox {
     background: #202126; border: 1px solid #596273; border-radius: 7px; color: #ffffff;
     padding: 6px 8px;
 }
+QDialog#demoSettingsDialog QSpinBox, QDialog#demoSettingsDialog QDoubleSpinBox,
+QDialog#demoSettingsDialog QLineEdit {
+    background: #202126; border: 1px solid #596273; border-radius: 7px; color: #ffffff;
+    padding: 4px 8px;
+}
+QDialog#demoSettingsDialog QLabel#demoSettingsField { color: #e8edf5; }
 QDialog#demoSettingsDialog QComboBox::drop-down {
     subcontrol-origin: padding; subcontrol-position: center right; width: 20px; border: none;
 }
@@ -103,6 +115,12 @@ QDialog#demoSettingsDialog[settingsTheme="Light"] QPushButton#demoSettingsHelp {
 QDialog#demoSettingsDialog[settingsTheme="Light"] QComboBox {
     background: #ffffff; color: #1e1e1e; border-color: #8b99a8;
 }
+QDialog#demoSettingsDialog[settingsTheme="Light"] QSpinBox,
+QDialog#demoSettingsDialog[settingsTheme="Light"] QDoubleSpinBox,
+QDialog#demoSettingsDialog[settingsTheme="Light"] QLineEdit {
+    background: #ffffff; color: #1e1e1e; border-color: #8b99a8;
+}
+QDialog#demoSettingsDialog[settingsTheme="Light"] QLabel#demoSettingsField { color: #1e1e1e; }
 QDialog#demoSettingsDialog[settingsTheme="Light"] QComboBox::down-arrow {
     image: url("${arrow_black}");
 }
@@ -293,6 +311,56 @@ DemoSettingsDialog::DemoSettingsDialog(
                 language_list_->setCurrentIndex(chosen.front().row());
         });
 
+    // The confidence intervals: each value goes out when it is complete, not on every key.
+    statistics_heading_ = section_label(this);
+    layout->addWidget(statistics_heading_);
+    auto *statistics = new QFormLayout;
+    statistics->setContentsMargins(0, 0, 0, 0);
+    statistics->setHorizontalSpacing(display_px(10));
+    statistics->setVerticalSpacing(display_px(6));
+    const auto field_label = [this] {
+        auto *label = new QLabel(this);
+        label->setObjectName(QStringLiteral("demoSettingsField"));
+        statistics_labels_ << label;
+        return label;
+    };
+    replicates_ = new QSpinBox(this);
+    replicates_->setRange(CI_REPLICATES_MIN, CI_REPLICATES_MAX);
+    replicates_->setSingleStep(100);
+    replicates_->setKeyboardTracking(false);
+    level_ = new QDoubleSpinBox(this);
+    level_->setRange(CI_LEVEL_MIN, CI_LEVEL_MAX);
+    level_->setDecimals(1);
+    level_->setSingleStep(0.5);
+    level_->setSuffix(QStringLiteral(" %"));
+    level_->setKeyboardTracking(false);
+    seed_ = new QLineEdit(this);
+    seed_->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{1,20}")), seed_));
+    for (QWidget *field : { static_cast<QWidget *>(replicates_), static_cast<QWidget *>(level_),
+             static_cast<QWidget *>(seed_) }) {
+        QLabel *label = field_label();
+        label->setBuddy(field);
+        statistics->addRow(label, field);
+    }
+    layout->addLayout(statistics);
+    connect(replicates_, &QSpinBox::valueChanged, this, [this](int value) {
+        if (!showing_intervals_)
+            Q_EMIT ci_replicates_selected(value);
+    });
+    connect(level_, &QDoubleSpinBox::valueChanged, this, [this](double value) {
+        if (!showing_intervals_)
+            Q_EMIT ci_level_selected(value);
+    });
+    connect(seed_, &QLineEdit::editingFinished, this, [this] {
+        bool ok = false;
+        const qulonglong seed = seed_->text().toULongLong(&ok);
+        // Twenty digits may still pass 2^64 − 1: such a text is not taken.
+        if (ok && !showing_intervals_)
+            Q_EMIT ci_seed_selected(seed);
+    });
+    set_interval_settings(CI_REPLICATES_DEFAULT, CI_LEVEL_DEFAULT, CI_SEED_DEFAULT);
+
     help_button_ = new QPushButton(this);
     help_button_->setObjectName(QStringLiteral("demoSettingsHelp"));
     help_button_->setAutoDefault(false);
@@ -345,6 +413,10 @@ void DemoSettingsDialog::set_language(const QString &language)
     section_labels_[0]->setText(text("appearance", "Appearance"));
     section_labels_[1]->setText(text("font_size", "Font size"));
     section_labels_[2]->setText(text("language", "Language"));
+    statistics_heading_->setText(text("statistics", "Statistics"));
+    statistics_labels_[0]->setText(text("ci_replicates", "Bootstrap replicates"));
+    statistics_labels_[1]->setText(text("ci_level", "Interval level"));
+    statistics_labels_[2]->setText(text("ci_seed", "Random seed"));
     help_button_->setText(text("help_website", "Open Norvessa Help"));
     for (const ThemeChoice &choice : THEME_CHOICES) {
         QPushButton *button = theme_buttons_.at(choice.theme);
@@ -375,6 +447,15 @@ void DemoSettingsDialog::select_language_entry(const QString &language)
     const int index = language_list_->findData(language);
     if (index >= 0)
         language_list_->setCurrentIndex(index);
+}
+
+void DemoSettingsDialog::set_interval_settings(int replicates, double level, std::uint64_t seed)
+{
+    showing_intervals_ = true;
+    replicates_->setValue(replicates);
+    level_->setValue(level);
+    seed_->setText(QString::number(qulonglong(seed)));
+    showing_intervals_ = false;
 }
 
 void DemoSettingsDialog::show_font_scale(int percent)

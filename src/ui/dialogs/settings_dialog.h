@@ -8,7 +8,10 @@
 
 class QButtonGroup;
 class QComboBox;
+class QDoubleSpinBox;
 class QLabel;
+class QLineEdit;
+class QSpinBox;
 class QPushButton;
 class QSlider;
 
@@ -36,6 +39,8 @@ public:
     void set_font_scale(int percent);
     // Moves the language list to the language's entry; a move emits language_selected.
     void select_language_entry(const QString &language);
+    // Shows the interval settings without emitting their signals.
+    void set_interval_settings(int replicates, double level, std::uint64_t seed);
 
     QString language() const { return language_; }
     ThemeName theme() const { return theme_; }
@@ -46,6 +51,11 @@ public:
     QComboBox *language_list() const { return language_list_; }
     QPushButton *help_button() const { return help_button_; }
     QPushButton *close_button() const { return close_button_; }
+    QLabel *statistics_heading() const { return statistics_heading_; }
+    QList<QLabel *> statistics_labels() const { return statistics_labels_; }
+    QSpinBox *replicates_box() const { return replicates_; }
+    QDoubleSpinBox *level_box() const { return level_; }
+    QLineEdit *seed_field() const { return seed_; }
     QLabel *heading() const { return heading_; }
     QList<QLabel *> section_labels() const { return section_labels_; }
 
@@ -53,6 +63,9 @@ Q_SIGNALS:
     void theme_selected(norvessa::ThemeName theme);
     void language_selected(const QString &language);
     void font_scale_selected(int percent);
+    void ci_replicates_selected(int replicates);
+    void ci_level_selected(double level);
+    void ci_seed_selected(quint64 seed);
 
 private:
     void show_font_scale(int percent);
@@ -64,6 +77,8 @@ private:
     bool showing_theme_ = false; // set_theme checks a button: no theme_selected then
     QLabel *heading_ = nullptr;
     QList<QLabel *> section_labels_; // appearance, text size, language
+    QLabel *statistics_heading_ = nullptr;
+    QList<QLabel *> statistics_labels_; // replicates, level, seed
     std::map<ThemeName, QPushButton *> theme_buttons_;
     QButtonGroup *theme_group_ = nullptr;
     QSlider *font_slider_ = nullptr;
@@ -71,6 +86,10 @@ private:
     QComboBox *language_list_ = nullptr;
     QPushButton *help_button_ = nullptr;
     QPushButton *close_button_ = nullptr;
+    QSpinBox *replicates_ = nullptr;
+    QDoubleSpinBox *level_ = nullptr;
+    QLineEdit *seed_ = nullptr;
+    bool showing_intervals_ = false;
 };
 
 } // namespace norvessa

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/demo_analysis.h"
+#include "analysis/intervals.h"
 #include "analysis/processed_row.h"
 #include "analysis/recipe.h"
 #include "analysis/repeat_groups.h"
@@ -28,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+class QCheckBox;
 class QDialog;
 class QDragEnterEvent;
 class QDropEvent;
@@ -53,6 +55,7 @@ class QVBoxLayout;
 namespace norvessa {
 
 class DemoAquagramChart;
+class IntervalJob;
 class DemoInfoDialog;
 class DemoSettingsDialog;
 class OverallMeanDialog;
@@ -351,6 +354,28 @@ private:
     void apply_spectra_view_font_scale();
     void retranslate_spectra_view();
     void export_spectra(const QString &extension);
+
+    // ==== Confidence intervals of the result (intervals_view.cpp) ====
+public:
+    QCheckBox *show_intervals_box = nullptr; // "Show 95 % intervals", beside the zoom control
+    // The intervals on show: null while they are off or still being worked out.
+    const IntervalResult *shown_intervals() const { return intervals_.get(); }
+
+private:
+    QWidget *build_intervals_control(QWidget *parent);
+    void intervals_follow_generation(const std::vector<PreviewProcessedRow> &plotted);
+    void set_intervals_shown(bool shown);
+    void start_intervals();
+    void show_intervals(std::shared_ptr<const IntervalResult> intervals);
+    void drop_intervals();
+    void interval_settings_changed();
+    void retranslate_intervals();
+    // Before an export: the intervals it must carry, worked out now if they are not yet there.
+    const IntervalResult *intervals_for_export();
+    IntervalSettings interval_settings() const;
+    std::vector<PreviewProcessedRow> plotted_rows_; // the rows of the last generation
+    std::shared_ptr<const IntervalResult> intervals_;
+    IntervalJob *interval_job_ = nullptr;
 
     // ==== Appearance: themes, text scale, themed icons (appearance.cpp) ====
     void connect_theme_control();

@@ -147,6 +147,7 @@ bool DemoWindow::export_to_path(const QString &extension, const QString &path)
     if (!analysis_)
         return false;
     try {
+        intervals_for_export();
         if (extension == u"xlsx")
             export_xlsx(path);
         else if (extension == u"csv")
@@ -164,12 +165,12 @@ bool DemoWindow::export_to_path(const QString &extension, const QString &path)
 
 void DemoWindow::export_xlsx(const QString &path) const
 {
-    write_result_xlsx(*analysis_, path);
+    write_result_xlsx(*analysis_, path, intervals_.get());
 }
 
 void DemoWindow::export_csv(const QString &path) const
 {
-    write_result_csv(*analysis_, path);
+    write_result_csv(*analysis_, path, intervals_.get());
 }
 
 QRect DemoWindow::chart_image_rect() const

@@ -99,6 +99,7 @@ QWidget *DemoWindow::build_results_page()
     chart_eyebrow->setObjectName(QStringLiteral("demoChartEyebrow"));
     chart_header->addWidget(chart_eyebrow);
     chart_header->add_stretch();
+    chart_header->addWidget(build_intervals_control(chart_panel));
     zoom_pill = new QFrame(chart_panel);
     zoom_pill->setObjectName(QStringLiteral("demoZoomPill"));
     auto *pill = new QHBoxLayout(zoom_pill);
@@ -197,6 +198,7 @@ void DemoWindow::generate()
         analysis_ = generate_preview_aquagram(
             *data_, *recipe_, checked_processed_rows(), selected_group_names_);
         show_analysis(*analysis_);
+        intervals_follow_generation(checked_processed_rows());
         show_spectra_lines(checked_processed_rows());
         set_page(RESULTS);
     } catch (const std::exception &error) {
@@ -281,6 +283,7 @@ void DemoWindow::fill_empty_table()
 
 void DemoWindow::clear_result_display()
 {
+    drop_intervals();
     clear_chart();
     fill_empty_table();
     clear_spectra_view();
@@ -421,6 +424,7 @@ void DemoWindow::retranslate_results_page()
     show_table_button->setAccessibleName(t(
         QStringLiteral("show_table_accessible"), QStringLiteral("View overall mean result table")));
     retranslate_table_dialog();
+    retranslate_intervals();
     retranslate_spectra_view();
 }
 

@@ -19,10 +19,27 @@ void DemoWindow::open_settings_dialog()
             [this](int percent) { set_font_scale(percent); });
         connect(dialog, &DemoSettingsDialog::language_selected, this,
             [this](const QString &language) { apply_language(language); });
+        connect(dialog, &DemoSettingsDialog::ci_replicates_selected, this, [this](int value) {
+            Settings().set_ci_replicates(value);
+            interval_settings_changed();
+        });
+        connect(dialog, &DemoSettingsDialog::ci_level_selected, this, [this](double value) {
+            Settings().set_ci_level(value);
+            interval_settings_changed();
+        });
+        connect(dialog, &DemoSettingsDialog::ci_seed_selected, this, [this](quint64 value) {
+            Settings().set_ci_seed(value);
+            interval_settings_changed();
+        });
         connect(dialog, &QDialog::finished, this, [this, dialog] { settings_closed(dialog); });
         settings_dialog_ = dialog;
     }
     DemoSettingsDialog *dialog = settings_dialog_;
+    {
+        const Settings settings;
+        dialog->set_interval_settings(
+            settings.ci_replicates(), settings.ci_level(), settings.ci_seed());
+    }
     dialog->set_language(language_);
     dialog->adjustSize();
 
