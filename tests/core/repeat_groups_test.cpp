@@ -1,4 +1,5 @@
 #include "analysis/repeat_groups.h"
+#include "report/repeat_warnings.h"
 
 #include "qt_printers.h"
 
@@ -186,6 +187,31 @@ TEST(RepeatGroups, FormatsRepeatNumbersReadably)
     EXPECT_EQ(format_repeat_numbers(many, 3),
         QString::fromUtf8("0\u20135, 10\u201315, 20\u201325, \u2026"));
     EXPECT_EQ(format_repeat_numbers(QList<quint64> { 1, 4 }), QStringLiteral("1, 4"));
+}
+
+} // namespace
+} // namespace norvessa
+
+namespace norvessa {
+namespace {
+
+// The warnings' lists and parts take the marks they are given (the window gives "、" in
+// Japanese); the English marks by default, as --list-groups prints them.
+TEST(RepeatWarnings, ListsAndPartsTakeTheMarksTheyAreGiven)
+{
+    const DemoRepeatSummary summary
+        = summarize_demo_repeats({ "Alpha-1", "Alpha-1", "Alpha-3", "Alpha-4", "Beta-1", "Beta-4",
+            "Beta-5", "Beta-6", "Gamma-1", "Gamma-2", "Gamma-3", "Gamma-4" });
+    EXPECT_EQ(repeat_warnings(summary).join(u'|'),
+        QStringLiteral("Repeat-label warning: Alpha: duplicate 1; missing 2, Beta: missing 2, 3."));
+    RepeatWarningTexts japanese;
+    japanese.duplicate = QStringLiteral("重複 {numbers}");
+    japanese.missing = QStringLiteral("欠番 {numbers}");
+    japanese.label_warning = QStringLiteral("繰り返し番号の警告: {details}。");
+    japanese.list_separator = QStringLiteral("、");
+    japanese.part_separator = QStringLiteral("、");
+    EXPECT_EQ(repeat_warnings(summary, japanese).join(u'|'),
+        QStringLiteral("繰り返し番号の警告: Alpha: 重複 1、欠番 2、Beta: 欠番 2、3。"));
 }
 
 } // namespace

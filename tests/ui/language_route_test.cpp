@@ -142,8 +142,8 @@ TEST(LanguageRoute, SwitchesChangeFixedAndComposedTextsAtOnce)
         "route.csv で 3 個のサンプル群が見つかりました。すべての群を使う必要はありません。"
         "使用する群を選択してください。");
     const QString japanese_warnings
-        = QStringLiteral("繰り返し数の警告: 想定値は 3。Leaf (2) を確認してください。 "
-                         "繰り返し番号の警告: Stone: 重複 1; 欠番 2。");
+        = QStringLiteral("繰り返し数の警告: 想定値は 3。Leaf (2) を確認してください。"
+                         "繰り返し番号の警告: Stone: 重複 1、欠番 2。");
     EXPECT_EQ(selection_view(w).select_intro_label->text(), japanese_intro);
     EXPECT_EQ(selection_view(w).repeat_warning_label->text(), japanese_warnings);
     w.open_input(table);

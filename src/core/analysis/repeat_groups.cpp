@@ -188,7 +188,8 @@ DemoRepeatSummary summarize_demo_repeats(const QStringList &names)
     return summary;
 }
 
-QString format_repeat_numbers(const std::vector<RepeatRange> &runs, int max_items)
+QString format_repeat_numbers(
+    const std::vector<RepeatRange> &runs, int max_items, const QString &separator)
 {
     quint64 total = 0;
     for (const RepeatRange &run : runs)
@@ -220,16 +221,17 @@ QString format_repeat_numbers(const std::vector<RepeatRange> &runs, int max_item
     }
     if (truncated)
         items.append(QString(QChar(0x2026)));
-    return items.join(QStringLiteral(", "));
+    return items.join(separator);
 }
 
-QString format_repeat_numbers(const QList<quint64> &numbers, int max_items)
+QString format_repeat_numbers(
+    const QList<quint64> &numbers, int max_items, const QString &separator)
 {
     std::vector<RepeatRange> runs;
     runs.reserve(numbers.size());
     for (quint64 n : numbers)
         runs.push_back({ n, n });
-    return format_repeat_numbers(runs, max_items);
+    return format_repeat_numbers(runs, max_items, separator);
 }
 
 } // namespace norvessa

@@ -66,7 +66,9 @@ DemoRepeatSummary summarize_demo_repeats(const QStringList &names);
 
 // Repeat numbers for a warning text, joined by ", ". Runs of three or more numbers are written
 // "3–5" once the list would be long, and at most `max_items` items are written, then "…".
-QString format_repeat_numbers(const std::vector<RepeatRange> &runs, int max_items = 12);
-QString format_repeat_numbers(const QList<quint64> &numbers, int max_items = 12);
+QString format_repeat_numbers(const std::vector<RepeatRange> &runs, int max_items = 12,
+    const QString &separator = QStringLiteral(", "));
+QString format_repeat_numbers(const QList<quint64> &numbers, int max_items = 12,
+    const QString &separator = QStringLiteral(", "));
 
 } // namespace norvessa

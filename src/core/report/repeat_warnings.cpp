@@ -24,7 +24,7 @@ QStringList repeat_warnings(const DemoRepeatSummary &summary, const RepeatWarnin
         }
         QString text = filled(texts.count_warning, QStringLiteral("expected"),
                               QString::number(summary.expected_repeat_count.value_or(0)));
-        warnings << filled(text, QStringLiteral("details"), details.join(QStringLiteral(", ")));
+        warnings << filled(text, QStringLiteral("details"), details.join(texts.list_separator));
     }
     if (summary.has_repeat_label_issues()) {
         const std::vector<DemoSampleGroup> issues = summary.repeat_label_issue_groups();
@@ -35,15 +35,15 @@ QStringList repeat_warnings(const DemoRepeatSummary &summary, const RepeatWarnin
             const QList<quint64> duplicates = group.duplicate_repeat_numbers();
             if (!duplicates.isEmpty())
                 parts << filled(texts.duplicate, QStringLiteral("numbers"),
-                                format_repeat_numbers(duplicates));
+                                format_repeat_numbers(duplicates, 12, texts.list_separator));
             const std::vector<RepeatRange> missing = group.missing_repeat_numbers();
             if (!missing.empty())
                 parts << filled(texts.missing, QStringLiteral("numbers"),
-                                format_repeat_numbers(missing));
-            details << group.name + QStringLiteral(": ") + parts.join(QStringLiteral("; "));
+                                format_repeat_numbers(missing, 12, texts.list_separator));
+            details << group.name + QStringLiteral(": ") + parts.join(texts.part_separator);
         }
         warnings << filled(texts.label_warning, QStringLiteral("details"),
-                           details.join(QStringLiteral(", ")));
+                           details.join(texts.list_separator));
     }
     return warnings;
 }

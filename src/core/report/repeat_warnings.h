@@ -15,6 +15,9 @@ struct RepeatWarningTexts
     QString duplicate = QStringLiteral("duplicate {numbers}");
     QString missing = QStringLiteral("missing {numbers}");
     QString label_warning = QStringLiteral("Repeat-label warning: {details}.");
+    // Between the groups a warning names, and between a group's duplicate and missing numbers.
+    QString list_separator = QStringLiteral(", ");
+    QString part_separator = QStringLiteral("; ");
 };
 
 // At most two warnings, count warning first; each names at most the first twelve groups.

@@ -99,4 +99,11 @@ QString demo_format(
     return fill_placeholders(translated.isEmpty() ? english : translated, values);
 }
 
+CompositionMarks composition_marks(const QString &language)
+{
+    if (language == u"Japanese")
+        return { QStringLiteral("\u3001"), QStringLiteral("\u3001"), QString() };
+    return { QStringLiteral(", "), QStringLiteral("; "), QStringLiteral(" ") };
+}
+
 } // namespace norvessa

@@ -33,6 +33,18 @@ QString keep_paragraph_ends_together(const QString &text);
 // non-breaking, so no item is split over two lines ("ベン" / "ダー").
 QString keep_list_items_whole(const QString &text);
 
+// The marks between the pieces of a composed text in a language: between the items of a list
+// (", " / "、"), between the parts of one item ("; " / "、") and between sentences (" " / none,
+// since a Japanese sentence ends in "。" and takes no space after it). Tabulated texts keep
+// their own marks.
+struct CompositionMarks
+{
+    QString list;
+    QString parts;
+    QString sentences;
+};
+CompositionMarks composition_marks(const QString &language);
+
 // Replaces every {name} of the template that has a value; unknown placeholders stay.
 QString fill_placeholders(const QString &text, const FormatValues &values);
 

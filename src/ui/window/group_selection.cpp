@@ -87,8 +87,8 @@ void DemoWindow::compose_loaded_texts()
                 QStringLiteral("Ignored {count} files that are not MicroNIR sample scans."),
                 { { QStringLiteral("count"), QString::number(ignored) } });
     }
-    loaded_page->show_input(
-        source_display_name(), introduction, repeat_warnings(*repeat_summary_), note);
+    loaded_page->show_input(source_display_name(), introduction,
+        repeat_warnings(*repeat_summary_).join(composition_marks(language_).sentences), note);
 }
 
 QStringList DemoWindow::repeat_warnings(const DemoRepeatSummary &summary) const
@@ -98,6 +98,9 @@ QStringList DemoWindow::repeat_warnings(const DemoRepeatSummary &summary) const
     texts.duplicate = t(QStringLiteral("duplicate_repeats"), texts.duplicate);
     texts.missing = t(QStringLiteral("missing_repeats"), texts.missing);
     texts.label_warning = t(QStringLiteral("repeat_label_warning"), texts.label_warning);
+    const CompositionMarks marks = composition_marks(language_);
+    texts.list_separator = marks.list;
+    texts.part_separator = marks.parts;
     return norvessa::repeat_warnings(summary, texts);
 }
 

@@ -389,13 +389,13 @@ void SelectionPage::refresh_actions(bool input_ready)
 }
 
 void SelectionPage::show_input(const QString &source, const QString &introduction,
-    const QStringList &warnings, const QString &note)
+    const QString &warnings, const QString &note)
 {
     ui_.loaded_source_label->setText(source);
     ui_.select_intro_label->setText(introduction);
     ui_.ignored_files_label->setText(note);
     ui_.ignored_files_label->setVisible(!note.isEmpty());
-    ui_.repeat_warning_label->setText(warnings.join(u' '));
+    ui_.repeat_warning_label->setText(warnings);
     ui_.repeat_warning_label->setVisible(!warnings.isEmpty());
 }
 

@@ -59,10 +59,11 @@ public:
 
     // The groups of the opened input; a group keeps its check where one of its name had it.
     void show_groups(const DemoRepeatSummary &summary);
-    // The input's name, the introduction, the repeat warnings and a note on the files a folder
-    // left out (none when empty), composed by the window.
-    void show_input(const QString &source, const QString &introduction,
-        const QStringList &warnings, const QString &note = QString());
+    // The input's name, the introduction, the repeat warnings (composed in the window's
+    // language) and a note on the files a folder left out (none when empty), composed by the
+    // window.
+    void show_input(const QString &source, const QString &introduction, const QString &warnings,
+        const QString &note = QString());
     // A Continue that failed: the message stays, in the current language, until cleared.
     void show_preparation_failure(const QString &message);
     void clear_preparation_failure();
