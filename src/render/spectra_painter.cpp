@@ -49,11 +49,19 @@ std::vector<double> spectra_ticks(double low, double high, int max_count)
     return ticks;
 }
 
-std::pair<double, double> spectra_value_range(const SpectraChartData &data, bool spread_shown)
+std::pair<double, double> spectra_value_range(
+    const SpectraChartData &data, bool spread_shown, bool intervals_shown)
 {
     double low = std::numeric_limits<double>::infinity();
     double high = -low;
     for (const SpectraChartLine &line : data.lines) {
+        if (intervals_shown && line.lower.size() == line.values.size()
+            && line.upper.size() == line.values.size())
+            for (Eigen::Index i = 0; i < line.values.size(); ++i)
+                if (std::isfinite(line.lower[i]) && std::isfinite(line.upper[i])) {
+                    low = std::min(low, line.lower[i]);
+                    high = std::max(high, line.upper[i]);
+                }
         for (Eigen::Index i = 0; i < line.values.size(); ++i) {
             const double v = line.values[i];
             const double sd
@@ -200,6 +208,28 @@ void paint_spectra_below_lines(QPainter &painter, const SpectraScene &scene)
             for (Eigen::Index i = n - 1; i >= 0; --i)
                 band << QPointF(scene.x_of(data.wavelengths[i]),
                     scene.y_of(line.values[i] - line.spread[i]));
+            QColor fill = line.color;
+            fill.setAlpha(SPREAD_ALPHA);
+            painter.setBrush(fill);
+            painter.drawPolygon(band);
+        }
+        painter.setBrush(Qt::NoBrush);
+    }
+    // The confidence intervals, behind the lines too.
+    if (scene.intervals_shown) {
+        painter.setPen(Qt::NoPen);
+        for (size_t l = 0; l < data.lines.size(); ++l) {
+            const SpectraChartLine &line = data.lines[l];
+            const Eigen::Index n = line.values.size();
+            if (!scene.line_shown(l) || line.lower.size() != n || line.upper.size() != n || n < 2
+                || !std::isfinite(line.lower[0]))
+                continue;
+            QPolygonF band;
+            band.reserve(2 * n);
+            for (Eigen::Index i = 0; i < n; ++i)
+                band << QPointF(scene.x_of(data.wavelengths[i]), scene.y_of(line.upper[i]));
+            for (Eigen::Index i = n - 1; i >= 0; --i)
+                band << QPointF(scene.x_of(data.wavelengths[i]), scene.y_of(line.lower[i]));
             QColor fill = line.color;
             fill.setAlpha(SPREAD_ALPHA);
             painter.setBrush(fill);

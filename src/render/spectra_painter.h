@@ -30,6 +30,8 @@ struct SpectraChartLine
     QColor color;
     Vector values; // one per wavelength
     Vector spread; // sample SD per wavelength; empty where the line has none
+    Vector lower;  // confidence interval per wavelength; empty where the line has none
+    Vector upper;
 };
 
 struct SpectraChartData
@@ -59,8 +61,9 @@ struct SpectraHover
 std::vector<double> spectra_ticks(double low, double high, int max_count);
 
 // The value range of every line, shown or hidden (so hiding one does not rescale the others),
-// with the spread when it is shown, padded by 5 %.
-std::pair<double, double> spectra_value_range(const SpectraChartData &data, bool spread_shown);
+// with the spread and the intervals when they are shown, padded by 5 %.
+std::pair<double, double> spectra_value_range(
+    const SpectraChartData &data, bool spread_shown, bool intervals_shown = false);
 
 // One picture of the chart: what is drawn, where, and in which words.
 struct SpectraScene
@@ -74,6 +77,7 @@ struct SpectraScene
     QSizeF size; // logical pixels
     QFont font;
     ChartTextLookup texts = english_chart_text;
+    bool intervals_shown = false;
 
     double scale() const;
     QRectF plot() const;

@@ -3,6 +3,7 @@
 // equal to the batch command's table for the same lines.
 #include "results_page_access.h"
 
+#include "config/settings.h"
 #include "dialogs/spectra_dialog.h"
 #include "qt_printers.h"
 #include "report/spectra_table.h"
@@ -164,6 +165,52 @@ TEST(SpectraDialog, CsvExportEqualsTheBatchCommandsTable)
     EXPECT_EQ(window_table, file_bytes(batch));
     EXPECT_TRUE(window_table.startsWith("Wavelength (nm),Quartz \xe2\x88\x92 Basalt (#0070c0)\r\n"))
         << window_table.left(80).toStdString();
+}
+
+// The bands at every wavelength, worked out off the GUI thread, and the CSV with their columns:
+// the batch command's --intervals --spectra table, byte for byte.
+TEST(SpectraDialog, IntervalBandsAndTheirCsvEqualTheBatchCommands)
+{
+    {
+        Settings settings;
+        settings.set_ci_replicates(200);
+        settings.set_ci_level(90);
+        settings.set_ci_seed(3);
+    }
+    auto w = window_with_demo_rows();
+    Access::derive(*w, QStringLiteral("subtract"), { "Quartz", "Basalt" });
+    Access::choose_only(*w, { QStringLiteral("Quartz \u2212 Basalt") });
+    Access::generate(*w);
+    w->view_spectra_button->click();
+    SpectraDialog *dialog = w->spectra_dialog;
+    EXPECT_EQ(dialog->intervals_check->text(), QStringLiteral("Show 90 % intervals"));
+    const QImage without = dialog->chart->picture(1.0);
+    dialog->intervals_check->setChecked(true);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return dialog->chart->data().lines.at(0).lower.size() > 0; }, 20000));
+    EXPECT_NE(dialog->chart->picture(1.0), without) << "the band is drawn";
+
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath(QStringLiteral("window.csv"));
+    QString title;
+    answer_next_save_dialog(chosen, &title);
+    dialog->csv_button->click();
+    const QString batch = dir.filePath(QStringLiteral("batch.csv"));
+    run_program(QStringLiteral(NORVESSA_BIN_DIR "/norvessa-aquagram"),
+        { QStringLiteral("-g"), QStringLiteral("Quartz"), QStringLiteral("-b"),
+            QStringLiteral("Basalt"), QStringLiteral("--intervals"), QStringLiteral("--level"),
+            QStringLiteral("90"), QStringLiteral("--replicates"), QStringLiteral("200"),
+            QStringLiteral("--seed"), QStringLiteral("3"), QStringLiteral("--spectra"), batch,
+            demo_path("demo_1") });
+    const QByteArray window_table = file_bytes(chosen);
+    EXPECT_EQ(window_table, file_bytes(batch));
+    EXPECT_TRUE(window_table.startsWith("Wavelength (nm),Quartz \xe2\x88\x92 Basalt (#0070c0),"
+                                        "Quartz \xe2\x88\x92 Basalt (#0070c0) lower 90 %,"))
+        << window_table.left(120).toStdString();
+    Settings settings;
+    settings.set_ci_replicates(1000);
+    settings.set_ci_level(95);
+    settings.set_ci_seed(1);
 }
 
 // The PNG is the chart as it stands: its size, its current view.

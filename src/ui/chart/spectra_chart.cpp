@@ -89,6 +89,21 @@ void SpectraChart::set_spread_shown(bool shown)
     invalidate();
 }
 
+void SpectraChart::set_intervals_shown(bool shown)
+{
+    intervals_shown_ = shown;
+    invalidate();
+}
+
+void SpectraChart::set_interval(int line, Vector lower, Vector upper)
+{
+    if (line < 0 || size_t(line) >= data_.lines.size())
+        return;
+    data_.lines[size_t(line)].lower = std::move(lower);
+    data_.lines[size_t(line)].upper = std::move(upper);
+    invalidate();
+}
+
 void SpectraChart::set_spread(int line, Vector spread)
 {
     if (line < 0 || size_t(line) >= data_.lines.size())
@@ -150,7 +165,7 @@ void SpectraChart::reset_view()
 SpectraScene SpectraChart::scene() const
 {
     return { &data_, &visible_, spread_shown_, font_scale_, view_, value_range(),
-        QSizeF(width(), height()), font(), texts_ };
+        QSizeF(width(), height()), font(), texts_, intervals_shown_ };
 }
 
 QRectF SpectraChart::plot_rect() const
@@ -172,7 +187,7 @@ double SpectraChart::wavelength_at(double x) const
 std::pair<double, double> SpectraChart::value_range() const
 {
     if (!range_)
-        range_ = spectra_value_range(data_, spread_shown_);
+        range_ = spectra_value_range(data_, spread_shown_, intervals_shown_);
     return *range_;
 }
 

@@ -49,6 +49,10 @@ public:
     void set_spread_shown(bool shown);
     bool spread_shown() const { return spread_shown_; }
     void set_spread(int line, Vector spread);
+    // The confidence bands, from their lower and upper bounds per wavelength.
+    void set_intervals_shown(bool shown);
+    bool intervals_shown() const { return intervals_shown_; }
+    void set_interval(int line, Vector lower, Vector upper);
 
     void set_font_scale(int percent);
     int font_scale() const { return font_scale_; }
@@ -107,6 +111,7 @@ private:
     SpectraChartData data_;
     std::vector<bool> visible_;
     bool spread_shown_ = false;
+    bool intervals_shown_ = false;
     int font_scale_ = 100;
     ChartTextLookup texts_ = english_chart_text;
     SpectraView view_;

@@ -37,6 +37,13 @@ SpectraDialog::SpectraDialog(QWidget *parent)
     spread_check->setObjectName(QStringLiteral("demoSpreadCheck"));
     connect(spread_check, &QCheckBox::toggled, this, [this](bool on) { show_spread(on); });
     controls->addWidget(spread_check);
+    intervals_check = new QCheckBox(this);
+    intervals_check->setObjectName(QStringLiteral("demoSpectraIntervalsCheck"));
+    connect(intervals_check, &QCheckBox::toggled, this, [this](bool on) {
+        chart->set_intervals_shown(on);
+        Q_EMIT intervals_toggled(on);
+    });
+    controls->addWidget(intervals_check);
     controls->addStretch();
     reset_button = new QPushButton(this);
     reset_button->setObjectName(QStringLiteral("demoSecondaryButton"));
@@ -105,6 +112,24 @@ void SpectraDialog::set_line_visible(int line, bool visible)
     chart->set_line_visible(line, visible);
 }
 
+void SpectraDialog::set_intervals(const IntervalResult *intervals)
+{
+    const size_t lines = chart->data().lines.size();
+    for (size_t line = 0; line < lines; ++line) {
+        const bool known = intervals && line < intervals->lines.size()
+            && intervals->lines[line].available;
+        chart->set_interval(int(line), known ? intervals->lines[line].lower : Vector(),
+            known ? intervals->lines[line].upper : Vector());
+    }
+}
+
+void SpectraDialog::set_interval_level(double level)
+{
+    interval_level_ = level;
+    intervals_check->setText(texts_("show_intervals", QStringLiteral("Show {level} % intervals"))
+                                 .replace(QLatin1String("{level}"), interval_level_text(level)));
+}
+
 void SpectraDialog::show_spread(bool shown)
 {
     if (shown && !spread_loaded_ && spread_source_) {
@@ -128,6 +153,7 @@ void SpectraDialog::refresh_buttons()
     png_button->setEnabled(lines);
     csv_button->setEnabled(lines);
     spread_check->setEnabled(lines);
+    intervals_check->setEnabled(lines);
     reset_button->setEnabled(lines && !(chart->view() == chart->full_view()));
 }
 
@@ -163,6 +189,7 @@ void SpectraDialog::set_text_lookup(ChartTextLookup texts)
     empty_label->setText(
         texts_("spectra_empty", QStringLiteral("Generate an Aquagram\u00ae to see its prepared spectra.")));
     spread_check->setText(texts_("show_spread", QStringLiteral("Show spread of scans")));
+    set_interval_level(interval_level_);
     reset_button->setText(texts_("reset_view", QStringLiteral("Reset view")));
     png_button->setText(texts_("export_png", QStringLiteral("Export PNG")));
     csv_button->setText(texts_("export_csv", QStringLiteral("Export CSV")));

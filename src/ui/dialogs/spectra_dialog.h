@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/intervals.h"
 #include "chart/spectra_chart.h"
 #include "config/theme_names.h"
 
@@ -31,6 +32,10 @@ public:
     void show_empty();
     bool has_lines() const { return !chart->is_empty(); }
     void set_line_visible(int line, bool visible);
+    // The confidence bands of the lines, worked out by the window when the box asks for them;
+    // null takes them away. The level shows in the box's text.
+    void set_intervals(const IntervalResult *intervals);
+    void set_interval_level(double level);
 
     void set_theme(ThemeName theme);
     void set_font_scale(int percent);
@@ -44,6 +49,7 @@ public:
     QLabel *empty_label = nullptr;
     SpectraChart *chart = nullptr;
     QCheckBox *spread_check = nullptr;
+    QCheckBox *intervals_check = nullptr; // "Show 95 % intervals"
     QPushButton *reset_button = nullptr;
     QPushButton *png_button = nullptr;
     QPushButton *csv_button = nullptr;
@@ -51,6 +57,7 @@ public:
 
 Q_SIGNALS:
     void export_requested(const QString &extension);
+    void intervals_toggled(bool shown);
 
 private:
     void show_spread(bool shown);
@@ -59,6 +66,7 @@ private:
     SpreadSource spread_source_;
     bool spread_loaded_ = false;
     ChartTextLookup texts_ = english_chart_text;
+    double interval_level_ = 95.0;
 };
 
 } // namespace norvessa

@@ -376,6 +376,11 @@ private:
     std::vector<PreviewProcessedRow> plotted_rows_; // the rows of the last generation
     std::shared_ptr<const IntervalResult> intervals_;
     IntervalJob *interval_job_ = nullptr;
+    // The spectra dialog's bands at every wavelength (spectra_view.cpp).
+    void start_spectra_intervals();
+    const IntervalResult *spectra_intervals_for_export();
+    std::shared_ptr<const IntervalResult> spectra_intervals_;
+    IntervalJob *spectra_job_ = nullptr;
 
     // ==== Appearance: themes, text scale, themed icons (appearance.cpp) ====
     void connect_theme_control();

@@ -5,6 +5,7 @@
 #include "chart/aquagram_chart.h"
 #include "config/settings.h"
 #include "dialogs/overall_mean_dialog.h"
+#include "dialogs/spectra_dialog.h"
 #include "report/result_tables.h"
 #include "window/interval_job.h"
 
@@ -102,6 +103,13 @@ void DemoWindow::interval_settings_changed()
     retranslate_intervals();
     if (show_intervals_box && show_intervals_box->isChecked())
         start_intervals();
+    if (spectra_dialog) {
+        spectra_job_->cancel();
+        spectra_intervals_.reset();
+        spectra_dialog->set_interval_level(interval_settings().level);
+        if (spectra_dialog->intervals_check->isChecked())
+            start_spectra_intervals();
+    }
 }
 
 void DemoWindow::retranslate_intervals()

@@ -8,6 +8,11 @@
 #include "report/spectra_table.h"
 #include "util/error.h"
 #include "widgets/legend_strip.h"
+#include "window/interval_job.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
 
 #include <QLayout>
 #include <QPushButton>
@@ -25,6 +30,53 @@ void DemoWindow::add_spectra_view(QLayout *buttons)
     spectra_dialog->set_font_scale(font_scale_);
     connect(spectra_dialog, &SpectraDialog::export_requested, this,
         [this](const QString &extension) { export_spectra(extension); });
+    spectra_job_ = new IntervalJob(this);
+    connect(spectra_dialog, &SpectraDialog::intervals_toggled, this, [this](bool shown) {
+        if (shown && !spectra_intervals_)
+            start_spectra_intervals();
+    });
+    connect(spectra_job_, &IntervalJob::finished, this,
+        [this](std::shared_ptr<const IntervalResult> result) {
+            spectra_intervals_ = std::move(result);
+            spectra_dialog->set_intervals(spectra_intervals_.get());
+        });
+    connect(spectra_job_, &IntervalJob::failed, this, [this](const QString &message) {
+        spectra_dialog->message->setText(failure_detail(message));
+        spectra_dialog->message->show();
+    });
+}
+
+void DemoWindow::start_spectra_intervals()
+{
+    if (!data_ || !recipe_ || plotted_rows_.empty())
+        return;
+    spectra_dialog->set_interval_level(interval_settings().level);
+    spectra_job_->start([data = *data_, recipe = *recipe_, range = prepared_snv_range_,
+                            rows = plotted_rows_,
+                            settings = interval_settings()](const std::atomic<bool> &cancel) {
+        return compute_spectra_intervals(data, recipe, range, rows, settings, &cancel);
+    });
+}
+
+const IntervalResult *DemoWindow::spectra_intervals_for_export()
+{
+    if (!spectra_dialog->intervals_check->isChecked())
+        return nullptr;
+    if (!spectra_intervals_ && data_ && recipe_ && !plotted_rows_.empty()) {
+        // Still being worked out: the export waits for it here.
+        spectra_job_->cancel();
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        try {
+            spectra_intervals_ = std::make_shared<const IntervalResult>(compute_spectra_intervals(
+                *data_, *recipe_, prepared_snv_range_, plotted_rows_, interval_settings()));
+        } catch (...) {
+            QApplication::restoreOverrideCursor();
+            throw;
+        }
+        QApplication::restoreOverrideCursor();
+        spectra_dialog->set_intervals(spectra_intervals_.get());
+    }
+    return spectra_intervals_.get();
 }
 
 void DemoWindow::show_spectra_dialog()
@@ -69,12 +121,21 @@ void DemoWindow::show_spectra_lines(const std::vector<PreviewProcessedRow> &rows
         };
     }
     spectra_dialog->show_lines(std::move(chart), std::move(spread));
+    // New lines, new bands: the old ones are of other rows.
+    spectra_job_->cancel();
+    spectra_intervals_.reset();
+    spectra_dialog->set_interval_level(interval_settings().level);
+    if (spectra_dialog->intervals_check->isChecked())
+        start_spectra_intervals();
     for (int line = 0; line < legend_strip_->count(); ++line)
         spectra_dialog->set_line_visible(line, legend_strip_->is_shown(line));
 }
 
 void DemoWindow::clear_spectra_view()
 {
+    if (spectra_job_)
+        spectra_job_->cancel();
+    spectra_intervals_.reset();
     if (spectra_dialog)
         spectra_dialog->show_empty();
 }
@@ -130,7 +191,7 @@ void DemoWindow::export_spectra(const QString &extension)
             lines.reserve(shown.lines.size());
             for (const SpectraChartLine &line : shown.lines)
                 lines.push_back({ line.name, line.values, {}, {}, {} });
-            write_spectra_csv(shown.wavelengths, lines, path);
+            write_spectra_csv(shown.wavelengths, lines, path, spectra_intervals_for_export());
             return;
         }
         save_picture(spectra_dialog->chart->picture(spectra_dialog->chart->devicePixelRatioF()),
