@@ -8,6 +8,8 @@
 #include "window/demo_window.h"
 #include "window_drops.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -50,6 +52,13 @@ struct OpenPageTestAccess
             && w.processed_rows_.empty() && w.checked_processed_names_.isEmpty() && !w.analysis_;
     }
     static size_t prepared_count(const DemoWindow &w) { return w.prepared_rows_.size(); }
+    static QStringList group_names(const DemoWindow &w)
+    {
+        QStringList names;
+        for (const auto &group : w.repeat_summary_->groups)
+            names << group.name;
+        return names;
+    }
     static QString source_path(const DemoWindow &w) { return w.source_path_.value_or(QString()); }
     static bool reading(const DemoWindow &w) { return w.reading_; }
     static QString display_error(const DemoWindow &w, const std::exception &error)
@@ -611,4 +620,61 @@ TEST(OpeningPage, TheWindowKeepsRunningWhileALargeFileIsRead)
             << "the close asked for during the read";
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
+}
+
+// A screen reader's press sends no input event: during a read, Continue, a demo card, Create
+// and Generate pressed through their accessible actions do nothing, so the route the read ends
+// on is the new file's alone.
+TEST(OpeningPage, AScreenReadersPressesDuringAReadAreRefused)
+{
+    QTemporaryDir dir;
+    const QString big = write_scans_csv(
+        dir, QStringLiteral("big.csv"), repeat_names({ { QStringLiteral("Big"), 3000 } }));
+    DemoWindow w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QTest::mouseClick(open_view(w).demo_cards.at(QStringLiteral("demo_1")).button, Qt::LeftButton);
+    ASSERT_EQ(w.current_page(), DemoWindow::SELECT);
+    QListWidget *groups = selection_view(w).group_selection_list;
+    groups->item(0)->setCheckState(Qt::Checked);
+    groups->item(1)->setCheckState(Qt::Checked);
+    QTest::mouseClick(selection_view(w).generate_button, Qt::LeftButton);
+    ASSERT_EQ(w.current_page(), DemoWindow::PROCESS);
+    QListWidget *operands = processing_view(w).prepared_rows_list;
+    operands->item(0)->setCheckState(Qt::Checked);
+    operands->item(1)->setCheckState(Qt::Checked);
+    QTest::mouseClick(processing_view(w).select_all_processed_button, Qt::LeftButton);
+    const std::vector<QPushButton *> buttons = { selection_view(w).generate_button,
+        open_view(w).demo_cards.at(QStringLiteral("demo_2")).button,
+        processing_view(w).create_row_button, processing_view(w).process_generate_button };
+    for (QPushButton *button : buttons)
+        ASSERT_TRUE(button->isEnabled()) << button->text().toStdString();
+    const size_t prepared_before = Access::prepared_count(w);
+
+    bool pressed = false;
+    QTimer tick;
+    tick.setInterval(0);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (!Access::reading(w) || pressed)
+            return;
+        pressed = true;
+        for (QPushButton *button : buttons) {
+            QAccessibleInterface *item = QAccessible::queryAccessibleInterface(button);
+            ASSERT_TRUE(item && item->actionInterface());
+            item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        }
+        w.rail_steps[2].frame->activate();
+    });
+    tick.start();
+    w.open_input(big);
+    tick.stop();
+    ASSERT_TRUE(pressed);
+    // A press that got through would click once its button's short animation ends.
+    QTest::qWait(300);
+    EXPECT_EQ(Access::source_path(w), big);
+    EXPECT_EQ(w.current_page(), DemoWindow::SELECT);
+    EXPECT_EQ(Access::group_names(w), QStringList { QStringLiteral("Big") });
+    EXPECT_EQ(Access::prepared_count(w), 0U) << "was " << prepared_before;
+    EXPECT_FALSE(Access::has_result(w));
+    EXPECT_TRUE(w.page_stack->isEnabled());
 }

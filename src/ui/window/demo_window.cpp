@@ -453,7 +453,10 @@ void DemoWindow::set_page(int index)
 
 void DemoWindow::navigate_rail(int stage)
 {
-    // Navigation only moves between pages; it never changes or discards workflow state.
+    // Navigation only moves between pages; it never changes or discards workflow state. During
+    // a read the page is the one the read ends on.
+    if (reading_)
+        return;
     if (stage == 0)
         set_page(EMPTY);
     else if (stage == 1 && data_)

@@ -20,6 +20,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -279,6 +280,7 @@ SpectralData DemoWindow::read_input(const QStringList &paths, bool as_series)
             show_reading_progress(outcome->done.load(std::memory_order_relaxed), total);
     };
     connect(&slow, &QTimer::timeout, this, [this, paths, &progress, show_progress] {
+        page_stack->setUpdatesEnabled(true);
         show_reading_sign(paths);
         show_progress();
         progress.start();
@@ -287,6 +289,11 @@ SpectralData DemoWindow::read_input(const QStringList &paths, bool as_series)
     {
         const InputHold hold(this, close_after_read_);
         reading_ = true;
+        // A screen reader's action sends no input event, so the held input does not stop it:
+        // the pages are disabled for the read, which every control's action obeys. A quick
+        // read is not painted disabled; a slow one shows its pages dimmed under the sign.
+        page_stack->setUpdatesEnabled(false);
+        page_stack->setEnabled(false);
         worker->start();
         slow.start();
         loop.exec();
@@ -295,6 +302,8 @@ SpectralData DemoWindow::read_input(const QStringList &paths, bool as_series)
         slow.stop();
         progress.stop();
         hide_reading_sign();
+        page_stack->setEnabled(true);
+        page_stack->setUpdatesEnabled(true);
         reading_ = false;
     }
     if (outcome->error)
