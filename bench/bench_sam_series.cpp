@@ -5,7 +5,7 @@
 // give both medians and their ratio.
 #include "bench_support.h"
 #include "io/input.h"
-#include "sam_builder.h"
+#include "series_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,24 +22,6 @@ namespace {
 
 constexpr int FILES = 10'000;
 
-const QTemporaryDir &series_folder()
-{
-    static const QTemporaryDir dir = [] {
-        QTemporaryDir d;
-        SamBuilder b;
-        for (int i = 0; i < FILES; ++i) {
-            b.name = QByteArray("Sample") + QByteArray::number(i / 5 + 1) + '-'
-                + QByteArray::number(i % 5 + 1);
-            for (int k = 0; k < 125; ++k)
-                b.absorbance[size_t(k)] = 0.3 + 1e-3 * k + 1e-5 * i;
-            QFile f(d.filePath(QString::fromLatin1(b.name) + QStringLiteral(".sam")));
-            if (!f.open(QIODevice::WriteOnly) || f.write(b.bytes()) < 0)
-                std::abort();
-        }
-        return d;
-    }();
-    return dir;
-}
 
 double seconds_since(std::chrono::steady_clock::time_point start)
 {
@@ -54,7 +36,7 @@ double median(std::vector<double> v)
 
 void BM_OpenSeries10000Sam(benchmark::State &state)
 {
-    const QString folder = series_folder().path();
+    const QString folder = bench::sam_series_folder(FILES).path();
     const std::string cat
         = "cd '" + folder.toStdString() + "' && cat -- *.sam > /dev/null";
     // Memory follows the values kept (10,000 x 125 doubles), not the files read.

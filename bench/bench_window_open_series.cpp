@@ -3,7 +3,7 @@
 // painted. A 16 ms timer runs meanwhile; the longest gap between its ticks is how long the GUI
 // thread stood still at most.
 #include "bench_window_support.h"
-#include "sam_builder.h"
+#include "series_folder.h"
 #include "window/demo_window.h"
 
 #include <QDir>
@@ -21,28 +21,10 @@ namespace {
 
 constexpr int FILES = 10'000;
 
-const QTemporaryDir &series_folder()
-{
-    static const QTemporaryDir dir = [] {
-        QTemporaryDir d;
-        SamBuilder b;
-        for (int i = 0; i < FILES; ++i) {
-            b.name = QByteArray("Sample") + QByteArray::number(i / 5 + 1) + '-'
-                + QByteArray::number(i % 5 + 1);
-            for (int k = 0; k < 125; ++k)
-                b.absorbance[size_t(k)] = 0.3 + 1e-3 * k + 1e-5 * i + 1e-4 * ((i * 7 + k) % 13);
-            QFile f(d.filePath(QString::fromLatin1(b.name) + QStringLiteral(".sam")));
-            if (!f.open(QIODevice::WriteOnly) || f.write(b.bytes()) < 0)
-                std::abort();
-        }
-        return d;
-    }();
-    return dir;
-}
 
 void BM_WindowOpenSeries10000Sam(benchmark::State &state)
 {
-    const QString folder = series_folder().path();
+    const QString folder = bench::sam_series_folder(FILES).path();
     DemoWindow w;
     w.resize(1400, 1000);
     w.show();
