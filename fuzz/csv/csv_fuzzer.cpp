@@ -7,8 +7,8 @@
 // instead: the rest is cut after a line end and padded there with blank lines, so that the
 // bytes after the cut straddle the quick route's first read window (first byte even) or the
 // stream's decoding block (odd), the second byte choosing how far in and the third where the
-// cut lies. Those files are a quarter or a whole megabyte, read three times, so they get a
-// corpus of their own rather than slowing down the small inputs.
+// cut lies. The fuzzing build reads in windows and blocks of a few dozen kilobytes, so those
+// files stay that small; they get a corpus of their own all the same.
 #include "fuzz_support.h"
 
 #include "io/csv/csv_bytes.h"
@@ -68,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 3)
         return 0;
     const QByteArray rest = fuzz::bytes_of(data + 3, size - 3);
-    const qsizetype boundary = data[0] % 2 == 0 ? CsvByteRecords::READ : qsizetype(1) << 20;
+    const qsizetype boundary
+        = data[0] % 2 == 0 ? CsvByteRecords::READ : qsizetype(Utf8BlockDecoder::BLOCK);
     const QByteArray bytes = straddle(rest, rest.size() * data[2] / 256, boundary, data[1]);
 #else
     const QByteArray bytes = fuzz::bytes_of(data, size);

@@ -221,8 +221,10 @@ void TableBuilder::add_sample(const CellGrid &rows, qsizetype r, qsizetype row_n
     if (row.all_blank())
         return;
     std::int64_t bytes = TEXT_SLOT_BYTES;
-    const QString name = cell_text(rows, r, 0, true, bytes);
-    refuse_control_in_name(name, row_number);
+    bool fresh = true;
+    const QString name = cell_text(rows, r, 0, true, bytes, &fresh);
+    if (fresh)
+        refuse_control_in_name(name, row_number);
     names_.push_back(name.isEmpty() ? QStringLiteral("Sample_%1").arg(names_.size() + 1) : name);
     if (name.isEmpty())
         bytes += own_text_bytes(names_.back().size());
@@ -254,8 +256,8 @@ void TableBuilder::add_sample(const CellGrid &rows, qsizetype r, qsizetype row_n
     }
 }
 
-QString TableBuilder::cell_text(
-    const CellGrid &rows, qsizetype r, qsizetype column, bool trim, std::int64_t &bytes)
+QString TableBuilder::cell_text(const CellGrid &rows, qsizetype r, qsizetype column, bool trim,
+    std::int64_t &bytes, bool *fresh)
 {
     const auto read = [&] {
         const QString text = Row(rows, r).text(column);
@@ -269,8 +271,11 @@ QString TableBuilder::cell_text(
     }
     const qsizetype key = 2 * rows.cell(r, column).offset + (trim ? 1 : 0);
     const auto at = grid_texts_.constFind(key);
-    if (at != grid_texts_.cend())
+    if (at != grid_texts_.cend()) {
+        if (fresh)
+            *fresh = false;
         return *at;
+    }
     const QString text = read();
     bytes += own_text_bytes(text.size());
     return *grid_texts_.insert(key, text);
@@ -292,9 +297,10 @@ double *TableBuilder::plain_rows_storage(qsizetype rows)
     return values_.row(out).data();
 }
 
-void TableBuilder::push_name(const QString &name)
+void TableBuilder::push_name(const QString &name, bool checked)
 {
-    refuse_control_in_name(name, row_count_);
+    if (!checked)
+        refuse_control_in_name(name, row_count_);
     names_.push_back(name.isEmpty() ? QStringLiteral("Sample_%1").arg(names_.size() + 1) : name);
 }
 
@@ -316,9 +322,10 @@ void TableBuilder::reach_row(qsizetype number)
     read_header();
 }
 
-const QString &TableBuilder::commit_row(const QString &name, const std::vector<QString> &metadata)
+const QString &TableBuilder::commit_row(
+    const QString &name, const std::vector<QString> &metadata, bool name_checked)
 {
-    push_name(name);
+    push_name(name, name_checked);
     for (size_t m = 0; m < metadata_values_.size(); ++m)
         metadata_values_[m].push_back(metadata[m]);
     return names_.back();

@@ -72,14 +72,18 @@ public:
     qsizetype metadata_count() const { return metadata_names_.size(); }
     double *row_storage();
     // The name the row took (an empty one names it by its place among the sample rows).
-    const QString &commit_row(const QString &name, const std::vector<QString> &metadata);
+    // `name_checked`: the caller already judged this name's characters (a name many rows
+    // share is judged once, at its first row).
+    const QString &commit_row(
+        const QString &name, const std::vector<QString> &metadata, bool name_checked = false);
 
 private:
     void read_header();
     void add_sample(const CellGrid &rows, qsizetype r, qsizetype row_number);
-    void push_name(const QString &name);
+    void push_name(const QString &name, bool checked = false);
+    // `fresh`, when given, tells whether the text was read now rather than shared.
     QString cell_text(const CellGrid &rows, qsizetype r, qsizetype column, bool trim,
-        std::int64_t &bytes);
+        std::int64_t &bytes, bool *fresh = nullptr);
 
     QString source_name_;
     TableLimits limits_;

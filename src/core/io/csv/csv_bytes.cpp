@@ -24,7 +24,7 @@ namespace norvessa {
 
 namespace {
 
-bool has_byte_over_7f(const char *p, qsizetype n)
+NORVESSA_UNTRACED bool has_byte_over_7f(const char *p, qsizetype n)
 {
     quint64 any = 0;
     qsizetype i = 0;
@@ -224,6 +224,7 @@ std::optional<CsvByteRecords> CsvByteRecords::open(QIODevice &device)
     // points and the character after them, which this prefix holds twice over even at four
     // bytes a point.
     const qsizetype prefix = std::min<qsizetype>(size - start, 8 * (CSV_SAMPLE_LENGTH + 2));
+    static_assert(READ >= 8 * (CSV_SAMPLE_LENGTH + 2) + 6, "the first window holds the prefix");
     QString head;
     append_utf8(head, records.window_.constData() + start, prefix);
     records.dialect_ = detect_csv_dialect(csv_sample(head));
@@ -350,13 +351,18 @@ Plain end_record(const char *p, const char *end, bool at_eof, Plain more, Plain 
 // scanned; the name and the numbers may be quoted (a quoted number takes a comma for its
 // point), as long as no field spans lines. Blank for a record of nothing but delimiters and
 // blanks, which the table skips. NeedMore (only before `at_eof`) when it may go on past `end`.
+NORVESSA_UNTRACED const char *skip_blanks(const char *p, const char *end, char delimiter)
+{
+    while (p < end && (*p == delimiter || *p == ' ' || *p == '\t'))
+        ++p;
+    return p;
+}
+
 Plain scan_blank_record(
     const char *const begin, const char *const end, bool at_eof, char delimiter, PlainRecord &out)
 {
     const Plain more = end - begin > csv::MAX_RECORD_BYTES ? Plain::NotPlain : Plain::NeedMore;
-    const char *p = begin;
-    while (p < end && (*p == delimiter || *p == ' ' || *p == '\t'))
-        ++p;
+    const char *p = skip_blanks(begin, end, delimiter);
     if (p == end && !at_eof)
         return more;
     if (p == end ? p > begin : is_line_end(*p))
@@ -448,7 +454,7 @@ QString plain_name(const PlainRecord &record, char quote)
 }
 
 // Line ends in [p, end): LF, CR LF or a CR alone, each one.
-qsizetype count_line_ends(const char *p, const char *end)
+NORVESSA_UNTRACED qsizetype count_line_ends(const char *p, const char *end)
 {
     qsizetype count = 0;
 #if defined(__SSE2__)

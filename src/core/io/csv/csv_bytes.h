@@ -27,6 +27,14 @@ public:
     struct NotCleanUtf8
     {
     };
+#if defined(FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION)
+    // Under the fuzzer, windows a few kilobytes wide: the same code meets their edges in
+    // inputs small enough to run a thousand times a second. The first window still holds
+    // the text the dialect is judged from.
+    static constexpr qsizetype READ = qsizetype(36) << 10;
+    static constexpr qsizetype LATER_READ = qsizetype(64) << 10;
+    static constexpr qsizetype PLAIN_CHUNK = qsizetype(16) << 10;
+#else
     // Bytes taken in by the first read and by each later one at least: few enough that the
     // window stays in the processor's cache.
     static constexpr qsizetype READ = 1 << 18;
@@ -35,6 +43,7 @@ public:
     static constexpr qsizetype LATER_READ = qsizetype(4) << 20;
     // The least share of a window worth a thread of its own.
     static constexpr qsizetype PLAIN_CHUNK = qsizetype(64) << 10;
+#endif
 
     // Nothing when the first window of the device already is not clean UTF-8.
     static std::optional<CsvByteRecords> open(QIODevice &device);

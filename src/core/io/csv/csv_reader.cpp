@@ -109,6 +109,19 @@ QString decode_utf8(QIODevice &device, qint64 size_hint)
 
 } // namespace
 
+namespace {
+
+// Delimiters and line feeds among the first `n` characters.
+NORVESSA_UNTRACED qsizetype count_marks(const QChar *text, qsizetype n, char16_t delimiter)
+{
+    qsizetype marks = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        marks += text[i] == QChar(delimiter) || text[i] == u'\n';
+    return marks;
+}
+
+} // namespace
+
 CellGrid parse_csv_text(QString text, const CsvDialect &dialect)
 {
     const qsizetype n = text.size();
@@ -117,9 +130,7 @@ CellGrid parse_csv_text(QString text, const CsvDialect &dialect)
     CellGrid grid;
     {
         const qsizetype probe = std::min<qsizetype>(n, 65536);
-        qsizetype marks = 1;
-        for (qsizetype i = 0; i < probe; ++i)
-            marks += text[i] == QChar(dialect.delimiter) || text[i] == u'\n';
+        const qsizetype marks = 1 + count_marks(text.constData(), probe, dialect.delimiter);
         grid.reserve(
             probe == 0 ? 0 : qsizetype(double(marks) * double(n) / double(probe) * 1.05) + 16, 0);
     }

@@ -26,7 +26,14 @@ public:
     bool decode_next(QString &text);
 
 private:
+public:
+#if defined(FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION)
+    static constexpr qint64 BLOCK = 16 << 10; // small, as the byte route's windows are
+#else
     static constexpr qint64 BLOCK = 1 << 20;
+#endif
+
+private:
     QIODevice &device_;
     QByteArray block_;
     QStringDecoder decoder_;

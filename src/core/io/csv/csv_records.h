@@ -14,6 +14,14 @@
 #include <utility>
 #include <vector>
 
+// A fuzzer learns nothing from the comparisons of a plain sweep over characters, and tracing
+// each of them took most of its time; the functions around such sweeps stay traced.
+#if defined(FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION) && defined(__clang__)
+#define NORVESSA_UNTRACED __attribute__((no_sanitize("coverage"), noinline))
+#else
+#define NORVESSA_UNTRACED
+#endif
+
 namespace norvessa::csv {
 
 // Far beyond any real table (a spectrum of 16,384 channels takes about 400 KB a line), and

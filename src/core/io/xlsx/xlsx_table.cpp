@@ -252,8 +252,10 @@ private:
             return;
         }
         std::int64_t bytes = own_metadata_ + TEXT_SLOT_BYTES * (1 + builder_.metadata_count());
+        bool name_checked = false;
         if (name_index_ >= 0) {
-            // A shared name keeps the shared text unless it has blanks to trim.
+            // A shared name keeps the shared text unless it has blanks to trim, and is judged
+            // once, at the first row that shows it.
             const auto at = trimmed_shared_.constFind(name_index_);
             if (at != trimmed_shared_.cend()) {
                 name_ = *at;
@@ -262,13 +264,15 @@ private:
                 name_ = trimmed_text(name_);
                 if (name_.size() != whole)
                     bytes += own_text_bytes(name_.size());
+                refuse_control_in_name(name_, qsizetype(last_row_));
                 trimmed_shared_.insert(name_index_, name_);
             }
+            name_checked = true;
         } else {
             name_ = trimmed_text(name_);
             bytes += own_text_bytes(name_.size());
         }
-        const QString &taken = builder_.commit_row(name_, metadata_);
+        const QString &taken = builder_.commit_row(name_, metadata_, name_checked);
         if (name_.isEmpty())
             bytes += own_text_bytes(taken.size());
         builder_.hold(bytes);
