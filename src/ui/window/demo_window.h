@@ -60,7 +60,6 @@ class DemoInfoDialog;
 class DemoSettingsDialog;
 class OverallMeanDialog;
 class SpectraDialog;
-class GroupSelectionList;
 class LegendStrip;
 class RailStepFrame;
 class SegmentedControl;
@@ -171,7 +170,8 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    // Each page's tests reach its state through their own access struct.
+    // Tests reach the window's own state (the route, the shell's dialogs and services) through
+    // these; a page's widgets they reach through the page's test view.
     friend struct DemoWindowTestAccess;
     friend struct OpenPageTestAccess;
     friend struct SeriesOpenTestAccess;
@@ -224,7 +224,6 @@ private:
     QString source_display_name() const;
     QString series_name_text(const QString &source_name, qsizetype file_count) const;
     QString series_display_name(const QString &source_name, qsizetype file_count) const;
-    QStringList repeat_warnings(const DemoRepeatSummary &summary) const;
     static std::optional<int> bundled_demo_group_count(const QString &demo_key);
     bool reading_ = false;
     bool close_after_read_ = false;
@@ -238,6 +237,7 @@ private:
 private:
     void populate_loaded_view();
     void compose_loaded_texts(); // the introduction and repeat warnings, at an open and a switch
+    QStringList repeat_warnings(const DemoRepeatSummary &summary) const;
     void continue_to_processing(const QStringList &names, const QString &snv_range);
     QString prepared_snv_range_ = QStringLiteral("first_overtone"); // of the last Continue
 
