@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -677,4 +678,33 @@ TEST(OpeningPage, AScreenReadersPressesDuringAReadAreRefused)
     EXPECT_EQ(Access::prepared_count(w), 0U) << "was " << prepared_before;
     EXPECT_FALSE(Access::has_result(w));
     EXPECT_TRUE(w.page_stack->isEnabled());
+}
+
+// A newly opened file's groups start at the top of the list, whatever the last file's list was
+// scrolled to.
+TEST(OpeningPage, ANewFilesGroupListStartsAtTheTop)
+{
+    DemoWindow w;
+    w.resize(1060, 720);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    GroupSelectionList *list = selection_view(w).group_selection_list;
+    for (const char *demo : { "demo_1", "demo_2" }) {
+        SCOPED_TRACE(demo);
+        QTest::mouseClick(
+            open_view(w).demo_cards.at(QString::fromLatin1(demo)).button, Qt::LeftButton);
+        ASSERT_EQ(w.current_page(), DemoWindow::SELECT);
+        if (list->maximumHeight() == QWIDGETSIZE_MAX)
+            list->setFixedHeight(list->visualItemRect(list->item(0)).height() * 3); // it scrolls
+        QCoreApplication::processEvents();
+        const QRect first = list->visualItemRect(list->item(0));
+        EXPECT_EQ(list->verticalScrollBar()->value(), 0);
+        EXPECT_GE(first.top(), 0);
+        EXPECT_LE(first.top(), list->spacing() + 1);
+        ASSERT_GT(list->verticalScrollBar()->maximum(), 0);
+        list->scrollToBottom();
+        QCoreApplication::processEvents();
+        ASSERT_GT(list->verticalScrollBar()->value(), 0);
+        w.navigate_rail(0);
+    }
 }

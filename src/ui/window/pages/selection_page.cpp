@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QListWidgetItem>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -295,6 +296,10 @@ void SelectionPage::show_groups(const DemoRepeatSummary &summary)
     for (const DemoSampleGroup &group : summary.groups)
         groups_.push_back({ group.name, group.repeat_count() });
     fill_list();
+    // A new input's groups start at the top, as at a fresh start; the list keeps its scroll
+    // offset through a clear otherwise.
+    ui_.group_selection_list->verticalScrollBar()->setValue(0);
+    ui_.group_selection_list->horizontalScrollBar()->setValue(0);
 }
 
 void SelectionPage::fill_list()
