@@ -8,6 +8,7 @@
 #include "chart/aquagram_chart.h"
 #include "dialogs/overall_mean_dialog.h"
 #include "window/demo_window.h"
+#include "window/pages/results_page.h"
 
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -43,7 +44,7 @@ struct ResultsPageTestAccess
     {
         return w.export_to_path(QString::fromLatin1(extension), path);
     }
-    static DemoAquagramChart *chart(DemoWindow &w) { return w.chart_; }
+    static DemoAquagramChart *chart(DemoWindow &w) { return w.results_page->test_view().chart; }
 };
 
 } // namespace norvessa

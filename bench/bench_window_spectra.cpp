@@ -7,9 +7,10 @@
 #include "analysis/repeat_groups.h"
 #include "bench_window_support.h"
 #include "chart/spectra_chart.h"
-#include "render/spectra_lines.h"
 #include "dialogs/spectra_dialog.h"
+#include "render/spectra_lines.h"
 #include "window/demo_window.h"
+#include "window/pages/results_page.h"
 
 #include <QMouseEvent>
 #include <QPushButton>
@@ -108,7 +109,7 @@ void BM_SpectraDialogOpen1000x400(benchmark::State &state)
         dialog->chart->set_font_scale(dialog->chart->font_scale() == 100 ? 110 : 100);
         bench::settle();
         state.ResumeTiming();
-        w->view_spectra_button->click();
+        w->results_page->test_view().view_spectra_button->click();
         dialog->chart->repaint();
         bench::settle();
     }

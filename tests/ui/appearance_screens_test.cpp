@@ -232,7 +232,7 @@ TEST(AppearanceScreens, NothingClippedOrOverlappingOnAnyPageInAnyTheme)
             }
         }
         // The overall-mean table dialog over the results page.
-        click(window.show_table_button);
+        click(results_view(window).show_table_button);
         QDialog *table = window.overall_mean_dialog;
         QCoreApplication::processEvents();
         EXPECT_EQ(clipped(table), QStringList()) << tag.toStdString();
@@ -375,7 +375,7 @@ TEST(AppearanceScreens, OverallMeanTablePadsEveryCellAlike)
     selection_view(window).generate_button->click();
     processing_view(window).select_all_processed_button->click();
     processing_view(window).process_generate_button->click();
-    window.show_table_button->click();
+    results_view(window).show_table_button->click();
     OverallMeanDialog *dialog = window.overall_mean_dialog;
     ASSERT_TRUE(dialog && dialog->isVisible());
     EXPECT_TRUE(dialog->close_button->icon().isNull());

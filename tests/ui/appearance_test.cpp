@@ -49,7 +49,10 @@ struct AppearanceTestAccess
         w.register_themed_icon(widget, glyph, size);
     }
     static void set_table_dialog(DemoWindow &w, QDialog *dialog) { w.table_dialog_ = dialog; }
-    static const QString &chart_background(const DemoWindow &w) { return w.chart_background_; }
+    static QString chart_background(const DemoWindow &w)
+    {
+        return w.results_page->chart_background();
+    }
     static void set_route_state(DemoWindow &w)
     {
         w.processed_rows_ = { PreviewProcessedRow { QStringLiteral("A"), {}, {}, {}, 3 },

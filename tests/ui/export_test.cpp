@@ -247,9 +247,10 @@ TEST_F(Export, PicturesHoldTheChartAndLegendAsShown)
 {
     const QRect rect = Access::chart_image_rect(*w);
     DemoAquagramChart *chart = Access::chart(*w);
-    const QRect chart_rect(chart->mapTo(w->chart_panel, QPoint(0, 0)), chart->size());
+    const QRect chart_rect(chart->mapTo(results_view(*w).chart_panel, QPoint(0, 0)), chart->size());
     const QRect legend_rect(
-        w->legend_row->mapTo(w->chart_panel, QPoint(0, 0)), w->legend_row->size());
+        results_view(*w).legend_row->mapTo(results_view(*w).chart_panel, QPoint(0, 0)),
+        results_view(*w).legend_row->size());
     EXPECT_EQ(rect, chart_rect.united(legend_rect));
     EXPECT_GT(legend_rect.height(), 0);
 
@@ -328,7 +329,7 @@ TEST_F(Export, FailuresAreReportedAndDestroyNothing)
     EXPECT_EQ(Access::chart(*w), chart);
     EXPECT_FALSE(chart->is_line_visible(3));
     EXPECT_EQ(w->current_page(), page);
-    for (const auto &[extension, button] : w->export_buttons)
+    for (const auto &[extension, button] : results_view(*w).export_buttons)
         EXPECT_TRUE(button->isEnabled());
 }
 
@@ -369,7 +370,7 @@ TEST_F(Export, TheSaveDialogProposesTheNameAndFilterAndTheNameIsFixedUp)
         const QString extension = QString::fromLatin1(format.extension);
         SaveDialogSeen seen;
         ModalAnswers answers({ save_as(path("typed_" + extension + ".txt"), &seen) });
-        w->export_buttons.at(extension)->click();
+        results_view(*w).export_buttons.at(extension)->click();
         EXPECT_TRUE(answers.all_given());
         EXPECT_EQ(seen.title, QString::fromLatin1(format.title));
         EXPECT_EQ(seen.proposed_name, QStringLiteral("Norvessa_Preview.") + extension);
@@ -382,7 +383,7 @@ TEST_F(Export, TheSaveDialogProposesTheNameAndFilterAndTheNameIsFixedUp)
 
     // Cancel writes nothing.
     ModalAnswers cancelled({ cancel_dialog() });
-    w->export_buttons.at(QStringLiteral("csv"))->click();
+    results_view(*w).export_buttons.at(QStringLiteral("csv"))->click();
     EXPECT_TRUE(cancelled.all_given());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 4);
 }
@@ -404,7 +405,7 @@ TEST_F(Export, AFixedUpNameThatExistsIsOnlyReplacedOnceTheDialogAskedAboutIt)
             QTimer::singleShot(0, dialog, [dialog] { static_cast<QDialog *>(dialog)->accept(); });
         },
         answer_box(QMessageBox::No, &question), cancel_dialog() });
-    w->export_buttons.at(QStringLiteral("csv"))->click();
+    results_view(*w).export_buttons.at(QStringLiteral("csv"))->click();
     EXPECT_TRUE(declined.all_given());
     EXPECT_EQ(second.proposed_name, QStringLiteral("results.csv"));
     EXPECT_TRUE(question.contains(QStringLiteral("results.csv"))) << question.toStdString();
@@ -416,7 +417,7 @@ TEST_F(Export, AFixedUpNameThatExistsIsOnlyReplacedOnceTheDialogAskedAboutIt)
             QTimer::singleShot(0, widget, [widget] { static_cast<QDialog *>(widget)->accept(); });
         },
         answer_box(QMessageBox::Yes) });
-    w->export_buttons.at(QStringLiteral("csv"))->click();
+    results_view(*w).export_buttons.at(QStringLiteral("csv"))->click();
     EXPECT_TRUE(accepted.all_given());
     EXPECT_TRUE(file_bytes(path("results.csv")).startsWith("WAMACS,"));
     EXPECT_FALSE(QFileInfo::exists(path("results.txt")));
@@ -426,7 +427,7 @@ TEST_F(Export, AFixedUpNameThatExistsIsOnlyReplacedOnceTheDialogAskedAboutIt)
 // save dialog opens where the last file went, the first one beside the input.
 TEST_F(Export, ASuccessfulExportSaysSoAndTheNextDialogOpensThere)
 {
-    QLabel *status = w->export_status_label;
+    QLabel *status = results_view(*w).export_status_label;
     ASSERT_TRUE(status);
     EXPECT_FALSE(status->isVisible());
     const QString input_folder = QFileInfo(results_test::demo_path("demo_1")).absolutePath();
@@ -452,7 +453,7 @@ TEST_F(Export, ASuccessfulExportSaysSoAndTheNextDialogOpensThere)
             folder = dialog->directory().absolutePath();
             save_as(path(c.file))(widget);
         } });
-        w->export_buttons.at(QStringLiteral("csv"))->click();
+        results_view(*w).export_buttons.at(QStringLiteral("csv"))->click();
         EXPECT_TRUE(answers.all_given());
         EXPECT_EQ(folder, QDir(c.folder_before).absolutePath()) << c.file.toStdString();
         EXPECT_TRUE(status->isVisible()) << c.file.toStdString();
@@ -465,7 +466,7 @@ TEST_F(Export, ASuccessfulExportSaysSoAndTheNextDialogOpensThere)
     auto *timer = status->findChild<QTimer *>();
     ASSERT_TRUE(timer);
     EXPECT_TRUE(timer->isActive());
-    EXPECT_EQ(timer->interval(), DemoWindow::EXPORT_STATUS_MS);
+    EXPECT_EQ(timer->interval(), ResultsPage::EXPORT_STATUS_MS);
     timer->start(0);
     QTest::qWait(20);
     EXPECT_FALSE(status->isVisible());
@@ -473,7 +474,7 @@ TEST_F(Export, ASuccessfulExportSaysSoAndTheNextDialogOpensThere)
     // A failed export says nothing of the kind.
     write_bytes(path("plain_file"), "keep me");
     ModalAnswers failed({ save_as(path("plain_file/out.csv")) });
-    w->export_buttons.at(QStringLiteral("csv"))->click();
+    results_view(*w).export_buttons.at(QStringLiteral("csv"))->click();
     EXPECT_TRUE(failed.all_given());
     EXPECT_TRUE(failure_message(*w).startsWith(QStringLiteral("Export failed")));
     EXPECT_FALSE(status->isVisible());
@@ -529,14 +530,16 @@ TEST_F(Export, ThePictureHoldsEveryLegendEntryInItsStateWhereTheStripScrolls)
     for (int line : hidden)
         legend.at(line)->click();
     LegendStrip *strip = Access::legend_strip(*w);
-    ASSERT_LT(w->legend_row->height(), strip->heightForWidth(strip->width()) / 2);
+    ASSERT_LT(results_view(*w).legend_row->height(), strip->heightForWidth(strip->width()) / 2);
 
     ASSERT_TRUE(Access::export_to_path(*w, QStringLiteral("png"), path("many.png")));
     const QImage image(path("many.png"));
     const qreal density = w->devicePixelRatioF();
     const QRect rect = Access::chart_image_rect(*w);
-    const QPoint legend_at(strip->mapTo(w->chart_panel, QPoint(0, 0)).x() - rect.left(),
-        w->legend_row->mapTo(w->chart_panel, QPoint(0, 0)).y() - rect.top());
+    const QPoint legend_at(
+        strip->mapTo(results_view(*w).chart_panel, QPoint(0, 0)).x() - rect.left(),
+        results_view(*w).legend_row->mapTo(results_view(*w).chart_panel, QPoint(0, 0)).y()
+            - rect.top());
     const LegendLayout layout = strip->layout_at(strip->width());
     EXPECT_EQ(image.size(), QSize(rect.width(), legend_at.y() + layout.height) * density);
 

@@ -57,12 +57,12 @@ TEST(IntervalsWindow, CheckBoxShowsTheBatchCommandsIntervalsInChartTableAndExpor
     set_interval_settings(200, 95, 3);
     auto w = window_with_demo_rows();
     Access::generate(*w);
-    ASSERT_TRUE(w->show_intervals_box);
-    EXPECT_EQ(w->show_intervals_box->text(), QStringLiteral("Show 95 % intervals"));
-    EXPECT_FALSE(w->show_intervals_box->isChecked());
-    QTest::mouseClick(w->show_intervals_box, Qt::LeftButton, {},
-        QPoint(4, w->show_intervals_box->height() / 2));
-    ASSERT_TRUE(w->show_intervals_box->isChecked());
+    ASSERT_TRUE(results_view(*w).show_intervals_box);
+    EXPECT_EQ(results_view(*w).show_intervals_box->text(), QStringLiteral("Show 95 % intervals"));
+    EXPECT_FALSE(results_view(*w).show_intervals_box->isChecked());
+    QTest::mouseClick(results_view(*w).show_intervals_box, Qt::LeftButton, {},
+        QPoint(4, results_view(*w).show_intervals_box->height() / 2));
+    ASSERT_TRUE(results_view(*w).show_intervals_box->isChecked());
     const IntervalResult *intervals = settled_intervals(*w);
     ASSERT_NE(intervals, nullptr);
     EXPECT_EQ(Access::chart(*w)->intervals(), intervals);
@@ -108,7 +108,7 @@ TEST(IntervalsWindow, CheckBoxShowsTheBatchCommandsIntervalsInChartTableAndExpor
     const QString window_csv = dir.filePath(QStringLiteral("window.csv"));
     ASSERT_TRUE(Access::export_to_path(*w, QStringLiteral("csv"), window_csv));
     EXPECT_EQ(file_bytes(window_csv), file_bytes(cli_csv));
-    w->show_intervals_box->setChecked(false);
+    results_view(*w).show_intervals_box->setChecked(false);
     EXPECT_EQ(w->shown_intervals(), nullptr);
     EXPECT_EQ(Access::chart(*w)->intervals(), nullptr);
     EXPECT_EQ(table->columnCount(), 4);
@@ -121,7 +121,7 @@ TEST(IntervalsWindow, ALaterGenerationReplacesTheComputationUnderWay)
     set_interval_settings(2000, 95, 1);
     auto w = window_with_demo_rows();
     Access::generate(*w);
-    w->show_intervals_box->setChecked(true);
+    results_view(*w).show_intervals_box->setChecked(true);
     // Straight away, before the first computation can have ended, two lines only.
     Access::choose_only(*w, { QStringLiteral("Basalt"), QStringLiteral("Granite") });
     Access::generate(*w);
@@ -156,10 +156,10 @@ TEST(IntervalsWindow, StatisticsSettingsReachTheStoreAndTheCheckBox)
     EXPECT_EQ(settings.ci_level(), 90.0);
     EXPECT_EQ(settings.ci_replicates(), 500);
     EXPECT_EQ(settings.ci_seed(), 0xFFFFFFFFFFFFFFFFULL);
-    EXPECT_EQ(w->show_intervals_box->text(), QStringLiteral("Show 90 % intervals"));
+    EXPECT_EQ(results_view(*w).show_intervals_box->text(), QStringLiteral("Show 90 % intervals"));
 
     w->apply_language(QStringLiteral("Japanese"));
-    EXPECT_EQ(w->show_intervals_box->text(), QStringLiteral("90 % 信頼区間を表示"));
+    EXPECT_EQ(results_view(*w).show_intervals_box->text(), QStringLiteral("90 % 信頼区間を表示"));
     EXPECT_EQ(dialog->statistics_heading()->text(), QStringLiteral("統計"));
     w->apply_language(QStringLiteral("English"));
     set_interval_settings(1000, 95, 1);

@@ -188,11 +188,11 @@ TEST(LanguageRoute, SwitchesChangeFixedAndComposedTextsAtOnce)
     settle();
 
     // Results page, generated in Japanese.
-    const QString japanese_provenance = w.provenance_label->text();
+    const QString japanese_provenance = results_view(w).provenance_label->text();
     EXPECT_EQ(japanese_provenance,
         QStringLiteral("route.csv  ·  SNV 適用済み  ·  3 件の入力 — 元の群 3 件、処理済み 0 件"));
-    EXPECT_EQ(w.chart_eyebrow->text(), u"AQUAGRAM — 12 WAMACS 座標");
-    EXPECT_EQ(w.export_heading->text(), u"エクスポート");
+    EXPECT_EQ(results_view(w).chart_eyebrow->text(), u"AQUAGRAM — 12 WAMACS 座標");
+    EXPECT_EQ(results_view(w).export_heading->text(), u"エクスポート");
 
     EXPECT_TRUE(
         tool_tips(w.results_page).contains(QStringLiteral("この Aquagram の線を非表示にする")));
@@ -202,15 +202,15 @@ TEST(LanguageRoute, SwitchesChangeFixedAndComposedTextsAtOnce)
     EXPECT_TRUE(tool_tips(w.results_page).contains(QStringLiteral("Hide this Aquagram line")));
     EXPECT_FALSE(
         tool_tips(w.results_page).contains(QStringLiteral("この Aquagram の線を非表示にする")));
-    EXPECT_EQ(w.results_heading->text(), u"Classic-12 Aquagram®");
-    EXPECT_EQ(w.chart_eyebrow->text(), u"AQUAGRAM — 12 WAMACS COORDINATES");
-    EXPECT_EQ(w.export_heading->text(), u"EXPORT");
-    EXPECT_EQ(w.show_table_button->text(), u"View overall mean table");
-    EXPECT_EQ(w.zoom_in_button->toolTip(), u"Zoom in");
+    EXPECT_EQ(results_view(w).results_heading->text(), u"Classic-12 Aquagram®");
+    EXPECT_EQ(results_view(w).chart_eyebrow->text(), u"AQUAGRAM — 12 WAMACS COORDINATES");
+    EXPECT_EQ(results_view(w).export_heading->text(), u"EXPORT");
+    EXPECT_EQ(results_view(w).show_table_button->text(), u"View overall mean table");
+    EXPECT_EQ(results_view(w).zoom_in_button->toolTip(), u"Zoom in");
     // Composed again from the kept result.
-    EXPECT_EQ(w.provenance_label->text(),
+    EXPECT_EQ(results_view(w).provenance_label->text(),
         QStringLiteral("route.csv  ·  SNV applied  ·  3 inputs — 3 original, 0 processed"));
     w.apply_language(JA);
-    EXPECT_EQ(w.provenance_label->text(), japanese_provenance);
+    EXPECT_EQ(results_view(w).provenance_label->text(), japanese_provenance);
     Settings().set_demo_language(EN);
 }

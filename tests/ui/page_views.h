@@ -6,6 +6,7 @@
 #include "window/demo_window.h"
 #include "window/pages/open_page.h"
 #include "window/pages/processing_page.h"
+#include "window/pages/results_page.h"
 #include "window/pages/selection_page.h"
 
 namespace norvessa {
@@ -23,6 +24,11 @@ inline const SelectionPage::Widgets &selection_view(const DemoWindow &w)
 inline const ProcessingPage::Widgets &processing_view(const DemoWindow &w)
 {
     return w.process_page->test_view();
+}
+
+inline const ResultsPage::Widgets &results_view(const DemoWindow &w)
+{
+    return w.results_page->test_view();
 }
 
 } // namespace norvessa

@@ -8,6 +8,7 @@
 #include "chart/aquagram_chart.h"
 #include "dialogs/overall_mean_dialog.h"
 #include "io/input.h"
+#include "page_views.h"
 #include "widgets/legend_strip.h"
 #include "window/demo_window.h"
 
@@ -119,13 +120,14 @@ struct ResultsPageTestAccess
 
     static void generate(DemoWindow &w) { w.generate(); }
     static const std::optional<DemoAnalysis> &analysis(const DemoWindow &w) { return w.analysis_; }
-    static DemoAquagramChart *chart(const DemoWindow &w) { return w.chart_; }
-    static LegendStrip *legend_strip(const DemoWindow &w) { return w.legend_strip_; }
+    static DemoAquagramChart *chart(const DemoWindow &w) { return results_view(w).chart; }
+    static LegendStrip *legend_strip(const DemoWindow &w) { return results_view(w).legend_strip; }
     static std::map<int, LegendEntryHandle> legend(const DemoWindow &w)
     {
         std::map<int, LegendEntryHandle> entries;
-        for (int line = 0; line < w.legend_strip_->count(); ++line)
-            entries[line] = { w.legend_strip_, line };
+        LegendStrip *strip = legend_strip(w);
+        for (int line = 0; line < strip->count(); ++line)
+            entries[line] = { strip, line };
         return entries;
     }
     static void show_table(DemoWindow &w) { w.show_overall_mean_table(); }
@@ -142,7 +144,10 @@ struct ResultsPageTestAccess
         return DemoWindow::export_path_with_extension(chosen, extension);
     }
     static QString export_folder(const DemoWindow &w) { return w.export_folder(); }
-    static QRect chart_image_rect(const DemoWindow &w) { return w.chart_image_rect(); }
+    static QRect chart_image_rect(const DemoWindow &w)
+    {
+        return w.results_page->chart_image_rect();
+    }
 };
 
 namespace results_test {

@@ -62,7 +62,7 @@ for measured, mean in zip(aquagram['measured_nm'], means):
 TEST(ResultsPage, GenerateShowsTheChartLegendZoomAndProvenance)
 {
     auto w = window_with_demo_rows();
-    EXPECT_FALSE(w->show_table_button->isEnabled());
+    EXPECT_FALSE(results_view(*w).show_table_button->isEnabled());
     Access::generate(*w);
 
     ASSERT_TRUE(Access::analysis(*w).has_value());
@@ -73,15 +73,16 @@ TEST(ResultsPage, GenerateShowsTheChartLegendZoomAndProvenance)
     EXPECT_EQ(chart->analysis().group_names.size(), 13);
     EXPECT_EQ(chart->font_scale(), w->font_scale());
     EXPECT_TRUE(chart->isVisible());
-    EXPECT_FALSE(w->chart_placeholder->isVisible());
-    EXPECT_TRUE(w->legend_row->isVisible());
+    EXPECT_FALSE(results_view(*w).chart_placeholder->isVisible());
+    EXPECT_TRUE(results_view(*w).legend_row->isVisible());
 
-    EXPECT_EQ(w->results_heading->text(), QStringLiteral("Classic-12 Aquagram®"));
-    EXPECT_EQ(w->provenance_label->text(),
+    EXPECT_EQ(results_view(*w).results_heading->text(), QStringLiteral("Classic-12 Aquagram®"));
+    EXPECT_EQ(results_view(*w).provenance_label->text(),
         QStringLiteral("DEMO_1.xlsx  ·  SNV applied  ·  13 inputs — 13 original, 0 processed"));
-    EXPECT_EQ(w->chart_eyebrow->text(), QStringLiteral("AQUAGRAM — 12 WAMACS COORDINATES"));
-    EXPECT_TRUE(w->show_table_button->isEnabled());
-    for (const auto &[extension, button] : w->export_buttons) {
+    EXPECT_EQ(
+        results_view(*w).chart_eyebrow->text(), QStringLiteral("AQUAGRAM — 12 WAMACS COORDINATES"));
+    EXPECT_TRUE(results_view(*w).show_table_button->isEnabled());
+    for (const auto &[extension, button] : results_view(*w).export_buttons) {
         EXPECT_TRUE(button->isEnabled()) << extension.toStdString();
         EXPECT_EQ(button->text(), QStringLiteral("Export ") + extension.toUpper());
     }
@@ -107,22 +108,23 @@ TEST(ResultsPage, GenerateShowsTheChartLegendZoomAndProvenance)
     }
 
     // The zoom pill follows the buttons and the wheel alike.
-    EXPECT_EQ(w->zoom_percent_label->text(), QStringLiteral("100%"));
-    w->zoom_in_button->click();
-    EXPECT_EQ(w->zoom_percent_label->text(), QStringLiteral("110%"));
+    EXPECT_EQ(results_view(*w).zoom_percent_label->text(), QStringLiteral("100%"));
+    results_view(*w).zoom_in_button->click();
+    EXPECT_EQ(results_view(*w).zoom_percent_label->text(), QStringLiteral("110%"));
     for (int i = 0; i < 3; ++i)
-        w->zoom_out_button->click();
-    EXPECT_EQ(w->zoom_percent_label->text(), QStringLiteral("80%"));
+        results_view(*w).zoom_out_button->click();
+    EXPECT_EQ(results_view(*w).zoom_percent_label->text(), QStringLiteral("80%"));
     chart->zoom_in();
-    EXPECT_EQ(w->zoom_percent_label->text(), QStringLiteral("90%"));
-    EXPECT_EQ(w->zoom_out_button->text(), QStringLiteral("−"));
-    EXPECT_EQ(w->zoom_out_button->accessibleName(), QStringLiteral("Zoom out Aquagram"));
-    EXPECT_EQ(w->zoom_in_button->toolTip(), QStringLiteral("Zoom in"));
+    EXPECT_EQ(results_view(*w).zoom_percent_label->text(), QStringLiteral("90%"));
+    EXPECT_EQ(results_view(*w).zoom_out_button->text(), QStringLiteral("−"));
+    EXPECT_EQ(
+        results_view(*w).zoom_out_button->accessibleName(), QStringLiteral("Zoom out Aquagram"));
+    EXPECT_EQ(results_view(*w).zoom_in_button->toolTip(), QStringLiteral("Zoom in"));
 
     // A new generation starts over: zoom 1, every line shown.
     legend.at(2)->click();
     Access::generate(*w);
-    EXPECT_EQ(w->zoom_percent_label->text(), QStringLiteral("100%"));
+    EXPECT_EQ(results_view(*w).zoom_percent_label->text(), QStringLiteral("100%"));
     EXPECT_NE(Access::chart(*w), nullptr);
     for (const auto &[line, button] : Access::legend(*w))
         EXPECT_TRUE(button->isChecked() && Access::chart(*w)->is_line_visible(line));
@@ -135,7 +137,7 @@ TEST(ResultsPage, GenerateShowsTheChartLegendZoomAndProvenance)
     EXPECT_EQ(Access::chart(*w)->font_scale(), 100);
 
     // Back leads to the processing page; the result stays.
-    w->results_back_button->click();
+    results_view(*w).results_back_button->click();
     EXPECT_EQ(w->current_page(), DemoWindow::PROCESS);
     EXPECT_TRUE(Access::analysis(*w).has_value());
 }
@@ -176,7 +178,7 @@ TEST(ResultsPage, ProvenanceCountsPlottedLinesByName)
         c.choose(*w);
         Access::generate(*w);
         ASSERT_TRUE(Access::analysis(*w).has_value()) << c.what;
-        EXPECT_EQ(w->provenance_label->text(),
+        EXPECT_EQ(results_view(*w).provenance_label->text(),
             QStringLiteral("DEMO_1.xlsx  ·  SNV applied  ·  ") + QString::fromUtf8(c.expected))
             << c.what;
     }
@@ -197,8 +199,8 @@ TEST(ResultsPage, AFailedGenerationShowsTheErrorPageAndLeavesNoResult)
     EXPECT_EQ(w->status_label->text(),
         QStringLiteral("Norvessa could not generate the Aquagram®: Select at least one processed "
                        "row for the Aquagram®."));
-    EXPECT_FALSE(w->show_table_button->isEnabled());
-    for (const auto &[extension, button] : w->export_buttons)
+    EXPECT_FALSE(results_view(*w).show_table_button->isEnabled());
+    for (const auto &[extension, button] : results_view(*w).export_buttons)
         EXPECT_FALSE(button->isEnabled());
     // Nothing of the earlier result stays on show.
     EXPECT_EQ(Access::chart(*w), nullptr);
@@ -217,7 +219,8 @@ TEST(ResultsPage, WithoutAnInputGenerateOnlyRefreshes)
     EXPECT_EQ(w.current_page(), DemoWindow::EMPTY);
     EXPECT_FALSE(Access::analysis(w).has_value());
     EXPECT_EQ(w.status_label->text(), QString());
-    EXPECT_TRUE(w.chart_placeholder->text() == QStringLiteral("Your Aquagram® will appear here."));
+    EXPECT_TRUE(results_view(w).chart_placeholder->text()
+        == QStringLiteral("Your Aquagram® will appear here."));
 }
 
 TEST(ResultsPage, OverallMeanTableHoldsTheIndependentlyComputedMeans)
@@ -256,7 +259,7 @@ TEST(ResultsPage, TableDialogIsNonModalAndStaysOpenAcrossNewInputs)
     EXPECT_FALSE(dialog->isVisible()) << "no table without a result";
 
     Access::generate(*w);
-    w->show_table_button->click();
+    results_view(*w).show_table_button->click();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
     EXPECT_EQ(dialog->objectName(), QStringLiteral("demoOverallMeanDialog"));
     EXPECT_EQ(dialog->parentWidget(), w.get());
@@ -297,10 +300,10 @@ TEST(ResultsPage, TableDialogIsNonModalAndStaysOpenAcrossNewInputs)
     }
     EXPECT_EQ(table->selectedItems().size(), 4);
     EXPECT_EQ(Access::chart(*w), nullptr);
-    EXPECT_TRUE(w->legend_row->isHidden());
-    EXPECT_EQ(w->provenance_label->text(), QString());
-    EXPECT_EQ(w->zoom_percent_label->text(), QStringLiteral("100%"));
-    EXPECT_FALSE(w->show_table_button->isEnabled());
+    EXPECT_TRUE(results_view(*w).legend_row->isHidden());
+    EXPECT_EQ(results_view(*w).provenance_label->text(), QString());
+    EXPECT_EQ(results_view(*w).zoom_percent_label->text(), QStringLiteral("100%"));
+    EXPECT_FALSE(results_view(*w).show_table_button->isEnabled());
 
     // A failed open clears the same way.
     w->open_input(QStringLiteral("/nonexistent/input.csv"));
@@ -456,7 +459,7 @@ TEST(ResultsPage, ManyLinesWrapTheLegendWithoutWideningTheWindow)
     QCoreApplication::processEvents();
     EXPECT_EQ(Access::legend(*w).size(), 53u);
     EXPECT_LE(w->minimumSizeHint().width(), 1400);
-    EXPECT_LE(w->legend_row->height(), 200);
+    EXPECT_LE(results_view(*w).legend_row->height(), 200);
     EXPECT_GE(Access::chart(*w)->height(), 460);
 
     // At the window's minimum size the chart gives way, so it never covers the legend, and at
@@ -465,10 +468,10 @@ TEST(ResultsPage, ManyLinesWrapTheLegendWithoutWideningTheWindow)
     QCoreApplication::processEvents();
     ASSERT_EQ(w->size(), QSize(1060, 720));
     const QRect chart = Access::chart(*w)->geometry();
-    const QRect legend = w->legend_row->geometry();
+    const QRect legend = results_view(*w).legend_row->geometry();
     EXPECT_LE(chart.bottom(), legend.top());
     EXPECT_GE(legend.height(), Access::legend(*w).at(0)->height());
-    EXPECT_LE(legend.bottom(), w->chart_panel->contentsRect().bottom());
+    EXPECT_LE(legend.bottom(), results_view(*w).chart_panel->contentsRect().bottom());
 }
 
 TEST(ResultsPage, LegendEntriesFollowTheTextScaleAtOnce)
@@ -489,7 +492,8 @@ TEST(ResultsPage, LegendEntriesFollowTheTextScaleAtOnce)
         EXPECT_EQ(QFontInfo(strip->font()).pixelSize(), c.pixels) << c.scale;
         EXPECT_EQ(strip->entry_rect(0).height(), c.height) << c.scale;
         EXPECT_NE(strip->entry_rect(0).width(), before) << c.scale;
-        EXPECT_LE(w->legend_row->height(), strip->rows_height(strip->width(), 3)) << c.scale;
+        EXPECT_LE(results_view(*w).legend_row->height(), strip->rows_height(strip->width(), 3))
+            << c.scale;
     }
     w->set_font_scale(100);
 }

@@ -42,7 +42,7 @@ struct SeriesOpenTestAccess
             w.checked_processed_names_.insert(row.name);
         w.generate();
     }
-    static QLabel *provenance(const DemoWindow &w) { return w.provenance_label; }
+    static QLabel *provenance(const DemoWindow &w) { return results_view(w).provenance_label; }
     // The sign a slow read shows, at a series' count so far.
     static std::pair<QString, QProgressBar *> reading_sign(
         DemoWindow &w, const QStringList &paths, qsizetype done, qsizetype total)

@@ -53,10 +53,10 @@ TEST(SpectraDialog, FollowsTheResultsTheLegendAndANewInput)
 {
     auto w = window_with_demo_rows();
     SpectraDialog *dialog = w->spectra_dialog;
-    QPushButton *button = w->view_spectra_button;
+    QPushButton *button = results_view(*w).view_spectra_button;
     EXPECT_EQ(button->text(), QStringLiteral("View spectra"));
     EXPECT_EQ(button->accessibleName(), QStringLiteral("View prepared spectra"));
-    EXPECT_EQ(button->parentWidget(), w->show_table_button->parentWidget());
+    EXPECT_EQ(button->parentWidget(), results_view(*w).show_table_button->parentWidget());
     EXPECT_FALSE(button->isEnabled()) << "nothing to show before a result";
 
     Access::choose_only(*w, { "Basalt", "Quartz", "Gypsum" });
@@ -148,7 +148,7 @@ TEST(SpectraDialog, CsvExportEqualsTheBatchCommandsTable)
     Access::derive(*w, QStringLiteral("subtract"), { "Quartz", "Basalt" });
     Access::choose_only(*w, { QStringLiteral("Quartz \u2212 Basalt") });
     Access::generate(*w);
-    w->view_spectra_button->click();
+    results_view(*w).view_spectra_button->click();
 
     QTemporaryDir dir;
     const QString chosen = dir.filePath(QStringLiteral("window"));
@@ -181,7 +181,7 @@ TEST(SpectraDialog, IntervalBandsAndTheirCsvEqualTheBatchCommands)
     Access::derive(*w, QStringLiteral("subtract"), { "Quartz", "Basalt" });
     Access::choose_only(*w, { QStringLiteral("Quartz \u2212 Basalt") });
     Access::generate(*w);
-    w->view_spectra_button->click();
+    results_view(*w).view_spectra_button->click();
     SpectraDialog *dialog = w->spectra_dialog;
     EXPECT_EQ(dialog->intervals_check->text(), QStringLiteral("Show 90 % intervals"));
     const QImage without = dialog->chart->picture(1.0);
@@ -218,7 +218,7 @@ TEST(SpectraDialog, PngExportIsTheChartAtItsCurrentView)
 {
     auto w = window_with_demo_rows();
     Access::generate(*w);
-    w->view_spectra_button->click();
+    results_view(*w).view_spectra_button->click();
     SpectraChart *chart = w->spectra_dialog->chart;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w->spectra_dialog));
     chart->set_view({ 1400.0, 1500.0 });

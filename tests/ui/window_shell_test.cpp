@@ -5,6 +5,7 @@
 #include "window/demo_window.h"
 #include "window/pages/open_page.h"
 #include "window/pages/processing_page.h"
+#include "window/pages/results_page.h"
 #include "window/pages/selection_page.h"
 
 #include <QAccessible>

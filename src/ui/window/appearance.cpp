@@ -3,7 +3,6 @@
 
 #include "app/display_ratio.h"
 #include "app/themed_icons.h"
-#include "chart/aquagram_chart.h"
 #include "config/settings.h"
 #include "dialogs/settings_dialog.h"
 #include "resources.h"
@@ -65,7 +64,6 @@ void DemoWindow::apply_demo_theme(ThemeName theme)
         if (entry.widget)
             paint_themed_icon(entry.widget, entry.icon_name, entry.size, theme);
     }
-    refresh_legend_icons();
     for (Page *page : pages_)
         page->restyle(theme_, font_scale_);
 
@@ -179,8 +177,6 @@ void DemoWindow::apply_font_scale(int percent)
         rail->setFixedWidth(display_px(RAIL_BASE_WIDTH * font_scale_ / 100));
     for (const RailStep &step : rail_steps)
         step.mark->setFixedWidth(display_px(RAIL_MARK_BASE_WIDTH * font_scale_ / 100));
-    if (chart_)
-        chart_->set_font_scale(font_scale_);
     apply_spectra_view_font_scale();
     // An open settings dialog moves its slider without sending the change back.
     if (settings_dialog_)

@@ -3,11 +3,13 @@
 #include "app/display_ratio.h"
 
 #include "config/settings.h"
+#include "dialogs/overall_mean_dialog.h"
 #include "resources.h"
 #include "util/error.h"
 #include "widgets/rail_step_frame.h"
 #include "window/pages/open_page.h"
 #include "window/pages/processing_page.h"
+#include "window/pages/results_page.h"
 #include "window/pages/selection_page.h"
 
 #include <QCoreApplication>
@@ -220,8 +222,14 @@ void DemoWindow::build_ui()
     process_page = new ProcessingPage(*this);
     connect_processing_page();
     add_page(process_page);
-    results_page = build_results_page();
+    results_page = new ResultsPage(*this);
+    connect_results_page();
+    connect_intervals();
     add_page(results_page);
+    build_spectra_dialog();
+    overall_mean_dialog = new OverallMeanDialog(info_button(QStringLiteral("results")), this);
+    table_dialog_ = overall_mean_dialog;
+    retranslate_result_dialogs();
     error_page = build_error_page();
     add_page(error_page);
 }

@@ -29,7 +29,6 @@
 #include <utility>
 #include <vector>
 
-class QCheckBox;
 class QDialog;
 class QDragEnterEvent;
 class QDropEvent;
@@ -65,6 +64,7 @@ class RailStepFrame;
 class SegmentedControl;
 class OpenPage;
 class ProcessingPage;
+class ResultsPage;
 class SelectionPage;
 
 // The one main window. It owns every piece of workflow state and the operations on it; the
@@ -154,7 +154,7 @@ public:
     OpenPage *empty_page = nullptr;
     SelectionPage *loaded_page = nullptr;
     ProcessingPage *process_page = nullptr;
-    QWidget *results_page = nullptr;
+    ResultsPage *results_page = nullptr;
     QWidget *error_page = nullptr;
 
     // Error page.
@@ -256,62 +256,21 @@ private:
     void delete_processed_row(int position, const QString &name);
     bool still_holds(int position, const QString &name) const;
 
-    // ==== Results page, the table dialog and the exports (results_page.cpp, export.cpp) ====
+    // ==== Results page (pages/results_page.cpp; the result and the table dialog in
+    // result_actions.cpp, the exports in export.cpp, the spectra dialog in spectra_view.cpp) ====
 public:
-    struct ExportFilter
-    {
-        const char *extension;
-        const char *english;
-    };
-    // The localization key of each is "file_filter_" followed by the extension.
-    static constexpr std::array<ExportFilter, 4> EXPORT_FILTERS = { {
-        { "xlsx", "Excel workbook (*.xlsx)" },
-        { "csv", "CSV table (*.csv)" },
-        { "png", "PNG image (*.png)" },
-        { "jpg", "JPEG image (*.jpg)" },
-    } };
-    static constexpr int EXPORT_STATUS_MS = 5000;
-
-    QPushButton *show_table_button = nullptr;
-    QLabel *results_heading = nullptr;
-    QLabel *provenance_label = nullptr;
-    QFrame *chart_panel = nullptr;
-    QLabel *chart_eyebrow = nullptr;
-    QFrame *zoom_pill = nullptr;
-    QToolButton *zoom_out_button = nullptr;
-    QLabel *zoom_percent_label = nullptr;
-    QToolButton *zoom_in_button = nullptr;
-    QLabel *chart_placeholder = nullptr;
-    QScrollArea *legend_row = nullptr;
-    QPushButton *results_back_button = nullptr;
-    QLabel *export_heading = nullptr;
-    std::map<QString, QPushButton *> export_buttons; // by extension
-    QLabel *export_status_label = nullptr; // "Saved {file}", beside the export row for a while
     OverallMeanDialog *overall_mean_dialog = nullptr;
+    SpectraDialog *spectra_dialog = nullptr;
 
 private:
-    QWidget *build_results_page();
+    void connect_results_page();
     // Hooks the shell and the other pages call.
     void generate();
     void clear_result_display();
     void refresh_results_buttons();
-    void refresh_legend_icons();
-    void retranslate_results_page();
-    // Chart and legend.
+    void retranslate_result_dialogs();
     void show_analysis(const DemoAnalysis &analysis);
-    void clear_chart();
-    void populate_chart_legend();
-    void toggle_legend_line(int line, bool visible);
-    void set_legend_hints();
-    void set_chart_line_visible(int line, bool visible);
-    static QIcon legend_hidden_icon();
-    void change_chart_zoom(const QString &direction);
-    void update_chart_zoom_label();
     QString provenance_text(const DemoAnalysis &analysis) const;
-    DemoAquagramChart *chart_ = nullptr;
-    QString chart_background_ = QStringLiteral("#FFFFFF");
-    QVBoxLayout *chart_area_ = nullptr;
-    LegendStrip *legend_strip_ = nullptr; // every line's entry, in line order
     // The overall-mean table dialog.
     void fill_empty_table();
     void show_overall_mean_table();
@@ -330,39 +289,28 @@ private:
     void export_xlsx(const QString &path) const;
     void export_csv(const QString &path) const;
     void export_chart_image(const QString &path, const QString &extension) const;
-    QRect chart_image_rect() const;
     void report_export_failure(const std::exception &error);
-    QLabel *build_export_status(QWidget *parent);
     void show_export_saved(const QString &path);
     QString export_folder() const; // where the next save dialog opens
     QString last_export_folder_;
-    QTimer *export_status_timer_ = nullptr;
-
-    // ==== The prepared spectra behind the result (spectra_view.cpp) ====
-public:
-    QPushButton *view_spectra_button = nullptr;
-    SpectraDialog *spectra_dialog = nullptr;
-
-private:
-    void add_spectra_view(QLayout *buttons);
+    // The prepared spectra behind the result, in their dialog.
+    void build_spectra_dialog();
     void show_spectra_dialog();
     void show_spectra_lines(const std::vector<PreviewProcessedRow> &rows);
     void clear_spectra_view();
     void set_spectra_line_visible(int line, bool visible);
-    void refresh_spectra_button();
     void apply_spectra_view_theme(ThemeName theme);
     void apply_spectra_view_font_scale();
-    void retranslate_spectra_view();
     void export_spectra(const QString &extension);
 
-    // ==== Confidence intervals of the result (intervals_view.cpp) ====
+    // ==== Confidence intervals of the result, asked for on the results page (intervals_view.cpp)
+    // ====
 public:
-    QCheckBox *show_intervals_box = nullptr; // "Show 95 % intervals", beside the zoom control
     // The intervals on show: null while they are off or still being worked out.
     const IntervalResult *shown_intervals() const { return intervals_.get(); }
 
 private:
-    QWidget *build_intervals_control(QWidget *parent);
+    void connect_intervals();
     void intervals_follow_generation(const std::vector<PreviewProcessedRow> &plotted);
     void set_intervals_shown(bool shown);
     void start_intervals();

@@ -3,31 +3,23 @@
 // written atomically.
 #include "window/demo_window.h"
 
-#include "chart/aquagram_chart.h"
 #include "io/atomic_write.h"
 #include "report/result_tables.h"
 #include "util/error.h"
-#include "widgets/legend_strip.h"
+#include "window/pages/results_page.h"
 
-#include <QAccessible>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFrame>
 #include <QImage>
-#include <QLabel>
 #include <QMessageBox>
-#include <QPainter>
-#include <QPixmap>
 #include <QSaveFile>
-#include <QScrollArea>
-#include <QTimer>
 
 namespace norvessa {
 
 QString DemoWindow::export_filter(const QString &extension) const
 {
-    for (const ExportFilter &filter : EXPORT_FILTERS) {
+    for (const ResultsPage::ExportFilter &filter : ResultsPage::EXPORT_FILTERS) {
         if (extension == QLatin1String(filter.extension))
             return t(QStringLiteral("file_filter_") + extension, QString::fromUtf8(filter.english));
     }
@@ -108,38 +100,12 @@ QString DemoWindow::export_folder() const
     return QDir::homePath();
 }
 
-QLabel *DemoWindow::build_export_status(QWidget *parent)
-{
-    export_status_label = new QLabel(parent);
-    export_status_label->setObjectName(QStringLiteral("demoMuted"));
-    export_status_label->hide();
-    export_status_timer_ = new QTimer(export_status_label);
-    export_status_timer_->setSingleShot(true);
-    export_status_timer_->setInterval(EXPORT_STATUS_MS);
-    connect(export_status_timer_, &QTimer::timeout, export_status_label, [this] {
-        export_status_label->hide();
-        export_status_label->clear();
-        export_status_label->setAccessibleName(QString());
-    });
-    return export_status_label;
-}
-
 void DemoWindow::show_export_saved(const QString &path)
 {
     last_export_folder_ = QFileInfo(path).absolutePath();
-    if (!export_status_label)
-        return;
-    const QString text = tf(QStringLiteral("export_saved"), QStringLiteral("Saved {file}"),
-        { { QStringLiteral("file"), QFileInfo(path).fileName() } });
-    export_status_label->setText(text);
-    // The name carries the status to screen readers; the alert has them read it out.
-    export_status_label->setAccessibleName(text);
-    export_status_label->show();
-    export_status_timer_->start();
-    if (QAccessible::isActive()) {
-        QAccessibleEvent alert(export_status_label, QAccessible::Alert);
-        QAccessible::updateAccessibility(&alert);
-    }
+    results_page->show_export_saved(
+        tf(QStringLiteral("export_saved"), QStringLiteral("Saved {file}"),
+            { { QStringLiteral("file"), QFileInfo(path).fileName() } }));
 }
 
 bool DemoWindow::export_to_path(const QString &extension, const QString &path)
@@ -173,55 +139,11 @@ void DemoWindow::export_csv(const QString &path) const
     write_result_csv(*analysis_, path, intervals_.get());
 }
 
-QRect DemoWindow::chart_image_rect() const
-{
-    if (!chart_)
-        return QRect();
-    QRect rect(chart_->mapTo(chart_panel, QPoint(0, 0)), chart_->size());
-    if (!legend_row->isHidden())
-        rect = rect.united(QRect(legend_row->mapTo(chart_panel, QPoint(0, 0)), legend_row->size()));
-    return rect;
-}
-
 void DemoWindow::export_chart_image(const QString &path, const QString &extension) const
 {
     const QByteArray format
         = extension == u"jpg" ? QByteArrayLiteral("JPEG") : QByteArrayLiteral("PNG");
-    const Error not_saved(
-        QStringLiteral("Could not save chart as %1.").arg(QString::fromLatin1(format)));
-    const QRect rect = chart_image_rect();
-    if (rect.isEmpty())
-        throw not_saved;
-    // The panel as it shows, at the screen's pixel density: its background and the chart at
-    // its size, zoom and pan. The strip on screen may scroll; the picture holds every row of
-    // the legend, each entry as it stands, laid out as the strip lays it out.
-    QRect upper = rect;
-    int legend_x = 0;
-    int legend_height = 0;
-    if (!legend_row->isHidden()) {
-        const QPoint row = legend_row->mapTo(chart_panel, QPoint(0, 0));
-        upper.setBottom(row.y() - 1);
-        legend_x = legend_strip_->mapTo(chart_panel, QPoint(0, 0)).x() - rect.left();
-        legend_height = legend_strip_->layout_at(legend_strip_->width()).height;
-    }
-    const QPixmap chart_part = chart_panel->grab(upper);
-    if (chart_part.isNull())
-        throw not_saved;
-    const qreal ratio = chart_part.devicePixelRatio();
-    QImage picture((QSizeF(rect.width(), upper.height() + legend_height) * ratio).toSize(),
-        QImage::Format_RGB32);
-    if (picture.isNull())
-        throw not_saved;
-    picture.setDevicePixelRatio(ratio);
-    picture.fill(Qt::white); // the chart panel is white in every theme
-    {
-        QPainter painter(&picture);
-        painter.drawPixmap(QPoint(0, 0), chart_part);
-        if (legend_height > 0)
-            legend_strip_->paint_all(
-                painter, QPoint(legend_x, upper.height()), legend_strip_->width());
-    }
-    save_picture(picture, path, format);
+    save_picture(results_page->chart_picture(), path, format);
 }
 
 void DemoWindow::save_picture(const QImage &picture, const QString &path, const QByteArray &format)

@@ -1,43 +1,30 @@
-// The result's confidence intervals: the results page's "Show 95 % intervals" check box, the
-// computation off the GUI thread, the chart's bands and the overall mean's interval columns.
+// The result's confidence intervals, asked for by the results page's "Show 95 % intervals"
+// check box: the computation off the GUI thread, the chart's bands and the overall mean's
+// interval columns.
 #include "window/demo_window.h"
 
-#include "chart/aquagram_chart.h"
 #include "config/settings.h"
 #include "dialogs/overall_mean_dialog.h"
 #include "dialogs/spectra_dialog.h"
 #include "report/result_tables.h"
 #include "window/interval_job.h"
+#include "window/pages/results_page.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QHBoxLayout>
-#include <QToolButton>
 
 namespace norvessa {
 
-QWidget *DemoWindow::build_intervals_control(QWidget *parent)
+void DemoWindow::connect_intervals()
 {
-    auto *box = new QWidget(parent);
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
-    show_intervals_box = new QCheckBox(box);
-    show_intervals_box->setObjectName(QStringLiteral("demoIntervalsCheck"));
-    connect(show_intervals_box, &QCheckBox::toggled, this,
+    connect(results_page, &ResultsPage::intervals_toggled, this,
         [this](bool shown) { set_intervals_shown(shown); });
-    row->addWidget(show_intervals_box);
-    row->addWidget(info_button(QStringLiteral("intervals")));
     interval_job_ = new IntervalJob(this);
     connect(interval_job_, &IntervalJob::finished, this,
         [this](std::shared_ptr<const IntervalResult> result) { show_intervals(std::move(result)); });
     connect(interval_job_, &IntervalJob::failed, this, [this](const QString &message) {
-        // The result stays as it is; the box goes back to off and says why in its tool tip.
-        const QSignalBlocker quiet(show_intervals_box);
-        show_intervals_box->setChecked(false);
-        show_intervals_box->setToolTip(failure_detail(message));
+        results_page->intervals_failed(failure_detail(message));
     });
-    return box;
 }
 
 IntervalSettings DemoWindow::interval_settings() const
@@ -54,7 +41,7 @@ void DemoWindow::intervals_follow_generation(const std::vector<PreviewProcessedR
 {
     plotted_rows_ = plotted;
     intervals_.reset();
-    if (show_intervals_box && show_intervals_box->isChecked())
+    if (results_page->intervals_checked())
         start_intervals();
 }
 
@@ -83,8 +70,7 @@ void DemoWindow::start_intervals()
 void DemoWindow::show_intervals(std::shared_ptr<const IntervalResult> intervals)
 {
     intervals_ = std::move(intervals);
-    if (chart_)
-        chart_->set_intervals(intervals_);
+    results_page->show_intervals(intervals_);
     retranslate_intervals();
 }
 
@@ -101,7 +87,7 @@ void DemoWindow::drop_intervals()
 void DemoWindow::interval_settings_changed()
 {
     retranslate_intervals();
-    if (show_intervals_box && show_intervals_box->isChecked())
+    if (results_page->intervals_checked())
         start_intervals();
     if (spectra_dialog) {
         spectra_job_->cancel();
@@ -114,11 +100,9 @@ void DemoWindow::interval_settings_changed()
 
 void DemoWindow::retranslate_intervals()
 {
-    if (!show_intervals_box)
-        return;
     const QString level = interval_level_text(
         intervals_ ? intervals_->settings.level : interval_settings().level);
-    show_intervals_box->setText(tf(QStringLiteral("show_intervals"),
+    results_page->set_intervals_label(tf(QStringLiteral("show_intervals"),
         QStringLiteral("Show {level} % intervals"), { { QStringLiteral("level"), level } }));
     if (!intervals_ || !intervals_->overall_mean) {
         overall_mean_dialog->show_intervals(nullptr, {}, {}, {});
@@ -137,7 +121,7 @@ void DemoWindow::retranslate_intervals()
 
 const IntervalResult *DemoWindow::intervals_for_export()
 {
-    if (!show_intervals_box || !show_intervals_box->isChecked() || !analysis_)
+    if (!results_page->intervals_checked() || !analysis_)
         return nullptr;
     if (!intervals_ && data_ && recipe_ && !plotted_rows_.empty()) {
         // Still being worked out: the export waits for it here, as its own computation.

@@ -10,6 +10,7 @@
 #include "util/error.h"
 #include "widgets/rail_step_frame.h"
 #include "window/pages/processing_page.h"
+#include "window/pages/results_page.h"
 #include "window/window_stylesheet.h"
 
 #include <QFont>
@@ -67,7 +68,7 @@ void DemoWindow::retranslate_shell()
     set_rail_texts();
     for (Page *page : pages_)
         page->retranslate();
-    retranslate_results_page();
+    retranslate_result_dialogs();
     set_error_page_texts();
     retranslate_info_buttons();
     recompose_after_switch();
@@ -164,10 +165,8 @@ void DemoWindow::recompose_after_switch()
     }
     if (repeat_summary_)
         compose_loaded_texts();
-    if (analysis_ && provenance_label)
-        provenance_label->setText(provenance_text(*analysis_));
-    if (legend_strip_)
-        set_legend_hints();
+    if (analysis_)
+        results_page->show_provenance(provenance_text(*analysis_));
 
     // The inputs list is rebuilt with its section headers and row texts, keeping checks and
     // collapsed sections; hidden, it waits until its page is shown, as after a theme change.

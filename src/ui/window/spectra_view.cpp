@@ -1,5 +1,5 @@
-// The prepared spectra behind the result: the "View spectra" button of the results page, its
-// dialog, and the dialog's PNG and CSV exports through the window's save dialog.
+// The prepared spectra behind the result: the dialog the results page's "View spectra" opens,
+// and the dialog's PNG and CSV exports through the window's save dialog.
 #include "window/demo_window.h"
 
 #include "analysis/spectra.h"
@@ -7,25 +7,17 @@
 #include "report/palette.h"
 #include "report/spectra_table.h"
 #include "util/error.h"
-#include "widgets/legend_strip.h"
 #include "window/interval_job.h"
+#include "window/pages/results_page.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 
-#include <QLayout>
-#include <QPushButton>
-
 namespace norvessa {
 
-void DemoWindow::add_spectra_view(QLayout *buttons)
+void DemoWindow::build_spectra_dialog()
 {
-    view_spectra_button = new QPushButton(results_page);
-    view_spectra_button->setObjectName(QStringLiteral("demoSecondaryButton"));
-    connect(view_spectra_button, &QPushButton::clicked, this, [this] { show_spectra_dialog(); });
-    buttons->addWidget(view_spectra_button);
-
     spectra_dialog = new SpectraDialog(this);
     spectra_dialog->set_font_scale(font_scale_);
     connect(spectra_dialog, &SpectraDialog::export_requested, this,
@@ -127,8 +119,9 @@ void DemoWindow::show_spectra_lines(const std::vector<PreviewProcessedRow> &rows
     spectra_dialog->set_interval_level(interval_settings().level);
     if (spectra_dialog->intervals_check->isChecked())
         start_spectra_intervals();
-    for (int line = 0; line < legend_strip_->count(); ++line)
-        spectra_dialog->set_line_visible(line, legend_strip_->is_shown(line));
+    const std::vector<bool> shown = results_page->lines_shown();
+    for (size_t line = 0; line < shown.size(); ++line)
+        spectra_dialog->set_line_visible(int(line), shown[line]);
 }
 
 void DemoWindow::clear_spectra_view()
@@ -146,13 +139,6 @@ void DemoWindow::set_spectra_line_visible(int line, bool visible)
         spectra_dialog->set_line_visible(line, visible);
 }
 
-void DemoWindow::refresh_spectra_button()
-{
-    if (!view_spectra_button || !spectra_dialog)
-        return;
-    view_spectra_button->setEnabled(analysis_.has_value() && spectra_dialog->has_lines());
-}
-
 void DemoWindow::apply_spectra_view_theme(ThemeName theme)
 {
     if (spectra_dialog)
@@ -163,18 +149,6 @@ void DemoWindow::apply_spectra_view_font_scale()
 {
     if (spectra_dialog)
         spectra_dialog->set_font_scale(font_scale_);
-}
-
-void DemoWindow::retranslate_spectra_view()
-{
-    if (!view_spectra_button || !spectra_dialog)
-        return;
-    view_spectra_button->setText(t(QStringLiteral("view_spectra"), QStringLiteral("View spectra")));
-    view_spectra_button->setAccessibleName(
-        t(QStringLiteral("view_spectra_accessible"), QStringLiteral("View prepared spectra")));
-    spectra_dialog->set_text_lookup([this](const char *key, const QString &english) {
-        return t(QString::fromLatin1(key), english);
-    });
 }
 
 void DemoWindow::export_spectra(const QString &extension)
