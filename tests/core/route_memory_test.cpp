@@ -32,8 +32,6 @@ SpectralData tiny_groups(qsizetype scans)
 
 TEST(RouteMemory, RunningOutAfterReadingIsASentenceNamingTheInput)
 {
-    if (!testing::MEMORY_IS_MEASURED)
-        GTEST_SKIP() << "no address-space limit can be set under AddressSanitizer";
     const SpectralData data = tiny_groups(200'000);
     const DemoRecipe recipe { QStringLiteral("test"),
         { QStringLiteral("snv_full_range"), QStringLiteral("standardize_columns") },
@@ -51,9 +49,12 @@ TEST(RouteMemory, RunningOutAfterReadingIsASentenceNamingTheInput)
             return e.message().toStdString();
         }
     };
-    EXPECT_EQ(testing::run_in_child(16, route).said,
-        "Not enough memory to process tiny.csv: 200,000 scans \u00D7 2 wavelengths.");
     EXPECT_EQ(testing::run_in_child(1024, route).said, "200000 lines");
+    // Under AddressSanitizer no address-space limit can be set: only the outcome counts there.
+    if (testing::MEMORY_IS_MEASURED) {
+        EXPECT_EQ(testing::run_in_child(16, route).said,
+            "Not enough memory to process tiny.csv: 200,000 scans \u00D7 2 wavelengths.");
+    }
 }
 
 } // namespace
