@@ -187,6 +187,43 @@ void BM_ChartRedraw1000Lines(benchmark::State &state)
 }
 BENCHMARK(BM_ChartRedraw1000Lines)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
+// 100 of those lines with their interval bands (each ±0.2 around the line, which is what the
+// drawing costs whatever the numbers), a redraw after a zoom step as above.
+void BM_ChartRedraw100LinesWithBands(benchmark::State &state)
+{
+    static DemoAquagramChart *chart = nullptr;
+    if (!chart) {
+        DemoAnalysis analysis = Access::chart(*window_with_result(state))->analysis();
+        analysis.data.conservativeResize(100, Eigen::NoChange);
+        analysis.group_names = analysis.group_names.mid(0, 100);
+        analysis.group_repeat_counts.resize(100);
+        analysis.processed_formulas = analysis.processed_formulas.mid(0, 100);
+        auto intervals = std::make_shared<IntervalResult>();
+        for (Eigen::Index line = 0; line < 100; ++line) {
+            LineInterval band;
+            band.available = true;
+            band.lower = analysis.data.row(line).transpose().array() - 0.2;
+            band.upper = analysis.data.row(line).transpose().array() + 0.2;
+            band.significant.assign(12, line % 5 == 0);
+            intervals->lines.push_back(band);
+        }
+        chart = new DemoAquagramChart(analysis, QColor("#ffffff"), 100);
+        chart->set_intervals(intervals);
+        chart->resize(1000, 800);
+        chart->show();
+        bench::settle();
+    }
+    int i = 0;
+    for (auto _ : state) {
+        i++ % 2 ? chart->zoom_out() : chart->zoom_in();
+        chart->repaint();
+    }
+    if (i % 2)
+        chart->zoom_out();
+    chart->repaint();
+}
+BENCHMARK(BM_ChartRedraw100LinesWithBands)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
 void BM_ChartHoverUpdate(benchmark::State &state)
 {
     DemoAquagramChart *chart = standalone_chart(state);

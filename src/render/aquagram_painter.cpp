@@ -1,6 +1,7 @@
 #include "render/aquagram_painter.h"
 
 #include "model/wamacs.h"
+#include "render/band_raster.h"
 #include "render/round_line_raster.h"
 #include "report/palette.h"
 #include "util/number_format.h"
@@ -184,6 +185,7 @@ void paint_bands(QPainter &painter, const DemoAnalysis &analysis, const ChartLay
 {
     if (layout.lower_points.empty())
         return;
+    painter.save();
     painter.setPen(Qt::NoPen);
     for (int line = 0; line < analysis.data.rows(); ++line) {
         if (!chart_line_visible(state, line) || !band_of(state, line))
@@ -201,6 +203,7 @@ void paint_bands(QPainter &painter, const DemoAnalysis &analysis, const ChartLay
         colour.setAlpha(BAND_ALPHA);
         painter.fillPath(band, colour);
     }
+    painter.restore();
 }
 
 // Canvas, axes, labels, rings and (unless they go over the lines) the chips.
@@ -216,7 +219,6 @@ void paint_backdrop(QPainter &painter, const QRectF &rect, const DemoAnalysis &a
     paint_rings(painter, layout.geometry, count, axis_pen);
     if (!state.chips_over_lines)
         paint_chips(painter, layout.geometry, count, layout.range, base_font, s);
-    paint_bands(painter, analysis, layout, state);
 }
 
 // A filled marker on each coordinate where a derived row's interval excludes zero.
@@ -492,6 +494,20 @@ void paint_aquagram_layer(QImage &image, const DemoAnalysis &analysis, const Cha
     }
     painter.end();
 
+    if (!layout.lower_points.empty()) {
+        std::vector<BandRing> rings;
+        for (int line = 0; line < analysis.data.rows(); ++line) {
+            if (!chart_line_visible(state, line) || !band_of(state, line))
+                continue;
+            const size_t at = size_t(line) * size_t(layout.count);
+            QColor colour(QString::fromLatin1(line_color(line)));
+            colour.setAlpha(BAND_ALPHA);
+            rings.push_back({ layout.upper_points.data() + at, layout.lower_points.data() + at,
+                layout.count, colour.rgba() });
+        }
+        fill_band_rings(image, rings);
+    }
+
     std::vector<RoundLine> lines;
     if (has_points(analysis) && layout.count == analysis.data.cols()) {
         lines.reserve(static_cast<size_t>(analysis.data.rows()));
@@ -565,6 +581,7 @@ void paint_aquagram(QPainter &painter, const QRectF &rect, const DemoAnalysis &a
     const ChartLayout layout = chart_layout(rect, analysis, state);
     ChartPainting part(painter, rect);
     paint_backdrop(painter, rect, analysis, layout, state, base_font, background, texts);
+    paint_bands(painter, analysis, layout, state);
     if (has_points(analysis)) {
         for (int line = 0; line < analysis.data.rows(); ++line) {
             if (!chart_line_visible(state, line))

@@ -434,6 +434,13 @@ TEST(AquagramBands, BandsLieUnderTheLinesAndSignificantCoordinatesAreFilled)
     EXPECT_EQ(image.pixelColor(365, 229), QColor("#0070c0"));
     EXPECT_EQ(image.pixelColor(193, 228), band);
 
+    // The chart widget's layer fills the bands by its own rasteriser: the same colour there.
+    QImage layer(560, 460, QImage::Format_ARGB32_Premultiplied);
+    const ChartLayout layout = chart_layout(WIDGET, analysis, state);
+    paint_aquagram_layer(layer, analysis, layout, state, QFont(), Qt::white);
+    EXPECT_EQ(layer.pixelColor(295, 172).rgb(), band.rgb());
+    EXPECT_EQ(layer.pixelColor(365, 229), QColor("#0070c0"));
+
     // A hidden line hides its band and its markers.
     state.line_visible = { false };
     image = paint_to_image(analysis, state);

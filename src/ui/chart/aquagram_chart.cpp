@@ -54,6 +54,7 @@ void DemoAquagramChart::set_intervals(std::shared_ptr<const IntervalResult> inte
     // The scale covers the bands, so every point moves.
     invalidate_layout();
     update();
+    name_hovered_point();
 }
 
 void DemoAquagramChart::set_text_lookup(ChartTextLookup texts)
@@ -112,6 +113,22 @@ void DemoAquagramChart::set_hover(std::optional<ChartHover> hover)
     state_.hover = hover;
     update(before);
     update(hover_card_area());
+    name_hovered_point();
+}
+
+void DemoAquagramChart::name_hovered_point()
+{
+    // A screen reader hears what the card shows: line, coordinate, value and interval.
+    if (!state_.hover) {
+        setAccessibleName(QString());
+        return;
+    }
+    QStringList parts { analysis_.group_names.value(state_.hover->line),
+        chart_hover_detail(analysis_, *state_.hover, texts_) };
+    if (const QString interval = chart_hover_interval(state_, *state_.hover, texts_);
+        !interval.isEmpty())
+        parts << interval;
+    setAccessibleName(parts.join(QStringLiteral(" \u00b7 ")));
 }
 
 void DemoAquagramChart::invalidate_layout()

@@ -61,6 +61,7 @@ private:
     void set_zoom(double zoom);
     void update_cursor();
     void set_hover(std::optional<ChartHover> hover);
+    void name_hovered_point();
 
     // The chart at rest is kept as an image until something it shows changes; a hover only
     // repaints its card over it.

@@ -286,6 +286,8 @@ QWidget#demoScreen QFrame#demoChartPanel { background: #ffffff; border: 1px soli
 @C #demoLegendButton { background: #ffffff; border: 1px solid #d7d9de; border-radius: 7px; padding: 4px 10px; font-size: 12px; }
 @C #demoLegendButton:checked { background: #f3f5f8; }
 @C #demoLegendButton[hidden="true"] { background: #ffffff; border: 1px dashed #d7d9de; }
+@C QToolButton#demoInfoButton { background: #ffffff; border: 1px solid #9dc8e2; color: #0070c0; }
+@C QToolButton#demoInfoButton:hover { background: #e8f1f8; }
 )QSS";
 
 // The application style leaves item rows and item backgrounds to the sheets (no doubled hover),
