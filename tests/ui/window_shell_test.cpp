@@ -9,6 +9,7 @@
 #include "window/pages/selection_page.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
@@ -320,6 +321,40 @@ TEST(DemoWindowShell, OpeningRealFilesMovesAlongTheRouteOrToTheErrorPage)
     EXPECT_EQ(w.status_label->text(),
         QStringLiteral("Norvessa could not read this file: Demo accepts only MicroNIR .sam, vendor "
                        "CSV, or vendor XLSX files."));
+}
+
+// A file name or an excerpt longer than the card without a place to break (a name of one long
+// token) wraps inside the token: the heading and the message stay within the card and are as
+// tall as all of their lines.
+TEST(DemoWindowShell, TheErrorPageWrapsLongTokensInsideTheCard)
+{
+    QTemporaryDir dir;
+    const QString long_name = QString(180, u'n') + QStringLiteral(".txt");
+    QFile(dir.filePath(long_name)).open(QIODevice::WriteOnly);
+    const QString excerpt_csv = dir.filePath(QStringLiteral("header.csv"));
+    {
+        QFile f(excerpt_csv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Sample,1342,1512,Site," + QByteArray(200, '7') + "\nA-1,1,2,x,y\n");
+    }
+    for (const QString &path : { dir.filePath(long_name), excerpt_csv }) {
+        DemoWindow w;
+        w.resize(900, 700);
+        w.show();
+        w.open_input(path);
+        ASSERT_EQ(w.current_page(), DemoWindow::ERROR);
+        QApplication::processEvents();
+        auto *card = w.error_page->findChild<QFrame *>(QStringLiteral("demoErrorCard"));
+        ASSERT_NE(card, nullptr);
+        for (QLabel *label : { w.error_file_label, w.status_label }) {
+            SCOPED_TRACE(label->text().toStdString());
+            EXPECT_LE(label->geometry().right(), card->contentsRect().right());
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        }
+        // The long token itself takes more than one line.
+        const QLabel *longest = path == excerpt_csv ? w.status_label : w.error_file_label;
+        EXPECT_GT(longest->height(), 2 * longest->fontMetrics().height());
+    }
 }
 
 TEST(DemoWindowShell, ErrorPageLayoutAndStatusLine)

@@ -6,6 +6,7 @@
 #include "dialogs/overall_mean_dialog.h"
 #include "resources.h"
 #include "util/error.h"
+#include "widgets/break_anywhere_label.h"
 #include "widgets/rail_step_frame.h"
 #include "window/pages/open_page.h"
 #include "window/pages/processing_page.h"
@@ -343,9 +344,11 @@ QWidget *DemoWindow::build_error_page()
     card_layout->setSpacing(12);
 
     error_eyebrow = named_label(QStringLiteral("demoEyebrow"), card);
-    error_file_label = named_label(QStringLiteral("demoHeading"), card);
-    status_label = named_label(QStringLiteral("demoErrorText"), card);
-    status_label->setWordWrap(true);
+    // A long file name and the excerpt of a file's text in the message wrap anywhere.
+    error_file_label = new BreakAnywhereLabel(card);
+    error_file_label->setObjectName(QStringLiteral("demoHeading"));
+    status_label = new BreakAnywhereLabel(card);
+    status_label->setObjectName(QStringLiteral("demoErrorText"));
     error_hint = named_label(QStringLiteral("demoMuted"), card);
     error_hint->setWordWrap(true);
     card_layout->addWidget(error_eyebrow);
