@@ -7,7 +7,7 @@ namespace norvessa {
 
 namespace {
 
-constexpr int MOST_TASK_THREADS = 8;
+constexpr int MOST_TASK_THREADS = 16;
 
 std::atomic<int> threads_set { 0 }; // 0: as many as the machine gives
 

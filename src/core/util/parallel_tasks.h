@@ -14,9 +14,9 @@ class QThreadPool;
 
 namespace norvessa {
 
-// The threads work is spread over, the caller's included: the machine's cores, at most eight
-// (more gained nothing measurable on the charts, and each thread costs a malloc arena of
-// address space, which a run under a tight limit cannot spare).
+// The threads work is spread over, the caller's included: the machine's cores, at most sixteen.
+// The chart redraws and Continue still gained from eight threads to fifteen (all the cores
+// measured); past sixteen nothing was measured, and each thread costs stack and a malloc arena.
 int task_threads();
 // task_threads() − 1 threads with small stacks.
 QThreadPool *task_pool();
