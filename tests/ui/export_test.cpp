@@ -460,7 +460,15 @@ TEST_F(Export, ASuccessfulExportSaysSoAndTheNextDialogOpensThere)
         EXPECT_EQ(status->text(), c.saved);
         EXPECT_EQ(QAccessible::queryAccessibleInterface(status)->text(QAccessible::Name), c.saved);
     }
-    w->apply_language(QStringLiteral("English"));
+    // A switch while it shows says it in the new language, to the eye and to screen readers.
+    for (const auto &[language, saved] :
+        { std::pair { QStringLiteral("English"), QStringLiteral("Saved second.csv") },
+            std::pair { QStringLiteral("Japanese"), QStringLiteral("second.csv を保存しました") },
+            std::pair { QStringLiteral("English"), QStringLiteral("Saved second.csv") } }) {
+        w->apply_language(language);
+        EXPECT_EQ(status->text(), saved);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(status)->text(QAccessible::Name), saved);
+    }
 
     // Gone after its few seconds (the timer is run out at once here).
     auto *timer = status->findChild<QTimer *>();
@@ -470,6 +478,10 @@ TEST_F(Export, ASuccessfulExportSaysSoAndTheNextDialogOpensThere)
     timer->start(0);
     QTest::qWait(20);
     EXPECT_FALSE(status->isVisible());
+    w->apply_language(QStringLiteral("Japanese"));
+    w->apply_language(QStringLiteral("English"));
+    EXPECT_FALSE(status->isVisible());
+    EXPECT_TRUE(status->text().isEmpty());
 
     // A failed export says nothing of the kind.
     write_bytes(path("plain_file"), "keep me");

@@ -103,9 +103,7 @@ QString DemoWindow::export_folder() const
 void DemoWindow::show_export_saved(const QString &path)
 {
     last_export_folder_ = QFileInfo(path).absolutePath();
-    results_page->show_export_saved(
-        tf(QStringLiteral("export_saved"), QStringLiteral("Saved {file}"),
-            { { QStringLiteral("file"), QFileInfo(path).fileName() } }));
+    results_page->show_export_saved(QFileInfo(path).fileName());
 }
 
 bool DemoWindow::export_to_path(const QString &extension, const QString &path)

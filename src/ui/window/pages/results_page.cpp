@@ -214,6 +214,7 @@ void ResultsPage::build_export_row(QVBoxLayout *layout)
     export_status_timer_->setSingleShot(true);
     export_status_timer_->setInterval(EXPORT_STATUS_MS);
     connect(export_status_timer_, &QTimer::timeout, ui_.export_status_label, [this] {
+        saved_file_.clear();
         ui_.export_status_label->hide();
         ui_.export_status_label->clear();
         ui_.export_status_label->setAccessibleName(QString());
@@ -253,6 +254,17 @@ void ResultsPage::retranslate()
     ui_.view_spectra_button->setAccessibleName(
         t(QStringLiteral("view_spectra_accessible"), QStringLiteral("View prepared spectra")));
     set_legend_hints();
+    if (!saved_file_.isEmpty())
+        set_export_saved_text();
+}
+
+void ResultsPage::set_export_saved_text()
+{
+    const QString text = tf(QStringLiteral("export_saved"), QStringLiteral("Saved {file}"),
+        { { QStringLiteral("file"), saved_file_ } });
+    ui_.export_status_label->setText(text);
+    // The name carries the status to screen readers; the alert has them read it out.
+    ui_.export_status_label->setAccessibleName(text);
 }
 
 void ResultsPage::restyle(ThemeName, int font_scale)
@@ -398,11 +410,10 @@ void ResultsPage::refresh(bool has_result, bool has_spectra)
     ui_.view_spectra_button->setEnabled(has_result && has_spectra);
 }
 
-void ResultsPage::show_export_saved(const QString &text)
+void ResultsPage::show_export_saved(const QString &file_name)
 {
-    ui_.export_status_label->setText(text);
-    // The name carries the status to screen readers; the alert has them read it out.
-    ui_.export_status_label->setAccessibleName(text);
+    saved_file_ = file_name;
+    set_export_saved_text();
     ui_.export_status_label->show();
     export_status_timer_->start();
     if (QAccessible::isActive()) {

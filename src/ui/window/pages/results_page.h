@@ -94,8 +94,8 @@ public:
     void intervals_failed(const QString &why);
     // The buttons that need a result, and View spectra, which needs its lines too.
     void refresh(bool has_result, bool has_spectra);
-    // "Saved {file}" beside the export row, for a while.
-    void show_export_saved(const QString &text);
+    // "Saved {file}" beside the export row, for a while, in the language of the moment.
+    void show_export_saved(const QString &file_name);
 
     // Whether the legend shows each line, in line order (none without a result).
     std::vector<bool> lines_shown() const;
@@ -130,6 +130,8 @@ private:
     QString chart_background_ = QStringLiteral("#FFFFFF");
     QVBoxLayout *chart_area_ = nullptr;
     QTimer *export_status_timer_ = nullptr;
+    QString saved_file_; // while "Saved {file}" shows
+    void set_export_saved_text();
     int font_scale_ = 100;
 };
 
