@@ -173,9 +173,9 @@ void BM_ChartRepaint1000Lines(benchmark::State &state)
 }
 BENCHMARK(BM_ChartRepaint1000Lines)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
-void BM_ChartRedraw1000Lines(benchmark::State &state)
+// Zoom steps in and out, each repainted: everything is drawn again every time.
+void redraw_after_zoom_steps(benchmark::State &state, DemoAquagramChart *chart)
 {
-    DemoAquagramChart *chart = standalone_chart(state);
     int i = 0;
     for (auto _ : state) {
         i++ % 2 ? chart->zoom_out() : chart->zoom_in();
@@ -184,6 +184,11 @@ void BM_ChartRedraw1000Lines(benchmark::State &state)
     if (i % 2)
         chart->zoom_out();
     chart->repaint();
+}
+
+void BM_ChartRedraw1000Lines(benchmark::State &state)
+{
+    redraw_after_zoom_steps(state, standalone_chart(state));
 }
 BENCHMARK(BM_ChartRedraw1000Lines)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
@@ -213,14 +218,7 @@ void BM_ChartRedraw100LinesWithBands(benchmark::State &state)
         chart->show();
         bench::settle();
     }
-    int i = 0;
-    for (auto _ : state) {
-        i++ % 2 ? chart->zoom_out() : chart->zoom_in();
-        chart->repaint();
-    }
-    if (i % 2)
-        chart->zoom_out();
-    chart->repaint();
+    redraw_after_zoom_steps(state, chart);
 }
 BENCHMARK(BM_ChartRedraw100LinesWithBands)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
