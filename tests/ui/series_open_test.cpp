@@ -138,6 +138,13 @@ TEST(SeriesOpening, ADroppedFolderOpensItsScansAsOneSeriesNamedByFolderAndCount)
     EXPECT_EQ(open_view(w).open_card_series->text(),
         QStringLiteral("複数の .sam ファイルやフォルダーは、1 つのシリーズとして開きます。"));
     Access::set_language(w, QStringLiteral("English")); // the choice is stored
+
+    // One file of it dropped alone opens as a file does, and nothing of the series stays.
+    ASSERT_TRUE(drop(w, { SERIES + QStringLiteral("/Milk-10.sam") }));
+    ASSERT_EQ(w.current_page(), DemoWindow::SELECT);
+    EXPECT_EQ(view.loaded_source_label->text(), QStringLiteral("Milk-10.sam"));
+    EXPECT_TRUE(view.ignored_files_label->isHidden());
+    EXPECT_EQ(entries(w), QStringList { "Milk\n(n=1)" });
 }
 
 TEST(SeriesOpening, SeveralFilesDroppedOrChosenTogetherAreOneSeries)
