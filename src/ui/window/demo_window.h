@@ -9,10 +9,8 @@
 #include "i18n/localization.h"
 #include "model/spectral_data.h"
 #include "report/palette.h"
-#include "widgets/check_gestures.h"
 #include "window/pages/page.h"
 
-#include <QFont>
 #include <QMap>
 #include <QPoint>
 #include <QPointer>
@@ -20,7 +18,6 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
-#include <array>
 #include <exception>
 #include <functional>
 #include <map>
@@ -33,35 +30,23 @@ class QDialog;
 class QDragEnterEvent;
 class QDropEvent;
 class QFrame;
-class QHBoxLayout;
-class QIcon;
 class QImage;
-class QLayout;
 class QLabel;
-class QListWidget;
-class QListWidgetItem;
 class QMessageBox;
 class QProgressBar;
 class QPushButton;
-class QRect;
 class QScrollArea;
 class QStackedWidget;
-class QTableWidget;
-class QTimer;
 class QToolButton;
-class QVBoxLayout;
 
 namespace norvessa {
 
-class DemoAquagramChart;
 class IntervalJob;
 class DemoInfoDialog;
 class DemoSettingsDialog;
 class OverallMeanDialog;
 class SpectraDialog;
-class LegendStrip;
 class RailStepFrame;
-class SegmentedControl;
 class OpenPage;
 class ProcessingPage;
 class ResultsPage;
