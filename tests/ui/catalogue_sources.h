@@ -168,6 +168,8 @@ inline constexpr KeySource CATALOGUE_SOURCES[] = {
         "{source}  ·  SNV applied  ·  {count} inputs — {original} original, {processed} "
         "processed" },
     { "legend_hide", "Hide this Aquagram line" },
+    { "legend_accessible", "Aquagram legend" },
+    { "page_area_accessible", "Workflow page" },
     { "legend_show", "Show this Aquagram line" },
     { "file_dialog_export", "Export {format}" },
     { "export_failed", "Export failed: {detail}" },

@@ -148,6 +148,8 @@ constexpr Entry ENTRIES[] = {
         "{source}  ·  SNV 適用済み  ·  {count} 件の入力 — 元の群 {original} 件、処理済み "
         "{processed} 件" },
     { "legend_hide", "この Aquagram の線を非表示にする" },
+    { "legend_accessible", "Aquagram の凡例" },
+    { "page_area_accessible", "作業ページ" },
     { "legend_show", "この Aquagram の線を表示する" },
     { "table_heading", "全体平均の結果表" },
     { "table_note", "選択した処理済み行の全体平均" },

@@ -187,6 +187,8 @@ void DemoWindow::build_ui()
     page_scroll = new QScrollArea(content);
     page_scroll->setObjectName(QStringLiteral("demoPageScroll"));
     page_scroll->setFrameShape(QFrame::NoFrame);
+    // Only the page's own controls are Tab stops; the area that scrolls them is none.
+    page_scroll->setFocusPolicy(Qt::NoFocus);
     page_scroll->setWidgetResizable(true);
     page_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     page_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

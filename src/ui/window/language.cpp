@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolTip>
@@ -66,6 +67,8 @@ void DemoWindow::retranslate_shell()
 {
     setWindowTitle(t(QStringLiteral("window_title"), QStringLiteral("Norvessa Preview")));
     set_rail_texts();
+    page_scroll->setAccessibleName(
+        t(QStringLiteral("page_area_accessible"), QStringLiteral("Workflow page")));
     for (Page *page : pages_)
         page->retranslate();
     retranslate_result_dialogs();

@@ -155,6 +155,8 @@ QWidget *ResultsPage::build_chart_panel()
     ui_.legend_row = new LegendScrollArea(ui_.chart_panel);
     ui_.legend_row->setObjectName(QStringLiteral("demoLegendRow"));
     ui_.legend_row->setFrameShape(QFrame::NoFrame);
+    // The strip inside takes the keyboard; the area around it is no Tab stop of its own.
+    ui_.legend_row->setFocusPolicy(Qt::NoFocus);
     ui_.legend_row->setWidgetResizable(true);
     ui_.legend_row->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ui_.legend_row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
@@ -370,6 +372,8 @@ void ResultsPage::populate_legend(const std::vector<PreviewProcessedRow> &prepar
 
 void ResultsPage::set_legend_hints()
 {
+    ui_.legend_strip->setAccessibleName(
+        t(QStringLiteral("legend_accessible"), QStringLiteral("Aquagram legend")));
     ui_.legend_strip->set_hints(
         t(QStringLiteral("legend_hide"), QStringLiteral("Hide this Aquagram line")),
         t(QStringLiteral("legend_show"), QStringLiteral("Show this Aquagram line")));
