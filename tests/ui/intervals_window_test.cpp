@@ -97,6 +97,9 @@ TEST(IntervalsWindow, CheckBoxShowsTheBatchCommandsIntervalsInChartTableAndExpor
     ASSERT_EQ(overall.size(), 12);
     EXPECT_EQ(table->item(0, 4)->text(), format_general(overall[0][QStringLiteral("lower")].toDouble(), 6));
     EXPECT_EQ(table->item(11, 5)->text(), format_general(overall[11][QStringLiteral("upper")].toDouble(), 6));
+    // Copied as TSV with the rest.
+    EXPECT_TRUE(overall_mean_table_tsv(*table).section(u'\n', 0, 0).endsWith(
+        QStringLiteral("\tOverall mean\tLower 95 %\tUpper 95 %")));
 
     // The hover card names the interval and the scans behind it.
     EXPECT_EQ(chart_hover_interval(Access::chart(*w)->view_state(), { 0, 4 }, english_chart_text),

@@ -46,6 +46,9 @@ void IntervalJob::start(Work work)
             failure = QString::fromUtf8(error.what());
         }
         // Back on the GUI thread; a run that was dropped meanwhile says nothing.
+        const std::lock_guard<std::mutex> hold(run->lock);
+        if (run->cancel.load())
+            return;
         QMetaObject::invokeMethod(
             qApp,
             [self, run, result, failure] {
@@ -63,8 +66,10 @@ void IntervalJob::start(Work work)
 
 void IntervalJob::cancel()
 {
-    if (current_)
+    if (current_) {
+        const std::lock_guard<std::mutex> hold(current_->lock);
         current_->cancel.store(true);
+    }
     done();
 }
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class QTimer;
 
@@ -37,8 +38,11 @@ Q_SIGNALS:
 private:
     void done();
 
+    // One computation: the worker posts its end only while the run is not cancelled, both under
+    // the lock, so nothing is posted once the job has let the run go.
     struct Run
     {
+        std::mutex lock;
         std::atomic<bool> cancel { false };
     };
     std::shared_ptr<Run> current_;
