@@ -41,6 +41,7 @@ inline constexpr KeySource CATALOGUE_SOURCES[] = {
     { "choose_file", "Choose file" },
     { "open_card_series", "Several .sam files or a folder open as one series." },
     { "reading_files", "Reading {done} of {total} files…" },
+    { "cancel_reading", "Cancel" },
     { "series_files", "{count} MicroNIR files" },
     { "ignored_files_note", "Ignored {count} files that are not MicroNIR sample scans." },
     { "ignored_file_note_one", "Ignored 1 file that is not a MicroNIR sample scan." },

@@ -62,6 +62,12 @@ struct OpenPageTestAccess
     }
     static QString source_path(const DemoWindow &w) { return w.source_path_.value_or(QString()); }
     static bool reading(const DemoWindow &w) { return w.reading_; }
+    static QPushButton *reading_cancel(const DemoWindow &w) { return w.reading_cancel_; }
+    static void show_reading_sign(DemoWindow &w, const std::function<void()> &cancel)
+    {
+        w.show_reading_sign({ QStringLiteral("big.csv") }, cancel);
+    }
+    static void hide_reading_sign(DemoWindow &w) { w.hide_reading_sign(); }
     static QString display_error(const DemoWindow &w, const std::exception &error)
     {
         return w.display_error(error);
@@ -554,6 +560,78 @@ TEST(OpeningPage, TheLanguageSwitchRewritesEveryCardText)
 // A file is read on a thread of its own: while a large one is read the window's event loop
 // keeps running (timers fire, the window may be closed), the user's clicks on the route are
 // dropped, and the data or the error arrives as a direct read gives it.
+// Escape, or a close, during a read stops it at once and leaves the route as it was before
+// the open: the file opened before stays open, on its page. A close then closes the window.
+TEST(OpeningPage, EscapeOrACloseDuringAReadCancelsItAndLeavesTheRouteAsItWas)
+{
+    QTemporaryDir dir;
+    const QString small = write_scans_csv(dir, QStringLiteral("small.csv"),
+        repeat_names({ { QStringLiteral("A"), 2 }, { QStringLiteral("B"), 2 } }));
+    // Many windows of plain rows, so the read is still going when the first event comes.
+    const QString big = dir.filePath(QStringLiteral("big.csv"));
+    {
+        QFile source(small);
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        const QByteArray header = source.readLine();
+        const QByteArray row = source.readLine();
+        QFile file(big);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(header);
+        file.write(row.repeated(40'000));
+    }
+    for (const bool by_close : { false, true }) {
+        SCOPED_TRACE(by_close ? "a close" : "Escape");
+        DemoWindow w;
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.open_input(small);
+        ASSERT_EQ(w.current_page(), DemoWindow::SELECT);
+        const QStringList groups_before = Access::group_names(w);
+        bool asked = false;
+        QTimer tick;
+        tick.setInterval(0);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            if (!Access::reading(w) || asked)
+                return;
+            asked = true;
+            if (by_close)
+                w.close();
+            else
+                QTest::keyClick(&w, Qt::Key_Escape);
+        });
+        tick.start();
+        w.open_input(big);
+        tick.stop();
+        ASSERT_TRUE(asked);
+        EXPECT_FALSE(Access::reading(w));
+        EXPECT_EQ(Access::source_path(w), small);
+        EXPECT_EQ(w.current_page(), DemoWindow::SELECT);
+        ASSERT_TRUE(Access::has_summary(w));
+        EXPECT_EQ(Access::group_names(w), groups_before);
+        if (by_close)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }));
+        else
+            EXPECT_TRUE(w.isVisible());
+    }
+}
+
+// The sign of a slow read offers Cancel, which does what the read was given to stop it.
+TEST(OpeningPage, TheReadingSignsCancelButtonStopsTheRead)
+{
+    DemoWindow w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    int cancelled = 0;
+    Access::show_reading_sign(w, [&] { ++cancelled; });
+    QPushButton *cancel = Access::reading_cancel(w);
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_TRUE(cancel->isVisible());
+    EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_EQ(cancelled, 1);
+    Access::hide_reading_sign(w);
+}
+
 TEST(OpeningPage, TheWindowKeepsRunningWhileALargeFileIsRead)
 {
     QTemporaryDir dir;
@@ -585,7 +663,7 @@ TEST(OpeningPage, TheWindowKeepsRunningWhileALargeFileIsRead)
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
         int ticks_while_reading = 0;
-        bool clicked = false, closed = false;
+        bool clicked = false;
         QTimer tick;
         tick.setInterval(0);
         QObject::connect(&tick, &QTimer::timeout, [&] {
@@ -596,11 +674,6 @@ TEST(OpeningPage, TheWindowKeepsRunningWhileALargeFileIsRead)
                 // A route action during the read is dropped.
                 clicked = true;
                 QTest::mouseClick(open_view(w).demo_cards.at(QStringLiteral("demo_1")).button, Qt::LeftButton);
-            } else if (!closed) {
-                // A close waits for the read's end.
-                closed = true;
-                w.close();
-                EXPECT_TRUE(w.isVisible());
             }
         });
         tick.start();
@@ -617,8 +690,7 @@ TEST(OpeningPage, TheWindowKeepsRunningWhileALargeFileIsRead)
             EXPECT_EQ(w.status_label->text(), expected_error);
             EXPECT_FALSE(Access::has_input(w));
         }
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }))
-            << "the close asked for during the read";
+        EXPECT_TRUE(w.isVisible());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
 }

@@ -69,6 +69,7 @@ constexpr Entry ENTRIES[] = {
     // A slow read in progress.
     { "reading_file", "{file} を読み込んでいます…" },
     { "reading_files", "{total} 件中 {done} 件のファイルを読み込んでいます…" },
+    { "cancel_reading", "キャンセル" },
     { "series_files", "MicroNIR ファイル {count} 件" },
     { "ignored_files_note", "MicroNIR のサンプルスキャンではないファイル {count} 件を除外しました。" },
     { "ignored_file_note_one", "MicroNIR のサンプルスキャンではないファイル 1 件を除外しました。" },

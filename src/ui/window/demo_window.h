@@ -196,8 +196,11 @@ private:
     // Reading on a worker thread: the window stays responsive, route input waits for the end.
     // `as_series`: the paths as open_inputs takes them; otherwise the one path as a file.
     void open_paths(const QStringList &paths, bool as_series);
+    // Throws ReadCancelled when Cancel, Escape or a close stopped the read.
     SpectralData read_input(const QStringList &paths, bool as_series);
-    void show_reading_sign(const QStringList &paths);
+    void close_if_asked_during_read();
+    // `cancel`, when given, is what the sign's Cancel button does.
+    void show_reading_sign(const QStringList &paths, const std::function<void()> &cancel = {});
     // A series' count so far, on the sign's bar and in its text.
     void show_reading_progress(qsizetype done, qsizetype total);
     void place_reading_sign();
@@ -217,6 +220,7 @@ private:
     QWidget *reading_sign_ = nullptr;
     QLabel *reading_label_ = nullptr;
     QProgressBar *reading_bar_ = nullptr;
+    QPushButton *reading_cancel_ = nullptr;
 
     // ==== Selection page (pages/selection_page.cpp; the window's side in group_selection.cpp) ====
 private:

@@ -4,6 +4,7 @@
 
 #include "analysis/repeat_groups.h"
 #include "io/input.h"
+#include "util/cancellation.h"
 #include "util/error.h"
 #include "window/pages/open_page.h"
 #include "window/pages/selection_page.h"
@@ -16,9 +17,11 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QThread>
@@ -26,6 +29,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace norvessa {
@@ -38,9 +42,13 @@ namespace {
 class InputHold : public QObject
 {
 public:
-    InputHold(QWidget *window, bool &close_requested)
+    // `cancel` stops the read; `cancel_button` (once there) takes its clicks and keys.
+    InputHold(QWidget *window, bool &close_requested, std::function<void()> cancel,
+        QWidget *const &cancel_button)
         : window_(window)
         , close_requested_(close_requested)
+        , cancel_(std::move(cancel))
+        , cancel_button_(cancel_button)
     {
         qApp->installEventFilter(this);
     }
@@ -53,18 +61,28 @@ public:
         auto *widget = qobject_cast<QWidget *>(watched);
         if (!widget || (widget != window_ && !window_->isAncestorOf(widget)))
             return false;
+        const bool on_cancel = cancel_button_ != nullptr
+            && (widget == cancel_button_ || cancel_button_->isAncestorOf(widget));
         switch (event->type()) {
         case QEvent::Close:
             if (widget != window_)
                 return false;
+            // A close stops the read as Cancel does, and is carried out once it has ended.
             close_requested_ = true;
+            cancel_();
             event->ignore();
             return true;
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+                cancel_();
+                return true;
+            }
+            return !on_cancel;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
         case QEvent::KeyRelease:
+            return !on_cancel;
         case QEvent::Shortcut:
         case QEvent::ShortcutOverride:
         case QEvent::Wheel:
@@ -81,6 +99,8 @@ public:
 private:
     QWidget *window_;
     bool &close_requested_;
+    std::function<void()> cancel_;
+    QWidget *const &cancel_button_;
 };
 
 } // namespace
@@ -195,6 +215,17 @@ void DemoWindow::open_paths(const QStringList &paths, bool as_series)
     // A drop or a screen reader's press while a file is read waits for nothing: it is dropped.
     if (reading_ || paths.isEmpty())
         return;
+    std::optional<SpectralData> opened;
+    std::exception_ptr failure;
+    try {
+        opened = read_input(paths, as_series);
+    } catch (const ReadCancelled &) {
+        // A cancelled read leaves the route as it was before the open.
+        close_if_asked_during_read();
+        return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
     // Opening any input, successfully or not, resets the whole route. A series keeps its first
     // path (the folder, or the first file given), so exports are proposed beside it.
     source_path_ = paths.front();
@@ -203,9 +234,11 @@ void DemoWindow::open_paths(const QStringList &paths, bool as_series)
     prepared_rows_.clear();
     processed_rows_.clear();
     checked_processed_names_.clear();
+    data_.reset();
     try {
-        data_.reset();
-        data_ = read_input(paths, as_series);
+        if (failure)
+            std::rethrow_exception(failure);
+        data_ = std::move(opened);
         repeat_summary_ = summarize_demo_repeats(data_->sample_names);
         populate_loaded_view();
         loaded_page->show_groups(*repeat_summary_);
@@ -228,6 +261,11 @@ void DemoWindow::open_paths(const QStringList &paths, bool as_series)
     }
     clear_result_display();
     refresh_state();
+    close_if_asked_during_read();
+}
+
+void DemoWindow::close_if_asked_during_read()
+{
     // A close asked for during the read, carried out from the event loop: the read may have run
     // before the application's loop started (a file named at start).
     if (close_after_read_) {
@@ -247,9 +285,13 @@ SpectralData DemoWindow::read_input(const QStringList &paths, bool as_series)
         // A series' count so far, read by the sign's timer.
         std::atomic<qsizetype> done { 0 };
         std::atomic<qsizetype> total { 0 };
+        // Set by Cancel, Escape or a close; the reader stops at its next piece of the file.
+        std::atomic<bool> cancel { false };
+        bool cancelled = false;
     };
     const auto outcome = std::make_shared<Outcome>();
     std::unique_ptr<QThread> worker(QThread::create([outcome, paths, as_series] {
+        const CancellationScope scope(outcome->cancel);
         try {
             if (!as_series) {
                 outcome->data = load_demo_input(paths.front());
@@ -261,6 +303,8 @@ SpectralData DemoWindow::read_input(const QStringList &paths, bool as_series)
                 outcome.done.store(done, std::memory_order_relaxed);
             };
             outcome->data = load_demo_inputs(paths, options);
+        } catch (const ReadCancelled &) {
+            outcome->cancelled = true;
         } catch (...) {
             outcome->error = std::current_exception();
         }
@@ -279,15 +323,16 @@ SpectralData DemoWindow::read_input(const QStringList &paths, bool as_series)
         if (total > 0)
             show_reading_progress(outcome->done.load(std::memory_order_relaxed), total);
     };
-    connect(&slow, &QTimer::timeout, this, [this, paths, &progress, show_progress] {
+    const auto cancel = [outcome] { outcome->cancel.store(true, std::memory_order_relaxed); };
+    connect(&slow, &QTimer::timeout, this, [this, paths, &progress, show_progress, cancel] {
         page_stack->setUpdatesEnabled(true);
-        show_reading_sign(paths);
+        show_reading_sign(paths, cancel);
         show_progress();
         progress.start();
     });
     connect(&progress, &QTimer::timeout, this, show_progress);
     {
-        const InputHold hold(this, close_after_read_);
+        const InputHold hold(this, close_after_read_, cancel, reading_cancel_);
         reading_ = true;
         // A screen reader's action sends no input event, so the held input does not stop it:
         // the pages are disabled for the read, which every control's action obeys. A quick
@@ -306,12 +351,14 @@ SpectralData DemoWindow::read_input(const QStringList &paths, bool as_series)
         page_stack->setUpdatesEnabled(true);
         reading_ = false;
     }
+    if (outcome->cancelled)
+        throw ReadCancelled {};
     if (outcome->error)
         std::rethrow_exception(outcome->error);
     return std::move(*outcome->data);
 }
 
-void DemoWindow::show_reading_sign(const QStringList &paths)
+void DemoWindow::show_reading_sign(const QStringList &paths, const std::function<void()> &cancel)
 {
     if (!reading_sign_) {
         // Drawn as the page's small callout card, so it reads on every theme's surface.
@@ -325,9 +372,17 @@ void DemoWindow::show_reading_sign(const QStringList &paths)
         reading_bar_->setFixedSize(72, 8);
         reading_label_ = new QLabel(reading_sign_);
         reading_label_->setObjectName(QStringLiteral("demoMuted"));
+        reading_cancel_ = new QPushButton(reading_sign_);
+        reading_cancel_->setObjectName(QStringLiteral("demoSecondaryButton"));
         row->addWidget(reading_bar_);
         row->addWidget(reading_label_);
+        row->addWidget(reading_cancel_);
     }
+    reading_cancel_->setText(t(QStringLiteral("cancel_reading"), QStringLiteral("Cancel")));
+    reading_cancel_->disconnect();
+    reading_cancel_->setVisible(bool(cancel));
+    if (cancel)
+        connect(reading_cancel_, &QPushButton::clicked, this, cancel);
     reading_bar_->setRange(0, 0); // busy, with no end to show until a series counts its files
     reading_label_->setText(tf(QStringLiteral("reading_file"), QStringLiteral("Reading {file}…"),
         { { QStringLiteral("file"), QFileInfo(paths.front()).fileName() } }));

@@ -2,6 +2,7 @@
 
 #include "io/csv/csv_reader.h"
 #include "io/csv/csv_records.h"
+#include "util/cancellation.h"
 #include "util/error.h"
 #include "util/number_parse.h"
 #include "util/parallel_tasks.h"
@@ -72,6 +73,7 @@ bool CsvByteRecords::fill()
 {
     if (eof_)
         return false;
+    stop_if_cancelled();
     if (pos_ > 0) {
         std::memmove(window_.data(), window_.constData() + pos_, size_t(size_ - pos_));
         size_ -= pos_;

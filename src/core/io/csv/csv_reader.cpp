@@ -2,6 +2,7 @@
 
 #include "io/csv/csv_records.h"
 #include "io/file_bytes.h"
+#include "util/cancellation.h"
 #include "util/error.h"
 #include "util/number_parse.h"
 
@@ -56,6 +57,7 @@ bool Utf8BlockDecoder::decode_next(QString &text)
 {
     if (done_)
         return false;
+    stop_if_cancelled();
     const qint64 got = device_.read(block_.data(), BLOCK);
     if (got < 0)
         throw Error(

@@ -1,6 +1,7 @@
 #include "io/xlsx/zip_archive.h"
 
 #include "io/file_bytes.h"
+#include "util/cancellation.h"
 #include "util/error.h"
 #include "util/number_format.h"
 #include "util/quoted_literal.h"
@@ -226,6 +227,7 @@ ZipArchive::Reader::~Reader()
 
 std::int64_t ZipArchive::Reader::read(char *buffer, std::int64_t capacity)
 {
+    stop_if_cancelled();
     // Ask for one byte past the limit so that an entry whose directory understates its size
     // is caught while inflating, not after it has filled memory.
     const std::int64_t room = limit_ - total_ + 1;
