@@ -6,9 +6,11 @@
 #include "qt_printers.h"
 #include "report/palette.h"
 #include "widgets/processed_row_widget.h"
+#include "widgets/rail_step_frame.h"
 #include "widgets/segmented_control.h"
 
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -662,4 +664,38 @@ TEST(ExportRoutes, TheWindowsSubtractRouteGivesTheBatchCommandsBaselineTable)
     EXPECT_EQ(window_table, file_bytes(dir.filePath(QStringLiteral("batch.csv"))));
     EXPECT_TRUE(window_table.startsWith("WAMACS,Granite \xe2\x88\x92 Basalt (#0070c0),Quartz "))
         << window_table.left(80).toStdString();
+}
+
+// The failure box is modal: a screen reader's press or toggle on the window behind it does
+// nothing until it is closed, and the window's controls work again once it has been.
+TEST_F(Export, BehindTheFailureBoxTheWindowRefusesAScreenReadersActions)
+{
+    const auto act = [](QWidget *widget, const QString &action) {
+        QAccessibleInterface *item = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_TRUE(item && item->actionInterface());
+        item->actionInterface()->doAction(action);
+    };
+    write_bytes(path("plain_file"), "keep me");
+    EXPECT_FALSE(Access::export_to_path(*w, QStringLiteral("csv"), path("plain_file/out.csv")));
+    const auto boxes = w->findChildren<QMessageBox *>(QStringLiteral("demoExportFailedMessage"));
+    ASSERT_EQ(boxes.size(), 1);
+    QPointer<QMessageBox> box = boxes.front();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->isVisible(); }));
+
+    act(w->japanese_button, QAccessibleActionInterface::toggleAction());
+    act(results_view(*w).results_back_button, QAccessibleActionInterface::pressAction());
+    act(w->rail_steps[0].frame, QAccessibleActionInterface::pressAction());
+    QTest::qWait(300); // a press that got through clicks once its short animation ends
+    EXPECT_EQ(w->language(), QStringLiteral("English"));
+    EXPECT_EQ(w->current_page(), DemoWindow::RESULTS);
+
+    // The box's own button answers, and closes it.
+    act(box->button(QMessageBox::Ok), QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !box || !box->isVisible(); }));
+    EXPECT_TRUE(results_view(*w).results_back_button->isEnabled());
+    act(w->japanese_button, QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(w->language(), QStringLiteral("Japanese"));
+    w->apply_language(QStringLiteral("English"));
+    act(results_view(*w).results_back_button, QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->current_page() == DemoWindow::PROCESS; }));
 }

@@ -1,5 +1,6 @@
 #include "app/spectro_app.h"
 
+#include "app/modal_shield.h"
 #include "app/no_double_hover_style.h"
 #include "config/theme.h"
 #include "i18n/qt_translations.h"
@@ -20,6 +21,7 @@ SpectroApp::SpectroApp(int &argc, char **argv)
     style_ = new NoDoubleHoverStyle;
     setStyle(style_);
     installEventFilter(this);
+    new ModalShield(this);
     // Qt's dialogs speak the stored language from the start; the window renews it at each switch.
     install_qt_translations(settings_.demo_language());
     display_ratio_ = settings_.display_scale() / 100.0;
