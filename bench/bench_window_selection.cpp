@@ -1,6 +1,7 @@
 // The selection page's actions on an input of 5,000 sample groups, each timed with the refresh
 // it causes and the layout and painting it queues: fill, sort, view switch, Select all and
-// Clear selection, a box drag across about 500 entries, and Continue with every group.
+// Clear selection, a box drag across about 500 entries, and Continue with every group; and the
+// fill and Select all on a million groups.
 #include "analysis/preprocessing.h"
 #include "bench_window_support.h"
 #include "widgets/group_selection_list.h"
@@ -269,6 +270,67 @@ void BM_ContinueFillProcessingPage(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ContinueFillProcessingPage)->Unit(benchmark::kMillisecond);
+
+// A million groups of one scan each over six wavelengths: the fill of the list and Select all
+// at that scale (each within 100 ms is the goal).
+struct MillionFixture
+{
+    MillionFixture()
+    {
+        QByteArray text = "Sample,1300,1342,1400,1450,1512,1550\n";
+        text.reserve(40 << 20);
+        for (int g = 0; g < 1'000'000; ++g)
+            text += "G" + QByteArray::number(g) + ",0.1,0.2,0." + QByteArray::number(g % 7 + 3)
+                + ",0.4,0.5,0.6\n";
+        path = dir.filePath(QStringLiteral("groups_1000000.csv"));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(text);
+        file.close();
+        window = new DemoWindow; // never deleted, as the other fixture's
+        window->resize(DESK);
+        window->show();
+        window->open_input(path);
+        settle();
+    }
+    QTemporaryDir dir;
+    QString path;
+    DemoWindow *window = nullptr;
+};
+
+MillionFixture &million()
+{
+    static MillionFixture shared;
+    return shared;
+}
+
+void BM_Fill1MGroups(benchmark::State &state)
+{
+    DemoWindow &w = *million().window;
+    reset_page(w);
+    for (auto _ : state) {
+        SelectionPageTestAccess::fill(w);
+        w.refresh_state();
+        settle();
+    }
+    state.counters["entries"] = selection_view(w).group_selection_list->count();
+}
+BENCHMARK(BM_Fill1MGroups)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_SelectAll1MGroups(benchmark::State &state)
+{
+    DemoWindow &w = *million().window;
+    reset_page(w);
+    for (auto _ : state) {
+        selection_view(w).select_all_button->click();
+        settle();
+        state.PauseTiming();
+        selection_view(w).clear_selection_button->click();
+        settle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SelectAll1MGroups)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 
