@@ -24,6 +24,7 @@ AquagramCommandLine parse_aquagram_command_line(const QStringList &args)
     bool only_positional = false;
     QStringList positional;
     QString given_interval_setting;
+    bool given_stage = false;
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString arg = args[i];
         if (only_positional || arg == u"-" || !arg.startsWith(u'-')) {
@@ -57,7 +58,7 @@ AquagramCommandLine parse_aquagram_command_line(const QStringList &args)
             || name == u"--snv-range" || name == u"-b" || name == u"--baseline" || name == u"-o"
             || name == u"--output" || name == u"--recipe" || name == u"--size"
             || name == u"--spectra" || name == u"--level" || name == u"--replicates"
-            || name == u"--seed";
+            || name == u"--seed" || name == u"--spectra-stage" || name == u"--spectra-scans";
         if (name == u"-h" || name == u"--help")
             return { AquagramCommandLine::Action::Help, {}, {} };
         if (name == u"--version")
@@ -110,11 +111,16 @@ AquagramCommandLine parse_aquagram_command_line(const QStringList &args)
                     "--seed needs a whole number from 0 to 18446744073709551615"));
             options.seed = seed;
             given_interval_setting = name;
-        } else if (name == u"--spectra") {
+        } else if (name == u"--spectra" || name == u"--spectra-scans") {
             if (output_format(*v) != u"csv")
                 return usage_error(
                     QStringLiteral("cannot write %1: the spectra table is a .csv file").arg(*v));
-            options.spectra = *v;
+            (name == u"--spectra" ? options.spectra : options.spectra_scans) = *v;
+        } else if (name == u"--spectra-stage") {
+            if (*v != u"raw" && *v != u"snv" && *v != u"prepared")
+                return usage_error(QStringLiteral("--spectra-stage needs raw, snv or prepared"));
+            options.spectra_stage = *v;
+            given_stage = true;
         } else if (name == u"--size") {
             const QStringList parts = v->toLower().split(u'x');
             bool ok_w = false, ok_h = false;
@@ -146,13 +152,22 @@ AquagramCommandLine parse_aquagram_command_line(const QStringList &args)
     options.inputs = positional;
     if (!given_interval_setting.isEmpty() && !options.intervals)
         return usage_error(QStringLiteral("%1 needs --intervals").arg(given_interval_setting));
-    if (options.spectra) {
-        const QString spectra = QFileInfo(*options.spectra).absoluteFilePath();
-        for (const QString &path : options.outputs)
-            if (QFileInfo(path).absoluteFilePath() == spectra)
+    if (given_stage && !options.spectra && !options.spectra_scans)
+        return usage_error(QStringLiteral("--spectra-stage needs --spectra or --spectra-scans"));
+    if (options.intervals && options.spectra && options.spectra_stage != u"prepared")
+        return usage_error(QStringLiteral(
+            "--intervals with --spectra needs the prepared stage: the intervals are of prepared values"));
+    QStringList named = options.outputs;
+    for (const std::optional<QString> &table : { options.spectra, options.spectra_scans }) {
+        if (!table)
+            continue;
+        const QString absolute = QFileInfo(*table).absoluteFilePath();
+        for (const QString &path : named)
+            if (QFileInfo(path).absoluteFilePath() == absolute)
                 return usage_error(
                     QStringLiteral("%1 is named both as an output and as the spectra table")
-                        .arg(*options.spectra));
+                        .arg(*table));
+        named << *table;
     }
     return result;
 }
@@ -167,10 +182,16 @@ QString aquagram_usage()
   -r, --snv-range KEY   full | first_overtone | combination   (default: first_overtone)
   -b, --baseline NAME   plot every carried group minus NAME; NAME is prepared too and not plotted alone
   -o, --output FILE     write the result; format by extension: .csv, .xlsx, .json, .png, .jpg;
-                        repeatable; without any (and without --spectra), the CSV table goes to
+                        repeatable; without any (and without a spectra table), the CSV table goes to
                         standard output
       --spectra FILE    write the plotted lines' prepared spectra as a CSV table (.csv), one
                         column per line over the whole wavelength grid; with -o, all or none
+      --spectra-stage S raw | snv | prepared: the stage of the --spectra and --spectra-scans
+                        tables (default: prepared); raw and snv columns are labelled
+                        "{line} raw" and "{line} SNV"
+      --spectra-scans FILE
+                        write every usable scan of the plotted prepared groups at that stage
+                        as a CSV table (.csv), one column per scan named by its sample
       --size WxH        picture size of .png and .jpg outputs in pixels (default: 1000x800)
       --intervals       add bootstrap confidence intervals to every output: CSV and XLSX
                         columns "{line} lower 95 %" and "{line} upper 95 %", an XLSX sheet

@@ -18,6 +18,9 @@ struct AquagramOptions
     std::optional<QString> baseline;
     QStringList outputs;
     std::optional<QString> spectra;
+    // The stage of both spectra tables: "raw", "snv" or "prepared".
+    QString spectra_stage = QStringLiteral("prepared");
+    std::optional<QString> spectra_scans; // one column per scan of the plotted groups
     QSize picture_size{1000, 800};
     std::optional<QString> recipe;
     bool list_groups = false;

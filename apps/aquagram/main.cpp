@@ -14,6 +14,7 @@
 #include "report/repeat_warnings.h"
 #include "report/result_json.h"
 #include "report/result_tables.h"
+#include "analysis/spectra.h"
 #include "report/spectra_table.h"
 #include "util/error.h"
 
@@ -140,11 +141,12 @@ int run_route(const SpectralData &data, const AquagramOptions &options)
     settings.level = options.level;
     settings.replicates = options.replicates;
     settings.seed = options.seed;
-    if (options.intervals && (!options.outputs.isEmpty() || !options.spectra))
+    const bool tables = options.spectra || options.spectra_scans;
+    if (options.intervals && (!options.outputs.isEmpty() || !tables))
         intervals = std::make_shared<const IntervalResult>(compute_intervals(data, summary,
             *recipe, options.snv_range, plotted, classic_12_channels(data.x_vars), settings, true));
 
-    if (options.outputs.isEmpty() && !options.spectra) {
+    if (options.outputs.isEmpty() && !tables) {
         const QByteArray csv = result_csv_bytes(analysis, intervals.get());
         std::fwrite(csv.constData(), 1, static_cast<size_t>(csv.size()), stdout);
         return 0;
@@ -154,12 +156,30 @@ int run_route(const SpectralData &data, const AquagramOptions &options)
     for (const QString &path : options.outputs)
         staged.stage(
             path, output_bytes(analysis, output_format(path), options.picture_size, intervals));
-    if (options.spectra) {
+    const SpectraStage stage
+        = parse_spectra_stage(options.spectra_stage).value_or(SpectraStage::Prepared);
+    if (options.spectra && stage == SpectraStage::Prepared) {
         std::optional<IntervalResult> bands;
         if (options.intervals)
             bands = compute_spectra_intervals(data, *recipe, options.snv_range, plotted, settings);
         staged.stage(*options.spectra,
             spectra_csv_bytes(data.x_vars, plotted, bands ? &*bands : nullptr));
+    }
+    if ((options.spectra && stage != SpectraStage::Prepared) || options.spectra_scans) {
+        const StagedSpectra at_stage = staged_spectra(
+            data, *recipe, options.snv_range, plotted, stage, bool(options.spectra_scans));
+        if (options.spectra && stage != SpectraStage::Prepared) {
+            std::vector<PreviewProcessedRow> lines = plotted;
+            for (size_t i = 0; i < lines.size(); ++i) {
+                if (at_stage.values[i].size() != data.x_vars.size())
+                    throw Error(QStringLiteral("%1 cannot be shown at the %2 stage.")
+                                    .arg(lines[i].name, options.spectra_stage));
+                lines[i].values = at_stage.values[i];
+            }
+            staged.stage(*options.spectra, spectra_csv_bytes(data.x_vars, lines, nullptr, stage));
+        }
+        if (options.spectra_scans)
+            staged.stage(*options.spectra_scans, spectra_scans_csv_bytes(data.x_vars, at_stage.scans));
     }
     staged.commit();
     return 0;

@@ -300,19 +300,26 @@ struct OpenLinesDrawing::Job
     QImage image;
     std::vector<OpenLine> lines;
     double width = 1.0;
+    std::vector<OpenLine> under;
+    double under_width = 0.0;
     std::promise<void> done;
 };
 
-void OpenLinesDrawing::start(QImage image, std::vector<OpenLine> lines, double width)
+void OpenLinesDrawing::start(QImage image, std::vector<OpenLine> lines, double width,
+    std::vector<OpenLine> under, double under_width)
 {
     discard(); // a drawing not taken is of what was, and so is its failure
     job_ = std::make_shared<Job>();
     job_->image = std::move(image);
     job_->lines = std::move(lines);
     job_->width = width;
+    job_->under = std::move(under);
+    job_->under_width = under_width;
     finished_ = job_->done.get_future();
     start_on_task_pool([job = job_] {
         try {
+            if (!job->under.empty())
+                draw_open_lines(job->image, job->under, job->under_width);
             draw_open_lines(job->image, job->lines, job->width);
             job->done.set_value();
         } catch (...) {

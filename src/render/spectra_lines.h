@@ -45,7 +45,9 @@ public:
     OpenLinesDrawing &operator=(const OpenLinesDrawing &) = delete;
     ~OpenLinesDrawing(); // waits for a drawing not taken
 
-    void start(QImage image, std::vector<OpenLine> lines, double width);
+    // `under` is drawn first, `under_width` wide (the thin scans below their means).
+    void start(QImage image, std::vector<OpenLine> lines, double width,
+        std::vector<OpenLine> under = {}, double under_width = 0.0);
     bool active() const { return finished_.valid(); }
     // Waits for the drawing and returns its image; passes a failure on.
     QImage take();

@@ -1,5 +1,6 @@
 #include "render/spectra_painter.h"
 
+#include "analysis/aquagram_engine.h"
 #include "model/wamacs.h"
 #include "util/number_format.h"
 #include "util/parallel_tasks.h"
@@ -23,7 +24,9 @@ const QColor MUTED(0x5a, 0x66, 0x75);
 const QColor GRID(0xe3, 0xe8, 0xee);
 const QColor AXIS(0x8b, 0x99, 0xa8);
 const QColor MARKER(0x6b, 0x7a, 0x8c);
-const QColor SNV_SHADE(0x00, 0x70, 0xc0, 22);
+// The SNV range in neutral grey and a hatch: no line colour is grey.
+const QColor SNV_SHADE(0x80, 0x80, 0x80, 20);
+const QColor SNV_HATCH(0x80, 0x80, 0x80, 70);
 constexpr int SPREAD_ALPHA = 46;
 
 double nice_step(double span, int max_count)
@@ -37,6 +40,36 @@ double nice_step(double span, int max_count)
 }
 
 } // namespace
+
+QColor spectra_scan_color(const QColor &color)
+{
+    // A third of the colour over the white canvas: a crowd of scans stays behind its mean.
+    const auto mix = [](int c) { return (c + 2 * 255 + 1) / 3; };
+    return QColor(mix(color.red()), mix(color.green()), mix(color.blue()));
+}
+
+std::pair<const char *, QString> spectra_value_title(SpectraStage stage)
+{
+    switch (stage) {
+    case SpectraStage::Raw:
+        return { "spectra_axis_absorbance", QStringLiteral("Absorbance") };
+    case SpectraStage::Snv:
+        return { "spectra_axis_snv", QStringLiteral("SNV value") };
+    case SpectraStage::Prepared:
+        break;
+    }
+    return { "spectra_axis_value", QStringLiteral("Standardised value") };
+}
+
+std::vector<double> spectra_marker_channels(const Vector &wavelengths)
+{
+    std::vector<double> at;
+    if (wavelengths.size() < 2)
+        return at;
+    for (const WamacsCoordinate &c : CLASSIC_12)
+        at.push_back(wavelengths[nearest_channel(wavelengths, c.target_nm)]);
+    return at;
+}
 
 std::vector<double> spectra_ticks(double low, double high, int max_count)
 {
@@ -72,6 +105,12 @@ std::pair<double, double> spectra_value_range(
             }
         }
     }
+    for (const SpectraChartScan &scan : data.scans)
+        for (Eigen::Index i = 0; i < scan.values.size(); ++i)
+            if (std::isfinite(scan.values[i])) {
+                low = std::min(low, scan.values[i]);
+                high = std::max(high, scan.values[i]);
+            }
     if (!(high >= low))
         return { -1.0, 1.0 };
     if (high - low <= 1e-12)
@@ -115,8 +154,8 @@ bool SpectraScene::drawable() const
     return data->wavelengths.size() >= 2 && p.width() > 0 && p.height() > 0;
 }
 
-std::vector<OpenLine> spectra_open_lines(
-    const SpectraScene &scene, int width, int height, std::vector<QPointF> &points)
+std::vector<OpenLine> spectra_open_lines(const SpectraScene &scene, int width, int height,
+    std::vector<QPointF> &points, std::vector<OpenLine> *scans)
 {
     const SpectraChartData &data = *scene.data;
     const auto [low, high] = scene.range;
@@ -127,25 +166,41 @@ std::vector<OpenLine> spectra_open_lines(
     for (size_t l = 0; l < data.lines.size(); ++l)
         if (scene.line_shown(l) && data.lines[l].values.size() == n)
             shown.push_back(int(l));
-    points.resize(shown.size() * size_t(n));
+    std::vector<int> shown_scans;
+    if (scans)
+        for (size_t k = 0; k < data.scans.size(); ++k)
+            if (scene.line_shown(size_t(data.scans[k].line)) && data.scans[k].values.size() == n)
+                shown_scans.push_back(int(k));
+    const size_t total = shown_scans.size() + shown.size();
+    points.resize(total * size_t(n));
     std::vector<double> xs(static_cast<size_t>(n));
     for (Eigen::Index i = 0; i < n; ++i)
         xs[size_t(i)] = (data.wavelengths[i] - scene.view.low) * sx;
-    std::vector<OpenLine> lines(shown.size());
+    std::vector<OpenLine> all(total);
+    std::vector<QRgb> scan_colors(data.lines.size());
+    for (size_t l = 0; l < data.lines.size(); ++l)
+        scan_colors[l] = qPremultiply(spectra_scan_color(data.lines[l].color).rgb());
     // Each line's points are its own arithmetic, so runs of lines go to every core.
     const int threads = task_threads();
-    const int tasks = int(std::min<size_t>(shown.size(), size_t(threads) * 4));
+    const int tasks = int(std::min<size_t>(total, size_t(threads) * 4));
     run_in_parallel(tasks, [&](int task) {
-        const size_t to = shown.size() * size_t(task + 1) / size_t(tasks);
-        for (size_t s = shown.size() * size_t(task) / size_t(tasks); s < to; ++s) {
-            const SpectraChartLine &line = data.lines[size_t(shown[s])];
+        const size_t to = total * size_t(task + 1) / size_t(tasks);
+        for (size_t s = total * size_t(task) / size_t(tasks); s < to; ++s) {
+            const bool scan = s < shown_scans.size();
+            const Vector &values = scan ? data.scans[size_t(shown_scans[s])].values
+                                        : data.lines[size_t(shown[s - shown_scans.size()])].values;
             QPointF *out = points.data() + s * size_t(n);
             for (Eigen::Index i = 0; i < n; ++i)
-                out[i] = QPointF(xs[size_t(i)], height - (line.values[i] - low) * sy);
-            lines[s] = { out, int(n), qPremultiply(line.color.rgb()) };
+                out[i] = QPointF(xs[size_t(i)], height - (values[i] - low) * sy);
+            const QRgb color = scan
+                ? scan_colors[size_t(data.scans[size_t(shown_scans[s])].line)]
+                : qPremultiply(data.lines[size_t(shown[s - shown_scans.size()])].color.rgb());
+            all[s] = { out, int(n), color };
         }
     });
-    return lines;
+    if (scans)
+        scans->assign(all.begin(), all.begin() + std::ptrdiff_t(shown_scans.size()));
+    return std::vector<OpenLine>(all.begin() + std::ptrdiff_t(shown_scans.size()), all.end());
 }
 
 void paint_spectra_below_lines(QPainter &painter, const SpectraScene &scene)
@@ -162,8 +217,13 @@ void paint_spectra_below_lines(QPainter &painter, const SpectraScene &scene)
     if (data.snv_span) {
         const double left = std::max(plot.left(), scene.x_of(data.snv_span->first));
         const double right = std::min(plot.right(), scene.x_of(data.snv_span->second));
-        if (right > left)
-            painter.fillRect(QRectF(left, plot.top(), right - left, plot.height()), SNV_SHADE);
+        if (right > left) {
+            const QRectF band(left, plot.top(), right - left, plot.height());
+            painter.fillRect(band, SNV_SHADE);
+            QBrush hatch(SNV_HATCH, Qt::BDiagPattern);
+            hatch.setTransform(QTransform::fromScale(s, s));
+            painter.fillRect(band, hatch);
+        }
     }
 
     // Grid and ticks.
@@ -237,10 +297,10 @@ void paint_spectra_below_lines(QPainter &painter, const SpectraScene &scene)
         }
         painter.setBrush(Qt::NoBrush);
     }
-    // The Classic-12 coordinates.
+    // The Classic-12 coordinates, at the channels the aquagram reads.
     painter.setPen(QPen(MARKER, 1, Qt::DashLine));
-    for (const WamacsCoordinate &c : CLASSIC_12) {
-        const double x = scene.x_of(c.target_nm);
+    for (const double nm : spectra_marker_channels(data.wavelengths)) {
+        const double x = scene.x_of(nm);
         if (x >= plot.left() - 0.5 && x <= plot.right() + 0.5)
             painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
     }
@@ -276,8 +336,10 @@ void paint_spectra_above_lines(QPainter &painter, const SpectraScene &scene)
     // Coordinate labels above the plot, turned upright so close neighbours stay readable.
     painter.setPen(MUTED);
     painter.setFont(chart_font(scene.font, 6.5 * s, false));
-    for (const WamacsCoordinate &c : CLASSIC_12) {
-        const double x = scene.x_of(c.target_nm);
+    const std::vector<double> channels = spectra_marker_channels(scene.data->wavelengths);
+    for (size_t k = 0; k < channels.size(); ++k) {
+        const WamacsCoordinate &c = CLASSIC_12[k];
+        const double x = scene.x_of(channels[k]);
         if (x < plot.left() - 0.5 || x > plot.right() + 0.5)
             continue;
         painter.save();
@@ -302,18 +364,32 @@ void paint_spectra_above_lines(QPainter &painter, const SpectraScene &scene)
     painter.rotate(-90);
     painter.drawText(QRectF(-plot.height() / 2, -10 * s, plot.height(), 20 * s),
         Qt::AlignHCenter | Qt::AlignVCenter,
-        scene.texts("spectra_axis_value", QStringLiteral("Standardised value")));
+        [&] {
+            const auto [key, english] = spectra_value_title(scene.data->stage);
+            return scene.texts(key, english);
+        }());
     painter.restore();
 }
 
 QString spectra_hover_detail(const SpectraScene &scene, const SpectraHover &hover)
 {
+    if (hover.marker >= 0) {
+        QString text = scene.texts("spectra_marker_detail",
+            QStringLiteral("{target} nm target \u00b7 {measured} nm measured"));
+        text.replace(QLatin1String("{target}"),
+            format_general(CLASSIC_12[size_t(hover.marker)].target_nm, 6));
+        text.replace(QLatin1String("{measured}"),
+            format_general(scene.data->wavelengths[hover.index], 6));
+        return text;
+    }
+    const Vector &values = hover.scan >= 0 ? scene.data->scans[size_t(hover.scan)].values
+                                           : scene.data->lines[size_t(hover.line)].values;
     QString text
         = scene.texts("spectra_hover_detail", QStringLiteral("{wavelength} nm \u00b7 y={value}"));
     text.replace(QLatin1String("{wavelength}"),
         format_general(scene.data->wavelengths[hover.index], 6));
     text.replace(QLatin1String("{value}"),
-        format_general(scene.data->lines[size_t(hover.line)].values[hover.index], 3));
+        format_general(values[hover.index], 3));
     return text;
 }
 
@@ -321,34 +397,50 @@ void paint_spectra_hover_card(QPainter &painter, const SpectraScene &scene,
     const SpectraHover &hover, QPaintDevice *device, const QRectF &bounds)
 {
     const SpectraChartData &data = *scene.data;
-    if (size_t(hover.line) >= data.lines.size())
+    if (size_t(hover.line) >= data.lines.size()
+        || (hover.scan >= 0 && size_t(hover.scan) >= data.scans.size()))
         return;
     const double s = scene.scale();
     const SpectraChartLine &line = data.lines[size_t(hover.line)];
-    const QPointF anchor(scene.x_of(data.wavelengths[hover.index]), scene.y_of(line.values[hover.index]));
+    // A marker's card names its coordinate (and what it stands for); a scan's, the scan.
+    QString title = line.name;
+    QColor dot = line.color;
+    QPointF anchor;
+    if (hover.marker >= 0) {
+        const WamacsCoordinate &c = CLASSIC_12[size_t(hover.marker)];
+        title = QStringLiteral("%1 nm \u00b7 %2").arg(c.target_nm).arg(QString::fromUtf16(c.assignment));
+        dot = MARKER;
+        anchor = QPointF(scene.x_of(data.wavelengths[hover.index]), scene.plot().top());
+    } else {
+        const Vector &values
+            = hover.scan >= 0 ? data.scans[size_t(hover.scan)].values : line.values;
+        if (hover.scan >= 0)
+            title = data.scans[size_t(hover.scan)].name;
+        anchor = QPointF(scene.x_of(data.wavelengths[hover.index]), scene.y_of(values[hover.index]));
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(CANVAS, 1.5));
-    painter.setBrush(line.color);
+    painter.setBrush(dot);
     painter.drawEllipse(anchor, 4.0 * s, 4.0 * s);
 
     const QFont name_font = chart_font(scene.font, 9 * s, true);
     const QFont detail_font = chart_font(scene.font, 7 * s, false);
     const QString detail = spectra_hover_detail(scene, hover);
     const QFontMetricsF name_metrics(name_font, device);
-    const QSizeF size = chart_hover_card_size(name_metrics.horizontalAdvance(line.name),
+    const QSizeF size = chart_hover_card_size(name_metrics.horizontalAdvance(title),
         QFontMetricsF(detail_font, device).horizontalAdvance(detail), scene.font_scale);
     const QRectF card = chart_hover_card_rect(anchor, size, bounds);
     painter.setPen(QPen(AXIS, 1));
     painter.setBrush(QColor(255, 255, 255, 245));
     painter.drawRoundedRect(card, 8 * s, 8 * s);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(line.color);
+    painter.setBrush(dot);
     painter.drawEllipse(QPointF(card.left() + 15 * s, card.top() + 15 * s), 4 * s, 4 * s);
     painter.setPen(TEXT);
     painter.setFont(name_font);
     const QRectF name_rect(card.left() + 25 * s, card.top() + 5 * s, card.width() - 33 * s, 20 * s);
     painter.drawText(name_rect, Qt::AlignLeft | Qt::AlignVCenter,
-        name_metrics.elidedText(line.name, Qt::ElideRight, name_rect.width()));
+        name_metrics.elidedText(title, Qt::ElideRight, name_rect.width()));
     painter.setPen(MUTED);
     painter.setFont(detail_font);
     painter.drawText(QRectF(card.left() + 11 * s, card.top() + 25 * s, card.width() - 22 * s, 16 * s),

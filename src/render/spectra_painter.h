@@ -5,6 +5,7 @@
 // the ±1 SD band of their scans. The lines themselves are drawn apart (spectra_lines), so that
 // they can be drawn while the rest is painted; the painter lays them in between.
 
+#include "analysis/spectra.h"
 #include "model/spectral_data.h"
 #include "render/chart_common.h"
 #include "render/spectra_lines.h"
@@ -34,12 +35,29 @@ struct SpectraChartLine
     Vector upper;
 };
 
+// One scan behind a line, drawn thin in a light tint of its line's colour below the lines.
+struct SpectraChartScan
+{
+    QString name;
+    int line = 0;
+    Vector values; // one per wavelength
+};
+
 struct SpectraChartData
 {
     Vector wavelengths; // strictly increasing
     std::vector<SpectraChartLine> lines;
     std::optional<std::pair<double, double>> snv_span; // nm
+    std::vector<SpectraChartScan> scans; // those on show
+    SpectraStage stage = SpectraStage::Prepared; // names the value axis
 };
+
+// The colour of a scan of a line in `color`: the same hue, lighter, opaque.
+QColor spectra_scan_color(const QColor &color);
+// The value axis title's key and English text at a stage.
+std::pair<const char *, QString> spectra_value_title(SpectraStage stage);
+// The wavelength of the channel the aquagram reads for each Classic-12 coordinate in the grid.
+std::vector<double> spectra_marker_channels(const Vector &wavelengths);
 
 // The wavelength range shown: within the grid, at least a few grid steps wide.
 struct SpectraView
@@ -49,10 +67,14 @@ struct SpectraView
     friend bool operator==(const SpectraView &, const SpectraView &) = default;
 };
 
+// What the pointer is nearest: a line, or one of its scans (`scan` ≥ 0, `line` its line), or a
+// coordinate marker (`marker` ≥ 0, its Classic-12 position; `index` its channel).
 struct SpectraHover
 {
     int line = 0;
     int index = 0; // wavelength index
+    int scan = -1;
+    int marker = -1;
     friend bool operator==(const SpectraHover &, const SpectraHover &) = default;
 };
 
@@ -88,11 +110,12 @@ struct SpectraScene
     bool drawable() const;
 };
 
-// The visible lines' points in the device pixels of a `width` × `height` image of the plot,
+// The visible lines' scans, then the lines; their points in the device pixels of a `width` × `height` image of the plot,
 // stored line after line in `points` (kept by the caller between drawings; the lines point
 // into it).
-std::vector<OpenLine> spectra_open_lines(
-    const SpectraScene &scene, int width, int height, std::vector<QPointF> &points);
+// `scans` receives the scans' lines (drawn thinner, first); the result holds the lines'.
+std::vector<OpenLine> spectra_open_lines(const SpectraScene &scene, int width, int height,
+    std::vector<QPointF> &points, std::vector<OpenLine> *scans = nullptr);
 
 // The canvas and what lies below the lines: SNV shade, grid, ticks, spread bands, markers.
 void paint_spectra_below_lines(QPainter &painter, const SpectraScene &scene);
@@ -105,7 +128,7 @@ void paint_spectra_lines(QPainter &painter, const SpectraScene &scene, const QIm
 // What lies over the lines: coordinate labels, axes and their titles.
 void paint_spectra_above_lines(QPainter &painter, const SpectraScene &scene);
 
-// "1450.5 nm · y=0.123"
+// "1450.5 nm · y=0.123"; for a marker "1364 nm target · 1363.2 nm measured"
 QString spectra_hover_detail(const SpectraScene &scene, const SpectraHover &hover);
 
 // The hover card of `hover`, its texts measured for `device`, kept within `bounds`.

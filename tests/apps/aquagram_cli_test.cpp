@@ -334,6 +334,14 @@ TEST(AquagramCli, CommandLineMistakesAreUsageErrors)
         {csv, QStringLiteral("--spectra"), QStringLiteral("/tmp/spectra.txt")},
         {csv, QStringLiteral("-o"), QStringLiteral("/tmp/same.csv"), QStringLiteral("--spectra"),
             QStringLiteral("/tmp/same.csv")},
+        {csv, QStringLiteral("--spectra"), QStringLiteral("/tmp/s.csv"),
+            QStringLiteral("--spectra-stage"), QStringLiteral("absorbance")},
+        {csv, QStringLiteral("--spectra-stage"), QStringLiteral("raw")},
+        {csv, QStringLiteral("--spectra-scans"), QStringLiteral("/tmp/scans.txt")},
+        {csv, QStringLiteral("--spectra"), QStringLiteral("/tmp/s.csv"),
+            QStringLiteral("--spectra-scans"), QStringLiteral("/tmp/s.csv")},
+        {csv, QStringLiteral("--intervals"), QStringLiteral("--spectra"), QStringLiteral("/tmp/s.csv"),
+            QStringLiteral("--spectra-stage=snv")},
     };
     for (const QStringList &args : cases) {
         SCOPED_TRACE(args.join(u' ').toStdString());

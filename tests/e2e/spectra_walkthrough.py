@@ -5,7 +5,8 @@ Starts norvessa-preview with the first bundled demonstration workbook, selects e
 continues, plots every prepared row, and on the results page presses "View prepared spectra".
 In the "Prepared spectra" dialog it finds the chart, the spread switch (off) and the export
 buttons, exports CSV through the real save dialog and compares the file byte for byte with
-what `norvessa-aquagram --spectra` writes for the same input and lines. Then it switches the
+what `norvessa-aquagram --spectra` writes for the same input and lines; then switches the stage
+to Raw, exports again and compares with `--spectra-stage raw`. Then it switches the
 theme through the settings dialog (Dark, Aqua, Light) and the language to Japanese on the rail,
 with the dialog open, and checks that the dialog follows. With NORVESSA_WALK_SHOTS set to a
 folder, screenshots of the screen are written there at each step.
@@ -23,7 +24,8 @@ from results_steps import answer_save_dialog, demo_1_path, showing
 
 DIALOG_TITLE = "Prepared spectra"
 DIALOG_TITLE_JA = "前処理済みスペクトル"
-CHART_TOOLTIP = "Use the mouse wheel to zoom the wavelength axis. Drag to pan."
+CHART_NAME = "Spectra chart"
+WHEEL_HINT = "Use the mouse wheel to zoom the wavelength axis. Drag to pan."
 
 
 def walk(session, tree):
@@ -85,9 +87,11 @@ def walk(session, tree):
     spread = showing(tree, dialog, "Show spread of scans")
     check(tree.role(spread) == "check box" and not tree.has(spread, "CHECKED"),
           "the spread switch is a check box, off")
-    chart = [n for n in tree.walk(dialog) if n.get_description() == CHART_TOOLTIP
-             and tree.has(n, "SHOWING")]
-    check(len(chart) == 1, "the chart is on show with its tooltip")
+    chart = [n for n in tree.named(dialog, CHART_NAME) if tree.has(n, "SHOWING")]
+    check(len(chart) == 1 and not chart[0].get_description(),
+          "the chart is on show by its name, without a tooltip over the plot")
+    check(any(WHEEL_HINT in n.get_name() for n in tree.walk(dialog) if tree.role(n) == "label"),
+          "the dialog's note gives the mouse-wheel hint")
     shot("spectra_dialog")
     # The pointer over the plot: the nearest line's card is painted beside it, and nothing else
     # of the chart changes.
@@ -105,26 +109,46 @@ def walk(session, tree):
     tree.press(spread)
     wait_for("the spread hidden", lambda: not tree.has(spread, "CHECKED"))
 
-    # CSV through the real save dialog, against the batch command's table of the same lines.
     folder = session.path("spectra_exports")
     os.makedirs(folder, exist_ok=True)
-    exported = os.path.join(folder, "walk.csv")
-    tree.press(showing(tree, dialog, "Export CSV"))
-    answer_save_dialog(tree, "Export CSV", exported, alive)
-    wait_for("the exported table", lambda: os.path.exists(exported))
-    batch = os.path.join(folder, "batch.csv")
-    result = subprocess.run([os.path.join(os.path.dirname(program), "norvessa-aquagram"),
-                             "--spectra", batch, demo_1_path(program)], capture_output=True,
-                            text=True, timeout=60,
-                            env={**os.environ, "QT_QPA_PLATFORM": "offscreen"})
-    check(result.returncode == 0 and result.stdout == "",
-          f"the batch command wrote its spectra table ({result.stderr.strip()})")
-    with open(exported, "rb") as window_file, open(batch, "rb") as batch_file:
-        window_bytes, batch_bytes = window_file.read(), batch_file.read()
+
+    def export_and_compare(name, stage_args):
+        """The dialog's CSV through the real save dialog, and the batch command's table of the
+        same lines; both as bytes."""
+        exported = os.path.join(folder, f"{name}.csv")
+        tree.press(showing(tree, dialog, "Export CSV"))
+        answer_save_dialog(tree, "Export CSV", exported, alive)
+        wait_for(f"the exported table {name}.csv", lambda: os.path.exists(exported))
+        batch = os.path.join(folder, f"batch_{name}.csv")
+        result = subprocess.run([os.path.join(os.path.dirname(program), "norvessa-aquagram"),
+                                 "--spectra", batch, *stage_args, demo_1_path(program)],
+                                capture_output=True, text=True, timeout=60,
+                                env={**os.environ, "QT_QPA_PLATFORM": "offscreen"})
+        check(result.returncode == 0 and result.stdout == "",
+              f"the batch command wrote its spectra table ({result.stderr.strip()})")
+        with open(exported, "rb") as window_file, open(batch, "rb") as batch_file:
+            return window_file.read(), batch_file.read()
+
+    window_bytes, batch_bytes = export_and_compare("walk", [])
     check(window_bytes.startswith("Wavelength (nm),".encode()) and window_bytes.endswith(b"\r\n"),
           "the exported table begins with 'Wavelength (nm)' and ends its records with CRLF")
     check(window_bytes == batch_bytes,
           f"the window's CSV equals the batch command's byte for byte ({len(batch_bytes)} bytes)")
+    check(showing(tree, dialog, "Saved walk.csv") is not None, "the dialog says 'Saved walk.csv'")
+
+    # At the Raw stage: the same table as the batch command's --spectra-stage raw.
+    raw = showing(tree, dialog, "Raw")
+    tree.press(raw)
+    wait_for("the Raw stage chosen", lambda: tree.has(raw, "CHECKED"))
+    shot("spectra_dialog_raw")
+    window_bytes, batch_bytes = export_and_compare("walk_raw", ["--spectra-stage", "raw"])
+    check(window_bytes.split(b"\r\n")[0].endswith(b" raw"),
+          "the raw table's columns are labelled '... raw'")
+    check(window_bytes == batch_bytes,
+          f"the window's raw CSV equals the batch command's byte for byte ({len(batch_bytes)} bytes)")
+    prepared = showing(tree, dialog, "Prepared")
+    tree.press(prepared)
+    wait_for("the Prepared stage chosen", lambda: tree.has(prepared, "CHECKED"))
 
     # The dialog stays open and follows the theme and the language.
     for theme in ("Dark", "Aqua", "Light"):

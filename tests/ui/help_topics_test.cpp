@@ -40,6 +40,7 @@ const TopicCase TOPICS[] = {
         "user-guide/#reading-the-aquagram" },
     { "results", "Classic-12 result table", "Classic-12 結果表", "user-guide/#overall-mean-table" },
     { "intervals", "Confidence intervals", "信頼区間", "user-guide/#confidence-intervals" },
+    { "spectra", "Prepared spectra", "前処理済みスペクトル", "user-guide/#prepared-spectra" },
     { "exports", "Export results", "結果を出力", "tutorial/#export" },
 };
 

@@ -74,17 +74,31 @@ TEST_F(SpectraChartTest, ShadesTheSnvRangeAndMarksTheCoordinates)
     const QImage image = chart.picture(1.0);
     const double y = chart.y_of(0.0) - 7; // clear of the grid line at 0
     EXPECT_EQ(pixel(image, chart.x_of(1333.0), y), QColor(Qt::white));
-    const QColor shaded = pixel(image, chart.x_of(1445.0), y);
-    EXPECT_NE(shaded, QColor(Qt::white));
-    EXPECT_GT(shaded.blue(), shaded.red());
-    // A dashed marker at 1342 nm: some of its pixels along the plot are dark.
-    int dark = 0;
+    // The SNV range is a neutral grey hatch, never a line's colour: over a stretch of it some
+    // pixels are darker than others, and every one is grey.
+    int shaded = 0, hatched = 0;
+    for (double nm = 1441.0; nm < 1449.0; nm += 0.25) {
+        const QColor c = pixel(image, chart.x_of(nm), y);
+        EXPECT_TRUE(c.red() == c.green() && c.green() == c.blue()) << nm;
+        shaded += c != QColor(Qt::white) ? 1 : 0;
+        hatched += c.lightness() < 235 ? 1 : 0;
+    }
+    EXPECT_GT(shaded, 20);
+    EXPECT_GT(hatched, 0);
+    EXPECT_LT(hatched, shaded);
+    // The dashed marker of 1342 nm stands at the channel read for it (1340 nm on this 5 nm
+    // grid): some of its pixels along the plot are dark, and none at 1342 nm itself.
     const QRectF plot = chart.plot_rect();
-    const int mx = int(chart.x_of(1342.0));
-    for (int yy = int(plot.top()) + 2; yy < int(plot.bottom()) - 2; ++yy)
-        dark += image.pixelColor(mx, yy).lightness() < 200 ? 1 : 0;
-    EXPECT_GT(dark, int(plot.height() / 5));
-    EXPECT_LT(dark, int(plot.height() * 0.9));
+    const auto dark_along = [&](double nm) {
+        int dark = 0;
+        const int mx = int(chart.x_of(nm));
+        for (int yy = int(plot.top()) + 2; yy < int(plot.bottom()) - 2; ++yy)
+            dark += image.pixelColor(mx, yy).lightness() < 200 ? 1 : 0;
+        return dark;
+    };
+    EXPECT_GT(dark_along(1340.0), int(plot.height() / 5));
+    EXPECT_LT(dark_along(1340.0), int(plot.height() * 0.9));
+    EXPECT_LT(dark_along(1342.0), 6); // the lines cross it, nothing else
 }
 
 TEST_F(SpectraChartTest, HoverNamesTheNearestShownLine)

@@ -6,6 +6,7 @@
 #include "config/settings.h"
 #include "dialogs/spectra_dialog.h"
 #include "qt_printers.h"
+#include "save_dialog_answer.h"
 #include "report/spectra_table.h"
 #include "window/window_stylesheet.h"
 
@@ -17,37 +18,16 @@
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QSet>
 #include <QTimer>
 
 using namespace norvessa;
 using namespace norvessa::results_test;
 using Access = ResultsPageTestAccess;
+using norvessa::test::answer_next_save_dialog;
+using norvessa::test::file_bytes;
 
 namespace {
-
-// Types `path` into the next save dialog and accepts it, from inside its own event loop.
-void answer_next_save_dialog(const QString &path, QString *title)
-{
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [path, title, poll] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog) {
-            QTimer::singleShot(10, *poll);
-            return;
-        }
-        *title = dialog->windowTitle();
-        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
-        static_cast<QDialog *>(dialog)->accept();
-        *poll = nullptr; // ends the cycle of the shared function holding itself
-    };
-    QTimer::singleShot(10, *poll);
-}
-
-QByteArray file_bytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 TEST(SpectraDialog, FollowsTheResultsTheLegendAndANewInput)
 {
@@ -232,9 +212,21 @@ TEST(SpectraDialog, PngExportIsTheChartAtItsCurrentView)
     EXPECT_EQ(title, QStringLiteral("Export PNG"));
     QImage saved(chosen);
     ASSERT_FALSE(saved.isNull());
-    EXPECT_EQ(saved.size(), chart->size() * chart->devicePixelRatioF());
-    EXPECT_EQ(saved.convertToFormat(QImage::Format_ARGB32),
-        chart->picture(chart->devicePixelRatioF()).convertToFormat(QImage::Format_ARGB32));
+    // The chart at its view on top, then the legend and the line naming the file and range.
+    const qreal ratio = chart->devicePixelRatioF();
+    const QImage top = chart->picture(ratio).convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(saved.width(), top.width());
+    ASSERT_GT(saved.height(), top.height() + 20);
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_ARGB32).copy(0, 0, top.width(), top.height()), top);
+    const QImage below = saved.copy(0, top.height(), saved.width(), saved.height() - top.height())
+                             .convertToFormat(QImage::Format_ARGB32);
+    QSet<QRgb> colours;
+    for (int y = 0; y < below.height(); ++y)
+        for (int x = 0; x < below.width(); ++x)
+            colours.insert(below.pixel(x, y));
+    EXPECT_TRUE(colours.contains(QColor(0x00, 0x70, 0xc0).rgb())) << "the first line's legend entry";
+    EXPECT_EQ(w->spectra_dialog->status->text(), QStringLiteral("Saved chart.png"));
+    EXPECT_TRUE(w->spectra_dialog->status->isVisible());
     w->spectra_dialog->reset_button->click();
     EXPECT_EQ(chart->view(), chart->full_view());
     EXPECT_FALSE(w->spectra_dialog->reset_button->isEnabled());

@@ -63,6 +63,17 @@ void SpectraChart::set_data(SpectraChartData data)
     Q_EMIT view_changed();
 }
 
+void SpectraChart::replace_data(SpectraChartData data)
+{
+    if (data.lines.size() != data_.lines.size() || data.wavelengths.size() != data_.wavelengths.size()) {
+        set_data(std::move(data));
+        return;
+    }
+    data_ = std::move(data);
+    hover_.reset();
+    invalidate();
+}
+
 void SpectraChart::clear()
 {
     set_data({});
@@ -121,8 +132,8 @@ void SpectraChart::set_font_scale(int percent)
 void SpectraChart::set_text_lookup(ChartTextLookup texts)
 {
     texts_ = texts ? std::move(texts) : ChartTextLookup(english_chart_text);
-    setToolTip(texts_("spectra_chart_tooltip",
-        QStringLiteral("Use the mouse wheel to zoom the wavelength axis. Drag to pan.")));
+    // The wheel hint is the dialog's note: a tool tip would cover the hover card.
+    setAccessibleName(texts_("spectra_chart_accessible", QStringLiteral("Spectra chart")));
     invalidate();
 }
 
@@ -200,7 +211,8 @@ double SpectraChart::y_of(double value) const
 std::optional<SpectraHover> SpectraChart::hover_at(const QPointF &pos) const
 {
     const Vector &w = data_.wavelengths;
-    if (data_.lines.empty() || w.size() < 2 || !plot_rect().contains(pos))
+    const QRectF area = plot_rect().adjusted(0, -std::round(40 * std::max(1.0, font_scale_ / 100.0)), 0, 0);
+    if (data_.lines.empty() || w.size() < 2 || !area.contains(pos))
         return std::nullopt;
     const double nm = wavelength_at(pos.x());
     const double *begin = w.data();
@@ -209,21 +221,44 @@ std::optional<SpectraHover> SpectraChart::hover_at(const QPointF &pos) const
     int index = int(std::min<std::ptrdiff_t>(at - begin, w.size() - 1));
     if (index > 0 && std::abs(w[index - 1] - nm) <= std::abs(w[index] - nm))
         --index;
+    const QRectF plot = plot_rect();
+    // A coordinate marker: its label above the plot, or its dashed line where no line is near.
+    const std::vector<double> channels = spectra_marker_channels(w);
+    std::optional<SpectraHover> marker;
+    double marker_distance = std::numeric_limits<double>::infinity();
+    for (size_t k = 0; k < channels.size(); ++k) {
+        const double distance = std::abs(x_of(channels[k]) - pos.x());
+        if (distance < marker_distance) {
+            marker_distance = distance;
+            const double *found = std::lower_bound(begin, end, channels[k]);
+            marker = SpectraHover { 0, int(found - begin), -1, int(k) };
+        }
+    }
+    if (pos.y() < plot.top())
+        return marker && marker_distance <= 6.0 ? marker : std::nullopt;
     std::optional<SpectraHover> best;
     double best_distance = std::numeric_limits<double>::infinity();
     const auto [low, high] = value_range();
-    const QRectF plot = plot_rect();
-    for (size_t line = 0; line < data_.lines.size(); ++line) {
-        if (!visible_[line])
-            continue;
-        const double v = data_.lines[line].values[index];
+    const auto consider = [&](const Vector &values, int line, int scan) {
+        const double v = values[index];
         const double y = plot.bottom() - (v - low) / (high - low) * plot.height();
         const double distance = std::abs(y - pos.y());
         if (std::isfinite(distance) && distance < best_distance) {
             best_distance = distance;
-            best = SpectraHover { int(line), index };
+            best = SpectraHover { line, index, scan, -1 };
         }
+    };
+    for (size_t line = 0; line < data_.lines.size(); ++line)
+        if (visible_[line])
+            consider(data_.lines[line].values, int(line), -1);
+    // A scan only when it is nearer than every line: the means stay easy to reach.
+    for (size_t k = 0; k < data_.scans.size(); ++k) {
+        const SpectraChartScan &scan = data_.scans[k];
+        if (is_line_visible(scan.line) && scan.values.size() == w.size())
+            consider(scan.values, scan.line, int(k));
     }
+    if (marker && marker_distance <= 3.0 && !(best_distance <= 8.0))
+        return marker;
     return best;
 }
 
@@ -277,8 +312,10 @@ void SpectraChart::start_lines(qreal ratio, const QRectF &plot) const
     image.setDevicePixelRatio(1.0);
     image.fill(Qt::transparent);
 
-    std::vector<OpenLine> lines = spectra_open_lines(scene(), width, height, line_points_);
-    drawing_.start(std::move(image), std::move(lines), LINE_WIDTH * ratio);
+    std::vector<OpenLine> scans;
+    std::vector<OpenLine> lines = spectra_open_lines(scene(), width, height, line_points_, &scans);
+    drawing_.start(std::move(image), std::move(lines), LINE_WIDTH * ratio, std::move(scans),
+        SCAN_WIDTH * ratio);
     drawing_for_ = { ratio, plot, view_ };
 }
 

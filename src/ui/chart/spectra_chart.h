@@ -31,6 +31,7 @@ class SpectraChart : public QWidget
     Q_OBJECT
 public:
     static constexpr double LINE_WIDTH = 1.5;
+    static constexpr double SCAN_WIDTH = 0.75;
     static constexpr double ZOOM_STEP = 1.25; // per wheel notch
     // The lines are drawn anew this long after the last wheel step or drag move; meanwhile the
     // last drawing is stretched to the view.
@@ -39,6 +40,8 @@ public:
     explicit SpectraChart(QWidget *parent = nullptr);
 
     void set_data(SpectraChartData data);
+    // The same lines at another stage, or with other scans: the view and the hidden lines stay.
+    void replace_data(SpectraChartData data);
     void clear();
     bool is_empty() const { return data_.lines.empty(); }
     const SpectraChartData &data() const { return data_; }
@@ -71,7 +74,7 @@ public:
     double y_of(double value) const;
     std::pair<double, double> value_range() const; // low, high
     std::optional<SpectraHover> hover_at(const QPointF &pos) const;
-    // "Stone1", "1450.5 nm · y=0.123"
+    // "1450.5 nm · y=0.123" (the card's title is the line's, scan's or coordinate's name)
     QString hover_detail(const SpectraHover &hover) const;
 
     // The whole chart as it stands (current view, lines drawn for it), without a hover card.

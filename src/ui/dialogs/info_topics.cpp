@@ -128,6 +128,32 @@ constexpr TopicText TOPICS[] = {
         "スキャンが 1 つの群と、その群から作った線には信頼区間がありません (「n = 1: 信頼区間なし」)。"
         "派生した行で信頼区間が 0 を含まない座標は、塗りつぶした点で示されます。反復回数 (100〜100,000、"
         "既定 1,000)、水準 (80〜99.9 %、既定 95 %)、シード (既定 1) は設定の「統計」で変更できます。" },
+    { "spectra", "user-guide/#prepared-spectra", "Prepared spectra",
+        "\"View spectra\" shows every plotted line over the whole wavelength grid. Raw is each "
+        "prepared group's mean absorbance of its usable scans as read; SNV is the same after SNV "
+        "over the chosen range alone; Prepared is the values after the whole recipe, as the "
+        "Aquagram® reads them. A derived row is built at each stage from its operands by its own "
+        "formula.\n\n"
+        "\"Show spread of scans\" draws ±1 SD of a prepared group's scans around its mean: the "
+        "sample standard deviation, with divisor n − 1 for n scans. Groups of one scan and "
+        "derived rows have no spread. \"Show scans\" draws every usable scan thinly in its "
+        "group's colour; scans that SNV cannot use are named in the dialog's note.\n\n"
+        "The dashed markers stand at the channels the Aquagram® reads, labelled with their "
+        "target wavelengths. The CSV export holds the lines at the shown stage, with an SD "
+        "column per group while the spread is shown; norvessa-aquagram --spectra with "
+        "--spectra-stage writes the same table.",
+        "前処理済みスペクトル",
+        "「スペクトルを表示」では、プロットした各線を波長範囲全体で表示します。生データは、各前処理済み"
+        "サンプル群の使用可能なスキャンの平均吸光度 (読み込んだまま)、SNV 後は選択した範囲での SNV "
+        "だけを適用した同じ平均、前処理後はレシピ全体を適用した値で、Aquagram® が読む値です。派生した"
+        "行は、各段階で元の行からそれぞれの式で作ります。\n\n"
+        "「スキャンのばらつきを表示」は、前処理済みサンプル群のスキャンの ±1 SD を平均の周りに描きます。"
+        "n 個のスキャンの標本標準偏差で、除数は n − 1 です。スキャンが 1 つの群と派生した行には"
+        "ばらつきがありません。「スキャンを表示」は、使用可能なすべてのスキャンを群の色で細く描きます。"
+        "SNV で使えないスキャンはダイアログの説明に示されます。\n\n"
+        "破線の目印は Aquagram® が読む測定チャンネルに立ち、基準波長で示されます。CSV 出力には表示中の"
+        "段階の線が入り、ばらつきの表示中は群ごとの SD 列も入ります。norvessa-aquagram --spectra と "
+        "--spectra-stage でも同じ表を書き出せます。" },
     { "exports", "tutorial/#export", "Export results",
         "The only exports are XLSX, CSV, PNG and JPG. They are available once a result has been "
         "generated, for a table or for the displayed Aquagram®.\n\n"

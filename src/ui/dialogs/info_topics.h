@@ -28,7 +28,7 @@ struct DemoInfoTopic
 inline const QStringList DEMO_INFO_TOPIC_KEYS
     = { QStringLiteral("introduction"), QStringLiteral("input"), QStringLiteral("recipe"),
           QStringLiteral("aquagram"), QStringLiteral("results"), QStringLiteral("intervals"),
-          QStringLiteral("exports") };
+          QStringLiteral("spectra"), QStringLiteral("exports") };
 
 // The English topic; for "Japanese" the same topic with the Japanese title and body (key and
 // help path unchanged). An unknown key gives a topic with that key and empty texts.

@@ -220,6 +220,7 @@ const std::vector<MessageTranslation> SENTENCES = {
     { "A workbook needs at least one sheet.", "ブックには少なくとも 1 つのシートが必要です。" },
     { "The intervals do not match the result.", "信頼区間が結果と一致しません。" },
     { "The intervals do not match the spectra.", "信頼区間がスペクトルと一致しません。" },
+    { "The spread does not match the spectra.", "ばらつきがスペクトルと一致しません。" },
     { "Interval channels do not match the wavelength grid.",
         "信頼区間のチャンネルが波長の格子と一致しません。" },
 

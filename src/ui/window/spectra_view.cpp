@@ -6,13 +6,16 @@
 #include "dialogs/spectra_dialog.h"
 #include "report/palette.h"
 #include "report/spectra_table.h"
+#include "io/atomic_write.h"
 #include "util/error.h"
 #include "window/interval_job.h"
 #include "window/pages/results_page.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLabel>
+#include <QToolButton>
 
 namespace norvessa {
 
@@ -20,8 +23,9 @@ void DemoWindow::build_spectra_dialog()
 {
     spectra_dialog = new SpectraDialog(this);
     spectra_dialog->set_font_scale(font_scale_);
+    spectra_dialog->add_heading_widget(info_button(QStringLiteral("spectra")));
     connect(spectra_dialog, &SpectraDialog::export_requested, this,
-        [this](const QString &extension) { export_spectra(extension); });
+        [this](const QString &kind) { export_spectra(kind); });
     spectra_job_ = new IntervalJob(this);
     connect(spectra_dialog, &SpectraDialog::intervals_toggled, this, [this](bool shown) {
         if (shown && !spectra_intervals_)
@@ -52,7 +56,9 @@ void DemoWindow::start_spectra_intervals()
 
 const IntervalResult *DemoWindow::spectra_intervals_for_export()
 {
-    if (!spectra_dialog->intervals_check->isChecked())
+    // The intervals are of prepared values: the other stages export without them.
+    if (!spectra_dialog->intervals_check->isChecked()
+        || spectra_dialog->stage() != SpectraStage::Prepared)
         return nullptr;
     if (!spectra_intervals_ && data_ && recipe_ && !plotted_rows_.empty()) {
         // Still being worked out: the export waits for it here.
@@ -98,21 +104,22 @@ void DemoWindow::show_spectra_lines(const std::vector<PreviewProcessedRow> &rows
             // A range the grid cannot hold shades nothing; the rows were prepared all the same.
         }
     }
-    // The spread runs the recipe once more, so only when the band is first asked for; a new
-    // input empties the dialog before data_ changes under this.
-    SpectraDialog::SpreadSource spread;
+    // Other stages, the spread and the scans run the recipe once more, so only when first
+    // asked for; a new input empties the dialog before data_ changes under this.
+    SpectraDialog::StageSource source;
     if (recipe_) {
-        spread = [this, recipe = *recipe_, range, rows]() {
+        source = [this, recipe = *recipe_, range, rows](SpectraStage stage, bool scans) {
             if (!data_)
-                return std::vector<Vector>();
+                return StagedSpectra();
             try {
-                return prepared_scan_spread(*data_, recipe, range, rows);
+                return staged_spectra(*data_, recipe, range, rows, stage, scans);
             } catch (const std::exception &error) {
                 throw Error(display_error(error));
             }
         };
     }
-    spectra_dialog->show_lines(std::move(chart), std::move(spread));
+    spectra_dialog->show_lines(std::move(chart), std::move(source),
+        data_->t_meta.source_name.value_or(QString()));
     // New lines, new bands: the old ones are of other rows.
     spectra_job_->cancel();
     spectra_intervals_.reset();
@@ -151,25 +158,27 @@ void DemoWindow::apply_spectra_view_font_scale()
         spectra_dialog->set_font_scale(font_scale_);
 }
 
-void DemoWindow::export_spectra(const QString &extension)
+void DemoWindow::export_spectra(const QString &kind)
 {
     if (!spectra_dialog->has_lines())
         return;
-    const QString path = choose_export_path(extension, QStringLiteral("Norvessa_Preview_spectra.") + extension);
+    const bool scans = kind == u"scans";
+    const QString extension = scans ? QStringLiteral("csv") : kind;
+    const QString path = choose_export_path(extension,
+        scans ? QStringLiteral("Norvessa_Preview_scans.csv")
+              : QStringLiteral("Norvessa_Preview_spectra.") + extension);
     if (path.isEmpty())
         return;
     try {
-        const SpectraChartData &shown = spectra_dialog->chart->data();
-        if (extension == u"csv") {
-            std::vector<PreviewProcessedRow> lines;
-            lines.reserve(shown.lines.size());
-            for (const SpectraChartLine &line : shown.lines)
-                lines.push_back({ line.name, line.values, {}, {}, {} });
-            write_spectra_csv(shown.wavelengths, lines, path, spectra_intervals_for_export());
-            return;
-        }
-        save_picture(spectra_dialog->chart->picture(spectra_dialog->chart->devicePixelRatioF()),
-            path, QByteArrayLiteral("PNG"));
+        if (scans)
+            write_file_atomically(path, spectra_dialog->scans_csv_bytes());
+        else if (extension == u"csv")
+            write_file_atomically(path, spectra_dialog->csv_bytes(spectra_intervals_for_export()));
+        else
+            save_picture(spectra_dialog->export_picture(spectra_dialog->chart->devicePixelRatioF()),
+                path, QByteArrayLiteral("PNG"));
+        last_export_folder_ = QFileInfo(path).absolutePath();
+        spectra_dialog->show_saved(path);
     } catch (const std::exception &error) {
         report_export_failure(error);
     }
