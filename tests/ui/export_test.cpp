@@ -432,7 +432,9 @@ TEST_F(Export, ASuccessfulExportSaysSoAndTheNextDialogOpensThere)
     QLabel *status = results_view(*w).export_status_label;
     ASSERT_TRUE(status);
     EXPECT_FALSE(status->isVisible());
-    const QString input_folder = QFileInfo(results_test::demo_path("demo_1")).absolutePath();
+    // The input is a bundled demo: the first dialog opens in the home folder, which has no
+    // documents folder here.
+    const QString input_folder = QDir::homePath();
 
     const struct
     {
@@ -698,4 +700,18 @@ TEST_F(Export, BehindTheFailureBoxTheWindowRefusesAScreenReadersActions)
     w->apply_language(QStringLiteral("English"));
     act(results_view(*w).results_back_button, QAccessibleActionInterface::pressAction());
     EXPECT_TRUE(QTest::qWaitFor([&] { return w->current_page() == DemoWindow::PROCESS; }));
+}
+
+// A bundled demo sits among the program's own files: the first save dialog proposes the user's
+// documents folder, or the home folder where there is none, even where the demo's folder could
+// take a file.
+TEST_F(Export, TheFirstSaveDialogFromABundledDemoOpensInTheUsersDocuments)
+{
+    const QString documents = QDir::homePath() + QStringLiteral("/Documents");
+    ASSERT_FALSE(QFileInfo::exists(documents));
+    EXPECT_EQ(Access::export_folder(*w), QDir::homePath());
+    ASSERT_TRUE(QDir().mkpath(documents));
+    EXPECT_EQ(QFileInfo(Access::export_folder(*w)).canonicalFilePath(),
+        QFileInfo(documents).canonicalFilePath());
+    QDir(documents).removeRecursively();
 }

@@ -5,12 +5,14 @@
 
 #include "io/atomic_write.h"
 #include "report/result_tables.h"
+#include "resources.h"
 #include "util/error.h"
 #include "window/pages/results_page.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QImage>
 #include <QMessageBox>
 #include <QSaveFile>
@@ -90,13 +92,18 @@ QString DemoWindow::export_folder() const
 {
     if (!last_export_folder_.isEmpty())
         return last_export_folder_;
-    // At first beside the input, unless that folder cannot take a file (a bundled demo in a
-    // read-only install); then the home folder.
+    // At first beside the input, unless that folder cannot take a file or is the program's own
+    // (a bundled demo); then the user's documents folder, or the home folder without one.
     if (source_path_) {
         const QFileInfo folder(QFileInfo(*source_path_).absolutePath());
-        if (folder.isDir() && folder.isWritable())
+        const QString demo_folder
+            = QFileInfo(resource_path(QStringLiteral("demo-data"))).canonicalFilePath();
+        if (folder.isDir() && folder.isWritable() && folder.canonicalFilePath() != demo_folder)
             return folder.absoluteFilePath();
     }
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
     return QDir::homePath();
 }
 
