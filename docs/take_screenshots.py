@@ -160,7 +160,7 @@ def workflow(driver):
     driver.at_stage("✓✓●○")
     # A difference row: Sea against the Distilled baseline.
     # Difference rows: Tap, Sea and River against the Distilled baseline.
-    driver.press("Subtract", "check box")
+    driver.press("Subtract", "radio button")
     operands, baseline = driver.lists_beside("Operation"), driver.lists_beside("Baseline group")
     for group in ("Tap", "Sea", "River"):
         driver.click(driver.entry_of(operands[0], group))

@@ -1,16 +1,18 @@
 // What a screen reader calls the parts of the window that hold no text of their own: each is
 // named after the heading a sighted user reads above it, in the language in force.
 #include "dialogs/overall_mean_dialog.h"
+#include "page_views.h"
 #include "results_page_access.h"
 #include "widgets/rail_step_frame.h"
+#include "widgets/segmented_control.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QTest>
-#include <tuple>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace norvessa;
 
@@ -70,5 +72,28 @@ TEST(AccessibleNames, TabNeverStopsOnTheScrollingAreas)
             QTest::keyClick(focus, Qt::Key_Tab);
         }
         EXPECT_EQ(reached_legend, page == DemoWindow::RESULTS);
+    }
+}
+
+// Each choice of the pages is a group named as the label a sighted user reads beside it.
+TEST(AccessibleNames, EveryChoiceOfThePagesIsANamedGroup)
+{
+    DemoWindow w;
+    for (const auto &[language, names] :
+        { std::pair {
+              QStringLiteral("English"), QStringList { "Sort", "View", "SNV range", "Operation" } },
+            std::pair { QStringLiteral("Japanese"),
+                QStringList { "並べ替え", "表示", "SNV 範囲", "操作" } } }) {
+        w.apply_language(language);
+        const SegmentedControl *controls[]
+            = { selection_view(w).sort_control, selection_view(w).view_control,
+                  selection_view(w).snv_range_control, processing_view(w).operation_control };
+        for (int i = 0; i < 4; ++i) {
+            QAccessibleInterface *group = QAccessible::queryAccessibleInterface(
+                const_cast<SegmentedControl *>(controls[i]));
+            ASSERT_TRUE(group);
+            EXPECT_EQ(group->role(), QAccessible::Grouping);
+            EXPECT_EQ(group->text(QAccessible::Name), names[i]);
+        }
     }
 }

@@ -155,6 +155,7 @@ void ProcessingPage::build()
             { OPERATION_SUBTRACT, QStringLiteral("Subtract") },
         },
         ui_.operation_panel);
+    ui_.operation_heading->setBuddy(ui_.operation_control); // names the choice for a screen reader
     right->addWidget(ui_.operation_control, 0, Qt::AlignLeft);
     ui_.operation_note = page_label(QStringLiteral("demoMuted"), ui_.operation_panel, true);
     right->addWidget(ui_.operation_note);
