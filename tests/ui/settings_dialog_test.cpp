@@ -446,6 +446,26 @@ TEST(SettingsDialog, EveryControlDoesThroughItsAccessibleActionWhatAClickDoes)
         EXPECT_EQ(Settings().demo_language(), language);
         EXPECT_EQ(d->language_list()->currentData().toString(), language);
     }
+    // Inside the open pop-up too Toggle commits and closes it; the arrow keys there only move.
+    d->language_list()->showPopup();
+    QAbstractItemView *popup = d->language_list()->view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }));
+    QTest::keyClick(popup, Qt::Key_Down);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(w.language(), EN);
+    QTest::keyClick(popup, Qt::Key_Up);
+    for (const auto &[row, language] : { std::pair { 1, JA }, std::pair { 0, EN } }) {
+        if (!popup->isVisible())
+            d->language_list()->showPopup();
+        QAccessibleInterface *open_entries = QAccessible::queryAccessibleInterface(popup);
+        ASSERT_TRUE(open_entries && open_entries->childCount() == 2);
+        QAccessibleInterface *entry = open_entries->child(row);
+        ASSERT_TRUE(entry && entry->actionInterface());
+        entry->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        EXPECT_EQ(w.language(), language);
+        EXPECT_EQ(d->language_list()->currentData().toString(), language);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !popup->isVisible(); }));
+    }
 
     test::UrlCapture browser;
     act(d->help_button(), QAccessibleActionInterface::pressAction());

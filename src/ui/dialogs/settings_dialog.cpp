@@ -300,15 +300,24 @@ DemoSettingsDialog::DemoSettingsDialog(
             Q_EMIT language_selected(language_list_->itemData(index).toString());
     });
     layout->addWidget(language_list_);
-    // A screen reader chooses an entry by selecting it in the closed list's view, which the
-    // combo box alone would not take up (an open pop-up commits on a click or Enter as ever).
+    // A screen reader chooses an entry by selecting it in the list's view, which the combo box
+    // alone would not take up. In the open pop-up the pointer and the arrow keys select too, but
+    // they move the view's current entry with the selection, and a screen reader's Toggle
+    // selects without moving it: only that commits there (a click or Enter commits as ever).
     connect(language_list_->view()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
         [this] {
-            const QModelIndexList chosen
-                = language_list_->view()->selectionModel()->selectedIndexes();
-            if (chosen.size() == 1 && !language_list_->view()->isVisible()
-                && chosen.front().row() != language_list_->currentIndex())
-                language_list_->setCurrentIndex(chosen.front().row());
+            QAbstractItemView *view = language_list_->view();
+            const QModelIndexList chosen = view->selectionModel()->selectedIndexes();
+            if (chosen.size() != 1)
+                return;
+            const int row = chosen.front().row();
+            if (view->isVisible()) {
+                if (view->currentIndex().row() == row)
+                    return;
+                language_list_->hidePopup();
+            }
+            if (row != language_list_->currentIndex())
+                language_list_->setCurrentIndex(row);
         });
 
     // The confidence intervals: each value goes out when it is complete, not on every key.
