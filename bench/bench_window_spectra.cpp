@@ -207,6 +207,64 @@ void BM_SpectraLines1000x400(benchmark::State &state)
 }
 BENCHMARK(BM_SpectraLines1000x400)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
+// 5,000 scans behind 100 lines (50 each) over 400 wavelengths in the dialog's chart, at the
+// Raw stage with "Show scans": a wheel step once the wheel pauses, every scan and line drawn
+// anew for the view.
+SpectraChart *scans_chart()
+{
+    static SpectraChart *chart = [] {
+        constexpr int SCAN_LINES = 100, PER_LINE = 50;
+        SpectraChartData data;
+        data.wavelengths = Vector::LinSpaced(POINTS, 1000.0, 1798.0);
+        data.stage = SpectraStage::Raw;
+        std::mt19937_64 rng(5000);
+        std::uniform_real_distribution<double> centre(1420.0, 1480.0), height(0.8, 1.2);
+        std::normal_distribution<double> offset(0.0, 0.05), noise(0.0, 0.002);
+        const char *colours[] = { "#0070c0", "#b06f00", "#b4236b", "#16824f", "#7357a8" };
+        for (int l = 0; l < SCAN_LINES; ++l) {
+            const double c0 = centre(rng), h0 = height(rng);
+            Vector mean(POINTS);
+            for (int c = 0; c < POINTS; ++c)
+                mean[c] = h0 * std::exp(-std::pow((data.wavelengths[c] - c0) / 60.0, 2));
+            Vector sum = Vector::Zero(POINTS);
+            for (int k = 0; k < PER_LINE; ++k) {
+                Vector scan = mean.array() + offset(rng);
+                for (int c = 0; c < POINTS; ++c)
+                    scan[c] += noise(rng);
+                sum += scan;
+                data.scans.push_back({ QStringLiteral("Scan%1-%2").arg(l + 1).arg(k + 1), l, scan });
+            }
+            data.lines.push_back({ QStringLiteral("Line%1").arg(l + 1),
+                QColor(QLatin1String(colours[l % 5])), sum / PER_LINE, Vector() });
+        }
+        auto *c = new SpectraChart;
+        c->resize(1000, 560);
+        c->set_data(std::move(data));
+        c->show();
+        bench::settle();
+        return c;
+    }();
+    return chart;
+}
+
+void BM_SpectraScans5000x400(benchmark::State &state)
+{
+    SpectraChart *chart = scans_chart();
+    if (chart->data().scans.size() != 5000)
+        state.SkipWithError("the chart does not hold 5,000 scans");
+    const QPointF at = chart->plot_rect().center();
+    int i = 0;
+    for (auto _ : state) {
+        QWheelEvent wheel(at, chart->mapToGlobal(at), QPoint(), QPoint(0, i++ % 2 ? -120 : 120),
+            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(chart, &wheel);
+        chart->finish_interaction();
+        chart->repaint();
+    }
+    chart->reset_view();
+}
+BENCHMARK(BM_SpectraScans5000x400)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
 } // namespace
 
 int main(int argc, char **argv)

@@ -295,6 +295,87 @@ void draw_open_lines(QImage &image, const std::vector<OpenLine> &lines, double w
     }
 }
 
+bool draw_thin_lines(QImage &image, const std::vector<OpenLine> &lines, double width)
+{
+    for (const OpenLine &line : lines)
+        for (int i = 0; i + 1 < line.count; ++i)
+            if (!(line.points[i + 1].x() >= line.points[i].x()))
+                return false;
+    const int columns = image.width(), rows = image.height();
+    if (image.isNull() || lines.empty() || columns <= 0 || rows <= 0)
+        return true;
+    uchar *bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const double half = width / 2.0;
+    const auto draw_columns = [&](int from, int to) {
+        for (const OpenLine &line : lines) {
+            const QPointF *p = line.points;
+            const int n = line.count;
+            if (n < 2 || p[n - 1].x() <= from || p[0].x() >= to)
+                continue;
+            const quint32 color = line.color;
+            // y where the line crosses x, within segment k (p[k].x <= x <= p[k + 1].x).
+            const auto y_at = [&](int k, double x) {
+                const double dx = p[k + 1].x() - p[k].x();
+                return dx > 0 ? p[k].y() + (x - p[k].x()) / dx * (p[k + 1].y() - p[k].y())
+                              : p[k].y();
+            };
+            int k = 0;
+            {
+                // The segment holding the first column's left edge.
+                int lo = 0, hi = n - 1;
+                while (hi - lo > 1) {
+                    const int mid = (lo + hi) / 2;
+                    (p[mid].x() <= from ? lo : hi) = mid;
+                }
+                k = lo;
+            }
+            const int first = std::max(from, int(std::floor(p[0].x())));
+            const int last = std::min(to, int(std::ceil(p[n - 1].x())));
+            for (int c = first; c < last; ++c) {
+                const double left = std::max(double(c), p[0].x());
+                const double right = std::min(double(c + 1), p[n - 1].x());
+                while (k + 2 < n && p[k + 1].x() <= left)
+                    ++k;
+                double low = y_at(k, left), high = low;
+                while (k + 2 < n && p[k + 1].x() < right) {
+                    ++k;
+                    low = std::min(low, p[k].y());
+                    high = std::max(high, p[k].y());
+                }
+                const double end = y_at(k, right);
+                low = std::min(low, end) - half;
+                high = std::max(high, end) + half;
+                if (!(high >= 0.0) || !(low < rows) || !std::isfinite(high - low))
+                    continue;
+                const int top = std::max(0, int(std::floor(low)));
+                const int bottom = std::min(rows, int(std::ceil(high)));
+                for (int r = top; r < bottom; ++r) {
+                    const double cover = std::min(r + 1.0, high) - std::max(double(r), low);
+                    const quint32 a = quint32(std::lround(std::clamp(cover, 0.0, 1.0) * 256.0));
+                    if (a == 0)
+                        continue;
+                    quint32 &px = reinterpret_cast<quint32 *>(bits + qsizetype(r) * stride)[c];
+                    if (a >= 256) {
+                        px = color;
+                        continue;
+                    }
+                    const quint32 rb = ((color & 0xff00ffu) * a + (px & 0xff00ffu) * (256 - a)) >> 8;
+                    const quint32 ag
+                        = (((color >> 8) & 0xff00ffu) * a + ((px >> 8) & 0xff00ffu) * (256 - a)) >> 8;
+                    px = (rb & 0xff00ffu) | ((ag & 0xff00ffu) << 8);
+                }
+            }
+        }
+    };
+    // Blocks of columns: enough to share out, wide enough to keep each line's walk short.
+    const int blocks = std::max(1, std::min(task_threads() * 4, columns / 16));
+    run_in_parallel(blocks, [&](int b) {
+        draw_columns(int(qint64(columns) * b / blocks), int(qint64(columns) * (b + 1) / blocks));
+    });
+    return true;
+}
+
 struct OpenLinesDrawing::Job
 {
     QImage image;
@@ -318,7 +399,7 @@ void OpenLinesDrawing::start(QImage image, std::vector<OpenLine> lines, double w
     finished_ = job_->done.get_future();
     start_on_task_pool([job = job_] {
         try {
-            if (!job->under.empty())
+            if (!job->under.empty() && !draw_thin_lines(job->image, job->under, job->under_width))
                 draw_open_lines(job->image, job->under, job->under_width);
             draw_open_lines(job->image, job->lines, job->width);
             job->done.set_value();

@@ -34,6 +34,13 @@ std::vector<int> simplified_indices(const QPointF *points, int count, double tol
 void draw_open_lines(QImage &image, const std::vector<OpenLine> &lines, double width,
     double tolerance = 0.35, int strip_rows = 0);
 
+// Thin lines that run left to right (x never decreasing), as many scans behind their means
+// are: each pixel column takes the span of y the line passes through over it, widened by
+// `width`, with each row's share of it as coverage. Columns are shared out among the task
+// threads, each drawing every line in order, so the picture is the same at any thread count.
+// Returns false, drawing nothing, when a line runs right to left somewhere.
+bool draw_thin_lines(QImage &image, const std::vector<OpenLine> &lines, double width);
+
 // draw_open_lines() with the default tolerance and strips on a thread of the task pool (which
 // spreads the work over the pool as usual), so that the caller can paint the rest of a picture
 // meanwhile. The lines' points must stay as they are until take() or the drawing's end.
@@ -45,7 +52,8 @@ public:
     OpenLinesDrawing &operator=(const OpenLinesDrawing &) = delete;
     ~OpenLinesDrawing(); // waits for a drawing not taken
 
-    // `under` is drawn first, `under_width` wide (the thin scans below their means).
+    // `under` is drawn first, `under_width` wide, by draw_thin_lines() where it can (the scans
+    // below their means).
     void start(QImage image, std::vector<OpenLine> lines, double width,
         std::vector<OpenLine> under = {}, double under_width = 0.0);
     bool active() const { return finished_.valid(); }

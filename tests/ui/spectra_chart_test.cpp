@@ -114,6 +114,66 @@ TEST_F(SpectraChartTest, HoverNamesTheNearestShownLine)
     EXPECT_FALSE(chart.hover_at(QPointF(2, 2)).has_value()); // outside the plot
 }
 
+// Scans lie below their line, thin, in a light tint of its colour; the hover card names the
+// scan the pointer is nearest, and a hidden line takes its scans along.
+TEST_F(SpectraChartTest, ScansLieBelowTheirLineInItsTintAndTheHoverNamesThem)
+{
+    SpectraChartData data = two_lines();
+    data.stage = SpectraStage::Raw;
+    Vector spike = Vector::Zero(61);
+    spike[30] = 1.0; // meets "Up" at 1450 nm
+    data.scans.push_back({ QStringLiteral("Up-1"), 0, Vector::Constant(61, 0.4) });
+    data.scans.push_back({ QStringLiteral("Up-2"), 0, spike });
+    chart.set_data(std::move(data));
+    const QImage image = chart.picture(1.0);
+    const QColor tint = spectra_scan_color(BLUE);
+    EXPECT_EQ(tint, QColor((0x00 + 511) / 3, (0x70 + 511) / 3, (0xc0 + 511) / 3));
+    EXPECT_EQ(pixel(image, chart.x_of(1333.0), chart.y_of(1.0)), BLUE);
+    // In the scan's column at 0.4 the tint shows over the white, thinly; nowhere the line's
+    // own colour.
+    const int x = int(chart.x_of(1333.0));
+    int tinted = 0;
+    for (int y = int(chart.y_of(0.4)) - 3; y <= int(chart.y_of(0.4)) + 3; ++y) {
+        const QColor c = image.pixelColor(x, y);
+        EXPECT_NE(c, BLUE);
+        if (c == QColor(Qt::white))
+            continue;
+        const double share = (255.0 - c.blue()) / (255.0 - tint.blue());
+        EXPECT_NEAR((255.0 - c.red()) / (255.0 - tint.red()), share, 0.08) << y;
+        EXPECT_NEAR((255.0 - c.green()) / (255.0 - tint.green()), share, 0.08) << y;
+        EXPECT_LE(share, 1.0 + 1e-9);
+        ++tinted;
+    }
+    EXPECT_GE(tinted, 1);
+    EXPECT_LE(tinted, 2) << "a thin line";
+    // Where the spike meets "Up", the line is drawn over it.
+    EXPECT_EQ(pixel(image, chart.x_of(1450.0), chart.y_of(1.0)), BLUE);
+
+    const auto hover = chart.hover_at(QPointF(chart.x_of(1435.0), chart.y_of(0.45)));
+    ASSERT_TRUE(hover.has_value());
+    EXPECT_EQ(hover->scan, 0);
+    EXPECT_EQ(hover->line, 0);
+    EXPECT_EQ(chart.hover_detail(*hover), QStringLiteral("1435 nm \u00b7 y=0.4"));
+    chart.set_line_visible(0, false);
+    EXPECT_EQ(chart.hover_at(QPointF(chart.x_of(1435.0), chart.y_of(0.45)))->line, 1);
+    EXPECT_NE(chart.picture(1.0).pixelColor(x, int(chart.y_of(0.4))), tint);
+}
+
+// A coordinate marker's card gives the target and the channel the aquagram reads for it.
+TEST_F(SpectraChartTest, AMarkersHoverGivesItsTargetAndMeasuredChannel)
+{
+    const double top = chart.plot_rect().top();
+    const auto label = chart.hover_at(QPointF(chart.x_of(1340.0), top - 10));
+    ASSERT_TRUE(label.has_value());
+    EXPECT_EQ(label->marker, 0);
+    EXPECT_EQ(chart.hover_detail(*label), QStringLiteral("1342 nm target \u00b7 1340 nm measured"));
+    // On the dashed line, away from every line, the marker too; near a line, the line.
+    const auto dashed = chart.hover_at(QPointF(chart.x_of(1340.0) + 1, chart.y_of(0.0)));
+    ASSERT_TRUE(dashed.has_value());
+    EXPECT_EQ(dashed->marker, 0);
+    EXPECT_EQ(chart.hover_at(QPointF(chart.x_of(1340.0) + 1, chart.y_of(0.98)))->marker, -1);
+}
+
 TEST_F(SpectraChartTest, WheelZoomsAroundThePointerAndResetRestores)
 {
     const QPointF at(chart.x_of(1400.0), chart.plot_rect().center().y());

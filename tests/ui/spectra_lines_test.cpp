@@ -216,3 +216,72 @@ TEST(SpectraLines, SimplifiedPointsKeepEveryDroppedPointWithinTheTolerance)
 }
 
 } // namespace
+
+namespace thin {
+
+QImage blank(int w, int h)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    return image;
+}
+
+} // namespace thin
+
+// A thin line shares its width between the rows it straddles and covers the rows it climbs
+// through; a line that turns back is left to the round-line drawing.
+TEST(ThinLines, CoverageFollowsTheRowsTheLinePassesThrough)
+{
+    const QRgb red = qRgb(255, 0, 0);
+    const QPointF centred[] = { { -5.0, 10.5 }, { 45.0, 10.5 } }; // a whole row
+    const QPointF between[] = { { -5.0, 20.0 }, { 45.0, 20.0 } }; // half of two rows
+    const QPointF climb[] = { { 10.0, 30.0 }, { 11.0, 38.0 }, { 45.0, 38.0 } };
+    QImage image = thin::blank(40, 50);
+    ASSERT_TRUE(draw_thin_lines(image,
+        { { centred, 2, red }, { between, 2, red }, { climb, 3, red } }, 1.0));
+    EXPECT_EQ(image.pixel(20, 10), red);
+    EXPECT_EQ(image.pixel(20, 9), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(20, 11), qRgb(255, 255, 255));
+    for (int row : { 19, 20 }) {
+        const QColor half = image.pixelColor(20, row);
+        EXPECT_EQ(half.red(), 255);
+        EXPECT_NEAR(half.green(), 128, 1) << row;
+    }
+    for (int row = 31; row < 38; ++row)
+        EXPECT_EQ(image.pixel(10, row), red) << "the steep stretch fills its column, row " << row;
+    EXPECT_EQ(image.pixel(9, 34), qRgb(255, 255, 255));
+
+    const QPointF back[] = { { 10.0, 5.0 }, { 8.0, 6.0 } };
+    QImage untouched = thin::blank(40, 50);
+    EXPECT_FALSE(draw_thin_lines(untouched, { { back, 2, red } }, 1.0));
+    EXPECT_EQ(untouched, thin::blank(40, 50));
+}
+
+TEST(ThinLines, TheSamePictureAtEveryThreadCount)
+{
+    std::vector<std::vector<QPointF>> paths;
+    for (int l = 0; l < 60; ++l) {
+        std::vector<QPointF> path;
+        for (int i = 0; i <= 200; ++i)
+            path.emplace_back(i * 1.7 - 3.0, 60.0 + 40.0 * std::sin(i * 0.05 + l) + l * 0.3);
+        paths.push_back(std::move(path));
+    }
+    std::vector<OpenLine> lines;
+    for (size_t l = 0; l < paths.size(); ++l)
+        lines.push_back({ paths[l].data(), int(paths[l].size()), qRgb(int(l * 4), 100, 255 - int(l * 4)) });
+    QImage one;
+    for (int threads : { 1, 2, 3, 0 }) {
+        QImage image = thin::blank(330, 130);
+        {
+            std::optional<TaskThreadsOverride> on;
+            if (threads)
+                on.emplace(threads);
+            ASSERT_TRUE(draw_thin_lines(image, lines, 0.75));
+        }
+        if (one.isNull())
+            one = image;
+        else
+            EXPECT_EQ(image, one) << threads << " threads";
+    }
+    EXPECT_NE(one, thin::blank(330, 130));
+}

@@ -6,6 +6,7 @@
 #include "dialogs/spectra_dialog.h"
 #include "qt_printers.h"
 #include "save_dialog_answer.h"
+#include "widgets/legend_strip.h"
 #include "widgets/segmented_control.h"
 
 #include <QApplication>
@@ -182,6 +183,47 @@ TEST(SpectraStages, JapaneseStageNamesAndTheSavedStatus)
     w->apply_language(QStringLiteral("English"));
     EXPECT_EQ(dialog->chart->accessibleName(), QStringLiteral("Spectra chart"));
     EXPECT_TRUE(dialog->chart->toolTip().isEmpty()) << "no tool tip over the hover card";
+}
+
+// The darkest pixel of a widget as it paints itself: its text, on these buttons.
+int darkest(QWidget *widget)
+{
+    const QImage image = widget->grab().toImage();
+    int dark = 255;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            dark = std::min(dark, image.pixelColor(x, y).lightness());
+    return dark;
+}
+
+// In Light the disabled exports fade; the dialog's legend hides its lines, and follows the
+// results page's.
+TEST(SpectraStages, DisabledButtonsFadeAndTheLegendTogglesLines)
+{
+    auto w = window_with_demo_rows();
+    w->set_theme(ThemeName::LIGHT);
+    SpectraDialog *dialog = w->spectra_dialog;
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    ASSERT_FALSE(dialog->png_button->isEnabled());
+    const int disabled = darkest(dialog->png_button);
+    Access::choose_only(*w, { "Basalt", "Quartz" });
+    Access::generate(*w);
+    ASSERT_TRUE(dialog->png_button->isEnabled());
+    const int enabled = darkest(dialog->png_button);
+    EXPECT_LT(enabled, 60);
+    EXPECT_GT(disabled, enabled + 60) << "a disabled button's text is faded";
+
+    ASSERT_EQ(dialog->legend->count(), 2);
+    EXPECT_EQ(dialog->legend->entries()[1].name, QStringLiteral("Quartz"));
+    dialog->legend->toggle(1);
+    EXPECT_FALSE(dialog->chart->is_line_visible(1));
+    EXPECT_TRUE(Access::legend_strip(*w)->is_shown(1)) << "the results page keeps its line";
+    dialog->legend->toggle(1);
+    EXPECT_TRUE(dialog->chart->is_line_visible(1));
+    Access::legend_strip(*w)->toggle(0);
+    EXPECT_FALSE(dialog->legend->is_shown(0));
+    EXPECT_FALSE(dialog->chart->is_line_visible(0));
 }
 
 } // namespace
