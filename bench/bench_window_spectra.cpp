@@ -128,9 +128,8 @@ SpectraChart *shown_chart(benchmark::State &state)
 // A wheel step in or out around the middle of the plot and the repaint it causes, while the
 // wheel turns (the last drawing of the lines stretched to the view), and once it pauses (every
 // line drawn anew for the view, as after a new result).
-void spectra_wheel_steps(benchmark::State &state, bool settled)
+void wheel_steps(benchmark::State &state, SpectraChart *chart, bool settled)
 {
-    SpectraChart *chart = shown_chart(state);
     const QPointF at = chart->plot_rect().center();
     int i = 0;
     for (auto _ : state) {
@@ -144,6 +143,10 @@ void spectra_wheel_steps(benchmark::State &state, bool settled)
     chart->finish_interaction();
     chart->reset_view();
     chart->repaint();
+}
+void spectra_wheel_steps(benchmark::State &state, bool settled)
+{
+    wheel_steps(state, shown_chart(state), settled);
 }
 void BM_SpectraWheelFrame1000x400(benchmark::State &state)
 {
@@ -252,16 +255,7 @@ void BM_SpectraScans5000x400(benchmark::State &state)
     SpectraChart *chart = scans_chart();
     if (chart->data().scans.size() != 5000)
         state.SkipWithError("the chart does not hold 5,000 scans");
-    const QPointF at = chart->plot_rect().center();
-    int i = 0;
-    for (auto _ : state) {
-        QWheelEvent wheel(at, chart->mapToGlobal(at), QPoint(), QPoint(0, i++ % 2 ? -120 : 120),
-            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(chart, &wheel);
-        chart->finish_interaction();
-        chart->repaint();
-    }
-    chart->reset_view();
+    wheel_steps(state, chart, true);
 }
 BENCHMARK(BM_SpectraScans5000x400)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
