@@ -43,8 +43,9 @@ class InputHold : public QObject
 {
 public:
     // `cancel` stops the read; `cancel_button` (once there) takes its clicks and keys.
+    // The button is followed where the window keeps it (it is made with the sign, mid-read).
     InputHold(QWidget *window, bool &close_requested, std::function<void()> cancel,
-        QWidget *const &cancel_button)
+        QPushButton *const &cancel_button)
         : window_(window)
         , close_requested_(close_requested)
         , cancel_(std::move(cancel))
@@ -100,7 +101,7 @@ private:
     QWidget *window_;
     bool &close_requested_;
     std::function<void()> cancel_;
-    QWidget *const &cancel_button_;
+    QPushButton *const &cancel_button_;
 };
 
 } // namespace
