@@ -226,4 +226,45 @@ TEST(SpectraStages, DisabledButtonsFadeAndTheLegendTogglesLines)
     EXPECT_FALSE(dialog->chart->is_line_visible(0));
 }
 
+// A flat scan of a group not carried forward is left out of the preparation, and the note says
+// so from the opening and at every stage, in both languages.
+TEST(SpectraStages, TheNoteNamesAScanLeftOut)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("flat.csv"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray text = "Sample";
+        for (int c = 0; c < 41; ++c)
+            text += "," + QByteArray::number(1250 + 10 * c);
+        text += "\n";
+        const char *names[] = { "Alpha-1", "Alpha-2", "Beta-1", "Beta-2" };
+        for (int r = 0; r < 4; ++r) {
+            text += names[r];
+            for (int c = 0; c < 41; ++c)
+                text += "," + QByteArray::number(r == 2 ? 0.5 : 0.1 * r + 0.01 * ((c * (r + 3)) % 7));
+            text += "\n";
+        }
+        file.write(text);
+    }
+    auto w = std::make_unique<DemoWindow>();
+    w->apply_language(QStringLiteral("English"));
+    w->show();
+    Access::open(*w, path);
+    Access::prepare(*w, { "Alpha" });
+    Access::generate(*w);
+    results_view(*w).view_spectra_button->click();
+    SpectraDialog *dialog = w->spectra_dialog;
+    const QString left_out = QStringLiteral("Left out: Beta-1 (no variation in the SNV range).");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    EXPECT_TRUE(dialog->note->text().contains(left_out)) << dialog->note->text().toStdString();
+    choose_stage(dialog, "raw");
+    EXPECT_TRUE(dialog->note->text().contains(left_out)) << dialog->note->text().toStdString();
+    w->apply_language(QStringLiteral("Japanese"));
+    EXPECT_TRUE(dialog->note->text().endsWith(QStringLiteral("除外: Beta-1 (SNV 範囲で変動なし)。")))
+        << dialog->note->text().toStdString();
+    w->apply_language(QStringLiteral("English"));
+}
+
 } // namespace

@@ -307,9 +307,14 @@ void SpectraDialog::refresh_note()
                           : texts_("spectra_spread_groups_only",
                                 QStringLiteral("Spread is shown for prepared groups of two or more scans.")));
     }
-    if (shown_ && !shown_->left_out.empty()) {
+    // The scans left out are the same at every stage of an SNV recipe: at Prepared, before
+    // anything else is worked out, the raw means (quick) tell them, once the dialog is on show.
+    const StagedSpectra *told = shown_;
+    if (!told && isVisible() && !prepared_.lines.empty())
+        told = staged(SpectraStage::Raw, false);
+    if (told && !told->left_out.empty()) {
         QStringList names;
-        for (const LeftOutScan &scan : shown_->left_out)
+        for (const LeftOutScan &scan : told->left_out)
             names << (scan.missing_values
                     ? texts_("spectra_left_out_missing", QStringLiteral("{scan} (values missing in the SNV range)"))
                     : texts_("spectra_left_out_flat", QStringLiteral("{scan} (no variation in the SNV range)")))
@@ -321,6 +326,12 @@ void SpectraDialog::refresh_note()
                              names.join(japanese ? QStringLiteral("、") : QStringLiteral(", ")));
     }
     note->setText(joined(sentences));
+}
+
+void SpectraDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    refresh_note();
 }
 
 void SpectraDialog::refresh_buttons()

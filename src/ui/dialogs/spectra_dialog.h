@@ -89,6 +89,9 @@ Q_SIGNALS:
     void export_requested(const QString &kind);
     void intervals_toggled(bool shown);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void refresh_view();
     void refresh_note();
