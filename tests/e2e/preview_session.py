@@ -553,6 +553,40 @@ class Tree:
                 return
         raise WalkthroughFailure(f"{node.get_name()!r} offers no press action, only {names}")
 
+    def listen(self, *event_types):
+        """Starts recording the program's events of these types (as 'object:state-changed:
+        showing'); heard() hands back what arrived since, as (type, role, name, detail1)."""
+        from gi.repository import GLib
+
+        self._context = GLib.MainContext.default()
+        self._events = []
+        if getattr(self, "_listener", None) is not None:
+            return
+
+        def record(event):
+            try:
+                source = event.source
+                if source.get_process_id() != self.pid:
+                    return
+                self._events.append((event.type, source.get_role_name(), source.get_name(),
+                                     event.detail1))
+            except Exception:  # an object gone before it was read
+                pass
+
+        self._listener = self.atspi.EventListener.new(record)
+        for event_type in event_types:
+            self._listener.register(event_type)
+
+    def heard(self, forget=False):
+        # The events wait on the bus until a main loop takes them: take them now. The names are
+        # read as they are taken, so take them soon after the change.
+        while self._context.iteration(False):
+            pass
+        events = list(self._events)
+        if forget:
+            self._events.clear()
+        return events
+
     def dump(self, node=None, depth=0, out=None):
         out = [] if out is None else out
         node = node or self.app

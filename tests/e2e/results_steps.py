@@ -214,10 +214,16 @@ def walk_results(session, tree, window, runs, provenance, program_alive=lambda: 
     while os.path.exists(folder):
         folder += "_again"
     os.makedirs(folder)
+    # Each finished export is announced: a listener hears its status come up as an alert.
+    tree.listen("object:state-changed:showing")
     for kind in ("csv", "xlsx", "png"):
+        tree.heard(forget=True)
         tree.press(showing(tree, window, "Export " + kind.upper()))
         answer_save_dialog(tree, "Export " + kind.upper(), os.path.join(folder, "walk." + kind),
                            program_alive)
+        alert = ("object:state-changed:showing", "alert", "Saved walk." + kind, 1)
+        check(wait_for("the export's alert", lambda: program_alive() and alert in tree.heard()),
+              f"a listener hears the alert {alert[2]!r}")
     exported = {kind: os.path.join(folder, "walk." + kind) for kind in ("csv", "xlsx", "png")}
     wait_for("the exported files", lambda: all(os.path.exists(p) for p in exported.values()))
     # The last export says so beside the export row, as text a screen reader reaches by name.

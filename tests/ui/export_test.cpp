@@ -432,6 +432,8 @@ TEST_F(Export, ASuccessfulExportSaysSoAndTheNextDialogOpensThere)
     QLabel *status = results_view(*w).export_status_label;
     ASSERT_TRUE(status);
     EXPECT_FALSE(status->isVisible());
+    // Announced: a screen reader meets it as an alert.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(status)->role(), QAccessible::AlertMessage);
     // The input is a bundled demo: the first dialog opens in the home folder, which has no
     // documents folder here.
     const QString input_folder = QDir::homePath();

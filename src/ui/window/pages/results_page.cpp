@@ -5,6 +5,7 @@
 #include "app/themed_icons.h"
 #include "chart/aquagram_chart.h"
 #include "report/palette.h"
+#include "widgets/alert_label.h"
 #include "widgets/flow_layout.h"
 #include "widgets/legend_strip.h"
 #include "widgets/wrapping_label.h"
@@ -211,6 +212,7 @@ void ResultsPage::build_export_row(QVBoxLayout *layout)
         exports->addWidget(button);
     }
     ui_.export_status_label = page_label(QStringLiteral("demoMuted"), this);
+    mark_as_alert(ui_.export_status_label);
     ui_.export_status_label->hide();
     export_status_timer_ = new QTimer(ui_.export_status_label);
     export_status_timer_->setSingleShot(true);
@@ -418,12 +420,8 @@ void ResultsPage::show_export_saved(const QString &file_name)
 {
     saved_file_ = file_name;
     set_export_saved_text();
-    ui_.export_status_label->show();
     export_status_timer_->start();
-    if (QAccessible::isActive()) {
-        QAccessibleEvent alert(ui_.export_status_label, QAccessible::Alert);
-        QAccessible::updateAccessibility(&alert);
-    }
+    announce_alert(ui_.export_status_label);
 }
 
 // ---- The chart's picture ----
