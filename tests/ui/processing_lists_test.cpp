@@ -7,14 +7,30 @@
 #include "widgets/name_list.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <algorithm>
 
 namespace norvessa::processing_page_test {
 
 namespace {
+
+// Qt's own measuring of each entry, no wider than the view, as the name lists cut long names.
+class ViewWideDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (const auto *view = qobject_cast<const QAbstractItemView *>(option.widget))
+            size.setWidth(std::min(size.width(), view->viewport()->width()));
+        return size;
+    }
+};
 
 // A list like `list` (same sheet rules, same place, same entries) with Qt's own measuring.
 struct Reference
@@ -22,6 +38,9 @@ struct Reference
     explicit Reference(QListWidget *list)
         : widget(list->parentWidget())
     {
+        widget.setItemDelegate(new ViewWideDelegate(&widget));
+        widget.setHorizontalScrollBarPolicy(list->horizontalScrollBarPolicy());
+        widget.setResizeMode(list->resizeMode());
         widget.setObjectName(list->objectName());
         widget.setMinimumSize(list->minimumSize());
         widget.setGeometry(list->geometry());
@@ -111,8 +130,20 @@ TEST_F(ProcessingPage, NameListsLayOutEveryNameAsMeasuredOneByOne)
     settle();
     ASSERT_EQ(processing_view(*w).prepared_rows_list->count(), names.size());
     ASSERT_TRUE(processing_view(*w).baseline_list->isVisible());
-    EXPECT_GT(processing_view(*w).prepared_rows_list->horizontalScrollBar()->maximum(), 0)
-        << "the long name scrolls sideways";
+    // The long name is cut with "…" at the view's edge, as in the inputs list: nothing scrolls
+    // sideways, and a screen reader still reads it whole.
+    for (QListWidget *list :
+        { static_cast<QListWidget *>(processing_view(*w).prepared_rows_list),
+            static_cast<QListWidget *>(processing_view(*w).baseline_list) }) {
+        EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0) << list->objectName().toStdString();
+        QListWidgetItem *long_entry = list->item(4);
+        const QRect shown = list->visualItemRect(long_entry);
+        EXPECT_LE(shown.right(), list->viewport()->width());
+        EXPECT_LT(shown.width(), list->fontMetrics().horizontalAdvance(names[4]));
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(list);
+        ASSERT_TRUE(face && face->child(4));
+        EXPECT_EQ(face->child(4)->text(QAccessible::Name), names[4]);
+    }
 
     for (const int scale : { 100, 200, 90 }) {
         Access::set_font_scale(*w, scale);
@@ -466,5 +497,6 @@ TEST_F(ProcessingPage, ReusedRowWidgetsShowTheirNewRowsFormulaAndKind)
         EXPECT_EQ(derived.size(), 1) << derived.join(u',').toStdString();
     }
 }
+
 
 } // namespace norvessa::processing_page_test

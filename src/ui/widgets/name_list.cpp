@@ -37,6 +37,15 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
+        // No entry is wider than the view: a long name is cut with "…" where it would run out.
+        QSize size = shared_or_measured(option, index);
+        if (const auto *view = qobject_cast<const QAbstractItemView *>(option.widget))
+            size.setWidth(std::min(size.width(), view->viewport()->width()));
+        return size;
+    }
+
+    QSize shared_or_measured(const QStyleOptionViewItem &option, const QModelIndex &index) const
+    {
         const QString text = index.data(Qt::DisplayRole).toString();
         const bool checkable = index.data(Qt::CheckStateRole).isValid();
         const bool plain = index.data(Qt::FontRole).isNull()
@@ -194,6 +203,11 @@ NameList::NameList(const QWidget *narrowest, QWidget *parent)
     , delegate_(new NameListDelegate(narrowest ? narrowest : this, this))
 {
     setItemDelegate(delegate_);
+    // Names never scroll sideways: the entries take the view's width and are laid out again
+    // when it changes, each long name shortened to it.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setResizeMode(QListView::Adjust);
+    setTextElideMode(Qt::ElideRight);
 }
 
 // QListWidget empties its model in its own destructor, after this part is gone: the anchor's
