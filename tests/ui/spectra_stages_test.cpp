@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QScrollArea>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -265,6 +266,28 @@ TEST(SpectraStages, TheNoteNamesAScanLeftOut)
     EXPECT_TRUE(dialog->note->text().endsWith(QStringLiteral("除外: Beta-1 (SNV 範囲で変動なし)。")))
         << dialog->note->text().toStdString();
     w->apply_language(QStringLiteral("English"));
+}
+
+// Eighty lines: the legend scrolls within three rows and the chart keeps its height.
+TEST(SpectraStages, ALongLegendScrollsWithinThreeRows)
+{
+    SpectraDialog dialog(nullptr);
+    SpectraChartData data;
+    data.wavelengths = Vector::LinSpaced(50, 1300.0, 1600.0);
+    for (int l = 0; l < 80; ++l)
+        data.lines.push_back({ QStringLiteral("Sample %1").arg(l + 1), QColor(0, 112, 192),
+            Vector::Constant(50, l * 0.01), Vector() });
+    dialog.show_lines(std::move(data), nullptr);
+    dialog.resize(900, 680);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto *area = dialog.findChild<QScrollArea *>(QStringLiteral("demoSpectraLegendArea"));
+    ASSERT_NE(area, nullptr);
+    const int width = area->viewport()->width();
+    EXPECT_EQ(area->height(), dialog.legend->rows_height(width, 3));
+    EXPECT_LT(area->height(), dialog.legend->heightForWidth(width));
+    EXPECT_GE(dialog.chart->height(), dialog.chart->minimumHeight());
+    EXPECT_LE(dialog.height(), 680);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -121,7 +122,17 @@ SpectraDialog::SpectraDialog(QWidget *parent)
     legend->set_hidden_icon(QIcon(themed_icon_path(QStringLiteral("eye_slash"), ThemeName::LIGHT)));
     connect(legend, &LegendStrip::line_toggled, this,
         [this](int line, bool shown) { chart->set_line_visible(line, shown); });
-    layout->addWidget(legend);
+    // Many lines: the legend scrolls within three rows, and the chart keeps its room.
+    legend_area_ = new QScrollArea(this);
+    legend_area_->setObjectName(QStringLiteral("demoSpectraLegendArea"));
+    legend_area_->setFrameShape(QFrame::NoFrame);
+    legend_area_->setFocusPolicy(Qt::NoFocus);
+    legend_area_->setWidgetResizable(true);
+    legend_area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    legend_area_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    legend_area_->viewport()->setAutoFillBackground(false);
+    legend_area_->setWidget(legend);
+    layout->addWidget(legend_area_);
 
     auto *buttons = new QDialogButtonBox(this);
     png_button = buttons->addButton(QStringLiteral("Export PNG"), QDialogButtonBox::ActionRole);
@@ -195,7 +206,7 @@ void SpectraDialog::show_empty()
     message->hide();
     chart->clear();
     legend->set_entries({});
-    legend->hide();
+    legend_area_->hide();
     stack->setCurrentWidget(empty_label);
     refresh_note();
     refresh_buttons();
@@ -332,6 +343,19 @@ void SpectraDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     refresh_note();
+    fit_legend();
+}
+
+void SpectraDialog::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    fit_legend();
+}
+
+void SpectraDialog::fit_legend()
+{
+    const int width = std::max(1, legend_area_->viewport()->width());
+    legend_area_->setFixedHeight(legend->count() ? legend->rows_height(width, 3) : 0);
 }
 
 void SpectraDialog::refresh_buttons()
@@ -353,7 +377,8 @@ void SpectraDialog::refresh_legend()
     for (const SpectraChartLine &line : prepared_.lines)
         entries.push_back({ line.name, line.color, true, QString() });
     legend->set_entries(std::move(entries));
-    legend->setVisible(!prepared_.lines.empty());
+    legend_area_->setVisible(!prepared_.lines.empty());
+    fit_legend();
 }
 
 QByteArray SpectraDialog::csv_bytes(const IntervalResult *intervals) const

@@ -16,6 +16,7 @@ class QCheckBox;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 
 namespace norvessa {
@@ -91,12 +92,14 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void refresh_view();
     void refresh_note();
     void refresh_buttons();
     void refresh_legend();
+    void fit_legend();
     const StagedSpectra *staged(SpectraStage stage, bool with_scans);
     QString caption() const;
     void compose_saved();
@@ -111,6 +114,7 @@ private:
     QString saved_path_;
     double interval_level_ = 95.0;
     QHBoxLayout *heading_row_ = nullptr;
+    QScrollArea *legend_area_ = nullptr;
 };
 
 } // namespace norvessa
