@@ -498,5 +498,4 @@ TEST_F(ProcessingPage, ReusedRowWidgetsShowTheirNewRowsFormulaAndKind)
     }
 }
 
-
 } // namespace norvessa::processing_page_test

@@ -630,16 +630,21 @@ TEST_F(ProcessingPage, CreationFailuresShowInTheWarningLabel)
 // Headers stay one point below the entries (at least 8) at every text scale, at once.
 TEST_F(ProcessingPage, SectionHeadersFollowTheTextScale)
 {
+    // One step (a point) smaller than the entries under them, measured on the fonts the
+    // entries' names and the headers are drawn in, at every text scale.
     start();
-    for (const int scale : { 90, 100, 150, 200, 100 }) {
+    for (const int scale : { 90, 100, 110, 120, 130, 150, 175, 200, 100 }) {
         Access::set_font_scale(*w, scale);
         settle();
         QListWidgetItem *original = header(QStringLiteral("original"));
         ASSERT_TRUE(original);
-        const double entry
-            = QFontInfo(processing_view(*w).processed_rows_list->font()).pointSizeF();
-        const double shown = QFontInfo(original->font()).pointSizeF();
-        EXPECT_NEAR(shown, std::max(8.0, entry - 1.0), 0.26) << scale << " % entry " << entry;
+        ProcessedRowWidget *water = row_widget(QStringLiteral("Water"));
+        ASSERT_TRUE(water);
+        const QFontInfo entry(water->name_label()->font());
+        const QFontInfo shown(original->font());
+        EXPECT_LT(shown.pixelSize(), entry.pixelSize()) << scale << " %";
+        EXPECT_NEAR(shown.pointSizeF(), entry.pointSizeF() - 1.0, 0.26)
+            << scale << " % entry " << entry.pointSizeF();
         EXPECT_TRUE(original->font().bold()) << scale;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFontInfo>
+#include <QLabel>
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QStyledItemDelegate>
@@ -248,12 +249,19 @@ void ProcessedRowsList::resizeEvent(QResizeEvent *event)
 
 QFont ProcessedRowsList::section_header_font() const
 {
+    // One step (a point) below the entries' names as the sheet sizes them now, which is not the
+    // list's own size: a name label of the entries' kind is asked.
+    QLabel probe(viewport());
+    probe.setObjectName(QStringLiteral("demoProcessedRowName"));
+    probe.ensurePolished();
+    const QFontInfo name(probe.font());
     QFont header = font();
     header.setBold(true);
-    // A sheet gives the list its size in pixels (no point size), so the points are measured.
-    const double points = QFontInfo(font()).pointSizeF();
-    if (points > 0)
-        header.setPointSizeF(std::max(8.0, points - 1.0));
+    if (name.pointSizeF() > 0)
+        header.setPointSizeF(std::max(7.0, name.pointSizeF() - 1.0));
+    // Rounded to whole pixels it must still draw smaller.
+    if (QFontInfo(header).pixelSize() >= name.pixelSize() && name.pixelSize() > 1)
+        header.setPixelSize(name.pixelSize() - 1);
     return header;
 }
 
