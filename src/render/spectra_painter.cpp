@@ -71,6 +71,19 @@ std::vector<double> spectra_marker_channels(const Vector &wavelengths)
     return at;
 }
 
+std::vector<int> spectra_label_rows(const std::vector<double> &xs, double thickness)
+{
+    std::vector<int> rows(xs.size(), 0);
+    double last[2] = { -std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity() };
+    for (size_t k = 0; k < xs.size(); ++k) {
+        const int row = xs[k] - last[0] >= thickness || xs[k] - last[1] < thickness ? 0 : 1;
+        rows[k] = row;
+        last[row] = xs[k];
+    }
+    return rows;
+}
+
 std::vector<double> spectra_ticks(double low, double high, int max_count)
 {
     std::vector<double> ticks;
@@ -333,17 +346,25 @@ void paint_spectra_above_lines(QPainter &painter, const SpectraScene &scene)
         return;
     const double s = scene.scale();
     const QRectF plot = scene.plot();
-    // Coordinate labels above the plot, turned upright so close neighbours stay readable.
+    // Coordinate labels above the plot, turned upright so close neighbours stay readable; one
+    // that would touch its neighbour goes on a second row, above the first.
     painter.setPen(MUTED);
-    painter.setFont(chart_font(scene.font, 6.5 * s, false));
+    const QFont label_font = chart_font(scene.font, 6.5 * s, false);
+    painter.setFont(label_font);
+    const QFontMetricsF metrics(label_font, painter.device());
     const std::vector<double> channels = spectra_marker_channels(scene.data->wavelengths);
+    std::vector<double> xs;
+    for (const double nm : channels)
+        xs.push_back(scene.x_of(nm));
+    const std::vector<int> rows = spectra_label_rows(xs, metrics.height());
+    const double row_length = metrics.horizontalAdvance(QStringLiteral("0000")) + 2 * s;
     for (size_t k = 0; k < channels.size(); ++k) {
         const WamacsCoordinate &c = CLASSIC_12[k];
-        const double x = scene.x_of(channels[k]);
+        const double x = xs[k];
         if (x < plot.left() - 0.5 || x > plot.right() + 0.5)
             continue;
         painter.save();
-        painter.translate(x, plot.top() - 3 * s);
+        painter.translate(x, plot.top() - 3 * s - rows[k] * row_length);
         painter.rotate(-90);
         painter.drawText(QRectF(0, -6 * s, 40 * s, 12 * s), Qt::AlignLeft | Qt::AlignVCenter,
             QString::number(c.target_nm));

@@ -78,6 +78,11 @@ struct SpectraHover
     friend bool operator==(const SpectraHover &, const SpectraHover &) = default;
 };
 
+// The row of each coordinate label at `xs` (left to right), labels `thickness` across: the
+// first row, unless the label would touch the last one there and not the last one on the
+// second row.
+std::vector<int> spectra_label_rows(const std::vector<double> &xs, double thickness);
+
 // Round tick values within [low, high]: steps of 1, 2 or 5 times a power of ten, at most
 // `max_count` of them.
 std::vector<double> spectra_ticks(double low, double high, int max_count);

@@ -283,6 +283,15 @@ TEST(SpectraView, ZoomAndPanStayWithinTheGrid)
     EXPECT_EQ(panned_view({ 1200, 1300 }, 50, 1000, 1600), (SpectraView { 1250, 1350 }));
 }
 
+// Labels that would touch go on a second row; a third in a cluster, touching both, stays below.
+TEST(SpectraView, CloseCoordinateLabelsStagger)
+{
+    EXPECT_EQ(spectra_label_rows({ 0, 5, 20, 23, 26, 50 }, 8.0),
+        (std::vector<int> { 0, 1, 0, 1, 0, 0 }));
+    EXPECT_EQ(spectra_label_rows({ 0, 8, 16 }, 8.0), (std::vector<int> { 0, 0, 0 }));
+    EXPECT_TRUE(spectra_label_rows({}, 8.0).empty());
+}
+
 TEST(SpectraView, TicksAreRoundSteps)
 {
     EXPECT_EQ(spectra_ticks(0, 10, 5), (std::vector<double> { 0, 2, 4, 6, 8, 10 }));

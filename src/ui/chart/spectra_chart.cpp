@@ -211,7 +211,7 @@ double SpectraChart::y_of(double value) const
 std::optional<SpectraHover> SpectraChart::hover_at(const QPointF &pos) const
 {
     const Vector &w = data_.wavelengths;
-    const QRectF area = plot_rect().adjusted(0, -std::round(40 * std::max(1.0, font_scale_ / 100.0)), 0, 0);
+    const QRectF area = plot_rect().adjusted(0, -std::round(44 * std::max(1.0, font_scale_ / 100.0)), 0, 0);
     if (data_.lines.empty() || w.size() < 2 || !area.contains(pos))
         return std::nullopt;
     const double nm = wavelength_at(pos.x());
