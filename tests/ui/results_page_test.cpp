@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -472,6 +473,32 @@ TEST(ResultsPage, ManyLinesWrapTheLegendWithoutWideningTheWindow)
     EXPECT_LE(chart.bottom(), legend.top());
     EXPECT_GE(legend.height(), Access::legend(*w).at(0)->height());
     EXPECT_LE(legend.bottom(), results_view(*w).chart_panel->contentsRect().bottom());
+}
+
+// Eighty lines at the opening size: the legend scrolls within its bounded strip and the page
+// does not scroll, so every button of the export row stays in view, View spectra the last.
+TEST(ResultsPage, EightyLinesLeaveTheWholeRouteInViewAtTheOpeningSize)
+{
+    auto w = window_with_demo_rows();
+    for (int i = 0; i < 67; ++i)
+        Access::derive(
+            *w, "average", { "Granite", "Quartz" }, QStringLiteral("Average number %1").arg(i));
+    w->resize(1060, 720);
+    Access::generate(*w);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Access::legend(*w).size(), 80u);
+    ASSERT_EQ(w->size(), QSize(1060, 720));
+    EXPECT_EQ(w->page_scroll->verticalScrollBar()->maximum(), 0) << "the page scrolls";
+    const QWidget *viewport = w->page_scroll->viewport();
+    for (QWidget *button : std::initializer_list<QWidget *> { results_view(*w).view_spectra_button,
+             results_view(*w).show_table_button, results_view(*w).results_back_button }) {
+        const QRect shown(button->mapTo(viewport, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(viewport->rect().contains(shown)) << button->objectName().toStdString();
+    }
+    LegendStrip *strip = Access::legend_strip(*w);
+    EXPECT_LT(results_view(*w).legend_row->height(), strip->heightForWidth(strip->width()));
+    if (qEnvironmentVariableIsSet("NORVESSA_SHOT"))
+        w->grab().save(qEnvironmentVariable("NORVESSA_SHOT"));
 }
 
 TEST(ResultsPage, LegendEntriesFollowTheTextScaleAtOnce)

@@ -79,6 +79,11 @@ ResultsPage::ResultsPage(PageHost &host, QWidget *parent)
     build();
 }
 
+int ResultsPage::heightForWidth(int width) const
+{
+    return layout() ? layout()->totalMinimumHeightForWidth(width) : Page::heightForWidth(width);
+}
+
 void ResultsPage::build()
 {
     QVBoxLayout *layout = page_layout();

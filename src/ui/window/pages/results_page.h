@@ -107,6 +107,10 @@ public:
     const Widgets &test_view() const { return ui_; }
     QString chart_background() const { return chart_background_; }
 
+    // The height the page asks of the view scrolling it: its least. The chart and the legend
+    // strip (which scrolls its rows) give way before the page scrolls and cuts the export row.
+    int heightForWidth(int width) const override;
+
 Q_SIGNALS:
     void back_requested();
     void export_requested(const QString &extension);
