@@ -95,6 +95,14 @@ std::vector<double> spectra_ticks(double low, double high, int max_count)
     return ticks;
 }
 
+std::vector<double> spectra_axis_ticks(double low, double high, int room)
+{
+    std::vector<double> ticks = spectra_ticks(low, high, std::max(2, room));
+    for (int count = std::max(3, room + 1); ticks.size() < 3 && count <= 12; ++count)
+        ticks = spectra_ticks(low, high, count);
+    return ticks;
+}
+
 std::pair<double, double> spectra_value_range(
     const SpectraChartData &data, bool spread_shown, bool intervals_shown)
 {
@@ -242,7 +250,7 @@ void paint_spectra_below_lines(QPainter &painter, const SpectraScene &scene)
     // Grid and ticks.
     painter.setFont(chart_font(scene.font, 7.5 * s, false));
     const std::vector<double> y_ticks
-        = spectra_ticks(low, high, std::max(2, int(plot.height() / (40 * s))));
+        = spectra_axis_ticks(low, high, int(plot.height() / (40 * s)));
     for (const double tick : y_ticks) {
         const double y = scene.y_of(tick);
         painter.setPen(QPen(GRID, 1));
@@ -252,7 +260,7 @@ void paint_spectra_below_lines(QPainter &painter, const SpectraScene &scene)
             Qt::AlignRight | Qt::AlignVCenter, format_general(tick, 4));
     }
     const std::vector<double> x_ticks
-        = spectra_ticks(scene.view.low, scene.view.high, std::max(2, int(plot.width() / (70 * s))));
+        = spectra_axis_ticks(scene.view.low, scene.view.high, int(plot.width() / (70 * s)));
     for (const double tick : x_ticks) {
         const double x = scene.x_of(tick);
         painter.setPen(QPen(AXIS, 1));

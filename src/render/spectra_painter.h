@@ -87,6 +87,10 @@ std::vector<int> spectra_label_rows(const std::vector<double> &xs, double thickn
 // `max_count` of them.
 std::vector<double> spectra_ticks(double low, double high, int max_count);
 
+// The ticks of an axis with room for `room` of them, thinned to what fits but never fewer than
+// three while a finer round step can give them.
+std::vector<double> spectra_axis_ticks(double low, double high, int room);
+
 // The value range of every line, shown or hidden (so hiding one does not rescale the others),
 // with the spread and the intervals when they are shown, padded by 5 %.
 std::pair<double, double> spectra_value_range(

@@ -292,6 +292,14 @@ TEST(SpectraView, CloseCoordinateLabelsStagger)
     EXPECT_TRUE(spectra_label_rows({}, 8.0).empty());
 }
 
+// An axis with room for one or two ticks still gets three, by a finer round step.
+TEST(SpectraView, AnAxisKeepsAtLeastThreeTicks)
+{
+    EXPECT_EQ(spectra_ticks(-0.2, 0.25, 2), (std::vector<double> { 0.0 }));
+    EXPECT_EQ(spectra_axis_ticks(-0.2, 0.25, 1), (std::vector<double> { -0.2, 0.0, 0.2 }));
+    EXPECT_EQ(spectra_axis_ticks(1300, 1600, 4), spectra_ticks(1300, 1600, 4));
+}
+
 TEST(SpectraView, TicksAreRoundSteps)
 {
     EXPECT_EQ(spectra_ticks(0, 10, 5), (std::vector<double> { 0, 2, 4, 6, 8, 10 }));

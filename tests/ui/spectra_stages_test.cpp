@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QScreen>
 #include <QScrollArea>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -288,6 +289,19 @@ TEST(SpectraStages, ALongLegendScrollsWithinThreeRows)
     EXPECT_LT(area->height(), dialog.legend->heightForWidth(width));
     EXPECT_GE(dialog.chart->height(), dialog.chart->minimumHeight());
     EXPECT_LE(dialog.height(), 680);
+}
+
+// At 200 % text the dialog grows with it, up to the screen.
+TEST(SpectraStages, TheDialogGrowsWithTheText)
+{
+    auto w = window_with_demo_rows();
+    SpectraDialog *dialog = w->spectra_dialog;
+    const QSize screen = dialog->screen()->availableSize();
+    w->set_font_scale(200);
+    EXPECT_EQ(dialog->minimumSize(), QSize(1440, 1120).boundedTo(screen));
+    EXPECT_GE(dialog->width(), dialog->minimumWidth());
+    w->set_font_scale(100);
+    EXPECT_EQ(dialog->minimumSize(), QSize(720, 560).boundedTo(screen));
 }
 
 } // namespace

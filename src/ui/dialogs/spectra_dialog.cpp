@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -486,6 +487,13 @@ void SpectraDialog::set_theme(ThemeName theme)
 void SpectraDialog::set_font_scale(int percent)
 {
     chart->set_font_scale(percent);
+    // The dialog grows with the text, up to the screen it is on.
+    const double s = std::max(1.0, chart->font_scale() / 100.0);
+    QSize wanted = QSize(720, 560) * s;
+    if (const QScreen *on = screen())
+        wanted = wanted.boundedTo(on->availableSize());
+    setMinimumSize(wanted);
+    resize(size().expandedTo(wanted));
 }
 
 void SpectraDialog::set_text_lookup(ChartTextLookup texts)
