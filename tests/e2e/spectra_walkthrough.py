@@ -129,7 +129,13 @@ def walk(session, tree):
         with open(exported, "rb") as window_file, open(batch, "rb") as batch_file:
             return window_file.read(), batch_file.read()
 
+    # Each finished export is announced: a listener hears its status come up as an alert.
+    tree.listen("object:state-changed:showing")
+    tree.heard(forget=True)
     window_bytes, batch_bytes = export_and_compare("walk", [])
+    alert = ("object:state-changed:showing", "alert", "Saved walk.csv", 1)
+    check(wait_for("the export's alert", lambda: alive() and alert in tree.heard()),
+          f"a listener hears the alert {alert[2]!r}")
     check(window_bytes.startswith("Wavelength (nm),".encode()) and window_bytes.endswith(b"\r\n"),
           "the exported table begins with 'Wavelength (nm)' and ends its records with CRLF")
     check(window_bytes == batch_bytes,

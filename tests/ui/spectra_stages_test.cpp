@@ -9,6 +9,7 @@
 #include "widgets/legend_strip.h"
 #include "widgets/segmented_control.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -180,6 +181,8 @@ TEST(SpectraStages, JapaneseStageNamesAndTheSavedStatus)
     EXPECT_EQ(dialog->status->text(), QStringLiteral("Saved spectra.csv"));
     EXPECT_EQ(dialog->status->accessibleName(), QStringLiteral("Saved spectra.csv"));
     EXPECT_TRUE(dialog->status->isVisible());
+    // Announced: a screen reader meets it as an alert.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(dialog->status)->role(), QAccessible::AlertMessage);
     w->apply_language(QStringLiteral("Japanese"));
     EXPECT_EQ(dialog->status->text(), QStringLiteral("spectra.csv を保存しました"));
     w->apply_language(QStringLiteral("English"));

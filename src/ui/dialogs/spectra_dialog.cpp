@@ -4,11 +4,11 @@
 #include "report/spectra_table.h"
 #include "util/error.h"
 #include "util/number_format.h"
+#include "widgets/alert_label.h"
 #include "widgets/legend_strip.h"
 #include "widgets/segmented_control.h"
 #include "window/window_stylesheet.h"
 
-#include <QAccessible>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -153,6 +153,7 @@ SpectraDialog::SpectraDialog(QWidget *parent)
     connect(close_button, &QPushButton::clicked, this, &QDialog::close);
     status = new QLabel(this);
     status->setObjectName(QStringLiteral("demoMuted"));
+    mark_as_alert(status);
     status->hide();
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(status, 1);
@@ -448,11 +449,7 @@ void SpectraDialog::show_saved(const QString &path)
 {
     saved_path_ = path;
     compose_saved();
-    status->show();
-    if (QAccessible::isActive()) {
-        QAccessibleEvent alert(status, QAccessible::Alert);
-        QAccessible::updateAccessibility(&alert);
-    }
+    announce_alert(status);
 }
 
 void SpectraDialog::compose_saved()
