@@ -4,6 +4,7 @@
 #include "util/parallel_tasks.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -297,10 +298,17 @@ void draw_open_lines(QImage &image, const std::vector<OpenLine> &lines, double w
 
 bool draw_thin_lines(QImage &image, const std::vector<OpenLine> &lines, double width)
 {
-    for (const OpenLine &line : lines)
-        for (int i = 0; i + 1 < line.count; ++i)
-            if (!(line.points[i + 1].x() >= line.points[i].x()))
-                return false;
+    std::atomic<bool> forward { true };
+    const int checks = int(std::min<size_t>(lines.size(), size_t(task_threads()) * 4));
+    run_in_parallel(checks, [&](int task) {
+        const size_t to = lines.size() * size_t(task + 1) / size_t(checks);
+        for (size_t l = lines.size() * size_t(task) / size_t(checks); l < to; ++l)
+            for (int i = 0; i + 1 < lines[l].count; ++i)
+                if (!(lines[l].points[i + 1].x() >= lines[l].points[i].x()))
+                    forward = false;
+    });
+    if (!forward)
+        return false;
     const int columns = image.width(), rows = image.height();
     if (image.isNull() || lines.empty() || columns <= 0 || rows <= 0)
         return true;
@@ -352,7 +360,7 @@ bool draw_thin_lines(QImage &image, const std::vector<OpenLine> &lines, double w
                 const int bottom = std::min(rows, int(std::ceil(high)));
                 for (int r = top; r < bottom; ++r) {
                     const double cover = std::min(r + 1.0, high) - std::max(double(r), low);
-                    const quint32 a = quint32(std::lround(std::clamp(cover, 0.0, 1.0) * 256.0));
+                    const quint32 a = quint32(std::clamp(cover, 0.0, 1.0) * 256.0 + 0.5);
                     if (a == 0)
                         continue;
                     quint32 &px = reinterpret_cast<quint32 *>(bits + qsizetype(r) * stride)[c];
