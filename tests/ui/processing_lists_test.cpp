@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QSignalSpy>
@@ -495,6 +496,40 @@ TEST_F(ProcessingPage, ReusedRowWidgetsShowTheirNewRowsFormulaAndKind)
         prepared.sort();
         EXPECT_EQ(prepared, step.groups);
         EXPECT_EQ(derived.size(), 1) << derived.join(u',').toStdString();
+    }
+}
+
+// At the opening size the route fits with four baselines in view; at large text the lists keep
+// five entries (the baselines four) and the page scrolls instead of squeezing them.
+TEST_F(ProcessingPage, ListsKeepEntriesInViewAtEveryTextScale)
+{
+    start();
+    Access::add_derived_rows(*w, 7);
+    w->resize(1060, 720);
+    choose_operation(QStringLiteral("subtract"));
+    const auto rows_in_view = [](QListWidget *list) {
+        const int entry = list->visualItemRect(list->item(list->count() - 1)).height();
+        return entry > 0 ? double(list->viewport()->height()) / entry : 0.0;
+    };
+    for (const int scale : { 100, 150, 200, 100 }) {
+        Access::set_font_scale(*w, scale);
+        settle();
+        const std::string at = std::to_string(scale) + " %";
+        EXPECT_GE(rows_in_view(processing_view(*w).baseline_list), 4.0) << at;
+        if (scale == 100) {
+            EXPECT_EQ(w->page_scroll->verticalScrollBar()->maximum(), 0) << at;
+            const QWidget *viewport = w->page_scroll->viewport();
+            for (QWidget *button : std::initializer_list<QWidget *> {
+                     processing_view(*w).process_generate_button,
+                     processing_view(*w).create_row_button }) {
+                const QRect shown(button->mapTo(viewport, QPoint(0, 0)), button->size());
+                EXPECT_TRUE(viewport->rect().contains(shown)) << at;
+            }
+            continue;
+        }
+        EXPECT_GT(w->page_scroll->verticalScrollBar()->maximum(), 0) << at;
+        EXPECT_GE(rows_in_view(processing_view(*w).processed_rows_list), 5.0) << at;
+        EXPECT_GE(rows_in_view(processing_view(*w).prepared_rows_list), 5.0) << at;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "widgets/name_list.h"
 
+#include "app/display_ratio.h"
 #include "widgets/check_gestures.h"
 
 #include <QEvent>
@@ -324,8 +325,28 @@ void NameList::changeEvent(QEvent *event)
         delegate_->forget();
         // Measured again at the next layout, one by one, until the next fill settles them.
         setUniformItemSizes(false);
+        keep_rows_in_view();
     }
     QListWidget::changeEvent(event);
+}
+
+void NameList::set_rows_in_view(int rows, int least_height)
+{
+    rows_in_view_ = rows;
+    least_height_ = least_height;
+    keep_rows_in_view();
+}
+
+void NameList::keep_rows_in_view()
+{
+    if (rows_in_view_ <= 0)
+        return;
+    // An entry's text line (or its check box) with the padding, margin and border the sheet
+    // gives an entry, and the list's own frame and padding.
+    const int entry = std::max(fontMetrics().height(), display_px(16)) + display_px(10);
+    // A quarter entry spare, so rounding never shows one entry short.
+    setMinimumHeight(
+        std::max(least_height_, rows_in_view_ * entry + entry / 4 + display_px(10)));
 }
 
 } // namespace norvessa

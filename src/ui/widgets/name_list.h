@@ -36,6 +36,10 @@ public:
     // A change of font or sheet returns to measuring each entry.
     void settle_entry_sizes();
 
+    // However large the text, at least `rows` entries stay in view (and never less than
+    // `least_height`): the page around scrolls instead.
+    void set_rows_in_view(int rows, int least_height = 0);
+
     // Lets Shift and a press check the run from the last pressed entry, and a box dragged
     // across entries check every entry it touches (the gestures of the group list).
     void enable_check_gestures();
@@ -53,7 +57,11 @@ protected:
 private:
     void check_items(const QList<QListWidgetItem *> &items);
 
+    void keep_rows_in_view();
+
     NameListDelegate *delegate_;
+    int rows_in_view_ = 0;
+    int least_height_ = 0;
     std::unique_ptr<CheckGestures> gestures_;
 };
 

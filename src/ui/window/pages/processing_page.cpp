@@ -162,7 +162,8 @@ void ProcessingPage::build()
     enable_checkable_list_accessibility(QStringLiteral("demoPreparedRowsList"));
     ui_.prepared_rows_list = new NameList(nullptr, ui_.operation_panel);
     ui_.prepared_rows_list->setObjectName(QStringLiteral("demoPreparedRowsList"));
-    ui_.prepared_rows_list->setMinimumSize(display_px(290), display_px(120));
+    ui_.prepared_rows_list->setMinimumWidth(display_px(290));
+    ui_.prepared_rows_list->set_rows_in_view(5, display_px(120));
     // The sheet draws checked operands through the selection (a sheet cannot see check states),
     // so a click never selects and the selection follows the check marks alone.
     ui_.prepared_rows_list->setSelectionMode(QAbstractItemView::NoSelection);
@@ -177,7 +178,7 @@ void ProcessingPage::build()
     // As wide as the operands list above it.
     ui_.baseline_list = new NameList(ui_.prepared_rows_list, ui_.baseline_controls);
     ui_.baseline_list->setObjectName(QStringLiteral("demoBaselineList"));
-    ui_.baseline_list->setMinimumHeight(display_px(90));
+    ui_.baseline_list->set_rows_in_view(4);
     ui_.baseline_list->setSelectionMode(QAbstractItemView::SingleSelection);
     baseline_layout->addWidget(ui_.baseline_label);
     baseline_layout->addWidget(ui_.baseline_list, 1);
@@ -438,6 +439,17 @@ void ProcessingPage::measure_processed_row_height()
     processed_row_height_ = std::max(ProcessedRowWidget::display_height(),
         probe.sizeHint().height() + ProcessedRowWidget::VERTICAL_MARGINS);
     row_height_measured_for_ = std::pair { sheet, font };
+    keep_rows_in_view();
+}
+
+// However large the text, the inputs list keeps five entries in view: the page scrolls rather
+// than squeeze it to a row or two.
+void ProcessingPage::keep_rows_in_view()
+{
+    // (The name lists keep theirs themselves, as their font changes.) The list's frame and
+    // padding as the sheet gives them.
+    ui_.processed_rows_list->setMinimumHeight(
+        5 * processed_row_height_ + processed_row_height_ / 4 + display_px(10));
 }
 
 QWidget *ProcessingPage::row_widget_for(QListWidgetItem *item)

@@ -137,6 +137,7 @@ private:
     QString create_row_button_label() const;
     void update_subtract_caption();
     void measure_processed_row_height();
+    void keep_rows_in_view();
 
     Widgets ui_;
     // The window's rows and choice, as last shown.
