@@ -497,8 +497,6 @@ TEST(ResultsPage, EightyLinesLeaveTheWholeRouteInViewAtTheOpeningSize)
     }
     LegendStrip *strip = Access::legend_strip(*w);
     EXPECT_LT(results_view(*w).legend_row->height(), strip->heightForWidth(strip->width()));
-    if (qEnvironmentVariableIsSet("NORVESSA_SHOT"))
-        w->grab().save(qEnvironmentVariable("NORVESSA_SHOT"));
 }
 
 TEST(ResultsPage, LegendEntriesFollowTheTextScaleAtOnce)
