@@ -41,12 +41,14 @@ private:
 // costs only the speed-up, and a call from a pool thread cannot wait on itself. Each index runs
 // exactly once; what work(i) does with it decides whether the result depends on the number of
 // threads (the callers here keep it from doing so). A failure of any index (an allocation, say)
-// is passed on once all are done.
-template <typename Work> void run_in_parallel(int count, const Work &work)
+// is passed on once all are done. `most_threads` (0: all of task_threads()) bounds the threads
+// for work that gets slower past a few, as reading that is bound by memory does.
+template <typename Work> void run_in_parallel(int count, int most_threads, const Work &work)
 {
     if (count <= 0)
         return;
-    if (count == 1 || task_threads() == 1) {
+    const int threads = most_threads > 0 ? std::min(most_threads, task_threads()) : task_threads();
+    if (count == 1 || threads == 1) {
         std::exception_ptr failure;
         for (int i = 0; i < count; ++i) {
             try {
@@ -87,7 +89,7 @@ template <typename Work> void run_in_parallel(int count, const Work &work)
                 s.done.notify_all();
         }
     };
-    const int helpers = std::min(count, task_threads()) - 1;
+    const int helpers = std::min(count, threads) - 1;
     for (int h = 0; h < helpers; ++h)
         start_on_task_pool([shared, drain] {
             if (shared->next.load(std::memory_order_relaxed) < shared->count)
@@ -98,6 +100,11 @@ template <typename Work> void run_in_parallel(int count, const Work &work)
         shared->done.wait(d, std::memory_order_acquire);
     if (shared->failure)
         std::rethrow_exception(shared->failure);
+}
+
+template <typename Work> void run_in_parallel(int count, const Work &work)
+{
+    run_in_parallel(count, 0, work);
 }
 
 } // namespace norvessa

@@ -62,6 +62,9 @@ using csv::is_line_end;
 // Pieces of a window shared among threads: many more than threads, so that the threads that
 // wake late still find work, and the caller never waits long for the last one.
 constexpr qsizetype MAX_CHUNKS = 64;
+// Reading is bound by memory: past eight threads it got slower (a 39 MB file opened in
+// 12.5 ms on eight threads of fifteen cores, 14.5 ms on all fifteen).
+constexpr int READ_THREADS = 8;
 
 } // namespace
 
@@ -102,7 +105,7 @@ void CsvByteRecords::read_window(qsizetype target)
         const auto piece_begin = [&](int c) { return length * c / pieces; };
         std::vector<qsizetype> got(static_cast<size_t>(pieces), 0);
         std::vector<int> errors(static_cast<size_t>(pieces), 0);
-        run_in_parallel(pieces, [&](int c) {
+        run_in_parallel(pieces, READ_THREADS, [&](int c) {
             const qsizetype begin = piece_begin(c);
             const qsizetype end = piece_begin(c + 1);
             qsizetype done = 0;
@@ -160,7 +163,7 @@ void CsvByteRecords::check(qsizetype from)
     const int pieces = int(std::clamp<qsizetype>(n / PLAIN_CHUNK, 1, MAX_CHUNKS));
     std::vector<char> nul(static_cast<size_t>(pieces), 0);
     std::vector<char> high(static_cast<size_t>(pieces), 0);
-    run_in_parallel(pieces, [&](int c) {
+    run_in_parallel(pieces, READ_THREADS, [&](int c) {
         const qsizetype begin = n * c / pieces;
         const qsizetype length = n * (c + 1) / pieces - begin;
         nul[size_t(c)] = std::memchr(p + begin, 0, size_t(length)) != nullptr;
@@ -541,7 +544,7 @@ qsizetype CsvByteRecords::next_plain_rows(std::vector<std::optional<QString>> &n
             : static_cast<const char *>(std::memchr(guess, '\n', size_t(end - guess))) + 1;
     }
     std::vector<qsizetype> records(static_cast<size_t>(chunks));
-    run_in_parallel(chunks, [&](int c) {
+    run_in_parallel(chunks, READ_THREADS, [&](int c) {
         records[size_t(c)] = count_line_ends(starts[size_t(c)], starts[size_t(c) + 1]);
     });
     std::vector<qsizetype> first(size_t(chunks) + 1, 0);
@@ -554,7 +557,7 @@ qsizetype CsvByteRecords::next_plain_rows(std::vector<std::optional<QString>> &n
     std::vector<qsizetype> read(static_cast<size_t>(chunks), 0);
     std::vector<qsizetype> samples(static_cast<size_t>(chunks), 0);
     std::vector<const char *> stops(size_t(chunks), nullptr);
-    run_in_parallel(chunks, [&](int c) {
+    run_in_parallel(chunks, READ_THREADS, [&](int c) {
         const size_t at = size_t(first[size_t(c)]);
         const qsizetype wanted = records[size_t(c)];
         const char *p = starts[size_t(c)];
