@@ -75,17 +75,11 @@ def click_node(session, tree, node):
 
 
 def walk(session, tree):
-    preview = session.preview
     store = session.path("config", "Norvessa", "Norvessa.conf")
     shots = os.environ.get("NORVESSA_SCREENSHOT_DIR") or session.path("shots")
     os.makedirs(shots, exist_ok=True)
 
-    def program_alive():
-        if preview.poll() is not None:
-            raise WalkthroughFailure(
-                f"the program ended early with status {preview.returncode}:\n"
-                + session.program_output())
-        return True
+    program_alive = session.alive
 
     wait_for("the program in the accessibility tree", lambda: program_alive() and tree.find_app())
     window = wait_for("a showing window named " + repr(WINDOW_TITLE),

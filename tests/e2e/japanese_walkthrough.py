@@ -28,15 +28,9 @@ GENERATE = "Classic-12 Aquagram® を作成"
 
 
 def walk(session, tree):
-    preview = session.preview
     store = session.path("config", "Norvessa", "Norvessa.conf")
 
-    def alive():
-        if preview.poll() is not None:
-            raise WalkthroughFailure(
-                f"the program ended early with status {preview.returncode}:\n"
-                + session.program_output())
-        return True
+    alive = session.alive
 
     wait_for("the program in the accessibility tree", lambda: alive() and tree.find_app())
     window = wait_for("the English window", lambda: alive() and tree.window(WINDOW_TITLE_EN))

@@ -246,6 +246,25 @@ class Session:
         log(f"program started, pid {self.preview.pid}")
         return self.preview
 
+    def alive(self):
+        """True while the program runs; once it has ended, fails the walk with its output."""
+        if self.preview.poll() is not None:
+            raise WalkthroughFailure(
+                f"the program ended early with status {self.preview.returncode}:\n"
+                + self.program_output())
+        return True
+
+    def shot(self, name):
+        """A screenshot of the display into $NORVESSA_WALK_SHOTS, when that is set."""
+        shots = os.environ.get("NORVESSA_WALK_SHOTS")
+        if not shots:
+            return
+        os.makedirs(shots, exist_ok=True)
+        target = os.path.join(shots, name + ".png")
+        subprocess.run(["import", "-display", self.env["DISPLAY"], "-window", "root", target],
+                       check=False, timeout=30)
+        log(f"screenshot {target}")
+
     def program_output(self):
         try:
             with open(self.path("preview.log"), "rb") as text:

@@ -69,13 +69,8 @@ def entry(tree, listing, name):
 
 def processing_steps(session, tree, window, shot=lambda name: None):
     """shot(name) takes a screenshot of the display, or does nothing."""
-    preview = session.preview
 
-    def alive():
-        if preview.poll() is not None:
-            raise WalkthroughFailure(f"the program ended early with status {preview.returncode}:\n"
-                                     + session.program_output())
-        return True
+    alive = session.alive
 
     wait_for("the processing page", lambda: alive() and showing(tree, window, "Inputs for Aquagram"))
     rows = list(wait_for("the prepared rows", lambda: row_entries(tree, window)))

@@ -35,15 +35,9 @@ SETTINGS_TIP = "Settings"
 
 
 def walk(session, tree):
-    preview = session.preview
     store = session.path("config", "Norvessa", "Norvessa.conf")
 
-    def program_alive():
-        if preview.poll() is not None:
-            raise WalkthroughFailure(
-                f"the program ended early with status {preview.returncode}:\n"
-                + session.program_output())
-        return True
+    program_alive = session.alive
 
     def app_ready():
         return program_alive() and tree.find_app()

@@ -250,13 +250,8 @@ def walk_results(session, tree, window, runs, provenance, program_alive=lambda: 
 
 
 def walk(session, tree):
-    preview = session.preview
 
-    def program_alive():
-        if preview.poll() is not None:
-            raise WalkthroughFailure(f"the program ended early with status {preview.returncode}:\n"
-                                     + session.program_output())
-        return True
+    program_alive = session.alive
 
     wait_for("the program in the accessibility tree", lambda: program_alive() and tree.find_app())
     window = wait_for("the window", lambda: program_alive() and tree.window("Norvessa Preview"))

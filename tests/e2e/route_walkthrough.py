@@ -51,24 +51,10 @@ DEMO_1_FIRST_GROUPS = [("Basalt", 4), ("Granite", 4), ("Quartz", 3)]
 
 
 def walk(session, tree):
-    preview = session.preview
-    shots = os.environ.get("NORVESSA_WALK_SHOTS")
 
-    def program_alive():
-        if preview.poll() is not None:
-            raise WalkthroughFailure(
-                f"the program ended early with status {preview.returncode}:\n"
-                + session.program_output())
-        return True
+    program_alive = session.alive
 
-    def shot(name):
-        if not shots:
-            return
-        os.makedirs(shots, exist_ok=True)
-        target = os.path.join(shots, name + ".png")
-        subprocess.run(["import", "-display", session.env["DISPLAY"], "-window", "root", target],
-                       check=False, timeout=30)
-        log(f"screenshot {target}")
+    shot = session.shot
 
     def showing(root, name):
         return [node for node in tree.named(root, name) if tree.has(node, "SHOWING")]

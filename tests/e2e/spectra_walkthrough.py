@@ -29,15 +29,9 @@ WHEEL_HINT = "Use the mouse wheel to zoom the wavelength axis. Drag to pan."
 
 
 def walk(session, tree):
-    preview = session.preview
     program = session.program
-    shots = os.environ.get("NORVESSA_WALK_SHOTS")
 
-    def alive():
-        if preview.poll() is not None:
-            raise WalkthroughFailure(f"the program ended early with status {preview.returncode}:\n"
-                                 + session.program_output())
-        return True
+    alive = session.alive
 
     def grab(path):
         subprocess.run(["import", "-display", session.env["DISPLAY"], "-window", "root", path],
@@ -56,14 +50,7 @@ def walk(session, tree):
         # An image without any change trims to a single pixel.
         return (width, height) if width > 1 and height > 1 else None
 
-    def shot(name):
-        if not shots:
-            return
-        os.makedirs(shots, exist_ok=True)
-        target = os.path.join(shots, name + ".png")
-        subprocess.run(["import", "-display", session.env["DISPLAY"], "-window", "root", target],
-                       check=True, timeout=WAIT_S)
-        log(f"screenshot {target}")
+    shot = session.shot
 
     wait_for("the program in the accessibility tree", lambda: alive() and tree.find_app())
     window = wait_for("the window", lambda: alive() and tree.window("Norvessa Preview"))
