@@ -1,6 +1,7 @@
 #pragma once
 
 // Loading the numpy-made analysis fixtures (tests/fixtures/analysis/make_expected.py).
+#include "analysis/recipe.h"
 #include "model/spectral_data.h"
 
 #include <QFile>
@@ -15,6 +16,17 @@
 #include <gtest/gtest.h>
 
 namespace norvessa::testing {
+
+// A recipe of the given steps, each with no options.
+inline DemoRecipe recipe_of(const QStringList &steps)
+{
+    DemoRecipe recipe;
+    recipe.version = QStringLiteral("test");
+    recipe.transforms = steps;
+    for (qsizetype i = 0; i < steps.size(); ++i)
+        recipe.per_transform.append(QJsonObject());
+    return recipe;
+}
 
 inline QString analysis_fixture(const QString &name)
 {

@@ -16,16 +16,6 @@ namespace {
 
 using namespace norvessa::testing;
 
-DemoRecipe recipe_of(const QStringList &steps)
-{
-    DemoRecipe recipe;
-    recipe.version = QStringLiteral("test");
-    recipe.transforms = steps;
-    for (qsizetype i = 0; i < steps.size(); ++i)
-        recipe.per_transform.append(QJsonObject());
-    return recipe;
-}
-
 // A line of the fixture rebuilt through the program's own row operations.
 PreviewProcessedRow build_row(
     const QJsonObject &expr, const QHash<QString, PreviewProcessedRow> &prepared)

@@ -17,16 +17,6 @@ namespace {
 
 using namespace norvessa::testing;
 
-DemoRecipe recipe_of(const QStringList &steps)
-{
-    DemoRecipe recipe;
-    recipe.version = QStringLiteral("test");
-    recipe.transforms = steps;
-    for (qsizetype i = 0; i < steps.size(); ++i)
-        recipe.per_transform.append(QJsonObject());
-    return recipe;
-}
-
 const DemoRecipe DELIVERED = recipe_of({ "snv_full_range", "standardize_columns" });
 
 

@@ -25,7 +25,7 @@ import sys
 from appearance_walkthrough import click_node
 from preview_session import (WAIT_S, WalkthroughFailure, check, close_and_expect_clean_end, log, run,
                              wait_for)
-from results_steps import answer_save_dialog, demo_1_path, showing
+from results_steps import answer_save_dialog, demo_1_path, every_group_to_results, showing
 
 CHART_TOOLTIP = "Use the mouse wheel to zoom. Drag to pan when zoomed in."
 BOX = "Show 95 % intervals"
@@ -64,23 +64,10 @@ def general_3(value):
 
 def walk(session, tree):
     program = session.program
-
     alive = session.alive
-
     shot = session.shot
 
-    wait_for("the program in the accessibility tree", lambda: alive() and tree.find_app())
-    window = wait_for("the window", lambda: alive() and tree.window("Norvessa Preview"))
-    continue_button = wait_for("the selection page", lambda: alive() and [
-        n for n in tree.named(window, "Continue to row processing") if tree.has(n, "SHOWING")])[0]
-    tree.press(showing(tree, window, "Select all"))
-    wait_for("Continue enabled", lambda: tree.has(continue_button, "ENABLED"))
-    tree.press(continue_button)
-    generate = wait_for("the processing page", lambda: alive() and [
-        n for n in tree.named(window, "Generate Classic-12 Aquagram®") if tree.has(n, "SHOWING")])[0]
-    tree.press(showing(tree, window, "Select all"))
-    wait_for("Generate enabled", lambda: tree.has(generate, "ENABLED"))
-    tree.press(generate)
+    window = every_group_to_results(session, tree)
 
     box = wait_for("the intervals check box", lambda: alive() and [
         n for n in tree.named(window, BOX) if tree.has(n, "SHOWING")])[0]

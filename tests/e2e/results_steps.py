@@ -249,22 +249,28 @@ def walk_results(session, tree, window, runs, provenance, program_alive=lambda: 
           "legend below")
 
 
-def walk(session, tree):
-
-    program_alive = session.alive
-
-    wait_for("the program in the accessibility tree", lambda: program_alive() and tree.find_app())
-    window = wait_for("the window", lambda: program_alive() and tree.window("Norvessa Preview"))
-    continue_button = wait_for("the selection page", lambda: program_alive() and [
+def every_group_to_results(session, tree):
+    """From the selection page of an opened input: every group continued, every row ticked and
+    the aquagram generated, as a person takes that route. Returns the window."""
+    alive = session.alive
+    wait_for("the program in the accessibility tree", lambda: alive() and tree.find_app())
+    window = wait_for("the window", lambda: alive() and tree.window("Norvessa Preview"))
+    continue_button = wait_for("the selection page", lambda: alive() and [
         n for n in tree.named(window, "Continue to row processing") if tree.has(n, "SHOWING")])[0]
     tree.press(showing(tree, window, "Select all"))
     wait_for("Continue enabled", lambda: tree.has(continue_button, "ENABLED"))
     tree.press(continue_button)
-    generate = wait_for("the processing page", lambda: program_alive() and [
+    generate = wait_for("the processing page", lambda: alive() and [
         n for n in tree.named(window, "Generate Classic-12 Aquagram®") if tree.has(n, "SHOWING")])[0]
     tree.press(showing(tree, window, "Select all"))
     wait_for("Generate enabled", lambda: tree.has(generate, "ENABLED"))
     tree.press(generate)
+    return window
+
+
+def walk(session, tree):
+    program_alive = session.alive
+    window = every_group_to_results(session, tree)
     walk_results(session, tree, window, [([], None)], "13 inputs — 13 original, 0 processed",
                  program_alive)
 

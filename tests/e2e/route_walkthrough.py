@@ -51,9 +51,7 @@ DEMO_1_FIRST_GROUPS = [("Basalt", 4), ("Granite", 4), ("Quartz", 3)]
 
 
 def walk(session, tree):
-
     program_alive = session.alive
-
     shot = session.shot
 
     def showing(root, name):

@@ -40,9 +40,7 @@ WARNING = "Repeat-count warning: expected 4; review Milk (11)."
 
 
 def walk(session, tree):
-
     alive = session.alive
-
     shot = session.shot
 
     def shown(root, name):

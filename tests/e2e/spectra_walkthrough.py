@@ -20,7 +20,7 @@ import sys
 
 from appearance_walkthrough import click_node
 from preview_session import (WAIT_S, WalkthroughFailure, check, close_and_expect_clean_end, log, run, wait_for)
-from results_steps import answer_save_dialog, demo_1_path, showing
+from results_steps import answer_save_dialog, demo_1_path, every_group_to_results, showing
 
 DIALOG_TITLE = "Prepared spectra"
 DIALOG_TITLE_JA = "前処理済みスペクトル"
@@ -52,18 +52,7 @@ def walk(session, tree):
 
     shot = session.shot
 
-    wait_for("the program in the accessibility tree", lambda: alive() and tree.find_app())
-    window = wait_for("the window", lambda: alive() and tree.window("Norvessa Preview"))
-    continue_button = wait_for("the selection page", lambda: alive() and [
-        n for n in tree.named(window, "Continue to row processing") if tree.has(n, "SHOWING")])[0]
-    tree.press(showing(tree, window, "Select all"))
-    wait_for("Continue enabled", lambda: tree.has(continue_button, "ENABLED"))
-    tree.press(continue_button)
-    generate = wait_for("the processing page", lambda: alive() and [
-        n for n in tree.named(window, "Generate Classic-12 Aquagram®") if tree.has(n, "SHOWING")])[0]
-    tree.press(showing(tree, window, "Select all"))
-    wait_for("Generate enabled", lambda: tree.has(generate, "ENABLED"))
-    tree.press(generate)
+    window = every_group_to_results(session, tree)
     view = wait_for("the View spectra button", lambda: alive() and [
         n for n in tree.named(window, "View prepared spectra") if tree.has(n, "SHOWING")])[0]
     check(tree.role(view) == "push button" and tree.has(view, "ENABLED"),
