@@ -82,10 +82,14 @@ int natural_compare(QStringView a, QStringView b)
     return 0;
 }
 
-// A message about one file of a series, after that file's name.
+// A message about one file of a series, after that file's name, unless the message names the
+// file already ("The file B-1.sam does not exist.").
 Error prefixed(const QString &path, const QString &message)
 {
-    return Error(path_file_name(path) + QStringLiteral(": ") + message);
+    const QString name = path_file_name(path);
+    if (message.contains(name))
+        return Error(message);
+    return Error(name + QStringLiteral(": ") + message);
 }
 
 QString axis_text(const std::vector<double> &axis)

@@ -285,7 +285,7 @@ TEST_F(SamSeriesTest, ASeriesOfFilesThatAreNotThereNamesTheFirst)
             dir_.filePath(QStringLiteral("run/B-1.sam")),
             dir_.filePath(QStringLiteral("run/C-1.sam")) });
     });
-    EXPECT_EQ(message, QStringLiteral("B-1.sam: The file B-1.sam does not exist."));
+    EXPECT_EQ(message, QStringLiteral("The file B-1.sam does not exist."));
     EXPECT_EQ(error_of([&] { load_sam_folder(dir_.filePath(QStringLiteral("nowhere"))); }),
         QStringLiteral("The folder nowhere does not exist."));
 }
