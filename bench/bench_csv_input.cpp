@@ -48,7 +48,7 @@ void open_csv_and_group(benchmark::State &state, const char *name)
     for (auto _ : state) {
         SpectralData data = load_demo_input(path);
         DemoRepeatSummary summary = summarize_demo_repeats(data.sample_names);
-        benchmark::DoNotOptimize(summary.groups.data());
+        benchmark::DoNotOptimize(summary.group_count());
     }
 }
 

@@ -60,7 +60,7 @@ void BM_MemoryAfterReading(benchmark::State &state)
         const bench::Peak summary_peak
             = bench::measure_peak([&] { summary = summarize_demo_repeats(data.sample_names); });
         const QStringList selected = groups_to_prepare(summary, {}, std::nullopt);
-        const double groups = double(summary.groups.size());
+        const double groups = double(summary.group_count());
         std::vector<PreviewProcessedRow> prepared;
         const bench::Peak prepare_peak = bench::measure_peak(
             [&] { prepared = prepare_preview_groups(data, summary, recipe, selected, "full"); });

@@ -29,8 +29,7 @@ struct ResultsPageTestAccess
         w.data_ = data;
         w.repeat_summary_ = summarize_demo_repeats(data.sample_names);
         w.source_path_ = QStringLiteral("bench_spectra.csv");
-        for (const DemoSampleGroup &group : w.repeat_summary_->groups)
-            w.selected_group_names_ << group.name;
+        w.selected_group_names_ << w.repeat_summary_->group_names();
         w.prepared_rows_ = prepare_preview_groups(data, *recipe, w.selected_group_names_, "first_overtone");
         w.processed_rows_ = w.prepared_rows_;
         for (const PreviewProcessedRow &row : w.processed_rows_)

@@ -35,7 +35,7 @@ void open_xlsx(benchmark::State &state, const char *name)
     for (auto _ : state) {
         SpectralData opened = load_demo_input(path);
         DemoRepeatSummary summary = summarize_demo_repeats(opened.sample_names);
-        benchmark::DoNotOptimize(summary.groups.data());
+        benchmark::DoNotOptimize(summary.group_count());
     }
     state.counters["open_peak_MB"] = peak.growth_mib;
     state.counters["process_peak_MB"] = peak.process_mib;

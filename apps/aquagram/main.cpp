@@ -112,8 +112,8 @@ int run_route(const SpectralData &data, const AquagramOptions &options)
 
     if (options.list_groups) {
         QString text;
-        for (const DemoSampleGroup &group : summary.groups)
-            text += QStringLiteral("%1\t%2\n").arg(group.name).arg(group.repeat_count());
+        for (qsizetype g = 0; g < summary.group_count(); ++g)
+            text += QStringLiteral("%1\t%2\n").arg(summary.group_name(g)).arg(summary.repeat_count(g));
         for (const QString &warning : repeat_warnings(summary))
             text += warning + u'\n';
         print_out(text);
@@ -125,7 +125,7 @@ int run_route(const SpectralData &data, const AquagramOptions &options)
     if (!recipe)
         throw Error(QStringLiteral("The preprocessing recipe is missing or invalid: %1").arg(recipe_file));
 
-    const std::vector<PreviewProcessedRow> prepared = prepare_preview_groups(data, *recipe,
+    const std::vector<PreviewProcessedRow> prepared = prepare_preview_groups(data, summary, *recipe,
         groups_to_prepare(summary, options.groups, options.baseline), options.snv_range);
     const std::vector<PreviewProcessedRow> plotted = rows_to_plot(prepared, options.baseline);
     QStringList selected_group_names;

@@ -10,19 +10,11 @@ namespace {
 
 using Numbers = std::vector<std::optional<quint64>>;
 
-const DemoSampleGroup *find_group(const DemoRepeatSummary &summary, const QString &name)
-{
-    for (const DemoSampleGroup &group : summary.groups)
-        if (group.name == name)
-            return &group;
-    return nullptr;
-}
-
-QStringList group_names(const std::vector<DemoSampleGroup> &groups)
+QStringList group_names(const DemoRepeatSummary &summary, const std::vector<qsizetype> &groups)
 {
     QStringList names;
-    for (const DemoSampleGroup &group : groups)
-        names.append(group.name);
+    for (qsizetype group : groups)
+        names.append(summary.group_name(group));
     return names;
 }
 
@@ -89,11 +81,16 @@ TEST(RepeatGroups, GroupsInFirstAppearanceOrderWithExpectedCount)
     };
     for (const Case &c : cases) {
         const DemoRepeatSummary summary = summarize_demo_repeats(c.names);
-        EXPECT_EQ(group_names(summary.groups), c.groups);
-        EXPECT_EQ(summary.expected_repeat_count, c.expected);
-        EXPECT_EQ(group_names(summary.inconsistent_groups), c.inconsistent);
+        EXPECT_EQ(summary.group_names(), c.groups);
+        EXPECT_EQ(summary.expected_repeat_count(), c.expected);
+        EXPECT_EQ(group_names(summary, summary.inconsistent_groups()), c.inconsistent);
         EXPECT_EQ(summary.has_inconsistent_repeats(), !c.inconsistent.isEmpty());
         EXPECT_EQ(summary.scan_count(), c.names.size());
+        for (qsizetype g = 0; g < summary.group_count(); ++g) {
+            EXPECT_EQ(summary.find_group(c.groups[g]), g);
+            EXPECT_EQ(summary.is_inconsistent(g), c.inconsistent.contains(c.groups[g]));
+        }
+        EXPECT_EQ(summary.find_group("Nowhere"), -1);
     }
 }
 
@@ -101,31 +98,36 @@ TEST(RepeatGroups, KeepsRowsTrimmedNamesAndNumbersPerGroup)
 {
     const DemoRepeatSummary summary = summarize_demo_repeats({ "Stone 1 _2", "  Stone 1_3\t",
         "Stone1", "Stone1-2", "Water", "Water", "B-1", "A-1", "B-2", QString::fromUtf8("\u3000") });
-    ASSERT_EQ(group_names(summary.groups),
+    ASSERT_EQ(summary.group_names(),
         QStringList({ "Stone 1", "Stone1", "Water", "B", "A", "Sample" }));
-    const DemoSampleGroup &stone = summary.groups[0];
+    const DemoSampleGroup stone = summary.group(0);
     EXPECT_EQ(stone.sample_names, QStringList({ "Stone 1 _2", "Stone 1_3" }));
     EXPECT_EQ(stone.row_indices, std::vector<qsizetype>({ 0, 1 }));
     EXPECT_EQ(stone.repeat_numbers, Numbers({ 2, 3 }));
-    EXPECT_EQ(summary.groups[1].repeat_numbers, Numbers({ std::nullopt, 2 }));
-    const DemoSampleGroup &water = summary.groups[2];
+    EXPECT_EQ(summary.group(1).repeat_numbers, Numbers({ std::nullopt, 2 }));
+    const DemoSampleGroup water = summary.group(2);
     EXPECT_EQ(water.repeat_count(), 2);
     EXPECT_EQ(water.repeat_numbers, Numbers({ std::nullopt, std::nullopt }));
     EXPECT_FALSE(water.has_repeat_label_issue());
-    EXPECT_EQ(summary.groups[3].row_indices, std::vector<qsizetype>({ 6, 8 }));
+    EXPECT_EQ(summary.group(3).row_indices, std::vector<qsizetype>({ 6, 8 }));
+    const std::span<const qsizetype> b_rows = summary.group_rows(3);
+    EXPECT_EQ(std::vector<qsizetype>(b_rows.begin(), b_rows.end()), std::vector<qsizetype>({ 6, 8 }));
+    EXPECT_EQ(summary.repeat_count(3), 2);
     // A blank name (here an ideographic space) becomes Sample_<row position>.
-    EXPECT_EQ(summary.groups[5].sample_names, QStringList({ "Sample_10" }));
-    EXPECT_EQ(summary.groups[5].repeat_numbers, Numbers({ 10 }));
+    EXPECT_EQ(summary.group(5).sample_names, QStringList({ "Sample_10" }));
+    EXPECT_EQ(summary.group(5).repeat_numbers, Numbers({ 10 }));
 }
 
 TEST(RepeatGroups, BlankNamesJoinTheSampleGroup)
 {
     const DemoRepeatSummary summary = summarize_demo_repeats({ "Sample-1", "", "X", "Y", " " });
-    const DemoSampleGroup *sample = find_group(summary, "Sample");
-    ASSERT_TRUE(sample);
-    EXPECT_EQ(sample->sample_names, QStringList({ "Sample-1", "Sample_2", "Sample_5" }));
-    EXPECT_EQ(sample->repeat_numbers, Numbers({ 1, 2, 5 }));
-    EXPECT_EQ(sample->missing_repeat_numbers(), std::vector<RepeatRange>({ { 3, 4 } }));
+    const qsizetype found = summary.find_group("Sample");
+    ASSERT_GE(found, 0);
+    const DemoSampleGroup sample = summary.group(found);
+    EXPECT_EQ(sample.sample_names, QStringList({ "Sample-1", "Sample_2", "Sample_5" }));
+    EXPECT_EQ(sample.repeat_numbers, Numbers({ 1, 2, 5 }));
+    EXPECT_EQ(sample.missing_repeat_numbers(), std::vector<RepeatRange>({ { 3, 4 } }));
+    EXPECT_EQ(summary.missing_repeat_numbers(found), std::vector<RepeatRange>({ { 3, 4 } }));
 }
 
 TEST(RepeatGroups, FindsDuplicateAndMissingLabels)
@@ -153,14 +155,18 @@ TEST(RepeatGroups, FindsDuplicateAndMissingLabels)
     };
     for (const Case &c : cases) {
         const DemoRepeatSummary summary = summarize_demo_repeats(c.names);
-        ASSERT_EQ(summary.groups.size(), 1u) << c.names.join(' ').toStdString();
-        const DemoSampleGroup &group = summary.groups[0];
+        ASSERT_EQ(summary.group_count(), 1) << c.names.join(' ').toStdString();
+        const DemoSampleGroup group = summary.group(0);
         EXPECT_EQ(group.duplicate_repeat_numbers(), c.duplicates)
             << c.names.join(' ').toStdString();
         EXPECT_EQ(group.missing_repeat_numbers(), c.missing) << c.names.join(' ').toStdString();
         EXPECT_EQ(group.has_repeat_label_issue(), c.issue) << c.names.join(' ').toStdString();
         EXPECT_EQ(summary.has_repeat_label_issues(), c.issue);
         EXPECT_EQ(summary.repeat_label_issue_groups().size(), c.issue ? 1u : 0u);
+        // The summary reads the same labels again from the input's names.
+        EXPECT_EQ(summary.duplicate_repeat_numbers(0), c.duplicates);
+        EXPECT_EQ(summary.missing_repeat_numbers(0), c.missing);
+        EXPECT_EQ(summary.has_repeat_label_issue(0), c.issue);
     }
 }
 

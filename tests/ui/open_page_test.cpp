@@ -55,10 +55,7 @@ struct OpenPageTestAccess
     static size_t prepared_count(const DemoWindow &w) { return w.prepared_rows_.size(); }
     static QStringList group_names(const DemoWindow &w)
     {
-        QStringList names;
-        for (const auto &group : w.repeat_summary_->groups)
-            names << group.name;
-        return names;
+        return w.repeat_summary_->group_names();
     }
     static QString source_path(const DemoWindow &w) { return w.source_path_.value_or(QString()); }
     static bool reading(const DemoWindow &w) { return w.reading_; }

@@ -77,10 +77,8 @@ struct ResultsPageTestAccess
     static void prepare(DemoWindow &w, QStringList groups = {},
         const QString &range = QStringLiteral("first_overtone"))
     {
-        if (groups.isEmpty()) {
-            for (const DemoSampleGroup &group : w.repeat_summary_->groups)
-                groups << group.name;
-        }
+        if (groups.isEmpty())
+            groups = w.repeat_summary_->group_names();
         w.selected_group_names_ = groups;
         w.prepared_rows_ = prepare_preview_groups(*w.data_, *w.recipe_, groups, range);
         w.processed_rows_ = w.prepared_rows_;

@@ -39,7 +39,7 @@ struct DemoWindowTestAccess
     static QSet<QString> checked(const DemoWindow &w) { return w.checked_processed_names_; }
     static int group_count(const DemoWindow &w)
     {
-        return w.repeat_summary_ ? static_cast<int>(w.repeat_summary_->groups.size()) : -1;
+        return w.repeat_summary_ ? static_cast<int>(w.repeat_summary_->group_count()) : -1;
     }
     static std::optional<int> bundled_count(const DemoWindow &w, const QString &key)
     {

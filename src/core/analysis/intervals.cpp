@@ -227,9 +227,9 @@ Setup make_setup(const SpectralData &data, const DemoRepeatSummary &summary,
 
     QHash<QString, int> group_index;
     std::uint64_t before = 0;
-    for (const DemoSampleGroup &group : summary.groups) {
+    for (qsizetype g = 0; g < summary.group_count(); ++g) {
         GroupPlan plan;
-        for (qsizetype row : group.row_indices)
+        for (qsizetype row : summary.group_rows(g))
             if (row >= 0 && row < scans && position[size_t(row)] >= 0)
                 plan.members.push_back(position[size_t(row)]);
         if (plan.members.empty())
@@ -237,7 +237,7 @@ Setup make_setup(const SpectralData &data, const DemoRepeatSummary &summary,
         plan.draws_before = before;
         plan.first_row = Eigen::Index(before);
         before += plan.members.size();
-        group_index.insert(group.name, int(setup.groups.size()));
+        group_index.insert(summary.group_name(g), int(setup.groups.size()));
         setup.groups.push_back(std::move(plan));
     }
 

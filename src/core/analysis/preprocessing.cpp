@@ -5,7 +5,6 @@
 #include "util/parallel_tasks.h"
 #include "util/quoted_literal.h"
 
-#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -321,7 +320,7 @@ void standardize_block(PaddedRows &scans, Eigen::Index first, Eigen::Index end)
 // running sum, in their order, so the numbers are theirs; the work is only shared out: scans
 // among threads for SNV and the means, blocks of columns for the column sums.
 Matrix snv_standardised_group_means(const Matrix &spectra, const std::vector<Eigen::Index> &kept,
-    const RowStats &stats, const std::vector<const DemoSampleGroup *> &groups,
+    const RowStats &stats, const DemoRepeatSummary &summary, const std::vector<qsizetype> &groups,
     const std::vector<Eigen::Index> &position)
 {
     const Eigen::Index n = Eigen::Index(kept.size());
@@ -348,7 +347,7 @@ Matrix snv_standardised_group_means(const Matrix &spectra, const std::vector<Eig
     for_row_blocks(means.rows(), cols, [&](Eigen::Index first, Eigen::Index end) {
         Eigen::RowVectorXd sum(cols);
         for (Eigen::Index g = first; g < end; ++g) {
-            const std::vector<qsizetype> &rows = groups[size_t(g)]->row_indices;
+            const std::span<const qsizetype> rows = summary.group_rows(groups[size_t(g)]);
             sum.setZero();
             for (qsizetype row : rows)
                 sum += scans.row_vector(position[size_t(row)]);
@@ -371,31 +370,34 @@ std::vector<PreviewProcessedRow> prepare_preview_groups(const SpectralData &data
     const DemoRepeatSummary &summary, const DemoRecipe &recipe,
     const QStringList &selected_group_names, const QString &snv_range)
 {
-    const QSet<QString> selected(selected_group_names.begin(), selected_group_names.end());
-    if (selected.isEmpty())
+    if (selected_group_names.isEmpty())
         throw Error(QStringLiteral("Select at least one sample group before continuing."));
 
-    // Group names are unique, so every selected name is known when each found one group.
-    std::vector<const DemoSampleGroup *> groups;
-    for (const DemoSampleGroup &group : summary.groups)
-        if (selected.contains(group.name))
-            groups.push_back(&group);
-    if (qsizetype(groups.size()) != selected.size()) {
-        QSet<QString> known;
-        for (const DemoSampleGroup &group : summary.groups)
-            known.insert(group.name);
-        QList<std::u32string> unknown;
-        for (const QString &name : selected)
-            if (!known.contains(name))
-                unknown.append(name.toStdU32String());
+    // Through the summary's own name index: a set of a million names would cost more than the
+    // rows made here, and a Qt hash that cannot grow ends the program rather than throwing.
+    std::vector<bool> chosen(size_t(summary.group_count()), false);
+    QList<std::u32string> unknown;
+    for (const QString &name : selected_group_names) {
+        const qsizetype group = summary.find_group(name);
+        if (group >= 0)
+            chosen[size_t(group)] = true;
+        else
+            unknown.append(name.toStdU32String());
+    }
+    if (!unknown.isEmpty()) {
         // Code-point order, which UTF-16 comparison would get wrong past U+FFFF.
         std::sort(unknown.begin(), unknown.end());
+        unknown.erase(std::unique(unknown.begin(), unknown.end()), unknown.end());
         QStringList names;
         for (const std::u32string &name : unknown)
             names.append(message_excerpt(QString::fromStdU32String(name)));
         throw Error(
             QStringLiteral("Unknown sample group selection: ") + names.join(QStringLiteral(", ")));
     }
+    std::vector<qsizetype> groups;
+    for (qsizetype g = 0; g < summary.group_count(); ++g)
+        if (chosen[size_t(g)])
+            groups.push_back(g);
 
     const Eigen::Index scans = data.y_data.rows();
     // A validated input always has one name per scan; anything else would index past the end.
@@ -410,8 +412,8 @@ std::vector<PreviewProcessedRow> prepare_preview_groups(const SpectralData &data
         snv_stats = masked_row_stats(data.y_data, snv_range_mask(data.x_vars, snv_range));
         usable = usable_rows(*snv_stats);
     }
-    for (const DemoSampleGroup *group : groups) {
-        for (qsizetype row : group->row_indices) {
+    for (const qsizetype group : groups) {
+        for (qsizetype row : summary.group_rows(group)) {
             if (usable[size_t(row)])
                 continue;
             // Finite values whose mean or spread is not: the sums overflowed, which is no
@@ -422,8 +424,8 @@ std::vector<PreviewProcessedRow> prepare_preview_groups(const SpectralData &data
             if (overflow)
                 throw Error(QStringLiteral("SNV overflows: values too large to normalise in %1. "
                                            "Deselect that group or rescale the file's values.")
-                                .arg(message_excerpt(group->name)));
-            throw Error(message_excerpt(group->name)
+                                .arg(message_excerpt(summary.group_name(group))));
+            throw Error(message_excerpt(summary.group_name(group))
                 + QStringLiteral(" contains a scan with no variation across the selected SNV "
                                  "range, so it cannot be normalised. Deselect that group or "
                                  "choose a different range."));
@@ -446,23 +448,22 @@ std::vector<PreviewProcessedRow> prepare_preview_groups(const SpectralData &data
         run_in_parallel(int((groups.size() + 63) / 64), [&](int task) {
             const size_t end = std::min(groups.size(), size_t(task + 1) * 64);
             for (size_t g = size_t(task) * 64; g < end; ++g) {
-                const DemoSampleGroup &group = *groups[g];
+                const QString &name = summary.group_name(groups[g]);
                 PreviewProcessedRow &prepared = rows[g];
-                prepared.name = group.name;
+                prepared.name = name;
                 prepared.values = values_of(g);
-                prepared.source_groups = QStringList { group.name };
-                prepared.formula
-                    = label + QStringLiteral(" average (") + group.name + QLatin1Char(')');
-                prepared.repeat_count = group.repeat_count();
+                prepared.source_groups = QStringList { name };
+                prepared.formula = label + QStringLiteral(" average (") + name + QLatin1Char(')');
+                prepared.repeat_count = summary.repeat_count(groups[g]);
                 auto derivation = std::make_shared<RowDerivation>();
-                derivation->group = group.name;
+                derivation->group = name;
                 prepared.derivation = std::move(derivation);
             }
         });
     };
     if (recipe.transforms == QStringList { SNV_STEP, STANDARDIZE_STEP }) {
         const Matrix means
-            = snv_standardised_group_means(data.y_data, kept, *snv_stats, groups, position);
+            = snv_standardised_group_means(data.y_data, kept, *snv_stats, summary, groups, position);
         name_rows([&](size_t g) { return Vector(means.row(Eigen::Index(g)).transpose()); });
         return rows;
     }
@@ -474,9 +475,10 @@ std::vector<PreviewProcessedRow> prepare_preview_groups(const SpectralData &data
     // Each group's mean sums its scans in order, whichever thread takes it.
     name_rows([&](size_t g) {
         Eigen::RowVectorXd sum = Eigen::RowVectorXd::Zero(processed.cols());
-        for (qsizetype row : groups[g]->row_indices)
+        const std::span<const qsizetype> members = summary.group_rows(groups[g]);
+        for (qsizetype row : members)
             sum += processed.row(position[size_t(row)]);
-        return Vector((sum / double(groups[g]->row_indices.size())).transpose());
+        return Vector((sum / double(members.size())).transpose());
     });
     return rows;
 }

@@ -1,8 +1,8 @@
 #include "analysis/repeat_groups.h"
 
-#include <QHash>
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace norvessa {
 
@@ -20,15 +20,69 @@ char32_t code_point_before(const QString &text, qsizetype end, qsizetype *start)
     return low.unicode();
 }
 
-std::vector<quint64> sorted_labels(const DemoSampleGroup &group)
+std::vector<quint64> sorted_labels(const std::vector<std::optional<quint64>> &numbers)
 {
     std::vector<quint64> labels;
-    labels.reserve(group.repeat_numbers.size());
-    for (const auto &number : group.repeat_numbers)
+    labels.reserve(numbers.size());
+    for (const auto &number : numbers)
         if (number)
             labels.push_back(*number);
     std::sort(labels.begin(), labels.end());
     return labels;
+}
+
+QList<quint64> duplicates_of(const std::vector<quint64> &labels)
+{
+    QList<quint64> duplicates;
+    for (size_t i = 1; i < labels.size(); ++i)
+        if (labels[i] == labels[i - 1] && (duplicates.isEmpty() || duplicates.last() != labels[i]))
+            duplicates.append(labels[i]);
+    return duplicates;
+}
+
+std::vector<RepeatRange> gaps_of(const std::vector<quint64> &labels)
+{
+    std::vector<RepeatRange> runs;
+    for (size_t i = 1; i < labels.size(); ++i)
+        if (labels[i] - labels[i - 1] > 1)
+            runs.push_back({ labels[i - 1] + 1, labels[i] - 1 });
+    return runs;
+}
+
+// Sorted labels that are not one run of consecutive numbers each once.
+bool has_label_issue(const quint64 *labels, size_t count)
+{
+    for (size_t i = 1; i < count; ++i)
+        if (labels[i] - labels[i - 1] != 1)
+            return true;
+    return false;
+}
+
+// A row's sample name as the groups see it: trimmed, an empty one named after its row.
+QString sample_name_at(const QStringList &names, qsizetype row)
+{
+    QString name = names.at(row).trimmed();
+    if (name.isEmpty())
+        name = QStringLiteral("Sample_") + QString::number(row + 1);
+    return name;
+}
+
+struct GroupOfName
+{
+    QString group;
+    std::optional<quint64> number;
+};
+
+GroupOfName group_of_name(const QString &name)
+{
+    if (auto suffix = split_repeat_suffix(name))
+        return { suffix->group_part.trimmed(), suffix->number };
+    return { name, std::nullopt };
+}
+
+size_t name_hash(const QString &name)
+{
+    return qHash(name, size_t(0));
 }
 
 } // namespace
@@ -79,22 +133,12 @@ std::optional<RepeatSuffix> split_repeat_suffix(const QString &name)
 
 QList<quint64> DemoSampleGroup::duplicate_repeat_numbers() const
 {
-    const std::vector<quint64> labels = sorted_labels(*this);
-    QList<quint64> duplicates;
-    for (size_t i = 1; i < labels.size(); ++i)
-        if (labels[i] == labels[i - 1] && (duplicates.isEmpty() || duplicates.last() != labels[i]))
-            duplicates.append(labels[i]);
-    return duplicates;
+    return duplicates_of(sorted_labels(repeat_numbers));
 }
 
 std::vector<RepeatRange> DemoSampleGroup::missing_repeat_numbers() const
 {
-    const std::vector<quint64> labels = sorted_labels(*this);
-    std::vector<RepeatRange> runs;
-    for (size_t i = 1; i < labels.size(); ++i)
-        if (labels[i] - labels[i - 1] > 1)
-            runs.push_back({ labels[i - 1] + 1, labels[i] - 1 });
-    return runs;
+    return gaps_of(sorted_labels(repeat_numbers));
 }
 
 quint64 DemoSampleGroup::missing_repeat_count() const
@@ -107,84 +151,148 @@ quint64 DemoSampleGroup::missing_repeat_count() const
 
 bool DemoSampleGroup::has_repeat_label_issue() const
 {
-    const std::vector<quint64> labels = sorted_labels(*this);
-    for (size_t i = 1; i < labels.size(); ++i)
-        if (labels[i] - labels[i - 1] != 1)
-            return true;
-    return false;
+    const std::vector<quint64> labels = sorted_labels(repeat_numbers);
+    return has_label_issue(labels.data(), labels.size());
 }
 
-int DemoRepeatSummary::scan_count() const
+qsizetype DemoRepeatSummary::find_group(const QString &name) const
 {
-    int total = 0;
-    for (const DemoSampleGroup &group : groups)
-        total += group.repeat_count();
-    return total;
+    if (slots_.empty())
+        return -1;
+    const size_t mask = slots_.size() - 1;
+    for (size_t slot = name_hash(name) & mask;; slot = (slot + 1) & mask) {
+        const quint32 entry = slots_[slot];
+        if (entry == 0)
+            return -1;
+        if (group_names_.at(entry - 1) == name)
+            return qsizetype(entry - 1);
+    }
 }
 
-std::vector<DemoSampleGroup> DemoRepeatSummary::repeat_label_issue_groups() const
+// Puts a group, whose name is known to be new, in the name index, which it grows to keep
+// at most half full.
+void DemoRepeatSummary::index_group(quint32 group)
 {
-    std::vector<DemoSampleGroup> result;
-    for (const DemoSampleGroup &group : groups)
-        if (group.has_repeat_label_issue())
-            result.push_back(group);
-    return result;
+    if (size_t(group + 1) * 2 > slots_.size()) {
+        std::vector<quint32> grown(std::max<size_t>(16, slots_.size() * 2), 0);
+        const size_t mask = grown.size() - 1;
+        for (quint32 entry : slots_) {
+            if (entry == 0)
+                continue;
+            size_t slot = name_hash(group_names_.at(entry - 1)) & mask;
+            while (grown[slot] != 0)
+                slot = (slot + 1) & mask;
+            grown[slot] = entry;
+        }
+        slots_ = std::move(grown);
+    }
+    const size_t mask = slots_.size() - 1;
+    size_t slot = name_hash(group_names_.at(group)) & mask;
+    while (slots_[slot] != 0)
+        slot = (slot + 1) & mask;
+    slots_[slot] = group + 1;
 }
 
-bool DemoRepeatSummary::has_repeat_label_issues() const
+DemoSampleGroup DemoRepeatSummary::group(qsizetype group) const
 {
-    return std::any_of(groups.begin(), groups.end(),
-        [](const DemoSampleGroup &g) { return g.has_repeat_label_issue(); });
+    DemoSampleGroup copy { group_name(group), {}, {}, {} };
+    for (qsizetype row : group_rows(group)) {
+        const QString name = sample_name_at(input_names_, row);
+        copy.sample_names.append(name);
+        copy.row_indices.push_back(row);
+        copy.repeat_numbers.push_back(group_of_name(name).number);
+    }
+    return copy;
+}
+
+std::vector<quint64> DemoRepeatSummary::sorted_labels(qsizetype group) const
+{
+    std::vector<quint64> labels;
+    for (qsizetype row : group_rows(group))
+        if (const std::optional<quint64> number
+            = group_of_name(sample_name_at(input_names_, row)).number)
+            labels.push_back(*number);
+    std::sort(labels.begin(), labels.end());
+    return labels;
+}
+
+QList<quint64> DemoRepeatSummary::duplicate_repeat_numbers(qsizetype group) const
+{
+    return duplicates_of(sorted_labels(group));
+}
+
+std::vector<RepeatRange> DemoRepeatSummary::missing_repeat_numbers(qsizetype group) const
+{
+    return gaps_of(sorted_labels(group));
+}
+
+bool DemoRepeatSummary::has_repeat_label_issue(qsizetype group) const
+{
+    return std::binary_search(label_issue_groups_.begin(), label_issue_groups_.end(), group);
 }
 
 DemoRepeatSummary summarize_demo_repeats(const QStringList &names)
 {
     DemoRepeatSummary summary;
-    QHash<QString, size_t> index_of;
-    index_of.reserve(names.size());
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        QString name = names.at(i).trimmed();
-        if (name.isEmpty())
-            name = QStringLiteral("Sample_") + QString::number(i + 1);
-        QString group_name = name;
-        std::optional<quint64> number;
-        if (auto suffix = split_repeat_suffix(name)) {
-            group_name = suffix->group_part.trimmed();
-            number = suffix->number;
+    summary.input_names_ = names;
+    const qsizetype scans = names.size();
+    // Each scan's group and repeat number, until the rows are laid out group by group.
+    std::vector<quint32> group_of(static_cast<size_t>(scans));
+    std::vector<quint64> number(static_cast<size_t>(scans));
+    std::vector<bool> numbered(static_cast<size_t>(scans));
+    // offsets_[g + 1] counts group g's rows for now.
+    std::vector<qsizetype> &offsets = summary.offsets_;
+    for (qsizetype i = 0; i < scans; ++i) {
+        const GroupOfName found = group_of_name(sample_name_at(names, i));
+        qsizetype g = summary.find_group(found.group);
+        if (g < 0) {
+            g = summary.group_names_.size();
+            summary.group_names_.append(found.group);
+            summary.index_group(quint32(g));
+            offsets.push_back(0);
         }
-        auto found = index_of.constFind(group_name);
-        size_t index;
-        if (found == index_of.constEnd()) {
-            index = summary.groups.size();
-            index_of.insert(group_name, index);
-            summary.groups.push_back(DemoSampleGroup { group_name, {}, {}, {} });
-        } else {
-            index = *found;
-        }
-        DemoSampleGroup &group = summary.groups[index];
-        group.sample_names.append(name);
-        group.row_indices.push_back(i);
-        group.repeat_numbers.push_back(number);
+        ++offsets[size_t(g) + 1];
+        group_of[size_t(i)] = quint32(g);
+        numbered[size_t(i)] = found.number.has_value();
+        number[size_t(i)] = found.number.value_or(0);
     }
-    if (summary.groups.empty())
+    const qsizetype groups = summary.group_names_.size();
+    if (groups == 0)
         return summary;
 
-    std::map<int, int> groups_per_count;
-    for (const DemoSampleGroup &group : summary.groups)
-        ++groups_per_count[group.repeat_count()];
+    // Each group's start moves into offsets_[g + 1], which the rows then advance to its end.
+    qsizetype start = 0;
+    for (qsizetype g = 0; g < groups; ++g)
+        start += std::exchange(offsets[size_t(g) + 1], start);
+    summary.rows_.resize(size_t(scans));
+    for (qsizetype i = 0; i < scans; ++i)
+        summary.rows_[size_t(offsets[size_t(group_of[size_t(i)]) + 1]++)] = i;
+
+    std::vector<quint64> labels;
+    std::map<int, qsizetype> groups_per_count;
+    for (qsizetype g = 0; g < groups; ++g) {
+        ++groups_per_count[summary.repeat_count(g)];
+        labels.clear();
+        for (qsizetype row : summary.group_rows(g))
+            if (numbered[size_t(row)])
+                labels.push_back(number[size_t(row)]);
+        std::sort(labels.begin(), labels.end());
+        if (has_label_issue(labels.data(), labels.size()))
+            summary.label_issue_groups_.push_back(g);
+    }
     int expected = 0;
-    int best = 0;
+    qsizetype best = 0;
     // Ascending counts with >=, so the largest count wins a tie.
-    for (const auto &[count, groups] : groups_per_count) {
-        if (groups >= best) {
-            best = groups;
+    for (const auto &[count, with_count] : groups_per_count) {
+        if (with_count >= best) {
+            best = with_count;
             expected = count;
         }
     }
-    summary.expected_repeat_count = expected;
-    for (const DemoSampleGroup &group : summary.groups)
-        if (group.repeat_count() != expected)
-            summary.inconsistent_groups.push_back(group);
+    summary.expected_repeat_count_ = expected;
+    for (qsizetype g = 0; g < groups; ++g)
+        if (summary.repeat_count(g) != expected)
+            summary.inconsistent_groups_.push_back(g);
     return summary;
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace norvessa {
@@ -18,7 +19,8 @@ struct RepeatRange
     bool operator==(const RepeatRange &) const = default;
 };
 
-// A sample group: the rows of one input that share a group name, in input order.
+// One group copied out of a summary, for a caller that looks at a few: its name, its rows of
+// the input in input order, their (trimmed) sample names and repeat numbers.
 struct DemoSampleGroup
 {
     QString name;
@@ -39,17 +41,63 @@ struct DemoSampleGroup
     bool has_repeat_label_issue() const;
 };
 
-// The repeat-count evidence of one input.
-struct DemoRepeatSummary
+// The repeat-count evidence of one input: its groups in the order their names first occur.
+// A file can hold a million one-scan groups, so nothing is kept per group but its name (shared
+// with the input's own string where the two are the same), where its rows start, and a slot of
+// the name index; the rows of all groups lie in one array. Sample names and repeat numbers are
+// read again from the input's names when a caller asks for a group's.
+class DemoRepeatSummary
 {
-    std::vector<DemoSampleGroup> groups;
-    std::optional<int> expected_repeat_count;
-    std::vector<DemoSampleGroup> inconsistent_groups;
+public:
+    qsizetype group_count() const { return group_names_.size(); }
+    bool empty() const { return group_names_.isEmpty(); }
+    // Every group's name, in group order.
+    const QStringList &group_names() const { return group_names_; }
+    const QString &group_name(qsizetype group) const { return group_names_.at(group); }
+    int repeat_count(qsizetype group) const
+    {
+        return int(offsets_[size_t(group) + 1] - offsets_[size_t(group)]);
+    }
+    // The group's rows of the input, ascending.
+    std::span<const qsizetype> group_rows(qsizetype group) const
+    {
+        return { rows_.data() + offsets_[size_t(group)], size_t(repeat_count(group)) };
+    }
+    // The group of that name, or -1.
+    qsizetype find_group(const QString &name) const;
+    DemoSampleGroup group(qsizetype group) const;
 
-    int scan_count() const;
-    bool has_inconsistent_repeats() const { return !inconsistent_groups.empty(); }
-    std::vector<DemoSampleGroup> repeat_label_issue_groups() const;
-    bool has_repeat_label_issues() const;
+    QList<quint64> duplicate_repeat_numbers(qsizetype group) const;
+    std::vector<RepeatRange> missing_repeat_numbers(qsizetype group) const;
+    bool has_repeat_label_issue(qsizetype group) const;
+
+    int scan_count() const { return int(rows_.size()); }
+    // The repeat count most groups share (the largest on a tie); none without groups.
+    std::optional<int> expected_repeat_count() const { return expected_repeat_count_; }
+    // The groups whose repeat count is not the expected one, ascending.
+    const std::vector<qsizetype> &inconsistent_groups() const { return inconsistent_groups_; }
+    bool is_inconsistent(qsizetype group) const
+    {
+        return expected_repeat_count_ && repeat_count(group) != *expected_repeat_count_;
+    }
+    bool has_inconsistent_repeats() const { return !inconsistent_groups_.empty(); }
+    // The groups with duplicate or missing repeat numbers, ascending.
+    const std::vector<qsizetype> &repeat_label_issue_groups() const { return label_issue_groups_; }
+    bool has_repeat_label_issues() const { return !label_issue_groups_.empty(); }
+
+private:
+    friend DemoRepeatSummary summarize_demo_repeats(const QStringList &names);
+    void index_group(quint32 group);
+    std::vector<quint64> sorted_labels(qsizetype group) const;
+
+    QStringList input_names_; // the input's list, shared, not copied
+    QStringList group_names_;
+    std::vector<qsizetype> offsets_ { 0 }; // group g's rows: rows_[offsets_[g], offsets_[g + 1])
+    std::vector<qsizetype> rows_;
+    std::vector<quint32> slots_; // open addressing over group_names_: group + 1, or 0
+    std::optional<int> expected_repeat_count_;
+    std::vector<qsizetype> inconsistent_groups_;
+    std::vector<qsizetype> label_issue_groups_;
 };
 
 struct RepeatSuffix

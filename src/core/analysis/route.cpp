@@ -11,8 +11,7 @@ QStringList groups_to_prepare(const DemoRepeatSummary &summary, const QStringLis
 {
     QStringList selection = carried;
     if (selection.isEmpty())
-        for (const DemoSampleGroup &group : summary.groups)
-            selection << group.name;
+        selection = summary.group_names();
     if (baseline && !selection.contains(*baseline))
         selection << *baseline;
     return selection;

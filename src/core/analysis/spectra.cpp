@@ -132,9 +132,6 @@ StagedSpectra staged_spectra(const SpectralData &data, const DemoRecipe &recipe,
         throw Error(QStringLiteral("The input has a different number of sample names and scans."));
 
     const DemoRepeatSummary summary = summarize_demo_repeats(data.sample_names);
-    QHash<QString, const DemoSampleGroup *> groups;
-    for (const DemoSampleGroup &group : summary.groups)
-        groups.insert(group.name, &group);
     std::vector<std::shared_ptr<const RowDerivation>> derivations(rows.size());
     QSet<QString> involved;
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -148,8 +145,8 @@ StagedSpectra staged_spectra(const SpectralData &data, const DemoRecipe &recipe,
         usable = snv_usable_rows(data.y_data, data.x_vars, range_key);
     std::vector<bool> involved_scan(size_t(scans), false);
     for (const QString &name : involved)
-        if (const DemoSampleGroup *group = groups.value(name))
-            for (qsizetype row : group->row_indices)
+        if (const qsizetype group = summary.find_group(name); group >= 0)
+            for (qsizetype row : summary.group_rows(group))
                 involved_scan[size_t(row)] = true;
     if (snv) {
         const ColumnMask mask = snv_range_mask(data.x_vars, range_key);
@@ -187,11 +184,11 @@ StagedSpectra staged_spectra(const SpectralData &data, const DemoRecipe &recipe,
     QHash<QString, Vector> means;
     QHash<QString, std::vector<Eigen::Index>> members_of;
     for (const QString &name : involved) {
-        const DemoSampleGroup *group = groups.value(name);
-        if (!group)
+        const qsizetype group = summary.find_group(name);
+        if (group < 0)
             continue;
         std::vector<Eigen::Index> members;
-        for (qsizetype row : group->row_indices)
+        for (qsizetype row : summary.group_rows(group))
             if (position[size_t(row)] >= 0)
                 members.push_back(position[size_t(row)]);
         if (members.empty())

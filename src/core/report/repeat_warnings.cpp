@@ -18,29 +18,30 @@ QStringList repeat_warnings(const DemoRepeatSummary &summary, const RepeatWarnin
     QStringList warnings;
     if (summary.has_inconsistent_repeats()) {
         QStringList details;
-        for (size_t i = 0; i < summary.inconsistent_groups.size() && i < MAX_GROUPS_NAMED; ++i) {
-            const DemoSampleGroup &group = summary.inconsistent_groups[i];
-            details << QStringLiteral("%1 (%2)").arg(group.name).arg(group.repeat_count());
-        }
+        const std::vector<qsizetype> &groups = summary.inconsistent_groups();
+        for (size_t i = 0; i < groups.size() && i < MAX_GROUPS_NAMED; ++i)
+            details << QStringLiteral("%1 (%2)")
+                           .arg(summary.group_name(groups[i]))
+                           .arg(summary.repeat_count(groups[i]));
         QString text = filled(texts.count_warning, QStringLiteral("expected"),
-                              QString::number(summary.expected_repeat_count.value_or(0)));
+                              QString::number(summary.expected_repeat_count().value_or(0)));
         warnings << filled(text, QStringLiteral("details"), details.join(texts.list_separator));
     }
     if (summary.has_repeat_label_issues()) {
-        const std::vector<DemoSampleGroup> issues = summary.repeat_label_issue_groups();
+        const std::vector<qsizetype> &issues = summary.repeat_label_issue_groups();
         QStringList details;
         for (size_t i = 0; i < issues.size() && i < MAX_GROUPS_NAMED; ++i) {
-            const DemoSampleGroup &group = issues[i];
+            const qsizetype group = issues[i];
             QStringList parts;
-            const QList<quint64> duplicates = group.duplicate_repeat_numbers();
+            const QList<quint64> duplicates = summary.duplicate_repeat_numbers(group);
             if (!duplicates.isEmpty())
                 parts << filled(texts.duplicate, QStringLiteral("numbers"),
                                 format_repeat_numbers(duplicates, 12, texts.list_separator));
-            const std::vector<RepeatRange> missing = group.missing_repeat_numbers();
+            const std::vector<RepeatRange> missing = summary.missing_repeat_numbers(group);
             if (!missing.empty())
                 parts << filled(texts.missing, QStringLiteral("numbers"),
                                 format_repeat_numbers(missing, 12, texts.list_separator));
-            details << group.name + QStringLiteral(": ") + parts.join(texts.part_separator);
+            details << summary.group_name(group) + QStringLiteral(": ") + parts.join(texts.part_separator);
         }
         warnings << filled(texts.label_warning, QStringLiteral("details"),
                            details.join(texts.list_separator));

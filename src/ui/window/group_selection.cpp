@@ -68,14 +68,14 @@ void DemoWindow::compose_loaded_texts()
     if (!repeat_summary_)
         return;
     const QString dataset = source_name_text();
-    const bool one_group = repeat_summary_->groups.size() == 1;
+    const bool one_group = repeat_summary_->group_count() == 1;
     const QString introduction = tf(one_group ? QStringLiteral("select_groups_intro_one")
                                               : QStringLiteral("select_groups_intro"),
         one_group ? QStringLiteral("{groups} group found in {dataset}. Not every group needs to "
                                    "be used — select the ones to carry forward.")
                   : QStringLiteral("{groups} groups found in {dataset}. Not every group needs to "
                                    "be used — select the ones to carry forward."),
-        { { QStringLiteral("groups"), QString::number(repeat_summary_->groups.size()) },
+        { { QStringLiteral("groups"), QString::number(repeat_summary_->group_count()) },
             { QStringLiteral("dataset"), dataset } });
     QString note;
     if (data_ && data_->t_meta.series && data_->t_meta.series->ignored_files > 0) {

@@ -161,7 +161,7 @@ std::optional<int> DemoWindow::bundled_demo_group_count(const QString &demo_key)
     // Only the card text depends on it; any failure leaves the count open.
     try {
         const SpectralData data = load_demo_input(bundled_demo_path(demo_key));
-        return static_cast<int>(summarize_demo_repeats(data.sample_names).groups.size());
+        return static_cast<int>(summarize_demo_repeats(data.sample_names).group_count());
     } catch (const std::exception &) {
         return std::nullopt;
     }

@@ -292,9 +292,9 @@ void SelectionPage::apply_entry_sizes(bool cards)
 void SelectionPage::show_groups(const DemoRepeatSummary &summary)
 {
     groups_.clear();
-    groups_.reserve(summary.groups.size());
-    for (const DemoSampleGroup &group : summary.groups)
-        groups_.push_back({ group.name, group.repeat_count() });
+    groups_.reserve(size_t(summary.group_count()));
+    for (qsizetype g = 0; g < summary.group_count(); ++g)
+        groups_.push_back({ summary.group_name(g), summary.repeat_count(g) });
     fill_list();
     // A new input's groups start at the top, as at a fresh start; the list keeps its scroll
     // offset through a clear otherwise.

@@ -13,7 +13,7 @@ class QPushButton;
 
 namespace norvessa {
 
-struct DemoRepeatSummary;
+class DemoRepeatSummary;
 class GroupSelectionList;
 class SegmentedControl;
 

@@ -204,7 +204,7 @@ TEST_F(SamSeriesTest, OpensEveryShapeOfSeries)
         }
         EXPECT_EQ(data.t_meta.source_name, c.source_name);
         EXPECT_EQ(data.t_meta.serial.value_or(QString()), c.serial);
-        EXPECT_EQ(summarize_demo_repeats(data.sample_names).groups.size(), size_t(c.groups));
+        EXPECT_EQ(summarize_demo_repeats(data.sample_names).group_count(), c.groups);
         EXPECT_EQ(data.y_data.rows(), data.sample_names.size());
         ASSERT_EQ(data.t_meta.series.has_value(), c.file_count > 0);
         if (data.t_meta.series) {
@@ -224,10 +224,10 @@ TEST_F(SamSeriesTest, RowsHoldEachFilesScanInSeriesOrder)
         write(f);
     const SpectralData data = load_sam_folder(dir_.filePath(QStringLiteral("run")));
     ASSERT_EQ(data.y_data.rows(), 48);
-    const auto groups = summarize_demo_repeats(data.sample_names).groups;
-    ASSERT_EQ(groups.size(), 12u);
+    const DemoRepeatSummary summary = summarize_demo_repeats(data.sample_names);
+    ASSERT_EQ(summary.group_count(), 12);
     for (int g = 0; g < 12; ++g) {
-        EXPECT_EQ(groups[size_t(g)].name, QStringLiteral("Stone%1").arg(g + 1));
+        EXPECT_EQ(summary.group_name(g), QStringLiteral("Stone%1").arg(g + 1));
         for (int r = 0; r < 4; ++r) {
             const int row = g * 4 + r;
             EXPECT_EQ(data.sample_names[row], QStringLiteral("Stone%1-%2").arg(g + 1).arg(r + 1));
