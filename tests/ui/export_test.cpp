@@ -349,8 +349,7 @@ TEST_F(Export, InJapaneseTheFailureAsksToCheckTheDestination)
     const QStringList lines = message.split(u'\n');
     ASSERT_EQ(lines.size(), 2) << message.toStdString();
     EXPECT_EQ(lines[0],
-        keep_paragraph_ends_together(
-            QStringLiteral("出力に失敗しました: 出力先とファイルへのアクセス権を確認してください。")));
+        QStringLiteral("出力に失敗しました: 出力先とファイルへのアクセス権を確認してください。"));
     EXPECT_TRUE(lines[1].startsWith(target + QStringLiteral(" に書き込めませんでした: ")))
         << lines[1].toStdString();
 }

@@ -105,7 +105,7 @@ TEST(LanguageDialogs, AnOpenExportFailureFollowsTheSwitch)
     w->apply_language(QStringLiteral("Japanese"));
     const QStringList lines = box->text().split(u'\n');
     ASSERT_EQ(lines.size(), 2) << box->text().toStdString();
-    EXPECT_EQ(QString(lines[0]).remove(QChar(0x2060)),
+    EXPECT_EQ(lines[0],
         u"出力に失敗しました: 出力先とファイルへのアクセス権を確認してください。");
     EXPECT_TRUE(
         lines[1].startsWith(QDir::toNativeSeparators(QStringLiteral("/nonexistent/folder/x.csv"))

@@ -191,10 +191,10 @@ TEST(LanguageSwitch, JapaneseDetailNamesTheCauseBeneathTheFixedSentence)
         EXPECT_EQ(w.error_file_label->text(), c.file_label);
 
         w.apply_language(JA);
-        EXPECT_EQ(w.status_label->text(), keep_paragraph_ends_together(fixed + u'\n' + c.cause));
+        EXPECT_EQ(w.status_label->text(), fixed + u'\n' + c.cause);
         EXPECT_EQ(w.error_file_label->text(), c.file_label);
         w.open_input(c.path);
-        EXPECT_EQ(w.status_label->text(), keep_paragraph_ends_together(fixed + u'\n' + c.cause));
+        EXPECT_EQ(w.status_label->text(), fixed + u'\n' + c.cause);
         w.apply_language(EN);
         EXPECT_EQ(w.status_label->text(), english);
 

@@ -547,9 +547,9 @@ TEST(OpeningPage, TheLanguageSwitchRewritesEveryCardText)
     EXPECT_EQ(w.error_file_label->text(), QStringLiteral("notes.txt"));
     EXPECT_EQ(w.status_label->text(),
         filled("read_failed", "detail",
-            keep_paragraph_ends_together(ja("input_error_detail")
+            ja("input_error_detail")
                 + QStringLiteral("\nプレビュー版で開けるのは、MicroNIR の .sam、ベンダー CSV、"
-                                 "ベンダー XLSX の各ファイルだけです。"))));
+                                 "ベンダー XLSX の各ファイルだけです。")));
     w.apply_language(QStringLiteral("English"));
     EXPECT_EQ(open_view(w).empty_heading->text(), QStringLiteral("Open a file"));
 }

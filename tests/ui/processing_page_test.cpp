@@ -616,9 +616,9 @@ TEST_F(ProcessingPage, CreationFailuresShowInTheWarningLabel)
     Access::set_language(*w, QStringLiteral("Japanese"));
     Access::create(*w);
     EXPECT_EQ(processing_view(*w).process_error_label->text(),
-        keep_paragraph_ends_together(w->t(QStringLiteral("input_error_detail"),
-                                         QStringLiteral("Check the input data format or values."))
-            + QStringLiteral("\n平均には、2 つ以上の行を選択してください。")));
+        w->t(QStringLiteral("input_error_detail"),
+            QStringLiteral("Check the input data format or values."))
+            + QStringLiteral("\n平均には、2 つ以上の行を選択してください。"));
     Access::set_language(*w, QStringLiteral("English"));
 
     // The next successful creation hides the label.
@@ -735,8 +735,7 @@ TEST_F(ProcessingPage, TheNoteSaysTheExportsHoldEachLine)
     };
     for (const auto &[language, note] : notes) {
         Access::set_language(*w, language);
-        // Word joiners only keep a paragraph's last characters together on screen.
-        EXPECT_EQ(QString(processing_view(*w).processed_note->text()).remove(QChar(0x2060)), note);
+        EXPECT_EQ(processing_view(*w).processed_note->text(), note);
     }
     Access::set_language(*w, QStringLiteral("English"));
 }

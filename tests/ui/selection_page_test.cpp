@@ -778,10 +778,10 @@ TEST(SelectionPage, TheLanguageSwitchRewritesTheFixedTextsButNotTheOpeningOnes)
     o.set_checked({ "Flat" });
     QTest::mouseClick(selection_view(w).generate_button, Qt::LeftButton);
     EXPECT_EQ(selection_view(w).preparation_failure_label->text(),
-        keep_paragraph_ends_together(ja("input_error_detail")
+        ja("input_error_detail")
             + QStringLiteral("\nサンプル群 Flat には、選択した SNV 範囲で値がまったく変化しない"
                              "スキャンがあるため、正規化できません。この群の選択を外すか、"
-                             "別の範囲を選んでください。")));
+                             "別の範囲を選んでください。"));
     w.apply_language(QStringLiteral("English"));
     EXPECT_EQ(selection_view(w).preparation_failure_label->text(),
         QStringLiteral("Flat contains a scan with no variation across the selected SNV range, so "

@@ -2,6 +2,7 @@
 
 #include "app/display_ratio.h"
 #include "i18n/localization.h"
+#include "widgets/word_wrap_label.h"
 
 #include <QDialogButtonBox>
 #include <QIcon>
@@ -49,19 +50,16 @@ DemoInfoDialog::DemoInfoDialog(
     layout->setContentsMargins(display_px(22), display_px(20), display_px(22), display_px(18));
     layout->setSpacing(display_px(14));
 
-    title_label_ = new QLabel(topic_.title, this);
-    title_label_->setObjectName(QStringLiteral("demoInfoTitle"));
+    title_label_ = word_wrap_label(QStringLiteral("demoInfoTitle"), this);
+    title_label_->setText(topic_.title);
     // A size of its own: the window's text scale does not reach the topic heading; the display
     // ratio does, as it does the body's text.
     title_label_->setStyleSheet(
         display_sheet(QStringLiteral("font-size: 18px; font-weight: bold;")));
-    title_label_->setWordWrap(true);
     layout->addWidget(title_label_);
 
-    body_label_ = new QLabel(topic_.body, this);
-    body_label_->setObjectName(QStringLiteral("demoInfoBody"));
-    body_label_->setTextFormat(Qt::PlainText);
-    body_label_->setWordWrap(true);
+    body_label_ = word_wrap_label(QStringLiteral("demoInfoBody"), this);
+    body_label_->setText(topic_.body);
     body_label_->setFont(text_font);
     body_label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // A wrapped label alone is laid out at the height of its unwrapped width, which cuts long

@@ -174,10 +174,8 @@ DemoInfoTopic demo_info_topic(const QString &key, const QString &language)
         if (key != QLatin1String(topic.key))
             continue;
         const bool japanese = language == u"Japanese";
-        // A Japanese paragraph keeps its last characters together when the dialog wraps it.
         return { key, QString::fromUtf8(japanese ? topic.title_ja : topic.title_en),
-            japanese ? keep_paragraph_ends_together(QString::fromUtf8(topic.body_ja))
-                     : QString::fromUtf8(topic.body_en),
+            QString::fromUtf8(japanese ? topic.body_ja : topic.body_en),
             QString::fromLatin1(topic.help_path) };
     }
     return { key, {}, {}, {} };

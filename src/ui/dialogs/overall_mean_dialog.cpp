@@ -3,6 +3,7 @@
 #include "app/display_ratio.h"
 #include "model/wamacs.h"
 #include "util/number_format.h"
+#include "widgets/word_wrap_label.h"
 
 #include <QClipboard>
 #include <QDialogButtonBox>
@@ -88,9 +89,7 @@ OverallMeanDialog::OverallMeanDialog(QToolButton *info_button, QWidget *parent)
     heading_row->addStretch();
     layout->addLayout(heading_row);
 
-    note = new QLabel(this);
-    note->setObjectName(QStringLiteral("demoMuted"));
-    note->setWordWrap(true);
+    note = word_wrap_label(QStringLiteral("demoMuted"), this);
     layout->addWidget(note);
 
     table = new QTableWidget(int(CLASSIC_12.size()), COLUMNS, this);

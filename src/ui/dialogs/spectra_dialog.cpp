@@ -7,6 +7,7 @@
 #include "widgets/alert_label.h"
 #include "widgets/legend_strip.h"
 #include "widgets/segmented_control.h"
+#include "widgets/word_wrap_label.h"
 #include "window/window_stylesheet.h"
 
 #include <QCheckBox>
@@ -65,9 +66,7 @@ SpectraDialog::SpectraDialog(QWidget *parent)
     heading_row_->addWidget(heading);
     heading_row_->addStretch();
     layout->addLayout(heading_row_);
-    note = new QLabel(this);
-    note->setObjectName(QStringLiteral("demoMuted"));
-    note->setWordWrap(true);
+    note = word_wrap_label(QStringLiteral("demoMuted"), this);
     layout->addWidget(note);
 
     auto *controls = new QHBoxLayout;
@@ -102,9 +101,7 @@ SpectraDialog::SpectraDialog(QWidget *parent)
     connect(reset_button, &QPushButton::clicked, this, [this] { chart->reset_view(); });
     controls->addWidget(reset_button);
     layout->addLayout(controls);
-    message = new QLabel(this);
-    message->setObjectName(QStringLiteral("demoWarning"));
-    message->setWordWrap(true);
+    message = word_wrap_label(QStringLiteral("demoWarning"), this);
     message->hide();
     layout->addWidget(message);
 

@@ -255,23 +255,12 @@ constexpr Entry ENTRIES[] = {
     { "export_saved", "{file} を保存しました" },
 };
 
-// Paragraphs the window wraps: their last characters keep together on the last line.
-constexpr const char *WRAPPED_PARAGRAPHS[] = { "empty_description", "open_card_description",
-    "snv_callout", "operation_note", "processed_note", "error_hint" };
-
 QHash<QString, QString> build_catalogue()
 {
     QHash<QString, QString> catalogue;
     catalogue.reserve(std::size(ENTRIES));
     for (const Entry &entry : ENTRIES)
         catalogue.insert(QString::fromLatin1(entry.key), QString::fromUtf8(entry.japanese));
-    for (const char *key : WRAPPED_PARAGRAPHS) {
-        QString &text = catalogue[QString::fromLatin1(key)];
-        text = keep_paragraph_ends_together(text);
-    }
-    // The formats under the open card: a list of names, each kept on one line.
-    QString &formats = catalogue[QStringLiteral("open_card_formats")];
-    formats = keep_list_items_whole(formats);
     return catalogue;
 }
 

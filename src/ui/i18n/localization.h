@@ -22,17 +22,6 @@ QString demo_text(const QString &key, const QString &language);
 QString demo_format(const QString &key, const QString &language, const QString &english,
     const FormatValues &values);
 
-// Japanese breaks a line between any two characters, so a wrapped paragraph can end on a line
-// of one or two characters ("い。"). This joins the last four characters of every paragraph
-// (U+2060 between them, which draws nothing) so that they move to the next line together.
-// A paragraph that ends in a space or Latin text is left as it is.
-QString keep_paragraph_ends_together(const QString &text);
-
-// A line of short items between middle dots (".sam  ·  ベンダー CSV  ·  ベンダー XLSX") wraps
-// only between items: each item's characters are joined (U+2060) and its spaces made
-// non-breaking, so no item is split over two lines ("ベン" / "ダー").
-QString keep_list_items_whole(const QString &text);
-
 // The marks between the pieces of a composed text in a language: between the items of a list
 // (", " / "、"), between the parts of one item ("; " / "、") and between sentences (" " / none,
 // since a Japanese sentence ends in "。" and takes no space after it). Tabulated texts keep

@@ -6,7 +6,7 @@
 #include "dialogs/overall_mean_dialog.h"
 #include "resources.h"
 #include "util/error.h"
-#include "widgets/break_anywhere_label.h"
+#include "widgets/word_wrap_label.h"
 #include "widgets/rail_step_frame.h"
 #include "window/pages/open_page.h"
 #include "window/pages/processing_page.h"
@@ -255,8 +255,7 @@ QFrame *DemoWindow::build_rail()
     brand_label = named_label(QStringLiteral("demoBrand"), frame);
     brand_label->setText(QStringLiteral("Norvessa")); // the brand is never translated
     edition_label = named_label(QStringLiteral("demoEdition"), frame);
-    tagline_label = named_label(QStringLiteral("demoTagline"), frame);
-    tagline_label->setWordWrap(true); // a wide fallback font must not clip the line
+    tagline_label = word_wrap_label(QStringLiteral("demoTagline"), frame); // never clipped
     layout->addWidget(brand_label);
     layout->addWidget(edition_label);
     layout->addWidget(tagline_label);
@@ -278,10 +277,8 @@ QFrame *DemoWindow::build_rail()
         row->addWidget(step.mark, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        step.title = named_label(QStringLiteral("demoStepTitle"), step.frame);
-        step.title->setWordWrap(true);
-        step.detail = named_label(QStringLiteral("demoStepDetail"), step.frame);
-        step.detail->setWordWrap(true);
+        step.title = word_wrap_label(QStringLiteral("demoStepTitle"), step.frame);
+        step.detail = word_wrap_label(QStringLiteral("demoStepDetail"), step.frame);
         texts->addWidget(step.title);
         texts->addWidget(step.detail);
         row->addLayout(texts, 1);
@@ -346,13 +343,11 @@ QWidget *DemoWindow::build_error_page()
     card_layout->setSpacing(12);
 
     error_eyebrow = named_label(QStringLiteral("demoEyebrow"), card);
-    // A long file name and the excerpt of a file's text in the message wrap anywhere.
-    error_file_label = new BreakAnywhereLabel(card);
-    error_file_label->setObjectName(QStringLiteral("demoHeading"));
-    status_label = new BreakAnywhereLabel(card);
-    status_label->setObjectName(QStringLiteral("demoErrorText"));
-    error_hint = named_label(QStringLiteral("demoMuted"), card);
-    error_hint->setWordWrap(true);
+    // A long file name and the excerpt of a file's text in the message break inside when
+    // they must.
+    error_file_label = word_wrap_label(QStringLiteral("demoHeading"), card);
+    status_label = word_wrap_label(QStringLiteral("demoErrorText"), card);
+    error_hint = word_wrap_label(QStringLiteral("demoMuted"), card);
     card_layout->addWidget(error_eyebrow);
     card_layout->addWidget(error_file_label);
     card_layout->addWidget(status_label);

@@ -118,8 +118,7 @@ QString DemoWindow::failure_detail(
     const QString fixed = t(fixed_key, fixed_english);
     const QString japanese = japanese_message(message);
     const QString cause = japanese.isEmpty() ? message : japanese;
-    return keep_paragraph_ends_together(
-        cause.isEmpty() || cause == fixed ? fixed : fixed + u'\n' + cause);
+    return cause.isEmpty() || cause == fixed ? fixed : fixed + u'\n' + cause;
 }
 
 void DemoWindow::show_composed(QLabel *label, std::function<QString()> compose)

@@ -1,6 +1,8 @@
 // The open page: the own-file card and the two demonstration cards.
 #include "window/pages/open_page.h"
 
+#include "widgets/word_wrap_label.h"
+
 #include <QEvent>
 #include <QFileDialog>
 #include <QFrame>
@@ -31,11 +33,9 @@ constexpr std::array<BundledDemoText, 2> BUNDLED_DEMO_TEXTS = { {
         "Open Demo 2" },
 } };
 
-QLabel *card_label(const QString &object_name, QWidget *card)
+WordWrapLabel *card_label(const QString &object_name, QWidget *card)
 {
-    auto *label = new QLabel(card);
-    label->setObjectName(object_name);
-    label->setWordWrap(true);
+    auto *label = word_wrap_label(object_name, card);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     return label;
 }
@@ -131,9 +131,7 @@ OpenPage::OpenPage(
     ui_.empty_heading = top.heading;
     QToolButton *info = top.info;
 
-    ui_.empty_description = new QLabel(page);
-    ui_.empty_description->setObjectName(QStringLiteral("demoSubheading"));
-    ui_.empty_description->setWordWrap(true);
+    ui_.empty_description = word_wrap_label(QStringLiteral("demoSubheading"), page);
     layout->addWidget(ui_.empty_description);
 
     layout->addStretch(1);
@@ -170,7 +168,9 @@ QFrame *OpenPage::build_own_file_card()
     ui_.open_button = new QPushButton(card);
     ui_.open_button->setObjectName(QStringLiteral("demoPrimaryButton"));
     connect(ui_.open_button, &QPushButton::clicked, this, [this] { choose_file(); });
-    ui_.open_card_formats = card_label(QStringLiteral("demoMuted"), card);
+    WordWrapLabel *formats = card_label(QStringLiteral("demoMuted"), card);
+    formats->set_item_separator(QChar(0x00b7)); // the list of formats wraps between names only
+    ui_.open_card_formats = formats;
     ui_.open_card_series = card_label(QStringLiteral("demoMuted"), card);
     lay_out_card(card,
         { icon, ui_.open_card_title, ui_.open_card_description, ui_.open_button,

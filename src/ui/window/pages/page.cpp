@@ -1,6 +1,6 @@
 #include "window/pages/page.h"
 
-#include "widgets/wrapping_label.h"
+#include "widgets/word_wrap_label.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -27,8 +27,7 @@ Page::HeadingRow Page::lay_out_with_heading(const QString &info_topic)
     auto *heading_row = new QHBoxLayout;
     heading_row->setSpacing(10);
     row.column->addLayout(heading_row);
-    row.heading = new WrappingLabel(this);
-    row.heading->setObjectName(QStringLiteral("demoHeading"));
+    row.heading = word_wrap_label(QStringLiteral("demoHeading"), this);
     heading_row->addWidget(row.heading);
     row.info = host_.info_button(info_topic);
     heading_row->addWidget(row.info);
@@ -54,9 +53,10 @@ QFrame *Page::divider()
 
 QLabel *Page::page_label(const QString &object_name, QWidget *parent, bool word_wrap)
 {
+    if (word_wrap)
+        return word_wrap_label(object_name, parent);
     auto *label = new QLabel(parent);
     label->setObjectName(object_name);
-    label->setWordWrap(word_wrap);
     return label;
 }
 

@@ -8,7 +8,7 @@
 #include "widgets/alert_label.h"
 #include "widgets/flow_layout.h"
 #include "widgets/legend_strip.h"
-#include "widgets/wrapping_label.h"
+#include "widgets/word_wrap_label.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -93,10 +93,8 @@ void ResultsPage::build()
     auto *header = new FlowLayout;
     header->setSpacing(10);
     layout->addLayout(header);
-    ui_.results_heading = new WrappingLabel(this);
-    ui_.results_heading->setObjectName(QStringLiteral("demoHeading"));
-    ui_.provenance_label = new WrappingLabel(this);
-    ui_.provenance_label->setObjectName(QStringLiteral("demoSubheading"));
+    ui_.results_heading = word_wrap_label(QStringLiteral("demoHeading"), this);
+    ui_.provenance_label = word_wrap_label(QStringLiteral("demoSubheading"), this);
     ui_.provenance_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     header->add_group({ ui_.results_heading, host().info_button(QStringLiteral("aquagram")) }, 10);
     header->addWidget(ui_.provenance_label);
@@ -119,8 +117,7 @@ QWidget *ResultsPage::build_chart_panel()
     auto *chart_header = new FlowLayout;
     chart_header->setSpacing(6);
     panel->addLayout(chart_header);
-    ui_.chart_eyebrow = new WrappingLabel(ui_.chart_panel);
-    ui_.chart_eyebrow->setObjectName(QStringLiteral("demoChartEyebrow"));
+    ui_.chart_eyebrow = word_wrap_label(QStringLiteral("demoChartEyebrow"), ui_.chart_panel);
     chart_header->addWidget(ui_.chart_eyebrow);
     chart_header->add_stretch();
     chart_header->addWidget(build_intervals_control());
