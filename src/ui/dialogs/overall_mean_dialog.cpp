@@ -100,6 +100,7 @@ OverallMeanDialog::OverallMeanDialog(QToolButton *info_button, QWidget *parent)
     table->setCornerButtonEnabled(true);
     table->setAlternatingRowColors(true);
     table->verticalHeader()->hide();
+    row_height_ = table->verticalHeader()->defaultSectionSize();
     table->horizontalHeader()->setStretchLastSection(true);
     // The same padding in every cell. The sheet style pads only cells whose rule paints
     // something (the theme colours alternate and selected rows), so the plain rows get a
@@ -137,7 +138,52 @@ OverallMeanDialog::OverallMeanDialog(QToolButton *info_button, QWidget *parent)
     connect(copy_feedback_timer, &QTimer::timeout, this, [this] { restore_copy_button_text(); });
 
     show_empty();
+    fit_columns();
+    // A new text scale or language reaches the table and its header as a new font; the columns
+    // are fitted to it again, so no header or cell is cut.
+    table->installEventFilter(this);
+    table->viewport()->installEventFilter(this);
+    table->horizontalHeader()->installEventFilter(this);
+}
+
+void OverallMeanDialog::fit_columns()
+{
+    QHeaderView *header = table->horizontalHeader();
+    header->setStretchLastSection(false);
     table->resizeColumnsToContents();
+    // Rows as tall as a line of the cells' font and their padding, never below the opening
+    // height (the hidden row header keeps the size it had for the application font).
+    const int row = QFontMetrics(table->font()).height() + 2 * display_px(5) + 2;
+    table->verticalHeader()->setDefaultSectionSize(std::max(row_height_, row));
+    contents_width_ = 0;
+    for (int column = 0; column < table->columnCount(); ++column)
+        contents_width_ += header->sectionSize(column);
+    fit_last_column();
+}
+
+void OverallMeanDialog::fit_last_column()
+{
+    // The last column takes the room left over, but never less than its own cells and header:
+    // where the room is short, the table scrolls sideways with every column whole.
+    table->horizontalHeader()->setStretchLastSection(
+        contents_width_ <= table->viewport()->width());
+}
+
+bool OverallMeanDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == table->viewport() && event->type() == QEvent::Resize)
+        fit_last_column();
+    if (event->type() == QEvent::FontChange && !refit_pending_) {
+        refit_pending_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                refit_pending_ = false;
+                fit_columns();
+            },
+            Qt::QueuedConnection);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void OverallMeanDialog::set_cell(int row, int column, const QString &text)
@@ -180,7 +226,7 @@ void OverallMeanDialog::show_analysis(const DemoAnalysis &analysis)
         const bool has_mean = lines > 0 && row < analysis.data.cols();
         set_cell(row, 3, has_mean ? format_general(analysis.data.col(row).mean(), 6) : EM_DASH);
     }
-    table->resizeColumnsToContents();
+    fit_columns();
 }
 
 void OverallMeanDialog::show_intervals(const LineInterval *overall, const QString &lower_header,
@@ -200,7 +246,7 @@ void OverallMeanDialog::show_intervals(const LineInterval *overall, const QStrin
         set_cell(row, 4, known ? format_general(overall->lower[row], 6) : missing);
         set_cell(row, 5, known ? format_general(overall->upper[row], 6) : missing);
     }
-    table->resizeColumnsToContents();
+    fit_columns();
 }
 
 void OverallMeanDialog::set_texts(const QString &title, const QString &note_text,
@@ -212,6 +258,7 @@ void OverallMeanDialog::set_texts(const QString &title, const QString &note_text
     table->setAccessibleName(title); // a screen reader names the table by its heading
     note->setText(note_text);
     table->setHorizontalHeaderLabels(headers + interval_headers_);
+    fit_columns();
     copy_text_ = copy_text;
     copied_text_ = copied_text;
     remembered_copy_text_.reset();

@@ -56,13 +56,21 @@ public:
     QPushButton *copy_button = nullptr;
     QTimer *copy_feedback_timer = nullptr;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void fill_fixed_columns();
+    void fit_columns();
+    void fit_last_column();
     void set_cell(int row, int column, const QString &text);
     void restore_copy_button_text();
 
     std::optional<QString> remembered_copy_text_;
     QStringList interval_headers_;
+    bool refit_pending_ = false;
+    int contents_width_ = 0; // of every column at its contents' width
+    int row_height_ = 0; // at the opening
     QString copy_text_ = QStringLiteral("Copy table");
     QString copied_text_ = QStringLiteral("Copied");
 };

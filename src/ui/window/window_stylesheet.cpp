@@ -153,8 +153,9 @@ QWidget#demoScreen { background: #1e1f24; color: #edeef2; }
 
 @D QTableView#demoResultsTable { border: none; font-size: 13px; }
 @D QTableView#demoResultsTable::item { padding: 5px; }
+@D QTableView#demoResultsTable QHeaderView { font-size: 10px; font-weight: bold; }
 @D QTableView#demoResultsTable QHeaderView::section {
-    font-size: 10px; font-weight: bold; border: none; border-bottom: 1px solid rgba(220,220,220,35);
+    border: none; border-bottom: 1px solid rgba(220,220,220,35);
 }
 )QSS";
 
