@@ -66,8 +66,13 @@ bool phrase_break(QStringView text, qsizetype at)
         return true;
     if (before == Kind::Close) // a particle after a closing bracket keeps to it: 「開く」を
         return after != Kind::Hiragana || is_sentence_mark(text[at - 1]);
-    if (!is_japanese(before) && !is_japanese(after))
-        return true; // Latin text breaks wherever the finder says (after a hyphen, a slash)
+    if (!is_japanese(before) && !is_japanese(after)) {
+        // Latin text breaks wherever the finder says (after a hyphen, a slash), but a range of
+        // numbers ("1100–1300") stays whole.
+        const bool range = at >= 2 && text[at].isDigit() && text[at - 2].isDigit()
+            && QStringView(u"-–—").contains(text[at - 1]);
+        return !range;
+    }
     if (before != Kind::Hiragana || after == Kind::Hiragana)
         return false; // inside a kanji or katakana word, or before its okurigana and particles
     const bool run_of_two = at >= 2 && kind_of(text[at - 2]) == Kind::Hiragana;
@@ -77,10 +82,24 @@ bool phrase_break(QStringView text, qsizetype at)
 struct Token
 {
     QStringView text;
-    bool number() const
+    // A short number, "3", "(3)", "−12", "1、", at the start of the words after a space: a count
+    // or a label's number; a longer one ("(1100–1300") is a phrase of its own.
+    bool starts_with_short_number() const
     {
-        const auto has = [this](auto test) { return std::any_of(text.begin(), text.end(), test); };
-        return has([](QChar c) { return c.isDigit(); }) && !has([](QChar c) { return c.isLetter(); });
+        if (std::find_if(text.begin(), text.end(), [](QChar c) { return c.isLetter(); })
+                - text.begin()
+            > 5)
+            return false;
+        const auto first = std::find_if(text.begin(), text.end(),
+            [](QChar c) { return kind_of(c) != Kind::Open && !QStringView(u"+-−±").contains(c); });
+        return first != text.end() && first->isDigit();
+    }
+    // "3", "(3)", "12.5" at the end of the words before a space.
+    bool ends_with_number() const
+    {
+        const auto last = std::find_if(
+            text.rbegin(), text.rend(), [](QChar c) { return kind_of(c) != Kind::Close; });
+        return last != text.rend() && last->isDigit();
     }
     bool ends_list_item() const
     {
@@ -92,8 +111,18 @@ struct Token
         if (text.isEmpty())
             return false;
         const Kind first = kind_of(text.front());
+        // The unit's letters, without the punctuation after them ("nm)", "nm,").
+        const QStringView letters = text.first(std::find_if(text.begin(), text.end(), [](QChar c) {
+            return !c.isLetter();
+        }) - text.begin());
         return first == Kind::Han || first == Kind::Hiragana || first == Kind::Katakana
-            || text.front() == u'%' || std::find(std::begin(units), std::end(units), text) != std::end(units);
+            || text.front() == u'%'
+            || std::find(std::begin(units), std::end(units), letters) != std::end(units);
+    }
+    // "−" in "(値 − 平均)": it keeps to what it works on.
+    bool operator_sign() const
+    {
+        return text.size() == 1 && QStringView(u"+-−±×÷=/–").contains(text.front());
     }
 };
 
@@ -112,11 +141,13 @@ bool space_break(QStringView text, qsizetype at)
     const Token before { text.mid(start, gap - start) }, after { text.mid(at, end - at) };
     if (kind_of(text[at]) == Kind::Hiragana)
         return false;
-    if (after.number() && !before.ends_list_item() && !before.text.isEmpty())
+    // (after a particle, "から 1601 nm", a number starts a phrase of its own)
+    if (after.starts_with_short_number() && !before.text.isEmpty() && !before.ends_list_item()
+        && kind_of(before.text.back()) != Kind::Hiragana)
         return false;
-    if (before.number() && after.counter_or_unit())
+    if (before.ends_with_number() && after.counter_or_unit())
         return false;
-    return true;
+    return !before.operator_sign();
 }
 
 std::vector<qsizetype> boundaries(QTextBoundaryFinder::BoundaryType type, QStringView text)
@@ -135,6 +166,15 @@ LineBreaks line_breaks(QStringView paragraph, QChar item_separator)
 {
     LineBreaks breaks;
     breaks.lines = boundaries(QTextBoundaryFinder::Line, paragraph);
+    // The finder reads "1364, 1372, 1382" as one number; a space between words is a break
+    // opportunity unless closing or joining punctuation follows it.
+    for (qsizetype at = 1; at < paragraph.size(); ++at)
+        if (paragraph[at - 1].isSpace() && !paragraph[at].isSpace()
+            && kind_of(paragraph[at]) != Kind::Close
+            && !QStringView(u",.;:!?/").contains(paragraph[at]))
+            breaks.lines.push_back(at);
+    std::sort(breaks.lines.begin(), breaks.lines.end());
+    breaks.lines.erase(std::unique(breaks.lines.begin(), breaks.lines.end()), breaks.lines.end());
     breaks.graphemes = boundaries(QTextBoundaryFinder::Grapheme, paragraph);
     const std::vector<qsizetype> words = boundaries(QTextBoundaryFinder::Word, paragraph);
     for (const qsizetype at : breaks.lines) {
@@ -148,8 +188,8 @@ LineBreaks line_breaks(QStringView paragraph, QChar item_separator)
         } else if (after_space) {
             allowed = space_break(paragraph, at);
         } else {
-            allowed = std::binary_search(words.begin(), words.end(), at)
-                && phrase_break(paragraph, at);
+            allowed
+                = std::binary_search(words.begin(), words.end(), at) && phrase_break(paragraph, at);
         }
         if (allowed)
             breaks.words.push_back(at);

@@ -76,7 +76,8 @@ qsizetype last_fitting(const std::vector<qsizetype> &candidates, const ShapedPar
     return fits == first ? -1 : *(fits - 1);
 }
 
-WordWrapLabel::Wrapped wrap_text(const QString &text, const QFont &font, qreal width, QChar separator)
+WordWrapLabel::Wrapped wrap_text(
+    const QString &text, const QFont &font, qreal width, QChar separator)
 {
     WordWrapLabel::Wrapped wrapped;
     qsizetype offset = 0;
@@ -100,17 +101,19 @@ WordWrapLabel::Wrapped wrap_text(const QString &text, const QFont &font, qreal w
                 if (end < 0)
                     end = last_fitting(breaks.graphemes, shaped, start, width);
                 if (end < 0) { // not even one character fits: it takes the line alone
-                    const auto next = std::upper_bound(
-                        breaks.graphemes.begin(), breaks.graphemes.end(), start);
+                    const auto next
+                        = std::upper_bound(breaks.graphemes.begin(), breaks.graphemes.end(), start);
                     end = next == breaks.graphemes.end() ? paragraph.size() : *next;
                 }
             }
+            while (end < paragraph.size() && paragraph[end].isSpace())
+                ++end; // spaces hang at the end of the line, never start the next
             const qreal line_width = shaped.width(start, end);
             // The font's leading between lines, none below the last, as QPainter spaces them.
             if (!wrapped.lines.empty())
                 wrapped.height += shaped.leading();
-            wrapped.lines.push_back({ offset + start, end - start, line_width, wrapped.height,
-                shaped.ascent() });
+            wrapped.lines.push_back(
+                { offset + start, end - start, line_width, wrapped.height, shaped.ascent() });
             wrapped.height += shaped.height();
             wrapped.widest_line = std::max(wrapped.widest_line, line_width);
             start = end;
@@ -155,8 +158,8 @@ const WordWrapLabel::Wrapped &WordWrapLabel::wrapped(int text_width) const
     const QString current = text();
     const QFont current_font = font();
     for (const Cached &entry : cache_)
-        if (entry.width == text_width && entry.separator == item_separator_
-            && entry.text == current && entry.font == current_font)
+        if (entry.width == text_width && entry.separator == item_separator_ && entry.text == current
+            && entry.font == current_font)
             return entry.wrapped;
     if (cache_.size() >= 4)
         cache_.erase(cache_.begin());
@@ -200,7 +203,8 @@ QSize WordWrapLabel::sizeHint() const
 {
     // One line of the text where there is room; the layout narrows it and asks for the height.
     const QMargins m = text_margins();
-    const int width = int(std::ceil(wrapped(QWIDGETSIZE_MAX).widest_line)) + 1 + m.left() + m.right();
+    const int width
+        = int(std::ceil(wrapped(QWIDGETSIZE_MAX).widest_line)) + 1 + m.left() + m.right();
     return QSize(width, heightForWidth(width));
 }
 
@@ -352,7 +356,8 @@ void WordWrapLabel::mouseDoubleClickEvent(QMouseEvent *event)
     const qsizetype at = index_at(event->position().toPoint());
     QTextBoundaryFinder finder(QTextBoundaryFinder::Word, current);
     finder.setPosition(at);
-    const qsizetype start = finder.isAtBoundary() ? at : std::max<qsizetype>(0, finder.toPreviousBoundary());
+    const qsizetype start
+        = finder.isAtBoundary() ? at : std::max<qsizetype>(0, finder.toPreviousBoundary());
     finder.setPosition(start);
     const qsizetype end = finder.toNextBoundary();
     set_selection(start, end < 0 ? current.size() : end);
