@@ -32,10 +32,10 @@ struct ProcessingPageTestAccess
             PreviewProcessedRow row;
             row.name = QStringLiteral("Group %1").arg(i + 1, 4, 10, QLatin1Char('0'));
             row.values = Vector::LinSpaced(POINTS, -1.0 + i * 1e-3, 1.0 - i * 1e-3);
-            row.source_groups = { row.name };
-            row.formula = QStringLiteral("SNV (First overtone 1300–1600 nm) + standardization "
-                                         "average (%1)")
-                              .arg(row.name);
+            row.set_source_groups({ row.name });
+            row.set_formula(QStringLiteral("SNV (First overtone 1300–1600 nm) + standardization "
+                                           "average (%1)")
+                                .arg(row.name));
             row.repeat_count = 5;
             w->prepared_rows_.push_back(row);
         }

@@ -109,7 +109,7 @@ TEST(AquagramGeneration, BundledDemoWorkbookAgreesWithNumpy)
     for (size_t i = 0; i < rows.size(); ++i) {
         const QJsonObject want = expected_rows.at(qsizetype(i)).toObject();
         EXPECT_EQ(rows[i].name, want.value("name").toString());
-        EXPECT_EQ(rows[i].formula, want.value("formula").toString());
+        EXPECT_EQ(rows[i].formula(), want.value("formula").toString());
         EXPECT_EQ(rows[i].repeat_count, want.value("repeat_count").toInt());
         EXPECT_TRUE(agrees(rows[i].values.transpose(), json_vector(want["values"]).transpose()))
             << rows[i].name.toStdString();
@@ -151,7 +151,7 @@ TEST(AquagramGeneration, BuildsTheResultRecord)
             QStringList({ "Stone1", QString::fromUtf8("Stone1 \u2212 Water"), "Stone1" }));
         EXPECT_EQ(analysis.group_repeat_counts, std::vector<int>({ 3, 1, 3 }));
         EXPECT_EQ(analysis.processed_formulas,
-            QStringList({ rows[0].formula, diff.formula, rows[0].formula }));
+            QStringList({ rows[0].formula(), diff.formula(), rows[0].formula() }));
         EXPECT_EQ(analysis.selected_group_names, QStringList({ "Water", "Stone1" }));
         ASSERT_EQ(analysis.data.rows(), 3);
         ASSERT_EQ(analysis.data.cols(), 12);

@@ -19,8 +19,8 @@ PreviewProcessedRow row(
     PreviewProcessedRow r;
     r.name = name;
     r.values = Eigen::Map<const Vector>(values.begin(), Eigen::Index(values.size()));
-    r.source_groups = groups;
-    r.formula = "f(" + name + ")";
+    r.set_source_groups(groups);
+    r.set_formula("f(" + name + ")");
     r.repeat_count = 3;
     return r;
 }
@@ -61,8 +61,8 @@ TEST(DerivedRows, NamesFormulasAndSourceGroups)
         const PreviewProcessedRow r
             = create_preview_derived_row(c.operation, c.rows, c.left, c.right);
         EXPECT_EQ(r.name, QString::fromUtf8(c.name));
-        EXPECT_EQ(r.formula, QString::fromUtf8(c.formula));
-        EXPECT_EQ(r.source_groups, c.groups) << c.name;
+        EXPECT_EQ(r.formula(), QString::fromUtf8(c.formula));
+        EXPECT_EQ(r.source_groups(), c.groups) << c.name;
         EXPECT_FALSE(r.repeat_count.has_value());
         EXPECT_TRUE(agrees(r.values, Eigen::Map<const Vector>(c.values.data(), 3))) << c.name;
     }
@@ -75,7 +75,7 @@ TEST(DerivedRows, NestedNamesAndGroupsOnce)
     const auto d2 = create_preview_derived_row("subtract", {}, B, water);
     const auto avg = create_preview_derived_row("average", { d1, d2 });
     EXPECT_EQ(avg.name, QString::fromUtf8("Average (A \u2212 Water, B \u2212 Water)"));
-    EXPECT_EQ(avg.source_groups, QStringList({ "A", "Water", "B" }));
+    EXPECT_EQ(avg.source_groups(), QStringList({ "A", "Water", "B" }));
 }
 
 TEST(DerivedRows, MessagesWordForWord)

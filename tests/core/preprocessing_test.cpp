@@ -71,9 +71,9 @@ TEST(Preprocessing, MatchesNumpyOnTheSmallFixture)
         for (size_t i = 0; i < rows.size(); ++i) {
             const QJsonObject e = expected.at(qsizetype(i)).toObject();
             EXPECT_EQ(rows[i].name, e.value("name").toString());
-            EXPECT_EQ(rows[i].formula, e.value("formula").toString());
+            EXPECT_EQ(rows[i].formula(), e.value("formula").toString());
             EXPECT_EQ(rows[i].repeat_count, e.value("repeat_count").toInt());
-            EXPECT_EQ(rows[i].source_groups, QStringList { rows[i].name });
+            EXPECT_EQ(rows[i].source_groups(), QStringList { rows[i].name });
             EXPECT_TRUE(agrees(rows[i].values, json_vector(e.value("values")))) << i;
         }
     }
@@ -216,7 +216,7 @@ TEST(Preprocessing, FormulaOfTheDeliveredRecipeOnTheFirstOvertone)
     const auto rows = prepare_preview_groups(
         small_case_data(fixture), DELIVERED, { "Stone1" }, QStringLiteral("first_overtone"));
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].formula,
+    EXPECT_EQ(rows[0].formula(),
         QString::fromUtf8("SNV (First overtone 1300\u20131600 nm) + standardization average "
                           "(Stone1)"));
 }
@@ -412,7 +412,7 @@ TEST_F(PrepareGroups, RecipesWithoutSnvSkipTheRangeAndUsableRowTests)
         data_, recipe_of({ "standardize_columns" }), { "Flat", "Stone1" }, "bogus");
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].name, QStringLiteral("Stone1"));
-    EXPECT_EQ(rows[1].formula, QStringLiteral("standardization average (Flat)"));
+    EXPECT_EQ(rows[1].formula(), QStringLiteral("standardization average (Flat)"));
     // Without steps a prepared row is the plain average of its raw scans.
     const auto raw = prepare_preview_groups(data_, recipe_of({}), { "Single", "Water" });
     ASSERT_EQ(raw.size(), 2u);
@@ -421,7 +421,7 @@ TEST_F(PrepareGroups, RecipesWithoutSnvSkipTheRangeAndUsableRowTests)
         agrees(raw[0].values, ((data_.y_data.row(3) + data_.y_data.row(7)) / 2).transpose()));
     EXPECT_EQ(raw[1].values, data_.y_data.row(12).transpose());
     EXPECT_EQ(raw[1].repeat_count, 1);
-    EXPECT_EQ(raw[1].formula, QStringLiteral("No preprocessing average (Single)"));
+    EXPECT_EQ(raw[1].formula(), QStringLiteral("No preprocessing average (Single)"));
 }
 
 TEST_F(PrepareGroups, OnlyOneUsableScanStandardisesToZeros)

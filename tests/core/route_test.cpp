@@ -13,7 +13,7 @@ PreviewProcessedRow row(const QString &name, std::initializer_list<double> value
     PreviewProcessedRow r;
     r.name = name;
     r.values = Eigen::Map<const Vector>(values.begin(), Eigen::Index(values.size()));
-    r.source_groups = { name };
+    r.set_source_groups({ name });
     return r;
 }
 

@@ -55,8 +55,8 @@ struct AppearanceTestAccess
     }
     static void set_route_state(DemoWindow &w)
     {
-        w.processed_rows_ = { PreviewProcessedRow { QStringLiteral("A"), {}, {}, {}, 3 },
-            PreviewProcessedRow { QStringLiteral("B"), {}, {}, {}, 2 } };
+        w.processed_rows_ = { PreviewProcessedRow { QStringLiteral("A"), {}, 3 },
+            PreviewProcessedRow { QStringLiteral("B"), {}, 2 } };
         w.checked_processed_names_ = { QStringLiteral("B") };
         w.process_page->set_collapsed_sections({ QStringLiteral("derived") });
     }

@@ -39,7 +39,7 @@ struct OpenPageTestAccess
     static void leave_rows_and_result(DemoWindow &w)
     {
         w.selected_group_names_ = { QStringLiteral("A") };
-        w.prepared_rows_ = { PreviewProcessedRow { QStringLiteral("A"), {}, {}, {}, 3 } };
+        w.prepared_rows_ = { PreviewProcessedRow { QStringLiteral("A"), {}, 3 } };
         w.processed_rows_ = w.prepared_rows_;
         w.checked_processed_names_ = { QStringLiteral("A") };
         w.analysis_ = DemoAnalysis {};

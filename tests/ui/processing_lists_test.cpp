@@ -376,7 +376,7 @@ TEST_F(ProcessingPage, RowWidgetsShowAndActOnTheRowTheyStandFor)
             const PreviewProcessedRow &expected = rows[size_t(position)];
             const std::string at = when + ", " + expected.name.toStdString();
             EXPECT_EQ(row->name(), expected.name) << at;
-            EXPECT_EQ(row->formula(), expected.formula) << at;
+            EXPECT_EQ(row->formula(), expected.formula()) << at;
             EXPECT_EQ(dot_color(row), QString::fromLatin1(line_color(position))) << at;
             EXPECT_EQ(row->checkbox()->isChecked(), chosen.contains(expected.name)) << at;
             EXPECT_EQ(row->rename_button() != nullptr, position >= 3) << at;

@@ -55,7 +55,7 @@ TEST_F(ProcessingPage, AfterContinueWithThreeGroups)
         stone1->checkbox()->accessibleName(), QStringLiteral("Select Stone1 for the Aquagram"));
     EXPECT_TRUE(stone1->checkbox()->icon().isNull());
     EXPECT_EQ(stone1->name_label()->objectName(), QStringLiteral("demoProcessedRowName"));
-    EXPECT_EQ(stone1->name_label()->toolTip(), Access::rows(*w)[0].formula);
+    EXPECT_EQ(stone1->name_label()->toolTip(), Access::rows(*w)[0].formula());
     EXPECT_FALSE(stone1->name_label()->toolTip().isEmpty());
     EXPECT_EQ(stone1->dot_label()->text(), QStringLiteral("●"));
     EXPECT_FALSE(stone1->rename_button());
@@ -199,7 +199,7 @@ TEST_F(ProcessingPage, ALongNameLeavesTheButtonsInView)
     // The cut name ends with an ellipsis; the tooltip gives the whole name, then the formula.
     EXPECT_TRUE(row->name_label()->text().endsWith(u'…'))
         << row->name_label()->text().toStdString();
-    EXPECT_EQ(row->name_label()->toolTip(), longest + u'\n' + Access::rows(*w).back().formula);
+    EXPECT_EQ(row->name_label()->toolTip(), longest + u'\n' + Access::rows(*w).back().formula());
 }
 
 TEST_F(ProcessingPage, SubtractionAgainstABaseline)
@@ -237,7 +237,7 @@ TEST_F(ProcessingPage, SubtractionAgainstABaseline)
     EXPECT_EQ(Access::row_names(*w),
         QStringList({ "Stone1", "Water", "Stone2", "Stone1 " + MINUS + " Water",
             "Stone2 " + MINUS + " Water" }));
-    EXPECT_EQ(Access::rows(*w)[3].formula, QStringLiteral("Subtract (Stone1 ") + MINUS + " Water)");
+    EXPECT_EQ(Access::rows(*w)[3].formula(), QStringLiteral("Subtract (Stone1 ") + MINUS + " Water)");
     // The refill unchecks the operands and clears the baseline; the operation stays.
     EXPECT_TRUE(checked_operands().isEmpty());
     EXPECT_TRUE(processing_view(*w).baseline_list->selectedItems().isEmpty());
@@ -253,7 +253,7 @@ TEST_F(ProcessingPage, SubtractionAgainstABaseline)
     press_create();
     const PreviewProcessedRow &self = Access::rows(*w).back();
     EXPECT_EQ(self.name, QStringLiteral("Water ") + MINUS + " Water");
-    EXPECT_EQ(self.source_groups, QStringList({ "Water" }));
+    EXPECT_EQ(self.source_groups(), QStringList({ "Water" }));
     ASSERT_GT(self.values.size(), 0);
     EXPECT_EQ(self.values.cwiseAbs().maxCoeff(), 0.0);
 
@@ -418,8 +418,8 @@ TEST_F(ProcessingPage, RenamingThroughTheDialog)
     rename(old_name, QStringLiteral("  Baseline corrected\t"));
     const PreviewProcessedRow &after = Access::rows(*w).back();
     EXPECT_EQ(after.name, QStringLiteral("Baseline corrected"));
-    EXPECT_EQ(after.formula, before.formula);
-    EXPECT_EQ(after.source_groups, before.source_groups);
+    EXPECT_EQ(after.formula(), before.formula());
+    EXPECT_EQ(after.source_groups(), before.source_groups());
     EXPECT_EQ(after.values, before.values);
     EXPECT_EQ(Access::chosen(*w), QSet<QString>({ "Baseline corrected" }));
     EXPECT_EQ(processing_view(*w).processed_counter_label->text(), QStringLiteral("1 selected"));

@@ -28,7 +28,7 @@ struct DemoWindowTestAccess
     static void load_input(DemoWindow &w) { w.data_ = SpectralData {}; }
     static void prepare_rows(DemoWindow &w)
     {
-        w.prepared_rows_ = { PreviewProcessedRow { QStringLiteral("A"), {}, {}, {}, 3 } };
+        w.prepared_rows_ = { PreviewProcessedRow { QStringLiteral("A"), {}, 3 } };
         w.processed_rows_ = w.prepared_rows_;
         w.checked_processed_names_ = { QStringLiteral("A") };
     }

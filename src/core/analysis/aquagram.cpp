@@ -42,7 +42,7 @@ DemoAnalysis generate_preview_aquagram(const SpectralData &data, const DemoRecip
     for (const PreviewProcessedRow &row : processed_rows) {
         analysis.group_names.append(row.name);
         analysis.group_repeat_counts.push_back(row.repeat_count.value_or(1));
-        analysis.processed_formulas.append(row.formula);
+        analysis.processed_formulas.append(row.formula());
     }
     analysis.selected_group_names = selected_group_names;
     return analysis;

@@ -10,12 +10,27 @@ namespace {
 
 const QString MINUS_SIGN = QStringLiteral(" \u2212 ");
 
-QStringList unique_source_groups(std::initializer_list<const PreviewProcessedRow *> operands)
+// Adds the groups of `d`'s leaves, left to right, that `groups` does not hold yet.
+void collect_source_groups(const RowDerivation &d, QStringList &groups, QSet<QString> &seen)
+{
+    if (d.kind == RowDerivation::Kind::Group) {
+        if (!seen.contains(d.group)) {
+            seen.insert(d.group);
+            groups.append(d.group);
+        }
+        return;
+    }
+    for (const auto &operand : d.operands)
+        if (operand)
+            collect_source_groups(*operand, groups, seen);
+}
+
+QStringList unique_source_groups(const std::vector<const PreviewProcessedRow *> &operands)
 {
     QStringList groups;
     QSet<QString> seen;
     for (const PreviewProcessedRow *row : operands)
-        for (const QString &group : row->source_groups)
+        for (const QString &group : row->source_groups())
             if (!seen.contains(group)) {
                 seen.insert(group);
                 groups.append(group);
@@ -29,6 +44,7 @@ std::shared_ptr<const RowDerivation> derived_from(
 {
     auto derivation = std::make_shared<RowDerivation>();
     derivation->kind = kind;
+    derivation->operands.reserve(operands.size());
     for (const PreviewProcessedRow *row : operands) {
         std::shared_ptr<const RowDerivation> operand = derivation_of(*row);
         if (!operand)
@@ -36,6 +52,27 @@ std::shared_ptr<const RowDerivation> derived_from(
         derivation->operands.push_back(std::move(operand));
     }
     return derivation;
+}
+
+// The new row's derivation, its formula and, where no derivation tells them, its source groups.
+void describe(PreviewProcessedRow &row, RowDerivation::Kind kind,
+    const std::vector<const PreviewProcessedRow *> &operands, std::shared_ptr<const RowTexts> texts)
+{
+    row.derivation = derived_from(kind, operands);
+    if (!row.derivation) {
+        RowTexts own = *texts;
+        own.source_groups = unique_source_groups(operands);
+        texts = std::make_shared<const RowTexts>(std::move(own));
+    }
+    row.texts = std::move(texts);
+}
+
+// Every subtraction's formula is "Subtract (" + its name + ")": one text for all of them.
+const std::shared_ptr<const RowTexts> &subtract_texts()
+{
+    static const auto texts
+        = std::make_shared<const RowTexts>(RowTexts { QStringLiteral("Subtract ("), true, {} });
+    return texts;
 }
 
 void require_same_width(const Vector &a, const Vector &b)
@@ -50,11 +87,55 @@ std::shared_ptr<const RowDerivation> derivation_of(const PreviewProcessedRow &ro
 {
     if (row.derivation)
         return row.derivation;
-    if (!row.repeat_count || row.source_groups.size() != 1)
+    if (!row.repeat_count)
         return nullptr;
     auto group = std::make_shared<RowDerivation>();
-    group->group = row.source_groups.front();
+    if (!row.group.isEmpty()) {
+        group->group = row.group;
+    } else {
+        const QStringList sources = row.texts ? row.texts->source_groups : QStringList {};
+        if (sources.size() != 1)
+            return nullptr;
+        group->group = sources.front();
+    }
     return group;
+}
+
+QString PreviewProcessedRow::formula() const
+{
+    if (!texts)
+        return {};
+    if (!texts->stem)
+        return texts->formula;
+    return texts->formula + (group.isEmpty() ? name : group) + QLatin1Char(')');
+}
+
+void PreviewProcessedRow::set_formula(const QString &formula)
+{
+    RowTexts own = texts ? *texts : RowTexts {};
+    own.formula = formula;
+    own.stem = false;
+    texts = std::make_shared<const RowTexts>(std::move(own));
+}
+
+QStringList PreviewProcessedRow::source_groups() const
+{
+    if (texts && !texts->source_groups.isEmpty())
+        return texts->source_groups;
+    if (derivation) {
+        QStringList groups;
+        QSet<QString> seen;
+        collect_source_groups(*derivation, groups, seen);
+        return groups;
+    }
+    return group.isEmpty() ? QStringList {} : QStringList { group };
+}
+
+void PreviewProcessedRow::set_source_groups(const QStringList &groups)
+{
+    RowTexts own = texts ? *texts : RowTexts {};
+    own.source_groups = groups;
+    texts = std::make_shared<const RowTexts>(std::move(own));
 }
 
 QString title_case(const QString &text)
@@ -96,9 +177,7 @@ PreviewProcessedRow create_preview_derived_row(const QString &operation,
         PreviewProcessedRow result;
         result.name = left->name + MINUS_SIGN + right->name;
         result.values = left->values - right->values;
-        result.source_groups = unique_source_groups({ left, right });
-        result.formula = QStringLiteral("Subtract (") + result.name + QLatin1Char(')');
-        result.derivation = derived_from(RowDerivation::Kind::Difference, { left, right });
+        describe(result, RowDerivation::Kind::Difference, { left, right }, subtract_texts());
         return result;
     }
 
@@ -107,18 +186,13 @@ PreviewProcessedRow create_preview_derived_row(const QString &operation,
     const bool average = key == QLatin1String("average");
     const QString title = average ? QStringLiteral("Average") : QStringLiteral("Add");
     QStringList names;
-    QStringList groups;
-    QSet<QString> seen;
     Vector values = Vector::Zero(rows.front().values.size());
+    std::vector<const PreviewProcessedRow *> operands;
     for (const PreviewProcessedRow &row : rows) {
         require_same_width(values, row.values);
         values += row.values;
         names.append(row.name);
-        for (const QString &group : row.source_groups)
-            if (!seen.contains(group)) {
-                seen.insert(group);
-                groups.append(group);
-            }
+        operands.push_back(&row);
     }
     if (average)
         values /= double(rows.size());
@@ -126,14 +200,10 @@ PreviewProcessedRow create_preview_derived_row(const QString &operation,
     result.name
         = title + QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QLatin1Char(')');
     result.values = std::move(values);
-    result.source_groups = groups;
-    result.formula
+    const QString formula
         = title + QStringLiteral(" (") + names.join(QStringLiteral(" + ")) + QLatin1Char(')');
-    std::vector<const PreviewProcessedRow *> operands;
-    for (const PreviewProcessedRow &row : rows)
-        operands.push_back(&row);
-    result.derivation
-        = derived_from(average ? RowDerivation::Kind::Average : RowDerivation::Kind::Sum, operands);
+    describe(result, average ? RowDerivation::Kind::Average : RowDerivation::Kind::Sum, operands,
+        std::make_shared<const RowTexts>(RowTexts { formula, false, {} }));
     return result;
 }
 

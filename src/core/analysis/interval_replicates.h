@@ -64,6 +64,7 @@ struct GroupPlan
     std::uint64_t draws_before = 0;    // usable scans of the groups before, in summary order
     Eigen::Index first_row = 0;        // where its resampled scans start in a replicate matrix
     int slot = -1;                     // its place among the group means a replicate keeps
+    int node = -1;                     // its node among the lines' nodes, once one names it
 };
 
 struct Node

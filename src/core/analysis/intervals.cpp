@@ -93,42 +93,49 @@ public:
     // The node of a derivation and the fewest scans under it; node −1 when it cannot be built.
     std::pair<int, int> compile(const RowDerivation *d)
     {
+        // A prepared row's derivation is made afresh at each call, so a group is known by its
+        // name, never by where its node happens to lie.
+        if (d->kind == RowDerivation::Kind::Group)
+            return compile_group(d->group);
         if (const auto found = done_.find(d); found != done_.end())
             return found->second;
         std::pair<int, int> result { -1, 0 };
-        if (d->kind == RowDerivation::Kind::Group) {
-            const int g = group_index_.value(d->group, -1);
-            const int n = g < 0 ? 0 : int(groups_[size_t(g)].members.size());
-            result.second = n;
-            if (n > 1) {
-                GroupPlan &group = groups_[size_t(g)];
-                if (group.slot < 0) {
-                    group.slot = int(plan_.slot_group.size());
-                    plan_.slot_group.push_back(g);
-                }
-                result.first = add({ d->kind, group.slot, {} });
-            }
-        } else {
-            Node node { d->kind, -1, {} };
-            int scans = std::numeric_limits<int>::max();
-            bool complete = !d->operands.empty()
-                && (d->kind != RowDerivation::Kind::Difference || d->operands.size() == 2);
-            for (const auto &operand : d->operands) {
-                const auto [child, child_scans] = operand ? compile(operand.get())
-                                                          : std::pair<int, int> { -1, 0 };
-                scans = std::min(scans, child_scans);
-                complete = complete && child >= 0;
-                node.operands.push_back(child);
-            }
-            result.second = d->operands.empty() ? 0 : scans;
-            if (complete)
-                result.first = add(std::move(node));
+        Node node { d->kind, -1, {} };
+        int scans = std::numeric_limits<int>::max();
+        bool complete = !d->operands.empty()
+            && (d->kind != RowDerivation::Kind::Difference || d->operands.size() == 2);
+        for (const auto &operand : d->operands) {
+            const auto [child, child_scans]
+                = operand ? compile(operand.get()) : std::pair<int, int> { -1, 0 };
+            scans = std::min(scans, child_scans);
+            complete = complete && child >= 0;
+            node.operands.push_back(child);
         }
+        result.second = d->operands.empty() ? 0 : scans;
+        if (complete)
+            result.first = add(std::move(node));
         done_.emplace(d, result);
         return result;
     }
 
 private:
+    std::pair<int, int> compile_group(const QString &name)
+    {
+        const int g = group_index_.value(name, -1);
+        if (g < 0)
+            return { -1, 0 };
+        GroupPlan &group = groups_[size_t(g)];
+        const int n = int(group.members.size());
+        if (n <= 1)
+            return { -1, n };
+        if (group.node < 0) {
+            group.slot = int(plan_.slot_group.size());
+            plan_.slot_group.push_back(g);
+            group.node = add({ RowDerivation::Kind::Group, group.slot, {} });
+        }
+        return { group.node, n };
+    }
+
     int add(Node node)
     {
         plan_.nodes.push_back(std::move(node));

@@ -245,17 +245,19 @@ QString preview_workflow_label(const DemoRecipe &recipe, const QString &range_ke
 
 namespace {
 
-// Rows of scans, each starting on a cache line: threads that own different blocks of eight
-// columns then never write to one line.
+// Rows of scans; past eight columns each starts on a cache line, so threads that own different
+// blocks of eight columns never write to one line.
 class PaddedRows
 {
 public:
     PaddedRows(Eigen::Index rows, Eigen::Index cols)
         : rows_(rows)
         , cols_(cols)
-        , stride_((cols + 7) / 8 * 8)
+        // Narrower rows are one block, and padding them would multiply tiny rows' memory.
+        , stride_(cols <= 8 ? cols : (cols + 7) / 8 * 8)
         , data_(static_cast<double *>(
-              std::aligned_alloc(64, size_t(std::max<Eigen::Index>(1, rows * stride_)) * 8)))
+              std::aligned_alloc(
+                  64, (size_t(std::max<Eigen::Index>(1, rows * stride_)) * 8 + 63) / 64 * 64)))
     {
         if (!data_)
             throw std::bad_alloc();
@@ -442,28 +444,29 @@ std::vector<PreviewProcessedRow> prepare_preview_groups(const SpectralData &data
             kept.push_back(i);
         }
     }
-    const QString label = preview_workflow_label(recipe, snv_range);
+    const auto texts = std::make_shared<const RowTexts>(RowTexts {
+        preview_workflow_label(recipe, snv_range) + QStringLiteral(" average ("), true, {} });
     std::vector<PreviewProcessedRow> rows(groups.size());
     const auto name_rows = [&](const auto &values_of) {
         run_in_parallel(int((groups.size() + 63) / 64), [&](int task) {
             const size_t end = std::min(groups.size(), size_t(task + 1) * 64);
             for (size_t g = size_t(task) * 64; g < end; ++g) {
-                const QString &name = summary.group_name(groups[g]);
                 PreviewProcessedRow &prepared = rows[g];
-                prepared.name = name;
+                prepared.name = summary.group_name(groups[g]);
+                prepared.group = prepared.name;
                 prepared.values = values_of(g);
-                prepared.source_groups = QStringList { name };
-                prepared.formula = label + QStringLiteral(" average (") + name + QLatin1Char(')');
                 prepared.repeat_count = summary.repeat_count(groups[g]);
-                auto derivation = std::make_shared<RowDerivation>();
-                derivation->group = name;
-                prepared.derivation = std::move(derivation);
+                prepared.texts = texts;
             }
         });
     };
     if (recipe.transforms == QStringList { SNV_STEP, STANDARDIZE_STEP }) {
         const Matrix means
             = snv_standardised_group_means(data.y_data, kept, *snv_stats, summary, groups, position);
+        // What made the means is not needed by the rows: let it go before they are made.
+        snv_stats.reset();
+        std::vector<Eigen::Index>().swap(kept);
+        std::vector<Eigen::Index>().swap(position);
         name_rows([&](size_t g) { return Vector(means.row(Eigen::Index(g)).transpose()); });
         return rows;
     }

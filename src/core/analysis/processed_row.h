@@ -21,20 +21,38 @@ struct RowDerivation
     std::vector<std::shared_ptr<const RowDerivation>> operands; // a difference: left, right
 };
 
+// What a row says of how it was made, shared by the rows that say the same: every prepared
+// row of one preparation shares its formula stem, so a million rows carry no text of their own.
+struct RowTexts
+{
+    QString formula;
+    bool stem = false; // completed by the row's group (a prepared row's) or else name, and ")"
+    QStringList source_groups; // empty: read from the row's derivation
+};
+
 // One plottable row: a prepared group average or a derived row.
 struct PreviewProcessedRow
 {
     QString name;
     Vector values;
-    QStringList source_groups;
-    QString formula;
     std::optional<int> repeat_count;
-    // Set by the preparation and by the derived-row operation; shared by the copies.
+    // Set by the derived-row operation and shared by the copies; a prepared group's row leaves
+    // it empty and names its group instead (the summary's string, shared), which a rename of
+    // the row leaves as it was.
     std::shared_ptr<const RowDerivation> derivation = {};
+    std::shared_ptr<const RowTexts> texts = {};
+    QString group = {};
+
+    // "SNV (Full range) + standardization average (Stone1)", "Subtract (A − B)", …
+    QString formula() const;
+    void set_formula(const QString &formula);
+    // The prepared groups the row is made of, each once, in the order the operands name them.
+    QStringList source_groups() const;
+    void set_source_groups(const QStringList &groups);
 };
 
-// The row's derivation; a row made by hand as a prepared group (a repeat count and one source
-// group) reads as that group. Null when the row cannot be rebuilt.
+// The row's derivation; a prepared group's row reads as its group, as does a row made by hand
+// with a repeat count and one source group. Null when the row cannot be rebuilt.
 std::shared_ptr<const RowDerivation> derivation_of(const PreviewProcessedRow &row);
 
 } // namespace norvessa

@@ -20,10 +20,13 @@ QStringList groups_to_prepare(const DemoRepeatSummary &summary, const QStringLis
 std::vector<PreviewProcessedRow> subtract_baseline(
     const std::vector<PreviewProcessedRow> &rows, const PreviewProcessedRow &baseline)
 {
+    // The baseline's derivation made once, for every difference to share.
+    PreviewProcessedRow shared = baseline;
+    shared.derivation = derivation_of(baseline);
     std::vector<PreviewProcessedRow> made;
     made.reserve(rows.size());
     for (const PreviewProcessedRow &row : rows)
-        made.push_back(create_preview_derived_row(QStringLiteral("subtract"), {}, row, baseline));
+        made.push_back(create_preview_derived_row(QStringLiteral("subtract"), {}, row, shared));
     return made;
 }
 

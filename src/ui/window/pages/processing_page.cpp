@@ -485,14 +485,14 @@ QWidget *ProcessingPage::build_processed_row_widget(
     const bool checked = chosen(row.name);
     ProcessedRowsList *rows_list = ui_.processed_rows_list;
     if (ProcessedRowWidget *spare = rows_list->take_spare(derived, row.name)) {
-        spare->set_row(row.name, row.formula, color, checked, texts, glyphs);
+        spare->set_row(row.name, row.formula(), color, checked, texts, glyphs);
         spare->set_position(position);
         spare->setFixedHeight(processed_row_height_);
         return spare;
     }
     // Built on the viewport it is shown on, so that it is polished there once.
     auto *widget = new ProcessedRowWidget(
-        row.name, row.formula, color, derived, checked, texts, glyphs, rows_list->viewport());
+        row.name, row.formula(), color, derived, checked, texts, glyphs, rows_list->viewport());
     widget->set_position(position);
     widget->setFixedHeight(processed_row_height_);
     // A widget shows one row after another: the handlers ask it for the row it shows now.

@@ -354,7 +354,7 @@ void ResultsPage::populate_legend(const std::vector<PreviewProcessedRow> &prepar
     // average is known by its name.
     QHash<QString, QString> prepared;
     for (const PreviewProcessedRow &row : prepared_rows)
-        prepared.insert(row.name, row.formula);
+        prepared.insert(row.name, row.formula());
     std::vector<LegendEntry> entries;
     entries.reserve(size_t(analysis.group_names.size()));
     for (int line = 0; line < int(analysis.group_names.size()); ++line) {
