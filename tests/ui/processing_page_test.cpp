@@ -683,15 +683,19 @@ TEST_F(ProcessingPage, TheSubtractionCaptionStaysShort)
     QStringList all;
     for (const QString &name : Access::row_names(*w))
         all << name + u' ' + MINUS + QStringLiteral(" Water");
-    const QString first = QStringLiteral("Stone1 ") + MINUS + " Water, Water " + MINUS
-        + " Water, Stone2 " + MINUS + " Water";
+    // The first three results, in list order.
+    const QStringList named = { QStringLiteral("Stone1 ") + MINUS + " Water",
+        QStringLiteral("Water ") + MINUS + " Water", QStringLiteral("Stone2 ") + MINUS + " Water" };
     const struct
     {
         QString language;
         QString caption;
     } cases[] = {
-        { QStringLiteral("English"), "Creates 10 results: " + first + " … and 7 more" },
-        { QStringLiteral("Japanese"), "10 件の結果を作成します: " + first + " …ほか 7 件" },
+        { QStringLiteral("English"),
+            "Creates 10 results: " + named.join(QStringLiteral(", ")) + " … and 7 more" },
+        // A Japanese list takes 「、」 between its items, not the English comma and space.
+        { QStringLiteral("Japanese"),
+            "10 件の結果を作成します: " + named.join(QStringLiteral("、")) + " …ほか 7 件" },
     };
     for (const auto &c : cases) {
         Access::set_language(*w, c.language);

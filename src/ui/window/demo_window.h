@@ -108,6 +108,7 @@ public:
         const QString &message, const QString &fixed_key, const QString &fixed_english) const;
     // The same with the fixed sentence of an input failure.
     QString failure_detail(const QString &message) const override;
+    CompositionMarks composition() const override { return composition_marks(language_); }
     // The sentence of a failure; one of running out of memory names the input and its size.
     QString error_message(const std::exception &error) const;
 

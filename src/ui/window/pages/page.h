@@ -24,6 +24,8 @@ public:
         const QString &key, const QString &english, const FormatValues &values) const = 0;
     // A failure's detail as the window shows it (in Japanese, a fixed sentence first).
     virtual QString failure_detail(const QString &message) const = 0;
+    // The marks between the pieces of a composed text in the current language.
+    virtual CompositionMarks composition() const = 0;
     // A new "i" button for the topic; the host opens the topic and keeps its texts current.
     virtual QToolButton *info_button(const QString &topic_key) = 0;
     // Paints the glyph on a label or button now and again at every change of theme.

@@ -675,7 +675,7 @@ void ProcessingPage::update_subtract_caption()
     }
     // A few results by name keep the caption short; the tooltip lists every one.
     constexpr qsizetype named = 3;
-    QString shown = outputs.mid(0, named).join(QStringLiteral(", "));
+    QString shown = outputs.mid(0, named).join(host().composition().list);
     if (outputs.size() > named) {
         shown += u' '
             + tf(QStringLiteral("subtract_caption_more"), QStringLiteral("… and {count} more"),
