@@ -174,6 +174,14 @@ TEST(WordWrapLabel, ATokenWiderThanTheLineStillBreaksInside)
         for (const QString &line : lines)
             EXPECT_LE(metrics.horizontalAdvance(line.trimmed()), width + 1) << width;
     }
+    // A file name breaks after its underscores where the pieces fit.
+    label.setText(QStringLiteral("a_very_long_file_name_of_measurements_in_pieces.txt"));
+    const QStringList pieces = label.lines_at(
+        int(std::ceil(metrics.horizontalAdvance(QStringLiteral("measurements_")))) + 1);
+    ASSERT_GT(pieces.size(), 2);
+    for (qsizetype i = 0; i + 1 < pieces.size(); ++i)
+        EXPECT_TRUE(pieces[i].endsWith(u'_')) << pieces.join(u'/').toStdString();
+    label.setText(path);
     // Narrower than one character, each character takes a line of its own.
     for (const QString &line : label.lines_at(1))
         EXPECT_EQ(line.trimmed().size(), 1) << line.toStdString();

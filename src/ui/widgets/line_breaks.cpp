@@ -173,6 +173,10 @@ LineBreaks line_breaks(QStringView paragraph, QChar item_separator)
             && kind_of(paragraph[at]) != Kind::Close
             && !QStringView(u",.;:!?/").contains(paragraph[at]))
             breaks.lines.push_back(at);
+    // A file name or path too long for its line breaks after its separators first.
+    for (qsizetype at = 1; at < paragraph.size(); ++at)
+        if (QStringView(u"_/\\").contains(paragraph[at - 1]) && !paragraph[at].isSpace())
+            breaks.lines.push_back(at);
     std::sort(breaks.lines.begin(), breaks.lines.end());
     breaks.lines.erase(std::unique(breaks.lines.begin(), breaks.lines.end()), breaks.lines.end());
     breaks.graphemes = boundaries(QTextBoundaryFinder::Grapheme, paragraph);

@@ -22,7 +22,8 @@ namespace norvessa {
 //   a comma, semicolon, colon, 、 or a particle ends that word, and to a counter or unit after
 //   it ("3 件", "1450 nm)"); a range stays whole ("1100–1300") and a sign keeps to what it
 //   works on ("(値 − 平均)"). Hiragana after a space never starts a line ("Aquagram® の").
-// - `lines`: every opportunity the boundary finder reports, for a phrase wider than its line.
+// - `lines`: every opportunity the boundary finder reports, and the places after the _ / \ of a
+//   file name, for a phrase wider than its line.
 // - `graphemes`: every grapheme boundary, for a token wider than its line (a file path).
 //
 // With an item separator (a middle dot between the names of a list), `words` holds only the
