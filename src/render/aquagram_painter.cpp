@@ -32,9 +32,24 @@ constexpr int BAND_ALPHA = 46;
 
 constexpr int AXIS_COUNT = static_cast<int>(CLASSIC_12.size());
 
-double scale_of(int font_scale)
+double scale_of(double font_scale)
 {
     return font_scale / 100.0;
+}
+
+QFont target_font(const QFont &base, double s)
+{
+    return chart_font(base, 9 * s, true);
+}
+
+QFont assignment_font(const QFont &base, double s)
+{
+    return chart_font(base, 7 * s, false);
+}
+
+QFont chip_font(const QFont &base, double s)
+{
+    return chart_font(base, 7 * s, false);
 }
 
 // Axis directions follow the data's columns; an analysis without columns still gets twelve axes.
@@ -48,30 +63,100 @@ bool has_points(const DemoAnalysis &analysis)
     return analysis.data.rows() > 0 && analysis.data.cols() > 0;
 }
 
-void paint_axes_and_labels(QPainter &painter, const ChartGeometry &geometry, int count,
-    const QPen &axis_pen, const QFont &base_font, double s, const ChartTextLookup &texts)
+// A display ratio as the chart takes it: a positive number up to 4, anything else 1.
+double line_ratio(const ChartViewState &state)
 {
-    const QFont target_font = chart_font(base_font, 9 * s, true);
-    const QFont assignment_font = chart_font(base_font, 7 * s, false);
-    const double label_width = 108 * s;
-    const double label_height = 34 * s;
-    const double label_distance = geometry.radius + 30 * s;
+    const double r = state.display_ratio;
+    return std::isfinite(r) && r > 0 && r <= 4 ? r : 1.0;
+}
+
+// The labels and chips measured, the radius that leaves them room at zoom 1, and both placed
+// around the chart at its zoom and pan.
+void place_texts(ChartLayout &layout, const QRectF &rect, const DemoAnalysis &analysis,
+    const ChartViewState &state, const QFont &base_font, const ChartTextLookup &texts,
+    QPaintDevice *device)
+{
+    const double s = layout.text_scale;
+    const int count = direction_count(analysis);
+    const QFontMetricsF target(target_font(base_font, s), device);
+    const QFontMetricsF assignment(assignment_font(base_font, s), device);
+    // Each label as one line of assignment, as two where it has a space to break at, and as
+    // its target alone.
+    std::vector<ChartAxisLabel> forms[3];
+    const auto label_of = [&](int i, const QString &text) {
+        ChartAxisLabel label;
+        label.target = chart_axis_target_text(i, texts);
+        label.assignment = text;
+        label.first_line = target.height();
+        double width = target.horizontalAdvance(label.target);
+        const QStringList lines = text.isEmpty() ? QStringList() : text.split(u'\n');
+        for (const QString &line : lines)
+            width = std::max(width, assignment.horizontalAdvance(line));
+        label.rect.setSize(QSizeF(width, target.height() + lines.size() * assignment.height()));
+        return label;
+    };
+    for (int i = 0; i < std::min(AXIS_COUNT, count); ++i) {
+        const QString text = chart_axis_assignment_text(i, texts);
+        forms[0].push_back(label_of(i, text));
+        forms[1].push_back(label_of(i, two_even_lines(text, [&](const QString &part) {
+            return assignment.horizontalAdvance(part);
+        })));
+        forms[2].push_back(label_of(i, QString()));
+    }
+    const QFontMetricsF chip(chip_font(base_font, s), device);
+    std::vector<ChartChip> chips;
+    for (double fraction : CHART_RING_FRACTIONS) {
+        const QString text = chart_ring_label(layout.range, fraction);
+        chips.push_back({ QRectF(0, 0, chip.horizontalAdvance(text) + 10 * s, 16 * s), text,
+            fraction });
+    }
+    const ChartLabelSpacing spacing(s);
+    const ChartGeometry at_rest = chart_geometry(rect, s * 100, 1.0, QPointF());
+    const QRectF bounds
+        = rect.adjusted(spacing.edge, spacing.edge, -spacing.edge, -spacing.edge);
+    // The first form that fits and leaves the chart at least half its radius; where none
+    // does, the one that fits with the largest radius. A label without its assignment still has
+    // it in the hover card and the overall-mean table.
+    int chosen = -1;
+    ChartFit fit;
+    for (int form = 0; form < 3 && !(fit.fits && fit.radius >= at_rest.radius / 2); ++form) {
+        const ChartFit tried
+            = fitted_radius(forms[form], chips, at_rest.centre, at_rest.radius, count, spacing, bounds);
+        if (chosen < 0 || (tried.fits && (!fit.fits || tried.radius > fit.radius))) {
+            chosen = form;
+            fit = tried;
+        }
+    }
+    if (!fit.fits)
+        chosen = 2;
+    layout.labels = std::move(forms[chosen]);
+    const double radius = fit.radius;
+    layout.geometry = { at_rest.centre + state.pan_offset, radius * state.zoom };
+    layout.chips = place_chips(chips, layout.geometry.centre, layout.geometry.radius, spacing.apart);
+    place_axis_labels(layout.labels, layout.chips, layout.geometry.centre, layout.geometry.radius,
+        count, spacing);
+}
+
+void paint_axes_and_labels(QPainter &painter, const ChartLayout &layout, int count,
+    const QPen &axis_pen, const QFont &base_font)
+{
     for (int i = 0; i < AXIS_COUNT; ++i) {
         painter.setPen(axis_pen);
-        painter.drawLine(geometry.centre, chart_axis_point(geometry, i, count, 1.0));
-
-        const QPointF direction = chart_axis_point({ QPointF(0, 0), 1.0 }, i, count, 1.0);
-        const QPointF label_centre = geometry.centre + direction * label_distance;
-        const QRectF label(label_centre.x() - label_width / 2, label_centre.y() - label_height / 2,
-            label_width, label_height);
-        painter.setFont(target_font);
+        painter.drawLine(layout.geometry.centre, chart_axis_point(layout.geometry, i, count, 1.0));
+    }
+    const QFont target = target_font(base_font, layout.text_scale);
+    const QFont assignment = assignment_font(base_font, layout.text_scale);
+    for (const ChartAxisLabel &label : layout.labels) {
+        const QRectF &r = label.rect;
+        painter.setFont(target);
         painter.setPen(PRIMARY_TEXT);
-        painter.drawText(label.adjusted(0, 0, 0, -15 * s), Qt::AlignHCenter | Qt::AlignTop,
-            chart_axis_target_text(i, texts));
-        painter.setFont(assignment_font);
+        painter.drawText(QRectF(r.left(), r.top(), r.width(), label.first_line),
+            Qt::AlignHCenter | Qt::AlignTop, label.target);
+        painter.setFont(assignment);
         painter.setPen(SECONDARY_TEXT);
-        painter.drawText(label.adjusted(0, 15 * s, 0, 0), Qt::AlignHCenter | Qt::AlignTop,
-            chart_axis_assignment_text(i, texts));
+        painter.drawText(QRectF(r.left(), r.top() + label.first_line, r.width(),
+                             r.height() - label.first_line),
+            Qt::AlignHCenter | Qt::AlignTop, label.assignment);
     }
 }
 
@@ -87,23 +172,16 @@ void paint_rings(QPainter &painter, const ChartGeometry &geometry, int count, co
     }
 }
 
-void paint_chips(QPainter &painter, const ChartGeometry &geometry, int count,
-    const ChartValueRange &range, const QFont &base_font, double s)
+void paint_chips(QPainter &painter, const ChartLayout &layout, const QFont &base_font)
 {
-    const QFont chip_font = chart_font(base_font, 7 * s, false);
-    const QFontMetricsF metrics(chip_font, painter.device());
-    painter.setFont(chip_font);
-    for (double fraction : CHART_RING_FRACTIONS) {
-        const QString text = chart_ring_label(range, fraction);
-        const double width = metrics.horizontalAdvance(text) + 10 * s;
-        const double height = 16 * s;
-        const QPointF at = chart_axis_point(geometry, 0, count, fraction);
-        const QRectF chip(at.x() - width / 2, at.y() - height / 2, width, height);
+    const double s = layout.text_scale;
+    painter.setFont(chip_font(base_font, s));
+    for (const ChartChip &chip : layout.chips) {
         painter.setPen(QPen(CHIP_BORDER, 1));
         painter.setBrush(CHIP_FILL);
-        painter.drawRoundedRect(chip, 4 * s, 4 * s);
+        painter.drawRoundedRect(chip.rect, 4 * s, 4 * s);
         painter.setPen(SECONDARY_TEXT);
-        painter.drawText(chip, Qt::AlignCenter, text);
+        painter.drawText(chip.rect, Qt::AlignCenter, chip.text);
     }
     painter.setBrush(Qt::NoBrush);
 }
@@ -127,7 +205,7 @@ CardTexts card_texts(const DemoAnalysis &analysis, const ChartViewState &state,
 }
 
 QRectF card_rect(const QRectF &rect, const ChartLayout &layout, const ChartHover &hover,
-    const CardTexts &card, int font_scale, QPaintDevice *device)
+    const CardTexts &card, double font_scale, QPaintDevice *device)
 {
     const QFontMetricsF name_metrics(card.name_font, device);
     const QFontMetricsF detail_metrics(card.detail_font, device);
@@ -211,14 +289,13 @@ void paint_backdrop(QPainter &painter, const QRectF &rect, const DemoAnalysis &a
     const ChartLayout &layout, const ChartViewState &state, const QFont &base_font,
     const QColor &background, const ChartTextLookup &texts)
 {
-    const double s = scale_of(accepted_font_scale(state.font_scale));
     const int count = direction_count(analysis);
     painter.fillRect(rect, background);
     QPen axis_pen(AXIS_COLOR, 1, Qt::DashLine);
-    paint_axes_and_labels(painter, layout.geometry, count, axis_pen, base_font, s, texts);
+    paint_axes_and_labels(painter, layout, count, axis_pen, base_font);
     paint_rings(painter, layout.geometry, count, axis_pen);
     if (!state.chips_over_lines)
-        paint_chips(painter, layout.geometry, count, layout.range, base_font, s);
+        paint_chips(painter, layout, base_font);
 }
 
 // A filled marker on each coordinate where a derived row's interval excludes zero.
@@ -243,26 +320,29 @@ void paint_significance(QPainter &painter, const DemoAnalysis &analysis, const C
 void paint_overlay(QPainter &painter, const DemoAnalysis &analysis, const ChartLayout &layout,
     const ChartViewState &state, const QFont &base_font)
 {
-    paint_significance(
-        painter, analysis, layout, state, scale_of(accepted_font_scale(state.font_scale)));
+    paint_significance(painter, analysis, layout, state, layout.text_scale);
     if (state.chips_over_lines)
-        paint_chips(painter, layout.geometry, direction_count(analysis), layout.range, base_font,
-            scale_of(accepted_font_scale(state.font_scale)));
+        paint_chips(painter, layout, base_font);
     painter.setPen(Qt::NoPen);
     painter.setBrush(PRIMARY_TEXT);
-    painter.drawEllipse(layout.geometry.centre, 3.0, 3.0);
+    painter.drawEllipse(layout.geometry.centre, 3.0 * line_ratio(state), 3.0 * line_ratio(state));
     painter.setBrush(Qt::NoBrush);
 }
 
 } // namespace
 
-int chart_margin(int font_scale)
+double chart_text_percent(const ChartViewState &state)
+{
+    return accepted_font_scale(state.font_scale) * line_ratio(state);
+}
+
+int chart_margin(double font_scale)
 {
     return static_cast<int>(30 * std::max(1.0, scale_of(font_scale)));
 }
 
 ChartGeometry chart_geometry(
-    const QRectF &rect, int font_scale, double zoom, const QPointF &pan_offset)
+    const QRectF &rect, double font_scale, double zoom, const QPointF &pan_offset)
 {
     const int margin = chart_margin(font_scale);
     const QRectF inner = rect.adjusted(margin, margin, -margin, -margin);
@@ -328,13 +408,15 @@ bool chart_line_visible(const ChartViewState &state, int line)
         || state.line_visible[static_cast<size_t>(line)];
 }
 
-ChartLayout chart_layout(
-    const QRectF &rect, const DemoAnalysis &analysis, const ChartViewState &state)
+ChartLayout chart_layout(const QRectF &rect, const DemoAnalysis &analysis,
+    const ChartViewState &state, const QFont &base_font, const ChartTextLookup &texts,
+    QPaintDevice *device)
 {
     ChartLayout layout;
-    layout.geometry
-        = chart_geometry(rect, accepted_font_scale(state.font_scale), state.zoom, state.pan_offset);
+    const double percent = chart_text_percent(state);
+    layout.text_scale = scale_of(percent);
     layout.range = chart_value_range(analysis.data, state.intervals.get());
+    place_texts(layout, rect, analysis, state, base_font, texts, device);
     if (!has_points(analysis))
         return layout;
     layout.count = static_cast<int>(analysis.data.cols());
@@ -408,7 +490,7 @@ std::optional<ChartHover> chart_hover_at(const QRectF &rect, const DemoAnalysis 
     return chart_hover_in(chart_layout(rect, analysis, state), state, pos);
 }
 
-QPointF chart_pan_limit(const QSizeF &size, int font_scale, double zoom)
+QPointF chart_pan_limit(const QSizeF &size, double font_scale, double zoom)
 {
     const double s = scale_of(font_scale);
     const int margin = static_cast<int>(34 * s);
@@ -420,7 +502,8 @@ QPointF chart_pan_limit(const QSizeF &size, int font_scale, double zoom)
         std::max(0.0, radius + allowance - size.height() / 2) };
 }
 
-QPointF chart_bounded_pan(const QPointF &offset, const QSizeF &size, int font_scale, double zoom)
+QPointF chart_bounded_pan(
+    const QPointF &offset, const QSizeF &size, double font_scale, double zoom)
 {
     const QPointF limit = chart_pan_limit(size, font_scale, zoom);
     return { std::clamp(offset.x(), -limit.x(), limit.x()),
@@ -517,7 +600,7 @@ void paint_aquagram_layer(QImage &image, const DemoAnalysis &analysis, const Cha
                     QColor(QString::fromLatin1(line_color(line))).rgb() });
         }
     }
-    draw_round_lines(image, lines, 3.0);
+    draw_round_lines(image, lines, 3.0 * line_ratio(state));
 
     painter.begin(&image);
     ChartPainting part(painter, rect);
@@ -530,7 +613,7 @@ QRectF chart_hover_card_area(const QRectF &rect, const DemoAnalysis &analysis,
 {
     if (!card_shown(analysis, layout, state))
         return {};
-    const int font_scale = accepted_font_scale(state.font_scale);
+    const double font_scale = chart_text_percent(state);
     const CardTexts card
         = card_texts(analysis, state, base_font, scale_of(font_scale), texts);
     return card_rect(rect, layout, *state.hover, card, font_scale, device);
@@ -544,7 +627,7 @@ void paint_aquagram_hover_card(QPainter &painter, const QRectF &rect, const Demo
         return;
     ChartPainting part(painter, rect);
     const ChartHover &hover = *state.hover;
-    const int font_scale = accepted_font_scale(state.font_scale);
+    const double font_scale = chart_text_percent(state);
     const double s = scale_of(font_scale);
     const CardTexts card = card_texts(analysis, state, base_font, s, texts);
     const QRectF area = card_rect(rect, layout, hover, card, font_scale, painter.device());
@@ -578,7 +661,8 @@ void paint_aquagram(QPainter &painter, const QRectF &rect, const DemoAnalysis &a
     const ChartViewState &state, const QFont &base_font, const QColor &background,
     const ChartTextLookup &texts)
 {
-    const ChartLayout layout = chart_layout(rect, analysis, state);
+    const ChartLayout layout
+        = chart_layout(rect, analysis, state, base_font, texts, painter.device());
     ChartPainting part(painter, rect);
     paint_backdrop(painter, rect, analysis, layout, state, base_font, background, texts);
     paint_bands(painter, analysis, layout, state);
@@ -586,8 +670,8 @@ void paint_aquagram(QPainter &painter, const QRectF &rect, const DemoAnalysis &a
         for (int line = 0; line < analysis.data.rows(); ++line) {
             if (!chart_line_visible(state, line))
                 continue;
-            painter.setPen(QPen(QColor(QString::fromLatin1(line_color(line))), 3, Qt::SolidLine,
-                Qt::RoundCap, Qt::RoundJoin));
+            painter.setPen(QPen(QColor(QString::fromLatin1(line_color(line))),
+                3 * line_ratio(state), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             painter.drawPolygon(layout.line_points(line), layout.count);
         }
     }

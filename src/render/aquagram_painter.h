@@ -5,6 +5,7 @@
 
 #include "analysis/demo_analysis.h"
 #include "analysis/intervals.h"
+#include "render/aquagram_labels.h"
 #include "render/chart_common.h"
 
 #include <QColor>
@@ -38,6 +39,9 @@ struct ChartViewState
     double zoom = 1.0;
     QPointF pan_offset;
     int font_scale = 100;
+    // The application's display ratio: the texts, their room and the lines grow with it as
+    // with the font scale.
+    double display_ratio = 1.0;
     std::vector<bool> line_visible; // one flag per line; a missing flag counts as visible
     std::optional<ChartHover> hover;
     // On screen the lines lie over the scale chips; a saved picture cannot be hovered for a
@@ -67,12 +71,17 @@ inline constexpr double CHART_MAX_ZOOM = 3.0;
 inline constexpr double CHART_ZOOM_STEP = 0.1;
 inline constexpr double CHART_HOVER_DISTANCE = 9.0;
 
-// Drawing margin: 30 px times max(1, scale), truncated.
-int chart_margin(int font_scale);
+// The scale the chart's texts are drawn at, in percent: the accepted font scale times the
+// display ratio.
+double chart_text_percent(const ChartViewState &state);
 
-// Centre (with the pan offset) and radius (with the zoom) of the chart drawn in `rect`.
+// Drawing margin: 30 px times max(1, scale), truncated.
+int chart_margin(double font_scale);
+
+// Centre (with the pan offset) and radius (with the zoom) of the chart drawn in `rect`, before
+// the labels ask for room (chart_layout gives the radius drawn).
 ChartGeometry chart_geometry(
-    const QRectF &rect, int font_scale, double zoom, const QPointF &pan_offset);
+    const QRectF &rect, double font_scale, double zoom, const QPointF &pan_offset);
 
 // lo/span over all lines; equal values sit in the middle of the scale. With intervals, over
 // their bounds too, so every band lies inside the chart.
@@ -99,8 +108,9 @@ std::optional<ChartHover> chart_hover_at(const QRectF &rect, const DemoAnalysis 
     const ChartViewState &state, const QPointF &pos);
 
 // Largest pan offset, per axis, that keeps the outermost labels inside a widget of `size`.
-QPointF chart_pan_limit(const QSizeF &size, int font_scale, double zoom);
-QPointF chart_bounded_pan(const QPointF &offset, const QSizeF &size, int font_scale, double zoom);
+QPointF chart_pan_limit(const QSizeF &size, double font_scale, double zoom);
+QPointF chart_bounded_pan(
+    const QPointF &offset, const QSizeF &size, double font_scale, double zoom);
 
 // The hover card's texts.
 QString chart_axis_target_text(int index, const ChartTextLookup &texts);
@@ -112,11 +122,17 @@ QString chart_hover_detail(
 QString chart_hover_interval(
     const ChartViewState &state, const ChartHover &hover, const ChartTextLookup &texts);
 
-// Screen points of every line for one rectangle and view state, worked out once and shared by
-// painting and hover hit-testing until the size, zoom, pan or font scale change.
+// Screen points of every line, and the places of the labels and chips, for one rectangle and
+// view state, worked out once and shared by painting and hover hit-testing until the size,
+// zoom, pan, font or font scale change.
 struct ChartLayout
 {
     ChartGeometry geometry;
+    double text_scale = 1.0; // chart_text_percent / 100
+    // At zoom 1 every label and chip lies inside the rectangle and none meets another; the
+    // radius gives way for them where the rectangle is small for its text.
+    std::vector<ChartAxisLabel> labels;
+    std::vector<ChartChip> chips; // those with room on the top axis
     ChartValueRange range;
     int count = 0; // points per line (the data's columns)
     std::vector<QPointF> points; // line after line
@@ -129,8 +145,10 @@ struct ChartLayout
     std::vector<QPointF> upper_points;
 };
 
-ChartLayout chart_layout(
-    const QRectF &rect, const DemoAnalysis &analysis, const ChartViewState &state);
+// The labels are measured in `base_font` for `device` (the screen when null).
+ChartLayout chart_layout(const QRectF &rect, const DemoAnalysis &analysis,
+    const ChartViewState &state, const QFont &base_font = QFont(),
+    const ChartTextLookup &texts = english_chart_text, QPaintDevice *device = nullptr);
 
 // chart_hover_at on points already laid out.
 std::optional<ChartHover> chart_hover_in(

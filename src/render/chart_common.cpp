@@ -14,7 +14,7 @@ int accepted_font_scale(int percent)
     return percent >= 90 && percent <= 200 ? percent : 100;
 }
 
-QSizeF chart_hover_card_size(double name_advance, double detail_advance, int font_scale)
+QSizeF chart_hover_card_size(double name_advance, double detail_advance, double font_scale)
 {
     const double s = font_scale / 100.0;
     const double text_width = std::min(280 * s, std::max(name_advance + 16 * s, detail_advance));

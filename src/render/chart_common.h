@@ -32,8 +32,9 @@ int accepted_font_scale(int percent);
 // The fonts of the chart: the base font with only weight and point size changed.
 QFont chart_font(const QFont &base, double point_size, bool bold);
 
-// Card size from the advances of its name (bold 9 × s pt) and detail (7 × s pt).
-QSizeF chart_hover_card_size(double name_advance, double detail_advance, int font_scale);
+// Card size from the advances of its name (bold 9 × s pt) and detail (7 × s pt); s is
+// `font_scale` / 100.
+QSizeF chart_hover_card_size(double name_advance, double detail_advance, double font_scale);
 
 // Card rectangle above and to the right of `anchor`, pushed inside `bounds` by 4 px; the right
 // and bottom limits win when the card does not fit.

@@ -244,11 +244,10 @@ TEST(AquagramPicture, WidgetGrabsAtMinimumSizeAndDoubleText)
         EXPECT_GT(
             count_pixels(plain, plain.rect(), QColor(QString::fromLatin1(line_color(5)))), 20);
 
-        const ChartViewState &state = chart.view_state();
-        const ChartGeometry g
-            = chart_geometry(QRectF(chart.rect()), state.font_scale, state.zoom, state.pan_offset);
-        const QPointF at = chart_value_point(
-            g, chart_value_range(chart.analysis().data), chart.analysis().data, 4, 3);
+        // The point where the chart draws it: at double text the labels take room from the radius.
+        const ChartLayout layout = chart_layout(QRectF(chart.rect()), chart.analysis(),
+            chart.view_state(), chart.font(), english_chart_text, &chart);
+        const QPointF at = layout.line_points(4)[3];
         QMouseEvent move(QEvent::MouseMove, at, chart.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
             Qt::NoModifier);
         QApplication::sendEvent(&chart, &move);

@@ -6,6 +6,8 @@
 #include "config/settings.h"
 #include "dialogs/overall_mean_dialog.h"
 #include "dialogs/spectra_dialog.h"
+#include "chart/aquagram_chart.h"
+#include "model/wamacs.h"
 #include "io/input.h"
 #include "page_views.h"
 #include "qt_printers.h"
@@ -15,9 +17,11 @@
 #include <QAbstractItemDelegate>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace norvessa;
 
@@ -217,6 +221,106 @@ TEST(LargeText, OverallMeanHeadersShowWholeAtEveryScale)
                     keep(w->overall_mean_dialog,
                         QStringLiteral("table-") + tag(language, percent, setting.ratio));
                 w->overall_mean_dialog->close();
+            }
+        }
+        w->apply_language(QStringLiteral("English"));
+        w->set_font_scale(100);
+    }
+}
+
+
+// Whether a pixel carries something drawn on the chart's white canvas.
+bool inked(const QImage &image, int x, int y)
+{
+    const QColor c = image.pixelColor(x, y);
+    return std::min({ c.red(), c.green(), c.blue() }) < 225;
+}
+
+// The height of the ink inside `rect` (logical pixels) of a grab.
+int ink_height(const QImage &image, const QRectF &rect)
+{
+    const qreal ratio = image.devicePixelRatio();
+    const QRect area = QRectF(rect.topLeft() * ratio, rect.size() * ratio).toAlignedRect()
+                           .intersected(image.rect());
+    int top = area.bottom() + 1, bottom = area.top() - 1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (inked(image, x, y)) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    return bottom >= top ? int((bottom - top + 1) / ratio) : 0;
+}
+
+// On the results page at 1060 × 720 (twice that at a display ratio of 2), in both languages and
+// at text scales from 90 to 200 %: no two coordinate labels meet, no label meets a value chip,
+// every one lies inside the chart, and everything drawn outside the chart's disc lies within a
+// label or chip (so the places tested are where the texts are drawn). At a display ratio of 2 the
+// targets are drawn twice as tall as at 1.
+TEST(LargeText, AquagramLabelsKeepApartAndInsideTheChart)
+{
+    std::map<QString, int> label_height; // language and percent, at ratio 1
+    for (const double ratio : { 1.0, 2.0 }) {
+        DisplayRatio at(ratio);
+        auto w = results_window(ratio);
+        for (const char *language : { "English", "Japanese" }) {
+            w->apply_language(QLatin1String(language));
+            for (const int percent : { 90, 100, 150, 200 }) {
+                if (ratio > 1 && percent != 100 && percent != 200)
+                    continue;
+                w->set_font_scale(percent);
+                QCoreApplication::processEvents();
+                const QString where = tag(language, percent, ratio);
+                DemoAquagramChart *chart = results_view(*w).chart;
+                ASSERT_NE(chart, nullptr);
+                // The whole chart in view: the page scrolls only up and down.
+                const QWidget *view = w->page_scroll->viewport();
+                const QRect shown(chart->mapTo(view, QPoint(0, 0)), chart->size());
+                EXPECT_GE(shown.left(), 0) << where.toStdString();
+                EXPECT_LE(shown.right(), view->width() - 1) << where.toStdString();
+                const ChartLayout &layout = chart->layout();
+                const QRectF bounds(chart->rect());
+                ASSERT_EQ(layout.labels.size(), CLASSIC_12.size());
+                EXPECT_GE(layout.chips.size(), 1u) << where.toStdString();
+                std::vector<QRectF> texts;
+                for (const ChartAxisLabel &label : layout.labels)
+                    texts.push_back(label.rect);
+                for (const ChartChip &chip : layout.chips)
+                    texts.push_back(chip.rect);
+                for (size_t i = 0; i < texts.size(); ++i) {
+                    EXPECT_TRUE(bounds.contains(texts[i])) << where.toStdString() << " text " << i;
+                    for (size_t j = i + 1; j < texts.size(); ++j)
+                        EXPECT_FALSE(texts[i].intersects(texts[j]))
+                            << where.toStdString() << " texts " << i << " and " << j;
+                }
+                const QImage image = chart->grab().toImage();
+                const qreal dpr = image.devicePixelRatio();
+                const QPointF centre = layout.geometry.centre;
+                const double disc = layout.geometry.radius + 3 * ratio;
+                int stray = 0;
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x) {
+                        const QPointF p((x + 0.5) / dpr, (y + 0.5) / dpr);
+                        if (!inked(image, x, y) || std::hypot(p.x() - centre.x(), p.y() - centre.y()) <= disc)
+                            continue;
+                        if (std::none_of(texts.begin(), texts.end(), [&](const QRectF &r) {
+                                return r.adjusted(-1.5, -1.5, 1.5, 1.5).contains(p);
+                            }))
+                            ++stray;
+                    }
+                EXPECT_EQ(stray, 0) << where.toStdString();
+                // The first label's target line ("1342nm").
+                const QRectF first = layout.labels[0].rect;
+                const int height = ink_height(
+                    image, QRectF(first.topLeft(), QSizeF(first.width(), layout.labels[0].first_line)));
+                const QString key = QStringLiteral("%1 %2").arg(QLatin1String(language)).arg(percent);
+                if (ratio == 1.0)
+                    label_height[key] = height;
+                else
+                    EXPECT_NEAR(height, 2.0 * label_height[key], 0.15 * 2.0 * label_height[key])
+                        << where.toStdString();
+                keep(w.get(), QStringLiteral("results-") + where);
+                keep(chart, QStringLiteral("aquagram-") + where);
             }
         }
         w->apply_language(QStringLiteral("English"));

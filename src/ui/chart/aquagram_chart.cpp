@@ -1,5 +1,7 @@
 #include "chart/aquagram_chart.h"
 
+#include "app/display_ratio.h"
+
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -16,6 +18,7 @@ DemoAquagramChart::DemoAquagramChart(
     , background_color_(background_color)
 {
     state_.font_scale = accepted_font_scale(font_scale);
+    state_.display_ratio = display_ratio();
     state_.line_visible.assign(static_cast<size_t>(analysis_.data.rows()), true);
     setMinimumSize(560, 460);
     setMouseTracking(true);
@@ -62,7 +65,7 @@ void DemoAquagramChart::set_text_lookup(ChartTextLookup texts)
     texts_ = texts ? std::move(texts) : ChartTextLookup(english_chart_text);
     setToolTip(texts_("chart_tooltip",
         QStringLiteral("Use the mouse wheel to zoom. Drag to pan when zoomed in.")));
-    invalidate_layer();
+    invalidate_layout();
     update();
 }
 
@@ -145,7 +148,7 @@ void DemoAquagramChart::invalidate_layer()
 const ChartLayout &DemoAquagramChart::layout()
 {
     if (!layout_)
-        layout_ = chart_layout(QRectF(rect()), analysis_, state_);
+        layout_ = chart_layout(QRectF(rect()), analysis_, state_, font(), texts_, this);
     return *layout_;
 }
 
@@ -194,9 +197,10 @@ void DemoAquagramChart::resizeEvent(QResizeEvent *event)
 
 void DemoAquagramChart::changeEvent(QEvent *event)
 {
-    // The labels and card are drawn in the widget's own font, which follows the language.
+    // The labels and card are drawn in the widget's own font, which follows the language; the
+    // labels' room, and so the radius, follows it too.
     if (event->type() == QEvent::FontChange)
-        invalidate_layer();
+        invalidate_layout();
     QWidget::changeEvent(event);
 }
 
@@ -218,7 +222,7 @@ void DemoAquagramChart::mouseMoveEvent(QMouseEvent *event)
     if (pan_anchor_) {
         const QPointF wanted = pan_start_ + (event->position() - *pan_anchor_);
         state_.pan_offset
-            = chart_bounded_pan(wanted, QSizeF(size()), state_.font_scale, state_.zoom);
+            = chart_bounded_pan(wanted, QSizeF(size()), chart_text_percent(state_), state_.zoom);
         invalidate_layout();
         update();
         event->accept();

@@ -30,6 +30,8 @@ public:
     bool is_line_visible(int line) const;
     bool is_dragging() const { return pan_anchor_.has_value(); }
     const ChartViewState &view_state() const { return state_; }
+    // Where the lines, labels and chips are drawn at the chart's size and state.
+    const ChartLayout &layout();
 
     void set_font_scale(int percent);
     void set_line_visible(int line, bool visible);
@@ -67,7 +69,6 @@ private:
     // repaints its card over it.
     void invalidate_layout();
     void invalidate_layer();
-    const ChartLayout &layout();
     const QImage &layer();
     QRect hover_card_area();
 

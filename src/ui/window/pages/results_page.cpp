@@ -3,6 +3,7 @@
 #include "window/pages/results_page.h"
 
 #include "app/themed_icons.h"
+#include "app/display_ratio.h"
 #include "chart/aquagram_chart.h"
 #include "report/palette.h"
 #include "widgets/alert_label.h"
@@ -34,8 +35,19 @@ namespace {
 constexpr int LEGEND_VISIBLE_ROWS = 3;
 // The chart's own minimum height (460 px) and the page around it already fill a window of the
 // minimum height, which would leave the legend no room at all: on this page the chart may
-// give way down to this height.
+// give way down to this height, at the usual text size. Larger text makes it taller, for its
+// larger labels, and the page scrolls.
 constexpr int CHART_MIN_HEIGHT_ON_PAGE = 320;
+
+int chart_min_height(int font_scale)
+{
+    // Half the growth of the text: the labels stack up and down more than they widen.
+    return display_px(CHART_MIN_HEIGHT_ON_PAGE * (100 + std::max(0, font_scale - 100) / 2) / 100);
+}
+
+// Nor may it be wider than the page at large text: the page never scrolls sideways, so a wider
+// chart would be cut at the page's edge, labels and all. Its labels take the room they find.
+constexpr int CHART_MIN_WIDTH_ON_PAGE = 280;
 
 // The legend strip: as tall as its wrapped rows need, up to a few rows, and down to one row
 // when the window is short; the rest scrolls within the strip.
@@ -276,8 +288,10 @@ void ResultsPage::set_export_saved_text()
 void ResultsPage::restyle(ThemeName, int font_scale)
 {
     font_scale_ = font_scale;
-    if (ui_.chart)
+    if (ui_.chart) {
         ui_.chart->set_font_scale(font_scale_);
+        ui_.chart->setMinimumHeight(chart_min_height(font_scale_));
+    }
     // The legend sits on the chart panel, which keeps its light look in every theme, so it
     // takes the glyph drawn for light surfaces: the white one would vanish on its entries.
     ui_.legend_strip->set_hidden_icon(
@@ -292,7 +306,8 @@ void ResultsPage::show_result(const DemoAnalysis &analysis,
     clear_result();
     ui_.chart
         = new DemoAquagramChart(analysis, QColor(chart_background_), font_scale_, ui_.chart_panel);
-    ui_.chart->setMinimumHeight(CHART_MIN_HEIGHT_ON_PAGE);
+    ui_.chart->setMinimumHeight(chart_min_height(font_scale_));
+    ui_.chart->setMinimumWidth(display_px(CHART_MIN_WIDTH_ON_PAGE));
     ui_.chart->set_text_lookup([this](const char *key, const QString &english) {
         return t(QString::fromLatin1(key), english);
     });
