@@ -297,6 +297,9 @@ QProgressBar::chunk { background: ${accent}; border-radius: ${widget_radius}px; 
 QGroupBox { border: 1px solid ${category_border}; border-radius: ${widget_radius}px; margin-top: 8px; padding-top: 16px; }
 QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; padding: 0px 6px; left: 12px; color: ${category_title_fg}; }
 
+/* A checked box shows a mark as well as the accent fill: its state is not told by colour alone. */
+QCheckBox::indicator:checked { image: url("${icons_dir}/check_mark_dark.svg"); }
+
 QSplitter::handle { background: transparent; width: 8px; height: 8px; }
 QStatusBar { background: transparent; color: ${base_fg}; }
 
