@@ -105,7 +105,7 @@ int checked_count(const DemoWindow &w)
 {
     int count = 0;
     for (int row = 0; row < selection_view(w).group_selection_list->count(); ++row)
-        count += selection_view(w).group_selection_list->item(row)->checkState() == Qt::Checked;
+        count += selection_view(w).group_selection_list->is_checked(row);
     return count;
 }
 
@@ -202,8 +202,7 @@ void BM_BoxDrag(benchmark::State &state)
     DemoWindow &w = *fixture().window;
     reset_page(w, WALL);
     QWidget *viewport = selection_view(w).group_selection_list->viewport();
-    const QPoint from
-        = selection_view(w).group_selection_list->visualItemRect(selection_view(w).group_selection_list->item(0)).center();
+    const QPoint from = selection_view(w).group_selection_list->entry_rect(0).center();
     const QPoint to(viewport->width() - 2, viewport->height() - 2);
     int checked = 0;
     // unpainted:1 leaves the viewport's painting out, to tell the gesture from the repaint.
@@ -251,7 +250,7 @@ void BM_ContinuePrepareOnly(benchmark::State &state)
     selection_view(w).select_all_button->click();
     QStringList names;
     for (int row = 0; row < selection_view(w).group_selection_list->count(); ++row)
-        names << selection_view(w).group_selection_list->item(row)->data(Qt::UserRole).toString();
+        names << selection_view(w).group_selection_list->name(row);
     for (auto _ : state)
         benchmark::DoNotOptimize(SelectionPageTestAccess::prepare(w, names));
 }
@@ -315,7 +314,7 @@ void BM_Fill1MGroups(benchmark::State &state)
     }
     state.counters["entries"] = selection_view(w).group_selection_list->count();
 }
-BENCHMARK(BM_Fill1MGroups)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Fill1MGroups)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_SelectAll1MGroups(benchmark::State &state)
 {
@@ -330,7 +329,7 @@ void BM_SelectAll1MGroups(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_SelectAll1MGroups)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SelectAll1MGroups)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

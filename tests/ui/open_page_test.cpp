@@ -91,18 +91,18 @@ QStringList checked_names(const DemoWindow &w)
 {
     QStringList names;
     for (int row = 0; row < selection_view(w).group_selection_list->count(); ++row) {
-        if (selection_view(w).group_selection_list->item(row)->checkState() == Qt::Checked)
-            names << selection_view(w).group_selection_list->item(row)->data(Qt::UserRole).toString();
+        if (selection_view(w).group_selection_list->is_checked(row))
+            names << selection_view(w).group_selection_list->name(row);
     }
     return names;
 }
 
 void check_groups(DemoWindow &w, const QStringList &names)
 {
-    for (int row = 0; row < selection_view(w).group_selection_list->count(); ++row) {
-        QListWidgetItem *item = selection_view(w).group_selection_list->item(row);
-        if (names.contains(item->data(Qt::UserRole).toString()))
-            item->setCheckState(Qt::Checked);
+    GroupSelectionList *list = selection_view(w).group_selection_list;
+    for (int row = 0; row < list->count(); ++row) {
+        if (names.contains(list->name(row)))
+            list->set_checked(row, true);
     }
 }
 
@@ -705,9 +705,9 @@ TEST(OpeningPage, AScreenReadersPressesDuringAReadAreRefused)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     QTest::mouseClick(open_view(w).demo_cards.at(QStringLiteral("demo_1")).button, Qt::LeftButton);
     ASSERT_EQ(w.current_page(), DemoWindow::SELECT);
-    QListWidget *groups = selection_view(w).group_selection_list;
-    groups->item(0)->setCheckState(Qt::Checked);
-    groups->item(1)->setCheckState(Qt::Checked);
+    GroupSelectionList *groups = selection_view(w).group_selection_list;
+    groups->set_checked(0, true);
+    groups->set_checked(1, true);
     QTest::mouseClick(selection_view(w).generate_button, Qt::LeftButton);
     ASSERT_EQ(w.current_page(), DemoWindow::PROCESS);
     QListWidget *operands = processing_view(w).prepared_rows_list;
@@ -764,9 +764,9 @@ TEST(OpeningPage, ANewFilesGroupListStartsAtTheTop)
             open_view(w).demo_cards.at(QString::fromLatin1(demo)).button, Qt::LeftButton);
         ASSERT_EQ(w.current_page(), DemoWindow::SELECT);
         if (list->maximumHeight() == QWIDGETSIZE_MAX)
-            list->setFixedHeight(list->visualItemRect(list->item(0)).height() * 3); // it scrolls
+            list->setFixedHeight(list->entry_rect(0).height() * 3); // it scrolls
         QCoreApplication::processEvents();
-        const QRect first = list->visualItemRect(list->item(0));
+        const QRect first = list->entry_rect(0);
         EXPECT_EQ(list->verticalScrollBar()->value(), 0);
         EXPECT_GE(first.top(), 0);
         EXPECT_LE(first.top(), list->spacing() + 1);

@@ -448,12 +448,8 @@ TEST_F(ProcessingPage, ReusedRowWidgetsShowTheirNewRowsFormulaAndKind)
             settle();
         }
         first = false;
-        for (int row = 0; row < groups->count(); ++row) {
-            QListWidgetItem *item = groups->item(row);
-            item->setCheckState(step.groups.contains(item->data(Qt::UserRole).toString())
-                    ? Qt::Checked
-                    : Qt::Unchecked);
-        }
+        for (int row = 0; row < groups->count(); ++row)
+            groups->set_checked(row, step.groups.contains(groups->name(row)));
         QTest::mouseClick(control_offering(w.get(), QString::fromLatin1(step.range))
                               ->button(QString::fromLatin1(step.range)),
             Qt::LeftButton);

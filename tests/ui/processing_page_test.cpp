@@ -544,12 +544,13 @@ TEST_F(ProcessingPage, BackShowsTheSelectionChecksAndContinueStartsAfresh)
 {
     w->open_input(norvessa::testing::analysis_fixture(QStringLiteral("workbook_twin.csv")));
     ASSERT_EQ(w->current_page(), DemoWindow::SELECT);
-    QListWidget *groups = selection_view(*w).group_selection_list;
+    GroupSelectionList *groups = selection_view(*w).group_selection_list;
     ASSERT_GE(groups->count(), 3);
     QStringList picked;
     for (int row : { 0, 2 }) {
-        click_entry(groups, groups->item(row));
-        picked.append(groups->item(row)->data(Qt::UserRole).toString());
+        groups->scrollTo(groups->entry(row));
+        QTest::mouseClick(groups->viewport(), Qt::LeftButton, {}, groups->entry_rect(row).center());
+        picked.append(groups->name(row));
     }
     QTest::mouseClick(selection_view(*w).generate_button, Qt::LeftButton);
     settle();
@@ -566,8 +567,8 @@ TEST_F(ProcessingPage, BackShowsTheSelectionChecksAndContinueStartsAfresh)
     EXPECT_EQ(w->current_page(), DemoWindow::SELECT);
     QStringList still_checked;
     for (int i = 0; i < groups->count(); ++i) {
-        if (groups->item(i)->checkState() == Qt::Checked)
-            still_checked.append(groups->item(i)->data(Qt::UserRole).toString());
+        if (groups->is_checked(i))
+            still_checked.append(groups->name(i));
     }
     EXPECT_EQ(still_checked, picked);
 

@@ -84,43 +84,42 @@ struct Opened
 
     GroupSelectionList *list() const { return selection_view(w).group_selection_list; }
     QWidget *viewport() const { return selection_view(w).group_selection_list->viewport(); }
-    QListWidgetItem *item(int row) const { return selection_view(w).group_selection_list->item(row); }
-    QRect rect(int row) const { return selection_view(w).group_selection_list->visualItemRect(item(row)); }
+    bool is_checked(int row) const { return list()->is_checked(row); }
+    QRect rect(int row) const { return selection_view(w).group_selection_list->entry_rect(row); }
 
     QStringList order() const
     {
         QStringList names;
         for (int row = 0; row < list()->count(); ++row)
-            names << item(row)->data(Qt::UserRole).toString();
+            names << list()->entry(row).data(Qt::UserRole).toString();
         return names;
     }
     QStringList checked() const
     {
         QStringList names;
         for (int row = 0; row < list()->count(); ++row) {
-            if (item(row)->checkState() == Qt::Checked)
-                names << item(row)->data(Qt::UserRole).toString();
+            if (list()->entry(row).data(Qt::CheckStateRole).toInt() == Qt::Checked)
+                names << list()->entry(row).data(Qt::UserRole).toString();
         }
         return names;
     }
     // The check marks as "x" and ".", row by row. Every reading also holds the list to its
-    // promise that the item selection (which carries the checked look) mirrors the marks.
+    // promise that a screen reader hears each entry's mark as it stands.
     QString checked_rows() const
     {
-        QString marks, selected;
+        QString marks, heard;
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(list());
         for (int row = 0; row < list()->count(); ++row) {
-            marks += item(row)->checkState() == Qt::Checked ? u'x' : u'.';
-            selected += item(row)->isSelected() ? u'x' : u'.';
+            marks += is_checked(row) ? u'x' : u'.';
+            heard += face->child(row)->state().checked ? u'x' : u'.';
         }
-        EXPECT_EQ(selected, marks) << "the selection mirrors the check marks";
+        EXPECT_EQ(heard, marks) << "the accessible entries report the check marks";
         return marks;
     }
     void set_checked(const QStringList &names)
     {
         for (int row = 0; row < list()->count(); ++row)
-            item(row)->setCheckState(names.contains(item(row)->data(Qt::UserRole).toString())
-                    ? Qt::Checked
-                    : Qt::Unchecked);
+            list()->set_checked(row, names.contains(list()->name(row)));
     }
 
     // A point on the entry's text, well away from its check indicator.
@@ -139,13 +138,13 @@ struct Opened
         QStyleOptionViewItem option;
         option.initFrom(list());
         option.rect = rect(row);
-        const bool cards = list()->viewMode() == QListView::IconMode;
+        const bool cards = list()->property("cardsMode").toString() == u"true";
         option.decorationPosition = cards ? QStyleOptionViewItem::Top : QStyleOptionViewItem::Left;
         option.displayAlignment
             = cards ? Qt::AlignHCenter | Qt::AlignBottom : Qt::AlignLeft | Qt::AlignVCenter;
         if (list()->wordWrap())
             option.features |= QStyleOptionViewItem::WrapText;
-        Delegate().initStyleOption(&option, list()->model()->index(row, 0));
+        Delegate().initStyleOption(&option, list()->entry(row));
         return list()
             ->style()
             ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list())
@@ -299,10 +298,10 @@ TEST(SelectionPage, TheViewModesKeepEntriesOrderAndChecksAndChangeTheirForm)
     const Mode modes[] = {
         { "list", QListView::ListMode, QListView::TopToBottom, 2, false, { 220, 34 }, { 210, 30 },
             "false", "Quartz  (n=2)" },
-        { "cards", QListView::IconMode, QListView::LeftToRight, 10, true, { 178, 58 }, { 178, 58 },
+        { "cards", QListView::ListMode, QListView::LeftToRight, 0, true, { 178, 58 }, { 178, 58 },
             "true", "Quartz\n(n=2)" },
     };
-    EXPECT_EQ(o.item(0)->text(), QStringLiteral("Quartz\n(n=2)"));
+    EXPECT_EQ(o.list()->text(0), QStringLiteral("Quartz\n(n=2)"));
     for (const Mode &m : modes) {
         QTest::mouseClick(selection_view(o.w).view_control->button(QLatin1String(m.value)), Qt::LeftButton);
         EXPECT_EQ(o.list()->viewMode(), m.view) << m.value;
@@ -314,12 +313,15 @@ TEST(SelectionPage, TheViewModesKeepEntriesOrderAndChecksAndChangeTheirForm)
         EXPECT_EQ(o.list()->wordWrap(), m.word_wrap) << m.value;
         EXPECT_EQ(o.list()->gridSize(), m.grid) << m.value;
         EXPECT_EQ(o.list()->property("cardsMode").toString(), QLatin1String(m.cards_mode));
+        EXPECT_TRUE(o.list()->uniformItemSizes()) << m.value;
+        // Every entry has the entry's height; a list row reaches across its column.
+        EXPECT_EQ(o.list()->entry_size(), m.entry) << m.value;
         for (int row = 0; row < 3; ++row)
-            EXPECT_EQ(o.item(row)->sizeHint(), m.entry) << m.value;
-        EXPECT_EQ(o.item(0)->text(), QString::fromUtf8(m.first_text)) << m.value;
+            EXPECT_EQ(o.rect(row).height(), m.entry.height()) << m.value;
+        EXPECT_EQ(o.list()->text(0), QString::fromUtf8(m.first_text)) << m.value;
         EXPECT_EQ(o.order(), (QStringList { "Quartz", "Basalt", "Opal" })) << m.value;
         EXPECT_EQ(o.checked(), QStringList { "Basalt" }) << m.value;
-        EXPECT_EQ(o.item(1)->data(SelectionPage::COUNT_ROLE).toInt(), 2);
+        EXPECT_EQ(o.list()->entry(1).data(SelectionPage::COUNT_ROLE).toInt(), 2);
     }
 }
 
@@ -348,7 +350,7 @@ TEST(SelectionPage, EveryEntryIsPaintedInItsOwnCheckState)
             const QImage &unchecked_look = looks[first_checked ? 1 : 0];
             EXPECT_NE(checked_look, unchecked_look) << "a checked entry looks unchecked";
             for (int row = 0; row < 4; ++row) {
-                const bool is_checked = o.item(row)->checkState() == Qt::Checked;
+                const bool is_checked = o.is_checked(row);
                 EXPECT_EQ(looks[size_t(row)], is_checked ? checked_look : unchecked_look)
                     << "row " << row << (is_checked ? " checked" : " unchecked");
             }
@@ -388,10 +390,10 @@ TEST(SelectionPage, AClickTogglesOnceWhetherItLandsOnTheTextOrOnTheIndicator)
         {
             const QSignalBlocker silence(o.list());
             QTest::mouseClick(o.viewport(), Qt::LeftButton, {}, o.indicator_point(0));
-            ASSERT_EQ(o.item(0)->checkState(), Qt::Checked) << mode;
+            ASSERT_TRUE(o.is_checked(0)) << mode;
             QTest::mouseClick(o.viewport(), Qt::LeftButton, {}, o.text_point(1));
-            ASSERT_EQ(o.item(1)->checkState(), Qt::Unchecked) << mode;
-            o.item(0)->setCheckState(Qt::Unchecked);
+            ASSERT_FALSE(o.is_checked(1)) << mode;
+            o.list()->set_checked(0, false);
         }
         const std::pair<const char *, QPoint> clicks[] = {
             { "indicator", o.indicator_point(2) },
@@ -400,7 +402,7 @@ TEST(SelectionPage, AClickTogglesOnceWhetherItLandsOnTheTextOrOnTheIndicator)
         for (const auto &[where, point] : clicks) {
             for (const Qt::CheckState expected : { Qt::Checked, Qt::Unchecked }) {
                 QTest::mouseClick(o.viewport(), Qt::LeftButton, {}, point);
-                EXPECT_EQ(o.item(2)->checkState(), expected) << mode << " " << where;
+                EXPECT_EQ(o.is_checked(2), expected == Qt::Checked) << mode << " " << where;
             }
         }
         // A press and a move shorter than the drag distance is a click too.
@@ -432,15 +434,15 @@ TEST(SelectionPage, ShiftClicksCheckRunsFromAMovingAnchorAndNeverUncheck)
     EXPECT_EQ(o.list()->anchor_row(), 6);
     EXPECT_EQ(selection_view(o.w).group_selection_counter->text(), QStringLiteral("5 of 8 selected"));
 
-    o.item(5)->setCheckState(Qt::Unchecked);
-    o.item(2)->setCheckState(Qt::Unchecked);
+    o.list()->set_checked(5, false);
+    o.list()->set_checked(2, false);
     o.click(4, Qt::ShiftModifier); // rows 4 to 6, nothing below
     EXPECT_EQ(o.checked_rows(), QStringLiteral("...xxxx."));
     EXPECT_EQ(o.list()->anchor_row(), 4);
 
     // Shift on empty space is a plain press on empty space: nothing changes.
     const QPoint empty(o.viewport()->width() - 5, o.viewport()->height() - 5);
-    ASSERT_EQ(o.list()->itemAt(empty), nullptr);
+    ASSERT_FALSE(o.list()->indexAt(empty).isValid());
     QTest::mouseClick(o.viewport(), Qt::LeftButton, Qt::ShiftModifier, empty);
     EXPECT_EQ(o.checked_rows(), QStringLiteral("...xxxx."));
     EXPECT_EQ(o.list()->anchor_row(), 4);
@@ -495,7 +497,7 @@ TEST(SelectionPage, ABoxDraggedPastTheViewportChecksOnlyWhatShows)
     for (int row = 0; row < 80; ++row) {
         const bool in_column = row % per_row == 0;
         const bool shows = o.rect(row).intersects(box);
-        EXPECT_EQ(o.item(row)->checkState() == Qt::Checked, in_column && shows) << row;
+        EXPECT_EQ(o.is_checked(row), in_column && shows) << row;
         if (in_column && !shows)
             ++hidden_in_column;
     }
@@ -507,7 +509,7 @@ TEST(SelectionPage, SpaceAndTheAccessibleActionCheckLikeAClick)
 {
     Opened o(names_of(3));
     o.list()->setFocus();
-    o.list()->setCurrentItem(o.item(1));
+    o.list()->setCurrentIndex(o.list()->entry(1));
     QTest::keyClick(o.list(), Qt::Key_Space);
     EXPECT_EQ(o.checked_rows(), QStringLiteral(".x."));
     EXPECT_EQ(selection_view(o.w).group_selection_counter->text(), QStringLiteral("1 of 3 selected"));
@@ -599,7 +601,7 @@ TEST(SelectionPage, CounterAndContinueFollowTheChecksInputAndRecipe)
         if (s.button)
             QTest::mouseClick(s.button, Qt::LeftButton);
         else if (std::string(s.what) == "one check")
-            o.item(4)->setCheckState(Qt::Checked);
+            o.list()->set_checked(4, true);
         EXPECT_EQ(selection_view(w).group_selection_counter->text(), QString::fromLatin1(s.counter)) << s.what;
         EXPECT_EQ(selection_view(w).generate_button->isEnabled(), s.enabled) << s.what;
         EXPECT_EQ(
@@ -610,12 +612,12 @@ TEST(SelectionPage, CounterAndContinueFollowTheChecksInputAndRecipe)
     QTemporaryDir root;
     QDir().mkpath(root.filePath(QStringLiteral("resources")));
     qputenv("NORVESSA_ROOT", root.path().toUtf8());
-    o.item(0)->setCheckState(Qt::Unchecked);
+    o.list()->set_checked(0, false);
     EXPECT_FALSE(selection_view(w).generate_button->isEnabled());
     ASSERT_TRUE(
         QFile::copy(QStringLiteral(NORVESSA_BIN_DIR "/resources/demo_preprocessing_recipe.json"),
             root.filePath(QStringLiteral("resources/demo_preprocessing_recipe.json"))));
-    o.item(0)->setCheckState(Qt::Checked);
+    o.list()->set_checked(0, true);
     EXPECT_TRUE(selection_view(w).generate_button->isEnabled());
     qunsetenv("NORVESSA_ROOT");
 }
@@ -705,14 +707,14 @@ TEST(SelectionPage, SegmentedChoicesFollowAScreenReadersToggleAsTheyFollowAClick
         const char *press; // the option whose button is used
         bool by_mouse;
         const char *current;
-        QListView::ViewMode mode;
+        QListView::Flow flow;
     };
     const Step steps[] = {
-        { "toggle List", "list", false, "list", QListView::ListMode },
-        { "toggle the current List again", "list", false, "list", QListView::ListMode },
-        { "click Cards", "cards", true, "cards", QListView::IconMode },
-        { "click the current Cards again", "cards", true, "cards", QListView::IconMode },
-        { "toggle List once more", "list", false, "list", QListView::ListMode },
+        { "toggle List", "list", false, "list", QListView::TopToBottom },
+        { "toggle the current List again", "list", false, "list", QListView::TopToBottom },
+        { "click Cards", "cards", true, "cards", QListView::LeftToRight },
+        { "click the current Cards again", "cards", true, "cards", QListView::LeftToRight },
+        { "toggle List once more", "list", false, "list", QListView::TopToBottom },
     };
     for (const Step &s : steps) {
         QToolButton *button = view->button(QLatin1String(s.press));
@@ -721,7 +723,7 @@ TEST(SelectionPage, SegmentedChoicesFollowAScreenReadersToggleAsTheyFollowAClick
         else
             toggle(button);
         EXPECT_EQ(view->current(), QLatin1String(s.current)) << s.what;
-        EXPECT_EQ(o.list()->viewMode(), s.mode) << s.what;
+        EXPECT_EQ(o.list()->flow(), s.flow) << s.what;
         for (const QString &value : view->values())
             EXPECT_EQ(view->button(value)->isChecked(), value == QLatin1String(s.current))
                 << s.what << " " << value.toStdString();
@@ -806,15 +808,17 @@ TEST(SelectionPage, EntriesKeepTheirSizeUpToFullTextAndGrowWithLargerText)
     for (const Case &c : cases) {
         o.w.apply_font_scale(c.percent);
         EXPECT_EQ(o.list()->gridSize(), c.cards_grid) << c.percent;
-        EXPECT_EQ(o.item(0)->sizeHint(), c.cards_entry) << c.percent;
+        EXPECT_EQ(o.rect(0).size(), c.cards_entry) << c.percent;
+        EXPECT_EQ(o.list()->entry_size(), c.cards_entry) << c.percent;
         QTest::mouseClick(selection_view(o.w).view_control->button(QStringLiteral("list")), Qt::LeftButton);
         EXPECT_EQ(o.list()->gridSize(), c.list_grid) << c.percent;
-        EXPECT_EQ(o.item(2)->sizeHint(), c.list_entry) << c.percent;
-        EXPECT_EQ(o.item(2)->text(), QStringLiteral("G03  (n=2)")) << c.percent;
+        EXPECT_EQ(o.list()->entry_size(), c.list_entry) << c.percent;
+        EXPECT_EQ(o.rect(2).height(), c.list_entry.height()) << c.percent;
+        EXPECT_EQ(o.list()->text(2), QStringLiteral("G03  (n=2)")) << c.percent;
         QTest::mouseClick(selection_view(o.w).view_control->button(QStringLiteral("cards")), Qt::LeftButton);
         // A refill keeps the scaled size.
         QTest::mouseClick(selection_view(o.w).sort_control->button(QStringLiteral("name")), Qt::LeftButton);
-        EXPECT_EQ(o.item(1)->sizeHint(), c.cards_entry) << c.percent;
+        EXPECT_EQ(o.rect(1).size(), c.cards_entry) << c.percent;
         QTest::mouseClick(selection_view(o.w).sort_control->button(QStringLiteral("original")), Qt::LeftButton);
     }
 }
@@ -898,8 +902,8 @@ TEST(SelectionPage, ANameTooLongForItsEntryIsElidedWithTheWholeNameInTheToolTip)
         SCOPED_TRACE(m.value);
         QTest::mouseClick(selection_view(o.w).view_control->button(QLatin1String(m.value)), Qt::LeftButton);
         QCoreApplication::processEvents();
-        EXPECT_EQ(o.list()->shown_lines(o.item(0)), m.opal);
-        const QStringList shown = o.list()->shown_lines(o.item(1));
+        EXPECT_EQ(o.list()->shown_lines(0), m.opal);
+        const QStringList shown = o.list()->shown_lines(1);
         ASSERT_EQ(shown.size(), m.opal.size());
         const QString name_part = shown[0].section(QStringLiteral("  "), 0, 0);
         EXPECT_TRUE(name_part.endsWith(QChar(0x2026))) << name_part.toStdString();
@@ -932,9 +936,9 @@ TEST(SelectionPage, CardsHoldTwoWholeLinesInEveryLanguageAndTextScale)
             const QRect card = o.rect(1);
             EXPECT_GE(card.height() - chrome, 2 * line);
             EXPECT_EQ(o.list()->gridSize().height(), card.height());
-            EXPECT_EQ(o.list()->shown_lines(o.item(1)).value(1), QStringLiteral("(n=2)"));
+            EXPECT_EQ(o.list()->shown_lines(1).value(1), QStringLiteral("(n=2)"));
             // The name shows more than its first character.
-            EXPECT_GE(o.list()->shown_lines(o.item(1)).value(0).size(), 4);
+            EXPECT_GE(o.list()->shown_lines(1).value(0).size(), 4);
         }
     }
     o.w.apply_font_scale(100);

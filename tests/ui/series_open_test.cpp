@@ -92,7 +92,7 @@ QStringList entries(const DemoWindow &w)
     QStringList names;
     const auto *list = selection_view(w).group_selection_list;
     for (int row = 0; row < list->count(); ++row)
-        names << list->item(row)->text();
+        names << list->text(row);
     return names;
 }
 

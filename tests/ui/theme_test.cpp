@@ -290,10 +290,10 @@ TEST(WindowSheet, CheckGlyphRulesUseAbsoluteForwardSlashPaths)
 {
     const QString icons = QStringLiteral("C:/Program Files/Norvessa/resources/icons");
     const QString rules = checkbox_glyph_stylesheet(icons);
-    for (const char *list :
-        { "demoGroupSelectionList", "demoPreparedRowsList", "demoProcessedRowsList" }) {
+    for (const char *list : { "QListView#demoGroupSelectionList",
+             "QListWidget#demoPreparedRowsList", "QListWidget#demoProcessedRowsList" }) {
         const QString selector
-            = QStringLiteral(" QListWidget#%1::indicator:checked").arg(QLatin1String(list));
+            = QStringLiteral(" %1::indicator:checked").arg(QLatin1String(list));
         EXPECT_TRUE(rules.contains(QStringLiteral("QWidget#demoScreen") + selector
             + QStringLiteral(" { image: url(\"") + icons
             + QStringLiteral("/check_mark_dark.svg\"); }")))
@@ -550,7 +550,7 @@ struct WindowColour
     const char *dark, *light, *aqua;
 };
 
-const char *const GROUPS = "QListWidget#demoGroupSelectionList";
+const char *const GROUPS = "QListView#demoGroupSelectionList";
 const char *const OPERANDS = "QListWidget#demoPreparedRowsList";
 const char *const ROWS = "QListWidget#demoProcessedRowsList";
 const char *const BASELINES = "QListWidget#demoBaselineList";

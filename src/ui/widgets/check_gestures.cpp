@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QItemSelection>
+#include <QListView>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QRubberBand>
@@ -10,7 +11,7 @@
 
 namespace norvessa {
 
-CheckGestures::CheckGestures(QListWidget *list, Check check)
+CheckGestures::CheckGestures(QListView *list, Check check)
     : list_(list)
     , check_(std::move(check))
 { }
@@ -20,9 +21,9 @@ CheckGestures::Outcome CheckGestures::press(QMouseEvent *event)
     swallow_release_ = false;
     if (event->button() != Qt::LeftButton)
         return Outcome::Pass;
-    QListWidgetItem *entry = list_->itemAt(event->position().toPoint());
-    const int entry_row = entry ? list_->row(entry) : -1;
-    if ((event->modifiers() & Qt::ShiftModifier) && entry && anchor_row_ != -1) {
+    const QModelIndex entry = list_->indexAt(event->position().toPoint());
+    const int entry_row = entry.isValid() ? entry.row() : -1;
+    if ((event->modifiers() & Qt::ShiftModifier) && entry_row != -1 && anchor_row_ != -1) {
         check_range(anchor_row_, entry_row);
         anchor_row_ = entry_row;
         swallow_release_ = true;
@@ -31,7 +32,7 @@ CheckGestures::Outcome CheckGestures::press(QMouseEvent *event)
     }
     origin_ = event->position().toPoint();
     dragging_ = false;
-    if (entry)
+    if (entry_row != -1)
         anchor_row_ = entry_row;
     return Outcome::Pass;
 }
@@ -77,29 +78,37 @@ CheckGestures::Outcome CheckGestures::release(QMouseEvent *event)
     return Outcome::Pass;
 }
 
+bool CheckGestures::checkable(int row) const
+{
+    return list_->model()->flags(list_->model()->index(row, 0, list_->rootIndex()))
+        & Qt::ItemIsUserCheckable;
+}
+
 void CheckGestures::check_range(int from_row, int to_row)
 {
-    const int last_row = list_->count() - 1;
+    const int last_row = list_->model()->rowCount(list_->rootIndex()) - 1;
     const int low = std::min(from_row, to_row);
     const int high = std::min(std::max(from_row, to_row), last_row);
-    QList<QListWidgetItem *> collected;
+    std::vector<int> collected;
     for (int r = std::max(low, 0); r <= high; ++r) {
-        QListWidgetItem *entry = list_->item(r);
-        if (entry->flags() & Qt::ItemIsUserCheckable)
-            collected << entry;
+        if (checkable(r))
+            collected.push_back(r);
     }
     check_(collected);
 }
 
 void CheckGestures::check_within(const QRect &box)
 {
-    QList<QListWidgetItem *> collected;
+    std::vector<int> collected;
     if (!box.isEmpty()) {
-        for (int r = 0; r < list_->count(); ++r) {
-            QListWidgetItem *entry = list_->item(r);
-            if ((entry->flags() & Qt::ItemIsUserCheckable) && !entry->isHidden()
-                && list_->visualItemRect(entry).intersects(box))
-                collected << entry;
+        QAbstractItemModel *model = list_->model();
+        const auto [first, last] = rows_within_
+            ? rows_within_(box)
+            : std::pair(0, model->rowCount(list_->rootIndex()) - 1);
+        for (int r = std::max(first, 0); r <= last; ++r) {
+            if (checkable(r) && !list_->isRowHidden(r)
+                && list_->visualRect(model->index(r, 0, list_->rootIndex())).intersects(box))
+                collected.push_back(r);
         }
     }
     check_(collected);
@@ -126,18 +135,32 @@ void mirror_checks_into_selection(QListWidget *list)
     selection_model->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
-void ClickToggle::press(QListWidgetItem *item)
+namespace {
+
+Qt::CheckState check_state(const QModelIndex &entry)
 {
-    if (!item || !(item->flags() & Qt::ItemIsUserCheckable))
-        pending_.reset();
-    else
-        pending_ = std::make_pair(item, item->checkState());
+    return Qt::CheckState(entry.data(Qt::CheckStateRole).toInt());
 }
 
-void ClickToggle::click(QListWidgetItem *item)
+} // namespace
+
+void ClickToggle::press(const QModelIndex &entry)
 {
-    if (pending_ && pending_->first == item && item->checkState() == pending_->second)
-        item->setCheckState(pending_->second == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    if (!entry.isValid() || !(entry.flags() & Qt::ItemIsUserCheckable))
+        pending_.reset();
+    else
+        pending_ = std::make_pair(QPersistentModelIndex(entry), check_state(entry));
+}
+
+void ClickToggle::click(const QModelIndex &entry)
+{
+    if (pending_ && entry.isValid() && pending_->first == entry
+        && check_state(entry) == pending_->second) {
+        const Qt::CheckState flipped
+            = pending_->second == Qt::Checked ? Qt::Unchecked : Qt::Checked;
+        const_cast<QAbstractItemModel *>(entry.model())
+            ->setData(entry, flipped, Qt::CheckStateRole);
+    }
     pending_.reset();
 }
 

@@ -1,15 +1,16 @@
 #pragma once
 
-#include <QList>
+#include <QPersistentModelIndex>
 #include <QPoint>
 #include <QPointer>
 #include <Qt>
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
+class QListView;
 class QListWidget;
-class QListWidgetItem;
 class QMouseEvent;
 class QRubberBand;
 
@@ -21,10 +22,14 @@ namespace norvessa {
 class CheckGestures
 {
 public:
-    // `check` gets every entry a gesture collected, before the first one changes, so that the
-    // list can check them all at once and refresh once for the gesture.
-    using Check = std::function<void(const QList<QListWidgetItem *> &)>;
-    CheckGestures(QListWidget *list, Check check);
+    // `check` gets the rows of every entry a gesture collected, before the first one changes,
+    // so that the list can check them all at once and refresh once for the gesture.
+    using Check = std::function<void(const std::vector<int> &rows)>;
+    CheckGestures(QListView *list, Check check);
+    // The rows a box within the viewport can touch, first to last; without it every row is
+    // measured, which a very long list cannot afford.
+    using RowsWithin = std::function<std::pair<int, int>(const QRect &box)>;
+    void set_rows_within(RowsWithin rows_within) { rows_within_ = std::move(rows_within); }
 
     enum class Outcome {
         Pass, // the list's own handling of the event runs
@@ -43,8 +48,11 @@ private:
     void check_range(int from_row, int to_row);
     void check_within(const QRect &box);
 
-    QListWidget *list_;
+    bool checkable(int row) const;
+
+    QListView *list_;
     Check check_;
+    RowsWithin rows_within_;
     QPointer<QRubberBand> band_;
     std::optional<QPoint> origin_;
     bool dragging_ = false;
@@ -60,12 +68,12 @@ private:
 class ClickToggle
 {
 public:
-    void press(QListWidgetItem *item);
-    void click(QListWidgetItem *item);
+    void press(const QModelIndex &entry);
+    void click(const QModelIndex &entry);
     void reset() { pending_.reset(); }
 
 private:
-    std::optional<std::pair<QListWidgetItem *, Qt::CheckState>> pending_;
+    std::optional<std::pair<QPersistentModelIndex, Qt::CheckState>> pending_;
 };
 
 // Makes the list's item selection equal to its checked entries, in one step. A sheet can key

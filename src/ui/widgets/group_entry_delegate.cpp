@@ -1,5 +1,6 @@
 #include "widgets/group_entry_delegate.h"
 
+#include "app/display_ratio.h"
 #include "resources.h"
 
 #include <QAbstractItemView>
@@ -21,14 +22,20 @@ namespace norvessa {
 
 namespace {
 
-// The window sheet's shapes: cards inset by 3 px with a 1.5 px border and a 10 px radius, list
-// rows inset by 2 × 1 px with a 6 px radius, indicators with a 1.5 px border and a 4 px radius.
+// The window sheet's shapes at 100 %: cards inset by 3 px with a 1.5 px border and a 10 px
+// radius, list rows inset by 2 × 1 px with a 6 px radius, indicators with a 1.5 px border and a
+// 4 px radius. The sheet grows them with the display ratio, and so does the painting here.
 constexpr int CARD_MARGIN = 3;
 constexpr qreal CARD_RADIUS = 10.0;
 constexpr QMargins ROW_MARGINS(2, 1, 2, 1);
 constexpr qreal ROW_RADIUS = 6.0;
 constexpr qreal BORDER = 1.5;
 constexpr qreal BOX_RADIUS = 4.0;
+
+qreal scaled(qreal length)
+{
+    return length * display_ratio();
+}
 
 QColor colour(uint32_t argb)
 {
@@ -45,8 +52,8 @@ void rounded(
         painter->drawRoundedRect(rect, radius, radius);
         return;
     }
-    const qreal half = BORDER / 2;
-    painter->setPen(QPen(border, BORDER));
+    const qreal half = scaled(BORDER) / 2;
+    painter->setPen(QPen(border, scaled(BORDER)));
     painter->setBrush(fill);
     painter->drawRoundedRect(rect.adjusted(half, half, -half, -half), radius - half, radius - half);
 }
@@ -66,6 +73,11 @@ GroupEntryDelegate::GroupEntryDelegate(int count_role, QObject *parent)
 void GroupEntryDelegate::set_cards(bool cards)
 {
     cards_ = cards;
+}
+
+QSize GroupEntryDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    return entry_size_.isValid() ? entry_size_ : QStyledItemDelegate::sizeHint(option, index);
 }
 
 void GroupEntryDelegate::forget()
@@ -97,10 +109,13 @@ int GroupEntryDelegate::line_height(const QFont &font)
 }
 
 const GroupEntryDelegate::Geometry &GroupEntryDelegate::geometry(
-    const QStyleOptionViewItem &option) const
+    const QStyleOptionViewItem &view_option, const QModelIndex &index) const
 {
-    if (geometry_size_ != option.rect.size() || geometry_cards_ != cards_
-        || geometry_font_ != option.font || geometry_direction_ != option.direction) {
+    if (geometry_size_ != view_option.rect.size() || geometry_cards_ != cards_
+        || geometry_font_ != view_option.font || geometry_direction_ != view_option.direction) {
+        // Measured once per size and font, with the entry's whole option as the style sees it.
+        QStyleOptionViewItem option = view_option;
+        initStyleOption(&option, index);
         const QWidget *widget = option.widget;
         QStyle *style = widget ? widget->style() : QApplication::style();
         const QPoint origin = option.rect.topLeft();
@@ -111,14 +126,17 @@ const GroupEntryDelegate::Geometry &GroupEntryDelegate::geometry(
         // the indicator to the entry's inner edge (margin, border and padding on the right).
         QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &option, widget)
                          .translated(-origin);
-        const int right = option.rect.width() - 1 - (cards_ ? CARD_MARGIN + 2 + 8 : 2 + 1 + 6);
+        const int right
+            = option.rect.width() - 1 - display_px(cards_ ? CARD_MARGIN + 2 + 8 : 2 + 1 + 6);
         // The style's own text painting keeps a 3 px text margin; cards keep their padding
         // between the indicator and the name.
+        const int inset = display_px(CARD_MARGIN + 2 + 4);
         if (cards_)
-            text = QRect(QPoint(geometry_.indicator.right() + 1 + 8, CARD_MARGIN + 2 + 4),
-                QPoint(right, option.rect.height() - 1 - (CARD_MARGIN + 2 + 4)));
+            text = QRect(QPoint(geometry_.indicator.right() + 1 + display_px(8), inset),
+                QPoint(right, option.rect.height() - 1 - inset));
         else
-            text = QRect(QPoint(text.left() + 3, text.top()), QPoint(right, text.bottom()));
+            text = QRect(
+                QPoint(text.left() + display_px(3), text.top()), QPoint(right, text.bottom()));
         geometry_.text = text;
         geometry_size_ = option.rect.size();
         frames_.clear();
@@ -168,23 +186,20 @@ QString GroupEntryDelegate::fitted(const QString &name, const QFont &font, int w
 QStringList GroupEntryDelegate::shown_lines(
     const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    QStyleOptionViewItem opt = option;
-    initStyleOption(&opt, index);
-    const Geometry &g = geometry(opt);
+    const Geometry &g = geometry(option, index);
     const QString name = index.data(Qt::UserRole).toString();
     const QString count = count_text(index, count_role_);
     if (cards_)
-        return { fitted(name, opt.font, g.text.width()), count };
+        return { fitted(name, option.font, g.text.width()), count };
     const QString tail = QStringLiteral("  ") + count;
-    const int room = g.text.width() - QFontMetrics(opt.font).horizontalAdvance(tail);
-    return { fitted(name, opt.font, room) + tail };
+    const int room = g.text.width() - QFontMetrics(option.font).horizontalAdvance(tail);
+    return { fitted(name, option.font, room) + tail };
 }
 
-QPixmap GroupEntryDelegate::frame(
-    const QStyleOptionViewItem &option, bool checked, bool hover, qreal ratio) const
+QPixmap GroupEntryDelegate::frame(const QStyleOptionViewItem &option, const Geometry &g,
+    bool checked, bool hover, qreal ratio) const
 {
     const Colours &c = colours(option.widget);
-    const Geometry &g = geometry(option);
     const quint64 key = quint64(option.rect.width()) << 40 | quint64(option.rect.height()) << 16
         | quint64(qRound(ratio * 100)) << 2 | (checked ? 2u : 0u) | (hover ? 1u : 0u);
     if (const auto found = frames_.constFind(key); found != frames_.constEnd())
@@ -197,21 +212,24 @@ QPixmap GroupEntryDelegate::frame(
     painter.setRenderHint(QPainter::Antialiasing, true);
     const QRect rect(QPoint(0, 0), option.rect.size());
     if (cards_) {
-        const QRectF card
-            = QRectF(rect).adjusted(CARD_MARGIN, CARD_MARGIN, -CARD_MARGIN, -CARD_MARGIN);
-        rounded(&painter, card, CARD_RADIUS, checked ? c.card_checked : c.card,
+        const int margin = display_px(CARD_MARGIN);
+        const QRectF card = QRectF(rect).adjusted(margin, margin, -margin, -margin);
+        rounded(&painter, card, scaled(CARD_RADIUS), checked ? c.card_checked : c.card,
             checked     ? c.card_checked_border
                 : hover ? c.card_hover
                         : c.card_border);
     } else if (checked || hover) {
-        rounded(&painter, QRectF(rect.marginsRemoved(ROW_MARGINS)), ROW_RADIUS,
+        const QMargins margins(display_px(ROW_MARGINS.left()), display_px(ROW_MARGINS.top()),
+            display_px(ROW_MARGINS.right()), display_px(ROW_MARGINS.bottom()));
+        rounded(&painter, QRectF(rect.marginsRemoved(margins)), scaled(ROW_RADIUS),
             checked ? c.row_checked : c.row_hover, Qt::transparent);
     }
     const QRectF box = QRectF(g.indicator);
-    rounded(&painter, box, BOX_RADIUS, checked ? c.box_checked : c.box,
+    rounded(&painter, box, scaled(BOX_RADIUS), checked ? c.box_checked : c.box,
         checked ? c.box_checked_border : c.box_border);
+    const qreal border = scaled(BORDER);
     if (checked)
-        c.glyph.paint(&painter, box.adjusted(BORDER, BORDER, -BORDER, -BORDER).toAlignedRect());
+        c.glyph.paint(&painter, box.adjusted(border, border, -border, -border).toAlignedRect());
     painter.end();
     frames_.insert(key, pixmap);
     return pixmap;
@@ -224,18 +242,19 @@ void GroupEntryDelegate::paint(
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
-    QStyleOptionViewItem opt = option;
-    initStyleOption(&opt, index);
+    // The view's option holds all an entry needs besides its check mark and text; the style's
+    // whole option is only built when the geometry is measured.
+    const QStyleOptionViewItem &opt = option;
     const Colours &c = colours(opt.widget);
-    const Geometry &g = geometry(opt);
-    const bool checked = opt.checkState == Qt::Checked;
+    const Geometry &g = geometry(opt, index);
+    const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
     const bool hover = opt.state & QStyle::State_MouseOver;
     const QPoint origin = opt.rect.topLeft();
 
     // Every entry of one size and state looks the same apart from its text: the shapes are
     // drawn once and copied.
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    painter->drawPixmap(origin, frame(opt, checked, hover, ratio));
+    painter->drawPixmap(origin, frame(opt, g, checked, hover, ratio));
 
     QColor text = c.text;
     if (checked)

@@ -28,6 +28,9 @@ public:
     GroupEntryDelegate(int count_role, QObject *parent);
 
     void set_cards(bool cards);
+    // Every entry's size; the list lays its entries out from this one size.
+    void set_entry_size(QSize size) { entry_size_ = size; }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     // A new sheet or font makes the measured geometry and the fitted names stale.
     void forget();
 
@@ -56,16 +59,18 @@ private:
         QIcon glyph;
     };
 
-    const Geometry &geometry(const QStyleOptionViewItem &option) const;
+    const Geometry &geometry(const QStyleOptionViewItem &option, const QModelIndex &index) const;
     const Colours &colours(const QWidget *widget) const;
     // The entry's background, border and indicator for its size and state, drawn once.
-    QPixmap frame(const QStyleOptionViewItem &option, bool checked, bool hover, qreal ratio) const;
+    QPixmap frame(const QStyleOptionViewItem &option, const Geometry &geometry, bool checked,
+        bool hover, qreal ratio) const;
     const QStaticText &static_text(const QString &text, const QFont &font) const;
     // The name as it fits in `width`, elided with "…" when it does not.
     QString fitted(const QString &name, const QFont &font, int width) const;
 
     int count_role_;
     bool cards_ = true;
+    QSize entry_size_;
 
     mutable QString theme_;
     mutable Colours colours_;

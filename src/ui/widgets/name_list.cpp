@@ -222,8 +222,12 @@ void NameList::enable_check_gestures()
 {
     if (gestures_)
         return;
-    gestures_ = std::make_unique<CheckGestures>(
-        this, [this](const QList<QListWidgetItem *> &items) { check_items(items); });
+    gestures_ = std::make_unique<CheckGestures>(this, [this](const std::vector<int> &rows) {
+        QList<QListWidgetItem *> items;
+        for (const int row : rows)
+            items << item(row);
+        check_items(items);
+    });
     connect(model(), &QAbstractItemModel::modelAboutToBeReset, this,
         [this] { gestures_->set_anchor_row(-1); });
 }

@@ -122,32 +122,32 @@ QWidget#demoScreen { background: #1e1f24; color: #edeef2; }
 @D QWidget#demoProcessedRowWidget { background: transparent; }
 @D QLabel#demoProcessedRowName { color: #f4f7fb; font-size: 12.5px; }
 
-@D QListWidget#demoGroupSelectionList, @D QListWidget#demoPreparedRowsList,
+@D QListView#demoGroupSelectionList, @D QListWidget#demoPreparedRowsList,
 @D QListWidget#demoProcessedRowsList, @D QListWidget#demoBaselineList {
     background: #24252b; border: 1px solid #596273; border-radius: 10px; color: #f4f7fb; padding: 4px;
     font-size: 13px;
 }
-@D QListWidget#demoGroupSelectionList::item, @D QListWidget#demoPreparedRowsList::item,
+@D QListView#demoGroupSelectionList::item, @D QListWidget#demoPreparedRowsList::item,
 @D QListWidget#demoProcessedRowsList::item, @D QListWidget#demoBaselineList::item {
     background: transparent; border: 1px solid transparent; border-radius: 6px; margin: 1px 2px; padding: 3px 6px;
 }
-@D QListWidget#demoGroupSelectionList::item:hover, @D QListWidget#demoPreparedRowsList::item:hover,
+@D QListView#demoGroupSelectionList::item:hover, @D QListWidget#demoPreparedRowsList::item:hover,
 @D QListWidget#demoProcessedRowsList::item:hover, @D QListWidget#demoBaselineList::item:hover {
     background: rgba(136,200,228,18);
 }
-@D QListWidget#demoGroupSelectionList::item:selected, @D QListWidget#demoPreparedRowsList::item:selected,
+@D QListView#demoGroupSelectionList::item:selected, @D QListWidget#demoPreparedRowsList::item:selected,
 @D QListWidget#demoBaselineList::item:selected { background: #34597a; color: #ffffff; }
-@D QListWidget#demoGroupSelectionList::indicator, @D QListWidget#demoPreparedRowsList::indicator,
+@D QListView#demoGroupSelectionList::indicator, @D QListWidget#demoPreparedRowsList::indicator,
 @D QListWidget#demoProcessedRowsList::indicator {
     width: 15px; height: 15px; border: 1.5px solid #7a8699; border-radius: 4px; background: #1e1f24;
 }
-@D QListWidget#demoGroupSelectionList::indicator:checked, @D QListWidget#demoPreparedRowsList::indicator:checked,
+@D QListView#demoGroupSelectionList::indicator:checked, @D QListWidget#demoPreparedRowsList::indicator:checked,
 @D QListWidget#demoProcessedRowsList::indicator:checked { border: 1.5px solid #88c8e4; background: #88c8e4; }
-@D QListWidget#demoGroupSelectionList[cardsMode="true"]::item {
+@D QListView#demoGroupSelectionList[cardsMode="true"]::item {
     background: #1e1f24; border: 1.5px solid #596273; border-radius: 10px; margin: 3px; padding: 4px 8px;
 }
-@D QListWidget#demoGroupSelectionList[cardsMode="true"]::item:hover { border: 1.5px solid #7d93ad; }
-@D QListWidget#demoGroupSelectionList[cardsMode="true"]::item:selected {
+@D QListView#demoGroupSelectionList[cardsMode="true"]::item:hover { border: 1.5px solid #7d93ad; }
+@D QListView#demoGroupSelectionList[cardsMode="true"]::item:selected {
     background: rgba(136,200,228,20); border: 1.5px solid #88c8e4; color: #f4f7fb;
 }
 
@@ -204,23 +204,23 @@ QWidget#demoScreen[demoTheme="Light"] { background: #e6e6e6; color: #1e1e1e; }
 @L QToolButton#demoRowDeleteButton:hover { background: rgba(190,60,54,22); border: 1px solid rgba(190,60,54,80); }
 @L QLabel#demoProcessedRowName { color: #1e1e1e; }
 
-@L QListWidget#demoGroupSelectionList, @L QListWidget#demoPreparedRowsList,
+@L QListView#demoGroupSelectionList, @L QListWidget#demoPreparedRowsList,
 @L QListWidget#demoProcessedRowsList, @L QListWidget#demoBaselineList {
     background: #ffffff; border: 1px solid #8b99a8; color: #1e1e1e;
 }
-@L QListWidget#demoGroupSelectionList::item:hover, @L QListWidget#demoPreparedRowsList::item:hover,
+@L QListView#demoGroupSelectionList::item:hover, @L QListWidget#demoPreparedRowsList::item:hover,
 @L QListWidget#demoProcessedRowsList::item:hover, @L QListWidget#demoBaselineList::item:hover {
     background: rgba(0,112,192,12);
 }
-@L QListWidget#demoGroupSelectionList::item:selected, @L QListWidget#demoPreparedRowsList::item:selected,
+@L QListView#demoGroupSelectionList::item:selected, @L QListWidget#demoPreparedRowsList::item:selected,
 @L QListWidget#demoBaselineList::item:selected { background: #34597a; color: #ffffff; }
-@L QListWidget#demoGroupSelectionList::indicator, @L QListWidget#demoPreparedRowsList::indicator,
+@L QListView#demoGroupSelectionList::indicator, @L QListWidget#demoPreparedRowsList::indicator,
 @L QListWidget#demoProcessedRowsList::indicator { border: 1.5px solid #8b99a8; background: #ffffff; }
-@L QListWidget#demoGroupSelectionList::indicator:checked, @L QListWidget#demoPreparedRowsList::indicator:checked,
+@L QListView#demoGroupSelectionList::indicator:checked, @L QListWidget#demoPreparedRowsList::indicator:checked,
 @L QListWidget#demoProcessedRowsList::indicator:checked { border: 1.5px solid #0070c0; background: #0070c0; }
-@L QListWidget#demoGroupSelectionList[cardsMode="true"]::item { background: #f6f9fc; border: 1.5px solid #c8d0da; }
-@L QListWidget#demoGroupSelectionList[cardsMode="true"]::item:hover { border: 1.5px solid #8fb3d1; }
-@L QListWidget#demoGroupSelectionList[cardsMode="true"]::item:selected {
+@L QListView#demoGroupSelectionList[cardsMode="true"]::item { background: #f6f9fc; border: 1.5px solid #c8d0da; }
+@L QListView#demoGroupSelectionList[cardsMode="true"]::item:hover { border: 1.5px solid #8fb3d1; }
+@L QListView#demoGroupSelectionList[cardsMode="true"]::item:selected {
     background: rgba(0,112,192,10); border: 1.5px solid #0070c0; color: #1e1e1e;
 }
 
@@ -250,23 +250,23 @@ QWidget#demoScreen[demoTheme="Aqua"] {
 @A QPushButton#demoSecondaryButton:disabled { border: 1px solid rgba(210,240,255,70); color: rgba(255,255,255,130); }
 @A QLabel#demoProcessedRowName { color: #ffffff; }
 
-@A QListWidget#demoGroupSelectionList, @A QListWidget#demoPreparedRowsList,
+@A QListView#demoGroupSelectionList, @A QListWidget#demoPreparedRowsList,
 @A QListWidget#demoProcessedRowsList, @A QListWidget#demoBaselineList {
     background: rgba(0,35,90,190); border: 1px solid #9ed6ee; color: #ffffff;
 }
-@A QListWidget#demoGroupSelectionList::item:hover, @A QListWidget#demoPreparedRowsList::item:hover,
+@A QListView#demoGroupSelectionList::item:hover, @A QListWidget#demoPreparedRowsList::item:hover,
 @A QListWidget#demoProcessedRowsList::item:hover, @A QListWidget#demoBaselineList::item:hover {
     background: rgba(255,255,255,22);
 }
-@A QListWidget#demoGroupSelectionList::item:selected, @A QListWidget#demoPreparedRowsList::item:selected,
+@A QListView#demoGroupSelectionList::item:selected, @A QListWidget#demoPreparedRowsList::item:selected,
 @A QListWidget#demoBaselineList::item:selected { background: #34597a; color: #ffffff; }
-@A QListWidget#demoGroupSelectionList::indicator, @A QListWidget#demoPreparedRowsList::indicator,
+@A QListView#demoGroupSelectionList::indicator, @A QListWidget#demoPreparedRowsList::indicator,
 @A QListWidget#demoProcessedRowsList::indicator { border: 1.5px solid #9ed6ee; background: rgba(0,20,65,150); }
-@A QListWidget#demoGroupSelectionList::indicator:checked, @A QListWidget#demoPreparedRowsList::indicator:checked,
+@A QListView#demoGroupSelectionList::indicator:checked, @A QListWidget#demoPreparedRowsList::indicator:checked,
 @A QListWidget#demoProcessedRowsList::indicator:checked { border: 1.5px solid #9ed6ee; background: #9ed6ee; }
-@A QListWidget#demoGroupSelectionList[cardsMode="true"]::item { background: rgba(0,20,65,120); border: 1.5px solid rgba(255,255,255,90); }
-@A QListWidget#demoGroupSelectionList[cardsMode="true"]::item:hover { border: 1.5px solid rgba(255,255,255,160); }
-@A QListWidget#demoGroupSelectionList[cardsMode="true"]::item:selected {
+@A QListView#demoGroupSelectionList[cardsMode="true"]::item { background: rgba(0,20,65,120); border: 1.5px solid rgba(255,255,255,90); }
+@A QListView#demoGroupSelectionList[cardsMode="true"]::item:hover { border: 1.5px solid rgba(255,255,255,160); }
+@A QListView#demoGroupSelectionList[cardsMode="true"]::item:selected {
     background: rgba(0,112,192,55); border: 1.5px solid #9ed6ee; color: #ffffff;
 }
 )QSS";
@@ -393,13 +393,14 @@ QString demo_window_stylesheet()
 
 QString checkbox_glyph_stylesheet(const QString &icons_dir)
 {
-    static const char *const lists[]
-        = { "demoGroupSelectionList", "demoPreparedRowsList", "demoProcessedRowsList" };
+    // The group list is a list view over its own model; the others are list widgets.
+    static const char *const lists[] = { "QListView#demoGroupSelectionList",
+        "QListWidget#demoPreparedRowsList", "QListWidget#demoProcessedRowsList" };
     const QString light = theme_override_prefix(ThemeName::LIGHT);
     QString rules;
     for (const char *list : lists) {
         const QString selector
-            = QStringLiteral(" QListWidget#%1::indicator:checked").arg(QLatin1String(list));
+            = QStringLiteral(" %1::indicator:checked").arg(QLatin1String(list));
         rules += WINDOW + selector
             + QStringLiteral(" { image: url(\"%1/check_mark_dark.svg\"); }\n").arg(icons_dir);
         rules += light + selector

@@ -217,10 +217,10 @@ void ProcessingPage::connect_controls()
         [this](QListWidgetItem *item) { on_prepared_item_changed(item); });
     connect(ui_.prepared_rows_list, &NameList::checks_added, this,
         [this] { on_prepared_item_changed(nullptr); });
-    connect(ui_.prepared_rows_list, &QListWidget::itemPressed, this,
-        [this](QListWidgetItem *item) { pending_prepared_toggle_.press(item); });
-    connect(ui_.prepared_rows_list, &QListWidget::itemClicked, this,
-        [this](QListWidgetItem *item) { pending_prepared_toggle_.click(item); });
+    connect(ui_.prepared_rows_list, &QAbstractItemView::pressed, this,
+        [this](const QModelIndex &entry) { pending_prepared_toggle_.press(entry); });
+    connect(ui_.prepared_rows_list, &QAbstractItemView::clicked, this,
+        [this](const QModelIndex &entry) { pending_prepared_toggle_.click(entry); });
     connect(ui_.baseline_list, &QListWidget::itemSelectionChanged, this, [this] {
         update_subtract_caption();
         Q_EMIT operation_inputs_changed();

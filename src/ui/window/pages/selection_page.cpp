@@ -1,22 +1,22 @@
 // The group selection page: groups, sorting and views, the SNV range and Continue.
 #include "window/pages/selection_page.h"
 
-#include "analysis/repeat_groups.h"
+#include "app/display_ratio.h"
 #include "widgets/flow_layout.h"
+#include "widgets/group_list_model.h"
 #include "widgets/group_selection_list.h"
 #include "widgets/segmented_control.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidgetItem>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <numeric>
+#include <string_view>
 
 namespace norvessa {
 
@@ -28,17 +28,12 @@ constexpr QSize CARDS_ENTRY(178, 58);
 constexpr QSize LIST_ENTRY(210, 30);
 
 // The entries' grid and size at a text scale: as given up to 100 %, then growing with the text
-// (whole pixels, truncated, as the rail does), so that a larger text still fits its entry.
+// (whole pixels, truncated, as the rail does), so that a larger text still fits its entry; and
+// at the display ratio, as every fixed size of the window.
 QSize scaled_entry(QSize size, int font_scale)
 {
     const int percent = std::max(100, font_scale);
-    return QSize(size.width() * percent / 100, size.height() * percent / 100);
-}
-
-QString entry_text(const QString &name, int count, bool cards)
-{
-    return name + (cards ? QStringLiteral("\n") : QStringLiteral("  ")) + QStringLiteral("(n=")
-        + QString::number(count) + u')';
+    return QSize(display_px(size.width() * percent / 100), display_px(size.height() * percent / 100));
 }
 
 // The characters whose full case folding is more than one character (Unicode 14
@@ -92,21 +87,49 @@ constexpr FullFolding FULL_FOLDINGS[] = {
 };
 // clang-format on
 
-// The sort key of a group name: its full Unicode case folding as code points, so that names
-// compare as their folded texts do, character by character.
-std::u32string folded_key(const QString &name)
+// Appends the sort key of a group name: its full Unicode case folding as code points, so that
+// names compare as their folded texts do, character by character.
+void append_folded_key(const QString &name, std::u32string &keys)
 {
-    std::u32string key;
-    key.reserve(name.size());
-    for (const char32_t code : name.toUcs4()) {
+    const qsizetype size = name.size();
+    const QChar *chars = name.constData();
+    for (qsizetype i = 0; i < size; ++i) {
+        char32_t code = chars[i].unicode();
+        if (code < 0x80) { // most names are ASCII: no table to search
+            keys += code >= 'A' && code <= 'Z' ? code + 32 : code;
+            continue;
+        }
+        if (chars[i].isHighSurrogate() && i + 1 < size && chars[i + 1].isLowSurrogate())
+            code = QChar::surrogateToUcs4(chars[i], chars[++i]);
         const auto found = std::lower_bound(std::begin(FULL_FOLDINGS), std::end(FULL_FOLDINGS),
             code, [](const FullFolding &entry, char32_t c) { return entry.code < c; });
         if (found != std::end(FULL_FOLDINGS) && found->code == code)
-            key += found->folded;
+            keys += found->folded;
         else
-            key += QChar::toCaseFolded(code);
+            keys += QChar::toCaseFolded(code);
     }
-    return key;
+}
+
+// The groups by name, folded, keeping the input's order among equal names. The keys share one
+// buffer: a million names sort without a million small strings.
+std::vector<std::uint32_t> name_order(const std::vector<GroupListModel::Group> &groups)
+{
+    std::u32string keys;
+    std::vector<size_t> starts;
+    starts.reserve(groups.size() + 1);
+    for (const GroupListModel::Group &group : groups) {
+        starts.push_back(keys.size());
+        append_folded_key(group.name, keys);
+    }
+    starts.push_back(keys.size());
+    const auto key = [&](std::uint32_t g) {
+        return std::u32string_view(keys).substr(starts[g], starts[g + 1] - starts[g]);
+    };
+    std::vector<std::uint32_t> order(groups.size());
+    std::iota(order.begin(), order.end(), std::uint32_t(0));
+    std::stable_sort(order.begin(), order.end(),
+        [&key](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); });
+    return order;
 }
 
 } // namespace
@@ -157,7 +180,7 @@ SelectionPage::SelectionPage(PageHost &host, QWidget *parent)
     controls->add_group({ ui_.group_selection_counter, divider(), ui_.view_control }, 12);
 
     layout->addSpacing(12);
-    ui_.group_selection_list = new GroupSelectionList(COUNT_ROLE, page);
+    ui_.group_selection_list = new GroupSelectionList(page);
     ui_.group_selection_list->setMinimumHeight(160);
     layout->addWidget(ui_.group_selection_list, 1);
 
@@ -211,22 +234,21 @@ SelectionPage::SelectionPage(PageHost &host, QWidget *parent)
     ui_.snv_range_control->set_current(QStringLiteral("first_overtone"), false);
 
     GroupSelectionList *list = ui_.group_selection_list;
-    connect(ui_.sort_control, &SegmentedControl::changed, this, [this] { fill_list(); });
+    connect(ui_.sort_control, &SegmentedControl::changed, this, [this] { apply_sort(); });
     connect(ui_.view_control, &SegmentedControl::changed, this,
         [this](const QString &mode) { apply_view_mode(mode); });
     connect(ui_.change_file_button, &QPushButton::clicked, this, &SelectionPage::back_requested);
     connect(ui_.generate_button, &QPushButton::clicked, this,
         [this] { Q_EMIT continue_requested(checked_groups(), ui_.snv_range_control->current()); });
     connect(ui_.select_all_button, &QPushButton::clicked, this,
-        [this] { set_all_checks(Qt::Checked); });
+        [this] { set_all_checks(true); });
     connect(ui_.clear_selection_button, &QPushButton::clicked, this,
-        [this] { set_all_checks(Qt::Unchecked); });
-    connect(list, &QListWidget::itemChanged, this, &SelectionPage::groups_checked_changed);
-    connect(list, &GroupSelectionList::checks_added, this, &SelectionPage::groups_checked_changed);
-    connect(list, &QListWidget::itemPressed, this,
-        [this](QListWidgetItem *item) { pending_toggle_.press(item); });
-    connect(list, &QListWidget::itemClicked, this,
-        [this](QListWidgetItem *item) { pending_toggle_.click(item); });
+        [this] { set_all_checks(false); });
+    connect(list, &GroupSelectionList::checks_changed, this, &SelectionPage::groups_checked_changed);
+    connect(list, &QAbstractItemView::pressed, this,
+        [this](const QModelIndex &entry) { pending_toggle_.press(entry); });
+    connect(list, &QAbstractItemView::clicked, this,
+        [this](const QModelIndex &entry) { pending_toggle_.click(entry); });
 
     // Tab walks the page as it reads, top to bottom and left to right.
     std::vector<QWidget *> order { info };
@@ -247,18 +269,7 @@ SelectionPage::SelectionPage(PageHost &host, QWidget *parent)
 void SelectionPage::apply_view_mode(const QString &mode)
 {
     const bool cards = mode == u"cards";
-    GroupSelectionList *list = ui_.group_selection_list;
-    list->setViewMode(cards ? QListView::IconMode : QListView::ListMode);
-    list->setFlow(cards ? QListView::LeftToRight : QListView::TopToBottom);
-    list->setWrapping(true);
-    list->setResizeMode(QListView::Adjust);
-    list->setMovement(QListView::Static);
-    list->setSpacing(cards ? 10 : 2);
-    list->setWordWrap(cards);
-    list->set_cards(cards);
-    list->setProperty("cardsMode", cards ? "true" : "false");
-    list->style()->unpolish(list);
-    list->style()->polish(list);
+    ui_.group_selection_list->set_cards(cards);
     apply_entry_sizes(cards);
 }
 
@@ -272,125 +283,58 @@ void SelectionPage::restyle(ThemeName, int font_scale)
 
 void SelectionPage::apply_entry_sizes(bool cards)
 {
-    GroupSelectionList *list = ui_.group_selection_list;
-    // The grid and the entries' sizes, then their texts; the list lays itself out anew.
-    list->set_entry_sizes(scaled_entry(cards ? CARDS_GRID : LIST_GRID, font_scale_),
+    ui_.group_selection_list->set_entry_sizes(scaled_entry(cards ? CARDS_GRID : LIST_GRID, font_scale_),
         scaled_entry(cards ? CARDS_ENTRY : LIST_ENTRY, font_scale_));
-    // A text is no check change: without the blocker every entry would report itself changed
-    // and refresh the whole window once per entry.
-    const QSignalBlocker blocker(list);
-    for (int row = 0; row < list->count(); ++row) {
-        QListWidgetItem *item = list->item(row);
-        const QVariant name = item->data(Qt::UserRole);
-        const QVariant count = item->data(COUNT_ROLE);
-        if (!name.isValid() || !count.isValid())
-            continue;
-        item->setText(entry_text(name.toString(), count.toInt(), cards));
-    }
 }
 
 void SelectionPage::show_groups(const DemoRepeatSummary &summary)
 {
-    groups_.clear();
-    groups_.reserve(size_t(summary.group_count()));
-    for (qsizetype g = 0; g < summary.group_count(); ++g)
-        groups_.push_back({ summary.group_name(g), summary.repeat_count(g) });
-    fill_list();
+    GroupSelectionList *list = ui_.group_selection_list;
+    list->groups()->show_summary(summary);
+    apply_sort();
     // A new input's groups start at the top, as at a fresh start; the list keeps its scroll
     // offset through a clear otherwise.
-    ui_.group_selection_list->verticalScrollBar()->setValue(0);
-    ui_.group_selection_list->horizontalScrollBar()->setValue(0);
+    list->verticalScrollBar()->setValue(0);
+    list->horizontalScrollBar()->setValue(0);
 }
 
-void SelectionPage::fill_list()
+void SelectionPage::apply_sort()
 {
-    GroupSelectionList *list = ui_.group_selection_list;
-    QSet<QString> checked;
-    for (int row = 0; row < list->count(); ++row) {
-        const QListWidgetItem *item = list->item(row);
-        if (item->checkState() == Qt::Checked)
-            checked.insert(item->data(Qt::UserRole).toString());
-    }
-
-    // Every entry gets its final text and size before it is added: anything that reads the
-    // layout (mirroring the check marks into the selection does) lays the list out at once,
-    // and Qt does not lay it out again for sizes changed afterwards.
-    const bool cards = ui_.view_control->current() == u"cards";
-    const QSize entry_size = list->entry_size();
-    {
-        const QSignalBlocker blocker(list);
-        list->clear();
-        std::vector<size_t> order(groups_.size());
-        std::iota(order.begin(), order.end(), size_t(0));
-        if (ui_.sort_control->current() == u"name") {
-            std::vector<std::u32string> keys;
-            keys.reserve(groups_.size());
-            for (const Group &group : groups_)
-                keys.push_back(folded_key(group.name));
-            std::stable_sort(order.begin(), order.end(),
-                [&keys](size_t a, size_t b) { return keys[a] < keys[b]; });
-        }
-        for (const size_t index : order) {
-            const Group &group = groups_[index];
-            auto *item = new QListWidgetItem(entry_text(group.name, group.count, cards));
-            item->setData(Qt::UserRole, group.name);
-            item->setData(COUNT_ROLE, group.count);
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(checked.contains(group.name) ? Qt::Checked : Qt::Unchecked);
-            if (entry_size.isValid())
-                item->setSizeHint(entry_size);
-            list->addItem(item);
-        }
-    }
-    if (!entry_size.isValid())
-        apply_entry_sizes(cards);
-    list->mirror_checks_into_selection();
+    GroupListModel *groups = ui_.group_selection_list->groups();
+    groups->set_order(ui_.sort_control->current() == u"name" ? name_order(groups->groups())
+                                                             : std::vector<std::uint32_t>());
+    pending_toggle_.reset();
     update_counter();
 }
 
 void SelectionPage::update_counter()
 {
-    int selected = 0;
-    const int total = ui_.group_selection_list->count();
-    for (int row = 0; row < total; ++row) {
-        if (ui_.group_selection_list->item(row)->checkState() == Qt::Checked)
-            ++selected;
-    }
+    const GroupListModel *groups = ui_.group_selection_list->groups();
     ui_.group_selection_counter->setText(
         tf(QStringLiteral("selected_of_total"), QStringLiteral("{selected} of {total} selected"),
-            { { QStringLiteral("selected"), QString::number(selected) },
-                { QStringLiteral("total"), QString::number(total) } }));
+            { { QStringLiteral("selected"), QString::number(groups->checked_count()) },
+                { QStringLiteral("total"), QString::number(groups->rowCount()) } }));
 }
 
 QStringList SelectionPage::checked_groups() const
 {
-    QStringList names;
-    for (int row = 0; row < ui_.group_selection_list->count(); ++row) {
-        const QListWidgetItem *item = ui_.group_selection_list->item(row);
-        if (item->checkState() == Qt::Checked)
-            names << item->data(Qt::UserRole).toString();
-    }
-    return names;
+    return ui_.group_selection_list->groups()->checked_names();
 }
 
-void SelectionPage::set_all_checks(Qt::CheckState state)
+void SelectionPage::set_all_checks(bool checked)
 {
-    QList<QListWidgetItem *> items;
-    for (int row = 0; row < ui_.group_selection_list->count(); ++row)
-        items << ui_.group_selection_list->item(row);
-    // One refresh for the whole action: the buttons and the counter end as a refresh per
-    // entry would leave them.
-    ui_.group_selection_list->set_check_states(items, state);
+    GroupListModel *groups = ui_.group_selection_list->groups();
+    // One refresh for the whole action, whether or not a mark changed.
+    const QSignalBlocker blocker(ui_.group_selection_list);
+    groups->set_range_checked(0, groups->rowCount() - 1, checked);
     Q_EMIT groups_checked_changed();
 }
 
 void SelectionPage::refresh_actions(bool input_ready)
 {
     update_counter();
-    bool any_checked = false;
-    for (int row = 0; row < ui_.group_selection_list->count() && !any_checked; ++row)
-        any_checked = ui_.group_selection_list->item(row)->checkState() == Qt::Checked;
-    ui_.generate_button->setEnabled(input_ready && any_checked);
+    ui_.generate_button->setEnabled(
+        input_ready && ui_.group_selection_list->groups()->checked_count() > 0);
 }
 
 void SelectionPage::show_input(const QString &source, const QString &introduction,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/check_gestures.h"
+#include "widgets/group_list_model.h"
 #include "window/pages/page.h"
 
 #include <QString>
@@ -25,7 +26,7 @@ class SelectionPage : public Page
 
 public:
     // The entries' repeat count, beside their name in Qt::UserRole.
-    static constexpr int COUNT_ROLE = Qt::UserRole + 2;
+    static constexpr int COUNT_ROLE = GroupListModel::COUNT_ROLE;
 
     // The page's widgets, by what they are; tests and benchmarks reach them here.
     struct Widgets
@@ -81,20 +82,14 @@ Q_SIGNALS:
     void back_requested();
 
 private:
-    struct Group
-    {
-        QString name;
-        int count = 0;
-    };
-
-    void fill_list();
+    // Orders the list as the sort control says; the check marks stay with their groups.
+    void apply_sort();
     void update_counter();
     void apply_view_mode(const QString &mode);
     void apply_entry_sizes(bool cards);
-    void set_all_checks(Qt::CheckState state);
+    void set_all_checks(bool checked);
 
     Widgets ui_;
-    std::vector<Group> groups_; // in the input's order
     std::optional<QString> preparation_failure_;
     ClickToggle pending_toggle_;
     int font_scale_ = 100;

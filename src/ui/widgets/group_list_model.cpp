@@ -1,0 +1,188 @@
+#include "widgets/group_list_model.h"
+
+#include "analysis/repeat_groups.h"
+
+#include <QSet>
+#include <algorithm>
+
+namespace norvessa {
+
+GroupListModel::GroupListModel(QObject *parent)
+    : QAbstractListModel(parent)
+{ }
+
+// The one place that reads the repeat summary: each group's name and repeat count, by index.
+void GroupListModel::show_summary(const DemoRepeatSummary &summary)
+{
+    std::vector<Group> groups;
+    groups.reserve(size_t(summary.group_count()));
+    for (qsizetype g = 0; g < summary.group_count(); ++g)
+        groups.push_back({ summary.group_name(g), summary.repeat_count(g) });
+    set_groups(std::move(groups));
+}
+
+void GroupListModel::set_groups(std::vector<Group> groups)
+{
+    // Only the checked names are looked up: with nothing checked a fill is a plain copy.
+    QSet<QString> carried;
+    if (checked_count_ > 0) {
+        carried.reserve(checked_count_);
+        for (size_t g = 0; g < groups_.size(); ++g) {
+            if (checked_[g])
+                carried.insert(groups_[g].name);
+        }
+    }
+    beginResetModel();
+    groups_ = std::move(groups);
+    order_.clear();
+    checked_.assign(groups_.size(), 0);
+    checked_count_ = 0;
+    if (!carried.isEmpty()) {
+        for (size_t g = 0; g < groups_.size(); ++g) {
+            if (carried.contains(groups_[g].name)) {
+                checked_[g] = 1;
+                ++checked_count_;
+            }
+        }
+    }
+    endResetModel();
+}
+
+void GroupListModel::set_order(std::vector<std::uint32_t> order)
+{
+    beginResetModel();
+    order_ = std::move(order);
+    if (order_.size() != groups_.size())
+        order_.clear();
+    endResetModel();
+}
+
+void GroupListModel::set_cards(bool cards)
+{
+    if (cards == cards_)
+        return;
+    cards_ = cards;
+    if (!groups_.empty())
+        Q_EMIT dataChanged(index(0), index(rowCount() - 1), { Qt::DisplayRole });
+}
+
+QString GroupListModel::entry_text(const QString &name, int count, bool cards)
+{
+    return name + (cards ? QStringLiteral("\n") : QStringLiteral("  ")) + QStringLiteral("(n=")
+        + QString::number(count) + u')';
+}
+
+int GroupListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(groups_.size());
+}
+
+QVariant GroupListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return QVariant();
+    const Group &group = groups_[group_of(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return entry_text(group.name, group.count, cards_);
+    case Qt::UserRole:
+        return group.name;
+    case COUNT_ROLE:
+        return group.count;
+    case Qt::CheckStateRole:
+        return is_checked(index.row()) ? Qt::Checked : Qt::Unchecked;
+    default:
+        return QVariant();
+    }
+}
+
+bool GroupListModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::CheckStateRole || !index.isValid() || index.row() >= rowCount())
+        return false;
+    const int row = index.row();
+    if (set_one(row, value.toInt() == Qt::Checked))
+        announce(row, row);
+    return true;
+}
+
+Qt::ItemFlags GroupListModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable;
+}
+
+QStringList GroupListModel::checked_names() const
+{
+    QStringList names;
+    names.reserve(checked_count_);
+    for (int row = 0; row < rowCount() && names.size() < checked_count_; ++row) {
+        if (is_checked(row))
+            names << name(row);
+    }
+    return names;
+}
+
+bool GroupListModel::set_one(int row, bool checked)
+{
+    std::uint8_t &mark = checked_[group_of(row)];
+    if ((mark != 0) == checked)
+        return false;
+    mark = checked ? 1 : 0;
+    checked_count_ += checked ? 1 : -1;
+    return true;
+}
+
+int GroupListModel::set_range_checked(int first, int last, bool checked)
+{
+    first = std::max(first, 0);
+    last = std::min(last, rowCount() - 1);
+    if (first > last)
+        return 0;
+    int changed = 0;
+    if (first == 0 && last == rowCount() - 1) {
+        // The whole list, in the input's order: the marks are one block of bytes.
+        changed = checked ? rowCount() - checked_count_ : checked_count_;
+        std::fill(checked_.begin(), checked_.end(), std::uint8_t(checked ? 1 : 0));
+        checked_count_ = checked ? rowCount() : 0;
+    } else {
+        for (int row = first; row <= last; ++row)
+            changed += set_one(row, checked) ? 1 : 0;
+    }
+    if (changed > 0)
+        announce(first, last);
+    return changed;
+}
+
+int GroupListModel::set_rows_checked(const std::vector<int> &rows, bool checked)
+{
+    std::vector<int> changed;
+    for (const int row : rows) {
+        if (row >= 0 && row < rowCount() && set_one(row, checked))
+            changed.push_back(row);
+    }
+    if (changed.empty())
+        return 0;
+    const auto [first, last] = std::minmax_element(changed.begin(), changed.end());
+    // A gesture's entries, told one by one, repaint only themselves (a box across a column
+    // leaves the columns beside it alone); a long run is told as one range.
+    constexpr size_t ONE_BY_ONE = 4096;
+    if (changed.size() <= ONE_BY_ONE) {
+        for (const int row : changed)
+            Q_EMIT dataChanged(index(row), index(row), { Qt::CheckStateRole });
+    } else {
+        Q_EMIT dataChanged(index(*first), index(*last), { Qt::CheckStateRole });
+    }
+    Q_EMIT checks_changed(*first, *last);
+    return int(changed.size());
+}
+
+void GroupListModel::announce(int first, int last)
+{
+    Q_EMIT dataChanged(index(first), index(last), { Qt::CheckStateRole });
+    Q_EMIT checks_changed(first, last);
+}
+
+} // namespace norvessa

@@ -1,0 +1,225 @@
+// The group list as a long list and at a display ratio of 200 %: box drags found by bisection
+// over thousands of entries, and cards that grow with the display as the rest of the window.
+#include "app/spectro_app.h"
+#include "config/settings.h"
+#include "input_files.h"
+#include "page_views.h"
+#include "widgets/group_list_model.h"
+#include "widgets/group_selection_list.h"
+#include "widgets/segmented_control.h"
+#include "window/demo_window.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace norvessa;
+using norvessa::test::repeat_names;
+using norvessa::test::write_scans_csv;
+
+namespace {
+
+// A shown window of the given size with one table of these groups, two scans each, opened.
+struct Window
+{
+    Window(const QStringList &groups, QSize size)
+    {
+        std::vector<std::pair<QString, int>> spec;
+        for (const QString &group : groups)
+            spec.push_back({ group, 2 });
+        path = write_scans_csv(dir, QStringLiteral("groups.csv"), repeat_names(spec));
+        w.resize(size);
+        w.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.open_input(path);
+        QCoreApplication::processEvents();
+    }
+    GroupSelectionList *list() const { return selection_view(w).group_selection_list; }
+
+    QTemporaryDir dir;
+    QString path;
+    DemoWindow w;
+};
+
+QStringList numbered(int count)
+{
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << QStringLiteral("S%1").arg(i, 4, 10, QLatin1Char('0'));
+    return names;
+}
+
+} // namespace
+
+// A box dragged anywhere over a scrolled list of thousands checks exactly the entries whose
+// rectangles it touches, as measured entry by entry, in both views.
+TEST(GroupList, ABoxOverAScrolledLongListChecksExactlyTheEntriesItTouches)
+{
+    Window o(numbered(3000), { 1300, 860 });
+    GroupSelectionList *list = o.list();
+    struct Case
+    {
+        const char *view;
+        double scrolled; // fraction of the scroll range
+        QPointF from, to; // fractions of the viewport
+    };
+    const Case cases[] = {
+        { "cards", 0.5, { 0.1, 0.2 }, { 0.6, 0.7 } },
+        { "cards", 1.0, { 0.9, 0.9 }, { 0.3, 0.05 } },
+        { "cards", 0.25, { 0.02, 0.5 }, { 0.98, 0.52 } },
+        { "list", 0.5, { 0.1, 0.2 }, { 0.6, 0.7 } },
+        { "list", 0.0, { 0.45, 0.1 }, { 0.55, 0.95 } },
+        { "list", 1.0, { 0.95, 0.5 }, { 0.05, 0.6 } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.view) + " at " + std::to_string(c.scrolled));
+        QTest::mouseClick(
+            selection_view(o.w).view_control->button(QLatin1String(c.view)), Qt::LeftButton);
+        QTest::mouseClick(selection_view(o.w).clear_selection_button, Qt::LeftButton);
+        QScrollBar *bar = c.view == std::string("cards") ? list->verticalScrollBar()
+                                                         : list->horizontalScrollBar();
+        ASSERT_GT(bar->maximum(), 0) << "the list must scroll for this case";
+        bar->setValue(int(bar->maximum() * c.scrolled));
+        QCoreApplication::processEvents();
+        const QSize view = list->viewport()->size();
+        const QPoint from(int(view.width() * c.from.x()), int(view.height() * c.from.y()));
+        const QPoint to(int(view.width() * c.to.x()), int(view.height() * c.to.y()));
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(list->viewport(), (from + to) / 2);
+        QTest::mouseMove(list->viewport(), to);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, to);
+
+        const QRect box = QRect(from, to).normalized();
+        int expected = 0;
+        for (int row = 0; row < list->count(); ++row) {
+            const bool touched = list->entry_rect(row).intersects(box);
+            expected += touched ? 1 : 0;
+            ASSERT_EQ(list->is_checked(row), touched) << "row " << row;
+        }
+        EXPECT_GT(expected, 3);
+        EXPECT_EQ(selection_view(o.w).group_selection_counter->text(),
+            QStringLiteral("%1 of 3000 selected").arg(expected));
+    }
+}
+
+// Select all, Clear and a re-sort on a long list: the counter, Continue and the names handed on
+// follow the marks, which stay with their groups.
+TEST(GroupList, MarksOfALongListStayWithTheirGroupsThroughSortsAndButtons)
+{
+    // Names in reverse order of their numbers, so that sorting by name reverses the list.
+    QStringList names;
+    for (int i = 1999; i >= 0; --i)
+        names << QStringLiteral("G%1").arg(i, 4, 10, QLatin1Char('0'));
+    Window o(names, { 1300, 860 });
+    GroupSelectionList *list = o.list();
+    QTest::mouseClick(selection_view(o.w).select_all_button, Qt::LeftButton);
+    EXPECT_EQ(selection_view(o.w).group_selection_counter->text(),
+        QStringLiteral("2000 of 2000 selected"));
+    EXPECT_TRUE(selection_view(o.w).generate_button->isEnabled());
+    list->set_checked(0, false); // G1999
+    list->set_checked(1999, false); // G0000
+    QTest::mouseClick(
+        selection_view(o.w).sort_control->button(QStringLiteral("name")), Qt::LeftButton);
+    EXPECT_EQ(list->name(0), QStringLiteral("G0000"));
+    EXPECT_FALSE(list->is_checked(0));
+    EXPECT_TRUE(list->is_checked(1));
+    EXPECT_FALSE(list->is_checked(1999));
+    const QStringList handed = o.w.loaded_page->checked_groups();
+    ASSERT_EQ(handed.size(), 1998);
+    EXPECT_EQ(handed.front(), QStringLiteral("G0001"));
+    EXPECT_EQ(handed.back(), QStringLiteral("G1998"));
+    EXPECT_EQ(selection_view(o.w).group_selection_counter->text(),
+        QStringLiteral("1998 of 2000 selected"));
+
+    QTest::mouseClick(selection_view(o.w).clear_selection_button, Qt::LeftButton);
+    EXPECT_EQ(selection_view(o.w).group_selection_counter->text(),
+        QStringLiteral("0 of 2000 selected"));
+    EXPECT_FALSE(selection_view(o.w).generate_button->isEnabled());
+    EXPECT_TRUE(o.w.loaded_page->checked_groups().isEmpty());
+    QTest::mouseClick(
+        selection_view(o.w).sort_control->button(QStringLiteral("original")), Qt::LeftButton);
+}
+
+// At a display ratio of 200 % a card is twice its size at 100 % with text twice as large: its
+// frame, indicator and name stand where they stood, twice as far in, and no name that shows
+// whole at 100 % is cut.
+TEST(GroupList, CardsFollowTheDisplayRatio)
+{
+    const QStringList groups
+        = { QStringLiteral("Milk 3.5 %"), QStringLiteral("Montmorillonite"), QStringLiteral("Tap water") };
+    struct Look
+    {
+        QSize entry;
+        QRect indicator; // within the card
+        int frame_inset = -1; // first column of the card's frame on its middle row
+        QStringList lines;
+    };
+    auto look_at = [&](double ratio) {
+        auto *app = static_cast<SpectroApp *>(qApp);
+        const QFont font = QApplication::font();
+        const ThemeName theme = Settings().theme();
+        QFont scaled = font;
+        scaled.setPointSizeF(font.pointSizeF() * ratio);
+        app->set_display_ratio(ratio);
+        QApplication::setFont(scaled);
+        app->apply_theme(theme);
+        Look look;
+        {
+            Window o(groups, QSize(int(1060 * ratio), int(720 * ratio)));
+            GroupSelectionList *list = o.list();
+            const QRect card = list->entry_rect(0);
+            look.entry = card.size();
+            for (int row = 0; row < list->count(); ++row)
+                look.lines += list->shown_lines(row);
+            const QImage image = list->viewport()->grab(card).toImage();
+            const int middle = image.height() / 2;
+            const QRgb outside = image.pixel(0, middle);
+            for (int x = 0; x < image.width() / 4 && look.frame_inset < 0; ++x) {
+                if (image.pixel(x, middle) != outside)
+                    look.frame_inset = x;
+            }
+            // The indicator: every pixel that differs from the card's fill inside the frame and
+            // left of the text.
+            const QRgb fill = image.pixel(image.width() / 8, int(6 * ratio));
+            const int inset = look.frame_inset + int(4 * ratio);
+            int left = image.width(), right = -1, top = image.height(), bottom = -1;
+            for (int y = inset; y < image.height() - inset; ++y) {
+                for (int x = inset; x < image.width() / 3; ++x) {
+                    if (image.pixel(x, y) == fill)
+                        continue;
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+            look.indicator = QRect(QPoint(left, top), QPoint(right, bottom));
+        }
+        app->set_display_ratio(1.0);
+        QApplication::setFont(font);
+        app->apply_theme(theme);
+        return look;
+    };
+    const Look single = look_at(1.0);
+    const Look twice = look_at(2.0);
+    EXPECT_EQ(single.entry, QSize(178, 58));
+    EXPECT_EQ(twice.entry, QSize(356, 116));
+    ASSERT_GE(single.frame_inset, 2);
+    EXPECT_NEAR(twice.frame_inset, 2 * single.frame_inset, 1);
+    ASSERT_GT(single.indicator.width(), 10) << "no indicator found";
+    // Its 1.5 px border rounds up at 100 %, and the style keeps a 3 px text margin of its own
+    // before it at every ratio.
+    EXPECT_NEAR(twice.indicator.width(), 2 * single.indicator.width(), 2);
+    EXPECT_NEAR(twice.indicator.height(), 2 * single.indicator.height(), 2);
+    EXPECT_NEAR(twice.indicator.left(), 2 * single.indicator.left(), 4);
+    EXPECT_NEAR(twice.indicator.center().y(), 2 * single.indicator.center().y(), 2);
+    EXPECT_EQ(single.lines,
+        (QStringList { "Milk 3.5 %", "(n=2)", "Montmorillonite", "(n=2)", "Tap water", "(n=2)" }));
+    EXPECT_EQ(twice.lines, single.lines);
+}
