@@ -60,6 +60,7 @@ TEST(LineBreaks, JapaneseBreaksBetweenPhrasesAndNumbersKeepToTheirWords)
         "1364, |1372, |1382 nm",
         "Check |the |input |data |format |or |values.",
         "MicroNIR |データファイル",
+        "norvessa-|aquagram |--intervals |--seed 1",
         "結合音 |(1100–1300 nm) のいずれか",
         "(値 |− 平均) / SD で|標準化",
         "1298 nm から |1601 nm まで|1100–1300",

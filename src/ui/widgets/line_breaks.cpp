@@ -71,7 +71,12 @@ bool phrase_break(QStringView text, qsizetype at)
         // numbers ("1100–1300") stays whole.
         const bool range = at >= 2 && text[at].isDigit() && text[at - 2].isDigit()
             && QStringView(u"-–—").contains(text[at - 1]);
-        return !range;
+        // nor does an option of a command ("--intervals")
+        qsizetype word = at;
+        while (word > 0 && text[word - 1] == u'-')
+            --word;
+        const bool option = word < at && (word == 0 || text[word - 1].isSpace());
+        return !range && !option;
     }
     if (before != Kind::Hiragana || after == Kind::Hiragana)
         return false; // inside a kanji or katakana word, or before its okurigana and particles

@@ -20,8 +20,9 @@ namespace norvessa {
 //   than one character ("サンプル群を / 選択してください。", never "くださ / い。" nor
 //   "サンプ / ル群"). A short number keeps to the word before it ("欠番 3", "Talc (3)") unless
 //   a comma, semicolon, colon, 、 or a particle ends that word, and to a counter or unit after
-//   it ("3 件", "1450 nm)"); a range stays whole ("1100–1300") and a sign keeps to what it
-//   works on ("(値 − 平均)"). Hiragana after a space never starts a line ("Aquagram® の").
+//   it ("3 件", "1450 nm)"); a range ("1100–1300") and an option ("--intervals") stay whole
+//   and a sign keeps to what it works on ("(値 − 平均)"). Hiragana after a space never starts
+//   a line ("Aquagram® の").
 // - `lines`: every opportunity the boundary finder reports, and the places after the _ / \ of a
 //   file name, for a phrase wider than its line.
 // - `graphemes`: every grapheme boundary, for a token wider than its line (a file path).
