@@ -202,7 +202,7 @@ void BM_ChartRedraw100LinesWithBands(benchmark::State &state)
         analysis.data.conservativeResize(100, Eigen::NoChange);
         analysis.group_names = analysis.group_names.mid(0, 100);
         analysis.group_repeat_counts.resize(100);
-        analysis.processed_formulas = analysis.processed_formulas.mid(0, 100);
+        analysis.processed_formulas.resize(100);
         auto intervals = std::make_shared<IntervalResult>();
         for (Eigen::Index line = 0; line < 100; ++line) {
             LineInterval band;

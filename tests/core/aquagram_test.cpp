@@ -150,8 +150,11 @@ TEST(AquagramGeneration, BuildsTheResultRecord)
         EXPECT_EQ(analysis.group_names,
             QStringList({ "Stone1", QString::fromUtf8("Stone1 \u2212 Water"), "Stone1" }));
         EXPECT_EQ(analysis.group_repeat_counts, std::vector<int>({ 3, 1, 3 }));
-        EXPECT_EQ(analysis.processed_formulas,
+        ASSERT_EQ(analysis.processed_formulas.size(), 3u);
+        EXPECT_EQ(QStringList({ analysis.processed_formula(0), analysis.processed_formula(1),
+                      analysis.processed_formula(2) }),
             QStringList({ rows[0].formula(), diff.formula(), rows[0].formula() }));
+        EXPECT_EQ(analysis.processed_formula(3), QString());
         EXPECT_EQ(analysis.selected_group_names, QStringList({ "Water", "Stone1" }));
         ASSERT_EQ(analysis.data.rows(), 3);
         ASSERT_EQ(analysis.data.cols(), 12);

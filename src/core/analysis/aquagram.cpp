@@ -39,10 +39,11 @@ DemoAnalysis generate_preview_aquagram(const SpectralData &data, const DemoRecip
     analysis.coordinates_nm = std::move(engine.measured_nm);
     analysis.coordinate_labels = std::move(engine.labels);
     analysis.data = std::move(engine.values);
+    analysis.processed_formulas.reserve(processed_rows.size());
     for (const PreviewProcessedRow &row : processed_rows) {
         analysis.group_names.append(row.name);
         analysis.group_repeat_counts.push_back(row.repeat_count.value_or(1));
-        analysis.processed_formulas.append(row.formula());
+        analysis.processed_formulas.push_back(row.formula_parts());
     }
     analysis.selected_group_names = selected_group_names;
     return analysis;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/processed_row.h"
 #include "model/spectral_data.h"
 
 #include <QString>
@@ -24,7 +25,16 @@ struct DemoAnalysis
     QStringList group_names;
     std::vector<int> group_repeat_counts;
     QStringList selected_group_names;
-    QStringList processed_formulas;
+    // Each line's formula as its row keeps it: a million lines hold no text of their own.
+    std::vector<RowFormula> processed_formulas;
+
+    // Line `line`'s formula; empty past the last line.
+    QString processed_formula(qsizetype line) const
+    {
+        return line >= 0 && size_t(line) < processed_formulas.size()
+            ? processed_formulas[size_t(line)].text()
+            : QString();
+    }
 };
 
 } // namespace norvessa

@@ -101,13 +101,11 @@ std::shared_ptr<const RowDerivation> derivation_of(const PreviewProcessedRow &ro
     return group;
 }
 
-QString PreviewProcessedRow::formula() const
+QString RowFormula::text() const
 {
     if (!texts)
         return {};
-    if (!texts->stem)
-        return texts->formula;
-    return texts->formula + (group.isEmpty() ? name : group) + QLatin1Char(')');
+    return texts->stem ? texts->formula + completion + QLatin1Char(')') : texts->formula;
 }
 
 void PreviewProcessedRow::set_formula(const QString &formula)

@@ -446,8 +446,10 @@ std::vector<PreviewProcessedRow> prepare_preview_groups(const SpectralData &data
     }
     const auto texts = std::make_shared<const RowTexts>(RowTexts {
         preview_workflow_label(recipe, snv_range) + QStringLiteral(" average ("), true, {} });
-    std::vector<PreviewProcessedRow> rows(groups.size());
+    // Made once the means are: the rows and what makes the means are not held at once.
+    std::vector<PreviewProcessedRow> rows;
     const auto name_rows = [&](const auto &values_of) {
+        rows.resize(groups.size());
         run_in_parallel(int((groups.size() + 63) / 64), [&](int task) {
             const size_t end = std::min(groups.size(), size_t(task + 1) * 64);
             for (size_t g = size_t(task) * 64; g < end; ++g) {

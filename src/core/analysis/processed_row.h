@@ -30,6 +30,15 @@ struct RowTexts
     QStringList source_groups; // empty: read from the row's derivation
 };
 
+// A formula as the rows keep it, composed only when asked: the shared text, and what completes
+// a stem (the row's group or name).
+struct RowFormula
+{
+    std::shared_ptr<const RowTexts> texts;
+    QString completion;
+    QString text() const;
+};
+
 // One plottable row: a prepared group average or a derived row.
 struct PreviewProcessedRow
 {
@@ -44,7 +53,8 @@ struct PreviewProcessedRow
     QString group = {};
 
     // "SNV (Full range) + standardization average (Stone1)", "Subtract (A − B)", …
-    QString formula() const;
+    QString formula() const { return formula_parts().text(); }
+    RowFormula formula_parts() const { return { texts, group.isEmpty() ? name : group }; }
     void set_formula(const QString &formula);
     // The prepared groups the row is made of, each once, in the order the operands name them.
     QStringList source_groups() const;

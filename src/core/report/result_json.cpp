@@ -54,7 +54,7 @@ QByteArray result_json(const DemoAnalysis &analysis, const IntervalResult *inter
         QJsonObject row;
         const auto index = static_cast<qsizetype>(r);
         row.insert(QStringLiteral("name"), analysis.group_names.value(index));
-        row.insert(QStringLiteral("formula"), analysis.processed_formulas.value(index));
+        row.insert(QStringLiteral("formula"), analysis.processed_formula(index));
         row.insert(QStringLiteral("repeat_count"),
                    index < static_cast<qsizetype>(analysis.group_repeat_counts.size())
                        ? analysis.group_repeat_counts[static_cast<size_t>(r)]

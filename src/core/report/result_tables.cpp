@@ -95,8 +95,8 @@ int shortest_text_length(double value)
 
 QString xlsx_cell_text(const XlsxValue &value)
 {
-    if (const auto *text = std::get_if<QString>(&value))
-        return *text;
+    if (const auto *text = std::get_if<XlsxText>(&value))
+        return text->text();
     if (const auto *integer = std::get_if<qint64>(&value))
         return QString::number(*integer);
     if (const auto *number = std::get_if<double>(&value))

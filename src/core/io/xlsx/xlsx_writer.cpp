@@ -164,9 +164,9 @@ QByteArray sheet_xml(const XlsxSheet &sheet)
             while (column_names.size() <= c)
                 column_names.push_back(xlsx_column_name(int(column_names.size())).toLatin1());
             xml.append("<c r=\"").append(column_names[c]).append(row_number);
-            if (const auto *text = std::get_if<QString>(&cells[c])) {
+            if (const auto *text = std::get_if<XlsxText>(&cells[c])) {
                 xml.append("\" t=\"inlineStr\"><is><t xml:space=\"preserve\">")
-                    .append(xlsx_escape_text(*text))
+                    .append(xlsx_escape_text(text->text()))
                     .append("</t></is></c>");
             } else if (const auto *integer = std::get_if<qint64>(&cells[c])) {
                 const auto end = std::to_chars(number, number + sizeof number, *integer).ptr;

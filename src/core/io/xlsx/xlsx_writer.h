@@ -2,13 +2,41 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <variant>
 #include <vector>
 
 namespace norvessa {
 
+// A text cell's text, kept apart behind one pointer: a result sheet holds numbers by the
+// million and a few texts, and a cell of two words instead of four halves its memory.
+class XlsxText
+{
+public:
+    XlsxText(QString text)
+        : text_(std::make_unique<QString>(std::move(text)))
+    {
+    }
+    XlsxText(const XlsxText &other)
+        : text_(std::make_unique<QString>(*other.text_))
+    {
+    }
+    XlsxText(XlsxText &&) noexcept = default;
+    XlsxText &operator=(const XlsxText &other)
+    {
+        text_ = std::make_unique<QString>(*other.text_);
+        return *this;
+    }
+    XlsxText &operator=(XlsxText &&) noexcept = default;
+    const QString &text() const { return *text_; }
+
+private:
+    std::unique_ptr<QString> text_;
+};
+
 // A cell: empty, text, an integer or a floating-point number.
-using XlsxValue = std::variant<std::monostate, QString, qint64, double>;
+using XlsxValue = std::variant<std::monostate, XlsxText, qint64, double>;
+static_assert(sizeof(XlsxValue) <= 16, "a cell is two words");
 
 // One worksheet: rows of cells from A1, and a width (character units) per column from A.
 struct XlsxSheet

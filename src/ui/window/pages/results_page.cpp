@@ -374,7 +374,7 @@ void ResultsPage::populate_legend(const std::vector<PreviewProcessedRow> &prepar
     entries.reserve(size_t(analysis.group_names.size()));
     for (int line = 0; line < int(analysis.group_names.size()); ++line) {
         const QString &name = analysis.group_names[line];
-        const QString formula = analysis.processed_formulas.value(line);
+        const QString formula = analysis.processed_formula(line);
         const auto found = prepared.constFind(name);
         const bool derived = found == prepared.cend() || *found != formula;
         entries.push_back(
