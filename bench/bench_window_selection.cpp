@@ -271,7 +271,7 @@ void BM_ContinueFillProcessingPage(benchmark::State &state)
 BENCHMARK(BM_ContinueFillProcessingPage)->Unit(benchmark::kMillisecond);
 
 // A million groups of one scan each over six wavelengths: the fill of the list and Select all
-// at that scale (each within 100 ms is the goal).
+// at that scale (each within 100 ms is the goal), and the sort by name.
 struct MillionFixture
 {
     MillionFixture()
@@ -330,6 +330,22 @@ void BM_SelectAll1MGroups(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SelectAll1MGroups)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The sort by name of a million groups, each switch from the file's order.
+void BM_SortByName1MGroups(benchmark::State &state)
+{
+    DemoWindow &w = *million().window;
+    reset_page(w);
+    for (auto _ : state) {
+        selection_view(w).sort_control->set_current(QStringLiteral("name"));
+        settle();
+        state.PauseTiming();
+        selection_view(w).sort_control->set_current(QStringLiteral("original"));
+        settle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SortByName1MGroups)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

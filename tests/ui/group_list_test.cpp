@@ -5,6 +5,7 @@
 #include "input_files.h"
 #include "page_views.h"
 #include "widgets/group_list_model.h"
+#include "widgets/group_name_order.h"
 #include "widgets/group_selection_list.h"
 #include "widgets/segmented_control.h"
 #include "window/demo_window.h"
@@ -18,6 +19,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <numeric>
+#include <random>
 
 using namespace norvessa;
 using norvessa::test::repeat_names;
@@ -56,6 +59,47 @@ QStringList numbered(int count)
 }
 
 } // namespace
+
+// Names in name order: full case folding, the input's order among equal names, and the same
+// order for a list long enough to be sorted in runs on several threads.
+TEST(GroupList, NamesSortByTheirFoldedTextKeepingTheInputsOrderAmongEquals)
+{
+    struct Case
+    {
+        QStringList names;
+        std::vector<std::uint32_t> order;
+    };
+    const Case cases[] = {
+        { {}, {} },
+        { { "cherry", "Straße", "apple", "STRASSE", "Banana" }, { 2, 4, 0, 1, 3 } },
+        // U+1F600 (a surrogate pair) after U+FFFD, "İ" folding to "i̇" after "i", "ﬃ" to "ffi".
+        { { "\U0001F600", "\uFFFD", "\u0130x", "ia", "\uFB03", "ffi", "FFJ" },
+            { 4, 5, 6, 3, 2, 1, 0 } },
+        { { "b", "B", "a", "A", "b" }, { 2, 3, 0, 1, 4 } },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(name_order(c.names), c.order) << c.names.join(u',').toStdString();
+
+    // 300,000 names of two to four letters in mixed case: many equal once folded. ASCII folds
+    // to lower case, so a plain stable sort on the lower-cased names gives the expected order.
+    std::mt19937 random(7);
+    QStringList names;
+    for (int i = 0; i < 300000; ++i) {
+        QString name;
+        const int letters = 2 + int(random() % 3);
+        for (int l = 0; l < letters; ++l)
+            name += QChar(char16_t((random() % 2 ? 'A' : 'a') + random() % 6));
+        names << name;
+    }
+    QStringList lowered;
+    for (const QString &name : names)
+        lowered << name.toLower();
+    std::vector<std::uint32_t> expected(size_t(names.size()));
+    std::iota(expected.begin(), expected.end(), std::uint32_t(0));
+    std::stable_sort(expected.begin(), expected.end(),
+        [&](std::uint32_t a, std::uint32_t b) { return lowered[a] < lowered[b]; });
+    EXPECT_EQ(name_order(names), expected);
+}
 
 // A box dragged anywhere over a scrolled list of thousands checks exactly the entries whose
 // rectangles it touches, as measured entry by entry, in both views.

@@ -14,32 +14,33 @@ GroupListModel::GroupListModel(QObject *parent)
 // The one place that reads the repeat summary: each group's name and repeat count, by index.
 void GroupListModel::show_summary(const DemoRepeatSummary &summary)
 {
-    std::vector<Group> groups;
-    groups.reserve(size_t(summary.group_count()));
+    std::vector<int> counts(size_t(summary.group_count()));
     for (qsizetype g = 0; g < summary.group_count(); ++g)
-        groups.push_back({ summary.group_name(g), summary.repeat_count(g) });
-    set_groups(std::move(groups));
+        counts[size_t(g)] = summary.repeat_count(g);
+    set_groups(summary.group_names(), std::move(counts));
 }
 
-void GroupListModel::set_groups(std::vector<Group> groups)
+void GroupListModel::set_groups(QStringList names, std::vector<int> counts)
 {
-    // Only the checked names are looked up: with nothing checked a fill is a plain copy.
+    // Only the checked names are looked up: with nothing checked a fill costs no lookups.
     QSet<QString> carried;
     if (checked_count_ > 0) {
         carried.reserve(checked_count_);
-        for (size_t g = 0; g < groups_.size(); ++g) {
-            if (checked_[g])
-                carried.insert(groups_[g].name);
+        for (qsizetype g = 0; g < names_.size(); ++g) {
+            if (checked_[size_t(g)])
+                carried.insert(names_[g]);
         }
     }
     beginResetModel();
-    groups_ = std::move(groups);
+    names_ = std::move(names);
+    counts_ = std::move(counts);
+    counts_.resize(size_t(names_.size()));
     order_.clear();
-    checked_.assign(groups_.size(), 0);
+    checked_.assign(size_t(names_.size()), 0);
     checked_count_ = 0;
     if (!carried.isEmpty()) {
-        for (size_t g = 0; g < groups_.size(); ++g) {
-            if (carried.contains(groups_[g].name)) {
+        for (qsizetype g = 0; g < names_.size(); ++g) {
+            if (carried.contains(names_[g])) {
                 checked_[g] = 1;
                 ++checked_count_;
             }
@@ -52,7 +53,7 @@ void GroupListModel::set_order(std::vector<std::uint32_t> order)
 {
     beginResetModel();
     order_ = std::move(order);
-    if (order_.size() != groups_.size())
+    if (order_.size() != size_t(names_.size()))
         order_.clear();
     endResetModel();
 }
@@ -62,7 +63,7 @@ void GroupListModel::set_cards(bool cards)
     if (cards == cards_)
         return;
     cards_ = cards;
-    if (!groups_.empty())
+    if (!names_.isEmpty())
         Q_EMIT dataChanged(index(0), index(rowCount() - 1), { Qt::DisplayRole });
 }
 
@@ -74,24 +75,24 @@ QString GroupListModel::entry_text(const QString &name, int count, bool cards)
 
 int GroupListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(groups_.size());
+    return parent.isValid() ? 0 : int(names_.size());
 }
 
 QVariant GroupListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return QVariant();
-    const Group &group = groups_[group_of(index.row())];
+    const int row = index.row();
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return entry_text(group.name, group.count, cards_);
+        return entry_text(name(row), count(row), cards_);
     case Qt::UserRole:
-        return group.name;
+        return name(row);
     case COUNT_ROLE:
-        return group.count;
+        return count(row);
     case Qt::CheckStateRole:
-        return is_checked(index.row()) ? Qt::Checked : Qt::Unchecked;
+        return is_checked(row) ? Qt::Checked : Qt::Unchecked;
     default:
         return QVariant();
     }

@@ -20,22 +20,17 @@ public:
     // The group's name is under Qt::UserRole, its repeat count under COUNT_ROLE.
     static constexpr int COUNT_ROLE = Qt::UserRole + 2;
 
-    struct Group
-    {
-        QString name;
-        int count = 0;
-    };
-
     explicit GroupListModel(QObject *parent = nullptr);
 
     // The groups of an input, in its order and shown in that order. A group starts checked
     // where a group of the same name was checked before.
     void show_summary(const DemoRepeatSummary &summary);
-    void set_groups(std::vector<Group> groups);
+    void set_groups(QStringList names, std::vector<int> counts);
     // The display order: for each row the index of its group in the input's order. The check
     // marks stay with their groups.
     void set_order(std::vector<std::uint32_t> order);
-    const std::vector<Group> &groups() const { return groups_; }
+    // The groups' names in the input's order.
+    const QStringList &names() const { return names_; }
 
     // Cards show the count on a second line, list rows after two spaces.
     void set_cards(bool cards);
@@ -46,8 +41,8 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
-    const QString &name(int row) const { return groups_[group_of(row)].name; }
-    int count(int row) const { return groups_[group_of(row)].count; }
+    const QString &name(int row) const { return names_[group_of(row)]; }
+    int count(int row) const { return counts_[group_of(row)]; }
     bool is_checked(int row) const { return checked_[group_of(row)] != 0; }
     int checked_count() const { return checked_count_; }
     // The checked groups' names, in display order.
@@ -68,7 +63,9 @@ private:
     bool set_one(int row, bool checked);
     void announce(int first, int last);
 
-    std::vector<Group> groups_; // in the input's order
+    // In the input's order; the names are the summary's own list, shared rather than copied.
+    QStringList names_;
+    std::vector<int> counts_;
     std::vector<std::uint32_t> order_; // empty: the input's order
     std::vector<std::uint8_t> checked_; // by group index
     int checked_count_ = 0;
