@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QMessageBox>
 #include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
@@ -385,6 +386,40 @@ TEST(WordWrapLabel, EveryPageAndDialogReadsTheTextsExactlyInBothLanguages)
         ResultsPageTestAccess::prepare(*w);
     }
     w->apply_language(QStringLiteral("English"));
+}
+
+// The export failure box shows its text by the same line breaking, whole, and a switch of
+// language re-lays it out; the box's own text is the message as composed.
+TEST(WordWrapLabel, TheExportFailureBoxKeepsWordsWholeAndShowsAllItsLines)
+{
+    auto w = results_test::window_with_demo_rows();
+    w->apply_language(QStringLiteral("Japanese"));
+    ResultsPageTestAccess::generate(*w);
+    ASSERT_FALSE(ResultsPageTestAccess::export_to_path(
+        *w, QStringLiteral("csv"), QStringLiteral("/nonexistent/folder/x.csv")));
+    auto *box = w->findChild<QMessageBox *>(QStringLiteral("demoExportFailedMessage"));
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+    for (const char *language : { "Japanese", "English" }) {
+        w->apply_language(u8(language));
+        QCoreApplication::processEvents();
+        auto *shown = box->findChild<WordWrapLabel *>(QStringLiteral("demoMessageText"));
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(shown->isVisible());
+        EXPECT_FALSE(box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))->isVisible());
+        EXPECT_EQ(shown->text(), box->text());
+        EXPECT_FALSE(box->text().contains(JOINER));
+        EXPECT_GE(shown->height(), shown->heightForWidth(shown->width())) << language;
+        const QStringList lines = shown->displayed_lines();
+        EXPECT_GT(lines.size(), 1) << language;
+        for (const QString &line : lines) {
+            EXPECT_FALSE(line.startsWith(u8("い。"))) << lines.join(u'/').toStdString();
+            EXPECT_LE(QFontMetricsF(shown->font()).horizontalAdvance(line.trimmed()),
+                shown->contentsRect().width() + 1)
+                << line.toStdString();
+        }
+    }
+    box->close();
 }
 
 TEST(WordWrapLabel, TheResultsProvenanceCopiesAsShown)

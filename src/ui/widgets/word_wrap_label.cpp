@@ -5,10 +5,13 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
+#include <QScreen>
 #include <QStyle>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
@@ -144,6 +147,32 @@ WordWrapLabel *word_wrap_label(const QString &object_name, QWidget *parent)
     auto *label = new WordWrapLabel(parent);
     label->setObjectName(object_name);
     return label;
+}
+
+void show_message_text(QMessageBox *box, const QString &text)
+{
+    auto *shown = box->findChild<WordWrapLabel *>(QStringLiteral("demoMessageText"));
+    auto *grid = qobject_cast<QGridLayout *>(box->layout());
+    auto *own = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    if (!shown && grid && own && grid->indexOf(own) >= 0) {
+        int row = 0, column = 0, rows = 1, columns = 1;
+        grid->getItemPosition(grid->indexOf(own), &row, &column, &rows, &columns);
+        shown = word_wrap_label(QStringLiteral("demoMessageText"), box);
+        shown->setAlignment(own->alignment());
+        shown->setTextInteractionFlags(own->textInteractionFlags());
+        shown->setContentsMargins(own->contentsMargins());
+        grid->addWidget(shown, row, column, rows, columns);
+        own->hide();
+    }
+    if (shown) {
+        // The box takes its label's minimum width: the text on one line up to half the screen,
+        // as wide as the box grows for its own label.
+        shown->setText(text);
+        const QScreen *screen = box->screen();
+        const int room = screen ? std::min(screen->availableGeometry().width() / 2, 500) : 500;
+        shown->setMinimumWidth(std::min(shown->sizeHint().width(), room));
+    }
+    box->setText(text);
 }
 
 void WordWrapLabel::set_item_separator(QChar separator)

@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+class QMessageBox;
+
 #include <vector>
 
 namespace norvessa {
@@ -88,5 +90,9 @@ private:
 
 // A new wrapped label the stylesheet knows by `object_name`.
 WordWrapLabel *word_wrap_label(const QString &object_name, QWidget *parent);
+
+// Sets a message box's text, shown by a WordWrapLabel in place of the box's own label (which
+// breaks Japanese between any two characters); QMessageBox::text() stays the text.
+void show_message_text(QMessageBox *box, const QString &text);
 
 } // namespace norvessa

@@ -7,15 +7,16 @@
 #include "report/result_tables.h"
 #include "resources.h"
 #include "util/error.h"
+#include "widgets/word_wrap_label.h"
 #include "window/pages/results_page.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QImage>
 #include <QMessageBox>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 namespace norvessa {
 
@@ -186,7 +187,7 @@ void DemoWindow::compose_export_failure()
         return;
     export_failure_box_->setWindowTitle(
         t(QStringLiteral("window_title"), QStringLiteral("Norvessa Preview")));
-    export_failure_box_->setText(
+    show_message_text(export_failure_box_,
         tf(QStringLiteral("export_failed"), QStringLiteral("Export failed: {detail}"),
             { { QStringLiteral("detail"),
                 failure_detail(export_failure_message_, QStringLiteral("export_error_detail"),
