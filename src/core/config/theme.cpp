@@ -299,6 +299,9 @@ QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; pad
 
 /* A checked box shows a mark as well as the accent fill: its state is not told by colour alone. */
 QCheckBox::indicator:checked { image: url("${icons_dir}/check_mark_dark.svg"); }
+/* Dialogs' buttons read by their words alone, as the settings dialog's do: no stock icons beside
+   OK, Cancel or Save in message boxes, input and file dialogs. */
+QDialogButtonBox { dialogbuttonbox-buttons-have-icons: 0; }
 
 QSplitter::handle { background: transparent; width: 8px; height: 8px; }
 QStatusBar { background: transparent; color: ${base_fg}; }
