@@ -143,5 +143,43 @@ TEST(DerivedRows, MatchNumpyOnPreparedRows)
     }
 }
 
+// The window renames rows; a row keeps how it was made, whatever it is called.
+TEST(DerivedRows, ARenameKeepsTheFormulaAndTheGroups)
+{
+    SpectralData data;
+    data.x_vars = Vector::LinSpaced(3, 1300.0, 1600.0);
+    data.y_data = Matrix { { 1.0, 2.0, 4.0 }, { 3.0, 2.0, 1.0 }, { 0.5, 0.5, 2.0 } };
+    data.sample_names = { "A-1", "A-2", "B-1" };
+    const auto prepared
+        = prepare_preview_groups(data, DemoRecipe { "t", {}, {} }, { "A", "B" }, "full");
+    ASSERT_EQ(prepared.size(), 2u);
+    const PreviewProcessedRow difference
+        = create_preview_derived_row("subtract", {}, prepared[0], prepared[1]);
+    struct Case
+    {
+        PreviewProcessedRow row;
+        const char *formula;
+        QStringList groups;
+        RowDerivation::Kind kind;
+    };
+    const Case cases[] = {
+        { prepared[0], "No preprocessing average (A)", { "A" }, RowDerivation::Kind::Group },
+        { difference, "Subtract (A \u2212 B)", { "A", "B" }, RowDerivation::Kind::Difference },
+        { create_preview_derived_row("average", { difference, prepared[1] }),
+            "Average (A \u2212 B + B)", { "A", "B" }, RowDerivation::Kind::Average },
+    };
+    for (Case c : cases) {
+        c.row.name = QStringLiteral("Renamed");
+        EXPECT_EQ(c.row.formula(), QString::fromUtf8(c.formula));
+        EXPECT_EQ(c.row.source_groups(), c.groups) << c.formula;
+        // The intervals make the renamed row again from the same groups.
+        const auto derivation = derivation_of(c.row);
+        ASSERT_TRUE(derivation) << c.formula;
+        EXPECT_EQ(derivation->kind, c.kind) << c.formula;
+        if (c.kind == RowDerivation::Kind::Group)
+            EXPECT_EQ(derivation->group, QStringLiteral("A"));
+    }
+}
+
 } // namespace
 } // namespace norvessa

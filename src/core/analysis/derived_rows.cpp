@@ -65,6 +65,7 @@ void describe(PreviewProcessedRow &row, RowDerivation::Kind kind,
         texts = std::make_shared<const RowTexts>(std::move(own));
     }
     row.texts = std::move(texts);
+    row.made_as = row.name;
 }
 
 // Every subtraction's formula is "Subtract (" + its name + ")": one text for all of them.
@@ -90,8 +91,8 @@ std::shared_ptr<const RowDerivation> derivation_of(const PreviewProcessedRow &ro
     if (!row.repeat_count)
         return nullptr;
     auto group = std::make_shared<RowDerivation>();
-    if (!row.group.isEmpty()) {
-        group->group = row.group;
+    if (!row.made_as.isEmpty()) {
+        group->group = row.made_as;
     } else {
         const QStringList sources = row.texts ? row.texts->source_groups : QStringList {};
         if (sources.size() != 1)
@@ -126,7 +127,7 @@ QStringList PreviewProcessedRow::source_groups() const
         collect_source_groups(*derivation, groups, seen);
         return groups;
     }
-    return group.isEmpty() ? QStringList {} : QStringList { group };
+    return repeat_count && !made_as.isEmpty() ? QStringList { made_as } : QStringList {};
 }
 
 void PreviewProcessedRow::set_source_groups(const QStringList &groups)

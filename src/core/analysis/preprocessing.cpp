@@ -455,7 +455,7 @@ std::vector<PreviewProcessedRow> prepare_preview_groups(const SpectralData &data
             for (size_t g = size_t(task) * 64; g < end; ++g) {
                 PreviewProcessedRow &prepared = rows[g];
                 prepared.name = summary.group_name(groups[g]);
-                prepared.group = prepared.name;
+                prepared.made_as = prepared.name;
                 prepared.values = values_of(g);
                 prepared.repeat_count = summary.repeat_count(groups[g]);
                 prepared.texts = texts;

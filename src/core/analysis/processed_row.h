@@ -26,7 +26,7 @@ struct RowDerivation
 struct RowTexts
 {
     QString formula;
-    bool stem = false; // completed by the row's group (a prepared row's) or else name, and ")"
+    bool stem = false; // completed by the name the row was made under, and ")"
     QStringList source_groups; // empty: read from the row's derivation
 };
 
@@ -46,15 +46,16 @@ struct PreviewProcessedRow
     Vector values;
     std::optional<int> repeat_count;
     // Set by the derived-row operation and shared by the copies; a prepared group's row leaves
-    // it empty and names its group instead (the summary's string, shared), which a rename of
-    // the row leaves as it was.
+    // it empty, its group being the name it was made under.
     std::shared_ptr<const RowDerivation> derivation = {};
     std::shared_ptr<const RowTexts> texts = {};
-    QString group = {};
+    // The name the row was made under (shared with it), which a rename leaves as it was: a
+    // prepared row's group, what completes a formula stem.
+    QString made_as = {};
 
     // "SNV (Full range) + standardization average (Stone1)", "Subtract (A − B)", …
     QString formula() const { return formula_parts().text(); }
-    RowFormula formula_parts() const { return { texts, group.isEmpty() ? name : group }; }
+    RowFormula formula_parts() const { return { texts, made_as.isEmpty() ? name : made_as }; }
     void set_formula(const QString &formula);
     // The prepared groups the row is made of, each once, in the order the operands name them.
     QStringList source_groups() const;
