@@ -73,6 +73,8 @@ NAMES = {
         "spectra": "View prepared spectra",
         "spectra_title": "Prepared spectra",
         "spread": "Show spread of scans",
+        "spectra_chart": "Spectra chart",
+        "saved": "Saved {}",
         "stages": ("SNV", "Raw"),
         "closers": ("Close", "Cancel", "OK", "&OK", "&Cancel"),
     },
@@ -107,6 +109,8 @@ NAMES = {
         "spectra": "前処理済みスペクトルを表示",
         "spectra_title": "前処理済みスペクトル",
         "spread": "スキャンのばらつきを表示",
+        "spectra_chart": "スペクトルのグラフ",
+        "saved": "{} を保存しました",
         "stages": ("SNV 後", "生データ"),
         "closers": ("閉じる", "キャンセル", "OK", "&OK", "キャンセル(C)", "Close"),
     },
@@ -258,7 +262,9 @@ class Walker(Driver):
 
     # --- pictures ---------------------------------------------------------------------------
 
-    def shoot(self, name):
+    def shoot(self, name, pointer=None):
+        """The window with every dialog on show; the pointer off every control, or resting on
+        `pointer` (a node) for its tooltip or hover card."""
         boxes = [self.window.queryComponent().getExtents(self.tree.pyatspi.DESKTOP_COORDS)]
         boxes += [d.queryComponent().getExtents(self.tree.pyatspi.DESKTOP_COORDS)
                   for d in self.dialogs()]
@@ -266,9 +272,19 @@ class Walker(Driver):
         top = max(0, min(b.y for b in boxes))
         right = min(SCREEN[0], max(b.x + b.width for b in boxes))
         bottom = min(SCREEN[1], max(b.y + b.height for b in boxes))
-        # Off every control: the far corner of the display, or below the rail's stages.
-        self.mouse.park(SCREEN[0] - 2, SCREEN[1] - 2)
-        time.sleep(SETTLE_S)
+        if pointer is None:
+            self.mouse.park(SCREEN[0] - 2, SCREEN[1] - 2)
+            time.sleep(SETTLE_S)
+        else:
+            # Tooltips show in the active window only: a click on the page's top margin first,
+            # where no control takes the focus.
+            box = self.window.queryComponent().getExtents(self.tree.pyatspi.DESKTOP_COORDS)
+            self.mouse.click(box.x + box.width - 30, box.y + 8)
+            at = pointer.queryComponent().getExtents(self.tree.pyatspi.DESKTOP_COORDS)
+            self.mouse.park(at.x + at.width // 2 - 1, at.y + at.height // 2 - 1)
+            time.sleep(0.2)
+            self.mouse.park(at.x + at.width // 2, at.y + at.height // 2)
+            time.sleep(SETTLE_S + 1.0)  # the toolkit's tooltip delay
         self.count += 1
         path = os.path.join(self.output, f"{self.count:02d}-{name}.png")
         subprocess.run(["import", "-display", self.session.env["DISPLAY"], "-window", "root",
@@ -391,6 +407,17 @@ class Walker(Driver):
             (d for d in self.dialogs() if self.tree.role(d) == "alert"), None))
         self.shoot("export-failed")
         self.close(box)
+        self.press_name("export_csv")
+        self.type_path(self.new_dialog(self.n("export_csv_title")),
+                       self.session.path("home", "result.csv"), "save")
+        self.one(self.n("saved").format("result.csv"))
+        self.shoot_page("results-saved")
+        # A legend chip's tooltip, where the chip is in view (at large text it may be below).
+        legend = next((node for node in self.tree.walk(self.window)
+                       if self.tree.has(node, "SHOWING")
+                       and node.get_name().startswith("Show or hide Aquagram line: ")), None)
+        if legend is not None:
+            self.shoot("legend-tooltip", pointer=legend)
 
         self.press_name("spectra")
         dialog = self.new_dialog(self.n("spectra_title"))
@@ -400,6 +427,7 @@ class Walker(Driver):
         self.tree.press(spread)
         wait_for("the spread shown", lambda: self.tree.has(spread, "CHECKED"))
         self.shoot("spectra-spread")
+        self.shoot("spectra-hover", pointer=self.one(self.n("spectra_chart"), root=dialog))
         self.tree.press(spread)
         wait_for("the spread hidden", lambda: not self.tree.has(spread, "CHECKED"))
         for index, stage in enumerate(self.n("stages")):
