@@ -10,6 +10,7 @@
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 namespace norvessa {
@@ -74,12 +75,15 @@ std::vector<double> spectra_marker_channels(const Vector &wavelengths)
 std::vector<int> spectra_label_rows(const std::vector<double> &xs, double thickness)
 {
     std::vector<int> rows(xs.size(), 0);
-    double last[2] = { -std::numeric_limits<double>::infinity(),
-        -std::numeric_limits<double>::infinity() };
+    std::vector<double> last; // the last label's x on each row
     for (size_t k = 0; k < xs.size(); ++k) {
-        const int row = xs[k] - last[0] >= thickness || xs[k] - last[1] < thickness ? 0 : 1;
-        rows[k] = row;
+        size_t row = 0;
+        while (row < last.size() && xs[k] - last[row] < thickness)
+            ++row;
+        if (row == last.size())
+            last.push_back(xs[k]);
         last[row] = xs[k];
+        rows[k] = int(row);
     }
     return rows;
 }
@@ -142,15 +146,218 @@ std::pair<double, double> spectra_value_range(
 
 double SpectraScene::scale() const
 {
-    return std::max(1.0, accepted_font_scale(font_scale) / 100.0);
+    const double ratio
+        = std::isfinite(display_ratio) && display_ratio > 0 && display_ratio <= 4 ? display_ratio : 1.0;
+    return std::max(1.0, accepted_font_scale(font_scale) / 100.0) * ratio;
 }
 
 QRectF SpectraScene::plot() const
 {
     const double s = scale();
-    return QRectF(QPointF(0, 0), size)
-        .adjusted(std::round(64 * s), std::round(44 * s), -std::round(18 * s), -std::round(50 * s));
+    const double left = margins ? margins->left : std::round(64 * s);
+    const double top = margins ? margins->top : std::round(44 * s);
+    return QRectF(QPointF(0, 0), size).adjusted(left, top, -std::round(18 * s), -std::round(50 * s));
 }
+
+namespace {
+
+QFont tick_font(const SpectraScene &scene)
+{
+    return chart_font(scene.font, 7.5 * scene.scale(), false);
+}
+
+QFont coordinate_font(const SpectraScene &scene)
+{
+    return chart_font(scene.font, 6.5 * scene.scale(), false);
+}
+
+QFont title_font(const SpectraScene &scene)
+{
+    return chart_font(scene.font, 8.5 * scene.scale(), true);
+}
+
+std::vector<double> value_ticks(const SpectraScene &scene)
+{
+    return spectra_axis_ticks(scene.range.first, scene.range.second,
+        int(scene.plot().height() / (40 * scene.scale())));
+}
+
+std::vector<double> wavelength_ticks(const SpectraScene &scene)
+{
+    return spectra_axis_ticks(
+        scene.view.low, scene.view.high, int(scene.plot().width() / (70 * scene.scale())));
+}
+
+// Each coordinate's x and its row above the plot, -1 for one outside the view.
+std::vector<std::pair<double, int>> coordinate_places(
+    const SpectraScene &scene, const QFontMetricsF &metrics)
+{
+    const QRectF plot = scene.plot();
+    std::vector<double> xs;
+    for (const double nm : spectra_marker_channels(scene.data->wavelengths)) {
+        const double x = scene.x_of(nm);
+        if (x >= plot.left() - 0.5 && x <= plot.right() + 0.5)
+            xs.push_back(x);
+        else
+            xs.push_back(std::numeric_limits<double>::quiet_NaN());
+    }
+    std::vector<double> shown;
+    for (const double x : xs)
+        if (!std::isnan(x))
+            shown.push_back(x);
+    const std::vector<int> rows = spectra_label_rows(shown, metrics.height());
+    std::vector<std::pair<double, int>> places;
+    size_t k = 0;
+    for (const double x : xs)
+        places.push_back({ x, std::isnan(x) ? -1 : rows[k++] });
+    return places;
+}
+
+// How far above the plot a row of coordinate labels begins, and a row's length.
+double coordinate_row_length(const SpectraScene &scene, const QFontMetricsF &metrics)
+{
+    double longest = 0;
+    for (const WamacsCoordinate &c : CLASSIC_12)
+        longest = std::max(longest, metrics.horizontalAdvance(QString::number(c.target_nm)));
+    return longest + 2 * scene.scale();
+}
+
+double value_title_centre(const SpectraScene &scene, const QFontMetricsF &title)
+{
+    return std::max(12 * scene.scale(), 4 * scene.scale() + title.height() / 2);
+}
+
+// Tick labels from `first` on: where neighbours would meet, only every second (third, …) one
+// is written; its tick and grid line stay.
+void thin_tick_labels(std::vector<SpectraText> &texts, size_t first, double apart)
+{
+    const size_t count = texts.size() - first;
+    for (size_t every = 1; every < count; ++every) {
+        bool clear = true;
+        for (size_t k = first; k + every < texts.size() && clear; k += every)
+            clear = !texts[k].rect.adjusted(-apart, -apart, apart, apart)
+                         .intersects(texts[k + every].rect);
+        if (!clear)
+            continue;
+        std::vector<SpectraText> kept;
+        for (size_t k = first; k < texts.size(); k += every)
+            kept.push_back(texts[k]);
+        texts.resize(first);
+        texts.insert(texts.end(), kept.begin(), kept.end());
+        return;
+    }
+    texts.resize(std::min(texts.size(), first + 1));
+}
+
+} // namespace
+
+SpectraMargins spectra_margins(const SpectraScene &scene, QPaintDevice *device)
+{
+    const double s = scene.scale();
+    SpectraScene at = scene;
+    at.margins = SpectraMargins { std::round(64 * s), std::round(44 * s) };
+    if (scene.data->wavelengths.size() < 2)
+        return *at.margins;
+    // The whole grid: the most crowded the labels get.
+    at.view = { scene.data->wavelengths[0], scene.data->wavelengths[scene.data->wavelengths.size() - 1] };
+    const QFontMetricsF coordinate(coordinate_font(scene), device);
+    const QFontMetricsF tick(tick_font(scene), device);
+    const QFontMetricsF title(title_font(scene), device);
+    // Twice: the left margin moves the labels, the top margin changes the value ticks.
+    for (int round = 0; round < 2; ++round) {
+        int rows = 0;
+        for (const auto &[x, row] : coordinate_places(at, coordinate))
+            rows = std::max(rows, row + 1);
+        at.margins->top = std::max(std::round(44 * s),
+            std::ceil(3 * s + rows * coordinate_row_length(at, coordinate) + 4 * s));
+        double widest = 0;
+        for (const double value : value_ticks(at))
+            widest = std::max(widest, tick.horizontalAdvance(format_general(value, 4)));
+        at.margins->left = std::max(std::round(64 * s),
+            std::ceil(value_title_centre(at, title) + title.height() / 2 + 6 * s + widest + 6 * s));
+    }
+    return *at.margins;
+}
+
+std::vector<SpectraText> spectra_texts(const SpectraScene &scene, QPaintDevice *device)
+{
+    std::vector<SpectraText> texts;
+    if (!scene.drawable())
+        return texts;
+    const double s = scene.scale();
+    const QRectF plot = scene.plot();
+    const QFontMetricsF tick(tick_font(scene), device);
+    for (const double value : value_ticks(scene)) {
+        const QString text = format_general(value, 4);
+        const double w = tick.horizontalAdvance(text);
+        texts.push_back({ QRectF(plot.left() - 6 * s - w, scene.y_of(value) - tick.height() / 2, w,
+                              tick.height()),
+            text, SpectraText::ValueTick });
+    }
+    thin_tick_labels(texts, 0, 2 * s);
+    const size_t wavelengths_from = texts.size();
+    for (const double nm : wavelength_ticks(scene)) {
+        const QString text = format_general(nm, 6);
+        const double w = tick.horizontalAdvance(text);
+        texts.push_back({ QRectF(scene.x_of(nm) - w / 2, plot.bottom() + 5 * s, w, tick.height()),
+            text, SpectraText::WavelengthTick });
+    }
+    thin_tick_labels(texts, wavelengths_from, 4 * s);
+    // Coordinate labels above the plot, turned upright so close neighbours stay readable; one
+    // that would touch its neighbour goes on a row above.
+    const QFontMetricsF coordinate(coordinate_font(scene), device);
+    const double row_length = coordinate_row_length(scene, coordinate);
+    const auto places = coordinate_places(scene, coordinate);
+    for (size_t k = 0; k < places.size(); ++k) {
+        const auto [x, row] = places[k];
+        if (row < 0)
+            continue;
+        const QString text = QString::number(CLASSIC_12[k].target_nm);
+        const double length = coordinate.horizontalAdvance(text);
+        const double foot = plot.top() - 3 * s - row * row_length;
+        texts.push_back({ QRectF(x - coordinate.height() / 2, foot - length, coordinate.height(), length),
+            text, SpectraText::Coordinate, true });
+    }
+    const QFontMetricsF title(title_font(scene), device);
+    const QString wavelength = scene.texts("spectra_axis_wavelength", QStringLiteral("Wavelength (nm)"));
+    const double ww = std::min(title.horizontalAdvance(wavelength), plot.width());
+    texts.push_back({ QRectF(plot.center().x() - ww / 2, plot.bottom() + 22 * s, ww, title.height()),
+        title.elidedText(wavelength, Qt::ElideRight, ww + 0.5), SpectraText::WavelengthTitle });
+    const auto [key, english] = spectra_value_title(scene.data->stage);
+    const QString value = scene.texts(key, english);
+    const double vw = std::min(title.horizontalAdvance(value), plot.height());
+    texts.push_back({ QRectF(value_title_centre(scene, title) - title.height() / 2,
+                          plot.center().y() - vw / 2, title.height(), vw),
+        title.elidedText(value, Qt::ElideRight, vw + 0.5), SpectraText::ValueTitle, true });
+    return texts;
+}
+
+namespace {
+
+void draw_texts(QPainter &painter, const SpectraScene &scene, std::initializer_list<SpectraText::Kind> kinds)
+{
+    for (const SpectraText &text : spectra_texts(scene, painter.device())) {
+        if (std::find(kinds.begin(), kinds.end(), text.kind) == kinds.end())
+            continue;
+        const bool coordinate = text.kind == SpectraText::Coordinate;
+        const bool title = text.kind == SpectraText::WavelengthTitle || text.kind == SpectraText::ValueTitle;
+        painter.setFont(coordinate ? coordinate_font(scene) : title ? title_font(scene) : tick_font(scene));
+        painter.setPen(coordinate ? MUTED : TEXT);
+        if (!text.upright) {
+            painter.drawText(text.rect, Qt::AlignCenter | Qt::TextDontClip, text.text);
+            continue;
+        }
+        painter.save();
+        painter.translate(text.rect.center());
+        painter.rotate(-90);
+        const QSizeF along(text.rect.height(), text.rect.width());
+        painter.drawText(QRectF(QPointF(-along.width() / 2, -along.height() / 2), along),
+            Qt::AlignCenter | Qt::TextDontClip, text.text);
+        painter.restore();
+    }
+}
+
+} // namespace
 
 double SpectraScene::x_of(double wavelength) const
 {
@@ -232,7 +439,6 @@ void paint_spectra_below_lines(QPainter &painter, const SpectraScene &scene)
     const SpectraChartData &data = *scene.data;
     const double s = scene.scale();
     const QRectF plot = scene.plot();
-    const auto [low, high] = scene.range;
 
     // The SNV range, lightly shaded.
     if (data.snv_span) {
@@ -248,27 +454,17 @@ void paint_spectra_below_lines(QPainter &painter, const SpectraScene &scene)
     }
 
     // Grid and ticks.
-    painter.setFont(chart_font(scene.font, 7.5 * s, false));
-    const std::vector<double> y_ticks
-        = spectra_axis_ticks(low, high, int(plot.height() / (40 * s)));
-    for (const double tick : y_ticks) {
+    for (const double tick : value_ticks(scene)) {
         const double y = scene.y_of(tick);
         painter.setPen(QPen(GRID, 1));
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-        painter.setPen(TEXT);
-        painter.drawText(QRectF(0, y - 10 * s, plot.left() - 6 * s, 20 * s),
-            Qt::AlignRight | Qt::AlignVCenter, format_general(tick, 4));
     }
-    const std::vector<double> x_ticks
-        = spectra_axis_ticks(scene.view.low, scene.view.high, int(plot.width() / (70 * s)));
-    for (const double tick : x_ticks) {
+    for (const double tick : wavelength_ticks(scene)) {
         const double x = scene.x_of(tick);
         painter.setPen(QPen(AXIS, 1));
         painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + 4 * s));
-        painter.setPen(TEXT);
-        painter.drawText(QRectF(x - 40 * s, plot.bottom() + 5 * s, 80 * s, 16 * s),
-            Qt::AlignHCenter | Qt::AlignTop, format_general(tick, 6));
     }
+    draw_texts(painter, scene, { SpectraText::ValueTick, SpectraText::WavelengthTick });
 
     painter.save();
     painter.setClipRect(plot);
@@ -352,52 +548,12 @@ void paint_spectra_above_lines(QPainter &painter, const SpectraScene &scene)
 {
     if (!scene.drawable())
         return;
-    const double s = scene.scale();
     const QRectF plot = scene.plot();
-    // Coordinate labels above the plot, turned upright so close neighbours stay readable; one
-    // that would touch its neighbour goes on a second row, above the first.
-    painter.setPen(MUTED);
-    const QFont label_font = chart_font(scene.font, 6.5 * s, false);
-    painter.setFont(label_font);
-    const QFontMetricsF metrics(label_font, painter.device());
-    const std::vector<double> channels = spectra_marker_channels(scene.data->wavelengths);
-    std::vector<double> xs;
-    for (const double nm : channels)
-        xs.push_back(scene.x_of(nm));
-    const std::vector<int> rows = spectra_label_rows(xs, metrics.height());
-    const double row_length = metrics.horizontalAdvance(QStringLiteral("0000")) + 2 * s;
-    for (size_t k = 0; k < channels.size(); ++k) {
-        const WamacsCoordinate &c = CLASSIC_12[k];
-        const double x = xs[k];
-        if (x < plot.left() - 0.5 || x > plot.right() + 0.5)
-            continue;
-        painter.save();
-        painter.translate(x, plot.top() - 3 * s - rows[k] * row_length);
-        painter.rotate(-90);
-        painter.drawText(QRectF(0, -6 * s, 40 * s, 12 * s), Qt::AlignLeft | Qt::AlignVCenter,
-            QString::number(c.target_nm));
-        painter.restore();
-    }
-
-    // Axes and their titles.
     painter.setPen(QPen(AXIS, 1));
     painter.drawLine(plot.bottomLeft(), plot.bottomRight());
     painter.drawLine(plot.bottomLeft(), plot.topLeft());
-    painter.setPen(TEXT);
-    painter.setFont(chart_font(scene.font, 8.5 * s, true));
-    painter.drawText(QRectF(plot.left(), plot.bottom() + 22 * s, plot.width(), 22 * s),
-        Qt::AlignHCenter | Qt::AlignVCenter,
-        scene.texts("spectra_axis_wavelength", QStringLiteral("Wavelength (nm)")));
-    painter.save();
-    painter.translate(12 * s, plot.center().y());
-    painter.rotate(-90);
-    painter.drawText(QRectF(-plot.height() / 2, -10 * s, plot.height(), 20 * s),
-        Qt::AlignHCenter | Qt::AlignVCenter,
-        [&] {
-            const auto [key, english] = spectra_value_title(scene.data->stage);
-            return scene.texts(key, english);
-        }());
-    painter.restore();
+    draw_texts(painter, scene,
+        { SpectraText::Coordinate, SpectraText::WavelengthTitle, SpectraText::ValueTitle });
 }
 
 QString spectra_hover_detail(const SpectraScene &scene, const SpectraHover &hover)

@@ -79,8 +79,7 @@ struct SpectraHover
 };
 
 // The row of each coordinate label at `xs` (left to right), labels `thickness` across: the
-// first row, unless the label would touch the last one there and not the last one on the
-// second row.
+// lowest row whose last label it would not touch, so no two labels ever touch.
 std::vector<int> spectra_label_rows(const std::vector<double> &xs, double thickness);
 
 // Round tick values within [low, high]: steps of 1, 2 or 5 times a power of ten, at most
@@ -96,6 +95,16 @@ std::vector<double> spectra_axis_ticks(double low, double high, int room);
 std::pair<double, double> spectra_value_range(
     const SpectraChartData &data, bool spread_shown, bool intervals_shown = false);
 
+// The room the texts take around the plot, in logical pixels: above it the coordinate labels in
+// the rows they take over the whole grid (zooming in only spreads them), left of it the value
+// ticks and the value axis title.
+struct SpectraMargins
+{
+    double left = 0.0;
+    double top = 0.0;
+    friend bool operator==(const SpectraMargins &, const SpectraMargins &) = default;
+};
+
 // One picture of the chart: what is drawn, where, and in which words.
 struct SpectraScene
 {
@@ -109,6 +118,11 @@ struct SpectraScene
     QFont font;
     ChartTextLookup texts = english_chart_text;
     bool intervals_shown = false;
+    // The application's display ratio: the texts and their room grow with it as with the font
+    // scale.
+    double display_ratio = 1.0;
+    // From spectra_margins; without them, the room the texts take at the usual text size.
+    std::optional<SpectraMargins> margins;
 
     double scale() const;
     QRectF plot() const;
@@ -118,6 +132,22 @@ struct SpectraScene
     // Whether there is a plot to draw in.
     bool drawable() const;
 };
+
+SpectraMargins spectra_margins(const SpectraScene &scene, QPaintDevice *device = nullptr);
+
+// A text of the chart and the rectangle it is drawn in (turned upright when `upright`: the
+// rectangle is where it lies on the chart, the text reading from bottom to top).
+struct SpectraText
+{
+    QRectF rect;
+    QString text;
+    enum Kind { ValueTick, WavelengthTick, Coordinate, WavelengthTitle, ValueTitle } kind;
+    bool upright = false;
+};
+
+// Every text of the chart at its place, measured for `device`: none meets another, and all lie
+// inside the chart where it has the room its margins ask for.
+std::vector<SpectraText> spectra_texts(const SpectraScene &scene, QPaintDevice *device = nullptr);
 
 // The visible lines' scans, then the lines; their points in the device pixels of a `width` × `height` image of the plot,
 // stored line after line in `points` (kept by the caller between drawings; the lines point

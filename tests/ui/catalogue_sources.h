@@ -198,6 +198,14 @@ inline constexpr KeySource CATALOGUE_SOURCES[] = {
     { "spectra_note",
         "Each plotted line after the recipe, over the whole wavelength grid. Dashed lines mark "
         "the 12 Classic WAMACS coordinates; the shaded band is the SNV range." },
+    { "spectra_note_raw",
+        "Each plotted line from the absorbance as read, before SNV, over the whole wavelength "
+        "grid. Dashed lines mark the 12 Classic WAMACS coordinates; the shaded band is the SNV "
+        "range." },
+    { "spectra_note_snv",
+        "Each plotted line after SNV alone, before the standardisation across the file, over the "
+        "whole wavelength grid. Dashed lines mark the 12 Classic WAMACS coordinates; the shaded "
+        "band is the SNV range." },
     { "spectra_empty", "Generate an Aquagram® to see its prepared spectra." },
     { "show_spread", "Show spread of scans" },
     { "reset_view", "Reset view" },

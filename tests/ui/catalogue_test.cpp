@@ -42,7 +42,7 @@ TEST(Catalogue, EveryKeyIsTranslatedWithExactlyTheEnglishPlaceholders)
         // A stray brace would show up on screen as it stands.
         EXPECT_EQ(japanese.count(u'{'), japanese.count(u'}')) << source.key;
     }
-    EXPECT_EQ(source_keys.size(), 191);
+    EXPECT_EQ(source_keys.size(), 193);
 
     const QList<QString> catalogue_keys = japanese_catalogue().keys();
     const QSet<QString> catalogue_set(catalogue_keys.begin(), catalogue_keys.end());

@@ -7,6 +7,9 @@
 #include "dialogs/overall_mean_dialog.h"
 #include "dialogs/spectra_dialog.h"
 #include "chart/aquagram_chart.h"
+#include "chart/spectra_chart.h"
+#include "widgets/legend_strip.h"
+#include "widgets/segmented_control.h"
 #include "model/wamacs.h"
 #include "io/input.h"
 #include "page_views.h"
@@ -15,13 +18,17 @@
 #include <QApplication>
 #include <QDir>
 #include <QAbstractItemDelegate>
+#include <QFontInfo>
 #include <QHeaderView>
+#include <QCheckBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 
 using namespace norvessa;
 
@@ -252,6 +259,35 @@ int ink_height(const QImage &image, const QRectF &rect)
     return bottom >= top ? int((bottom - top + 1) / ratio) : 0;
 }
 
+// The dialog's own layout: no two of its shown parts overlap, each lies inside it, and no
+// control of the row under the note is squeezed below what it asks for.
+void expect_parts_apart(SpectraDialog *dialog, const QString &where)
+{
+    std::vector<QWidget *> parts;
+    for (QWidget *child : dialog->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (child->isVisible() && !child->isWindow())
+            parts.push_back(child);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        EXPECT_TRUE(dialog->rect().contains(parts[i]->geometry()))
+            << where.toStdString() << " " << parts[i]->metaObject()->className() << " "
+            << parts[i]->objectName().toStdString();
+        for (size_t j = i + 1; j < parts.size(); ++j)
+            EXPECT_FALSE(parts[i]->geometry().intersects(parts[j]->geometry()))
+                << where.toStdString() << " " << parts[i]->objectName().toStdString() << " ("
+                << parts[i]->metaObject()->className() << ") and "
+                << parts[j]->objectName().toStdString() << " ("
+                << parts[j]->metaObject()->className() << ")";
+    }
+    for (QWidget *control : std::initializer_list<QWidget *> { dialog->stage_control,
+             dialog->spread_check, dialog->scans_check, dialog->intervals_check,
+             dialog->reset_button }) {
+        EXPECT_GE(control->width(), control->sizeHint().width())
+            << where.toStdString() << " " << control->objectName().toStdString();
+        EXPECT_GE(control->height(), control->sizeHint().height())
+            << where.toStdString() << " " << control->objectName().toStdString();
+    }
+}
+
 // On the results page at 1060 × 720 (twice that at a display ratio of 2), in both languages and
 // at text scales from 90 to 200 %: no two coordinate labels meet, no label meets a value chip,
 // every one lies inside the chart, and everything drawn outside the chart's disc lies within a
@@ -323,6 +359,102 @@ TEST(LargeText, AquagramLabelsKeepApartAndInsideTheChart)
                 keep(chart, QStringLiteral("aquagram-") + where);
             }
         }
+        w->apply_language(QStringLiteral("English"));
+        w->set_font_scale(100);
+    }
+}
+
+
+// The spectra dialog over the results page of a 1060 × 720 window (twice that at a display ratio
+// of 2), in both languages, at 100 and 200 % and at each stage: each axis keeps three ticks or
+// more, no two texts of the chart meet and all lie inside it, everything drawn outside the plot
+// lies within a text (or is an axis and its tick marks), and the dialog's parts (heading, note,
+// the row of stage and boxes, chart, legend, buttons) keep apart with every control at least as
+// large as it asks to be.
+TEST(LargeText, SpectraDialogTextsAndPartsKeepApart)
+{
+    for (const double ratio : { 1.0, 2.0 }) {
+        DisplayRatio at(ratio);
+        auto w = results_window(ratio);
+        results_view(*w).view_spectra_button->click();
+        SpectraDialog *dialog = w->spectra_dialog;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        const QSize opening = dialog->size();
+        for (const char *language : { "English", "Japanese" }) {
+            w->apply_language(QLatin1String(language));
+            for (const int percent : { 100, 200 }) {
+              // As the dialog opens on the test's 800 × 800 screen, and (for the same text on a
+              // larger one) as it grows with the text up to a full-HD screen at the ratio.
+              for (const bool full_hd : { false, true }) {
+                if (ratio > 1 && !full_hd)
+                    continue;
+                dialog->resize(opening);
+                w->set_font_scale(percent);
+                if (full_hd)
+                    dialog->resize((QSize(720, 560) * (percent / 100.0) * ratio)
+                                       .boundedTo(QSize(1920, 1080) * ratio)
+                                       .expandedTo(dialog->size()));
+                for (const SpectraStage stage :
+                    { SpectraStage::Raw, SpectraStage::Snv, SpectraStage::Prepared }) {
+                    dialog->set_stage(stage);
+                    QCoreApplication::processEvents();
+                    const QString where = QStringLiteral("%1%2 at %3")
+                                              .arg(tag(language, percent, ratio),
+                                                  full_hd ? QStringLiteral("-hd") : QString(),
+                                                  spectra_stage_key(stage));
+                    SpectraChart *chart = dialog->chart;
+                    const std::vector<SpectraText> texts = chart->texts();
+                    const auto count = [&](SpectraText::Kind kind) {
+                        return std::count_if(texts.begin(), texts.end(),
+                            [&](const SpectraText &t) { return t.kind == kind; });
+                    };
+                    EXPECT_GE(count(SpectraText::ValueTick), 3) << where.toStdString();
+                    EXPECT_GE(count(SpectraText::WavelengthTick), 3) << where.toStdString();
+                    EXPECT_EQ(count(SpectraText::Coordinate), 12) << where.toStdString();
+                    const QRectF bounds(chart->rect());
+                    for (size_t i = 0; i < texts.size(); ++i) {
+                        EXPECT_TRUE(bounds.contains(texts[i].rect))
+                            << where.toStdString() << " " << texts[i].text.toStdString();
+                        for (size_t j = i + 1; j < texts.size(); ++j)
+                            EXPECT_FALSE(texts[i].rect.intersects(texts[j].rect))
+                                << where.toStdString() << " " << texts[i].text.toStdString()
+                                << " and " << texts[j].text.toStdString();
+                    }
+                    const QImage image = chart->picture(1.0);
+                    const QRectF plot = chart->plot_rect();
+                    const QRectF axes = plot.adjusted(-2, -2, 2, 5 * 2 * ratio + 2);
+                    int stray = 0;
+                    for (int y = 0; y < image.height(); ++y)
+                        for (int x = 0; x < image.width(); ++x) {
+                            const QPointF p(x + 0.5, y + 0.5);
+                            if (!inked(image, x, y) || axes.contains(p))
+                                continue;
+                            if (std::none_of(texts.begin(), texts.end(), [&](const SpectraText &t) {
+                                    return t.rect.adjusted(-1.5, -1.5, 1.5, 1.5).contains(p);
+                                }))
+                                ++stray;
+                        }
+                    EXPECT_EQ(stray, 0) << where.toStdString();
+                    expect_parts_apart(dialog, where);
+                    // The legend's area shows whole rows: up to three, fewer in a short dialog.
+                    const QScrollArea *legend_area = dialog->findChild<QScrollArea *>(
+                        QStringLiteral("demoSpectraLegendArea"));
+                    const int legend_width = legend_area->viewport()->width();
+                    const std::set<int> whole_rows = { dialog->legend->rows_height(legend_width, 1),
+                        dialog->legend->rows_height(legend_width, 2),
+                        dialog->legend->rows_height(legend_width, 3) };
+                    EXPECT_TRUE(whole_rows.count(legend_area->height())) << where.toStdString();
+                    EXPECT_EQ(QFontInfo(dialog->legend->font()).pixelSize(),
+                        QFontInfo(results_view(*w).legend_strip->font()).pixelSize())
+                        << where.toStdString() << ": the results page's legend text";
+                    keep(dialog, QStringLiteral("spectra-%1%2-%3").arg(tag(language, percent, ratio),
+                                     full_hd ? QStringLiteral("-hd") : QString(),
+                                     spectra_stage_key(stage)));
+                }
+              }
+            }
+        }
+        dialog->close();
         w->apply_language(QStringLiteral("English"));
         w->set_font_scale(100);
     }

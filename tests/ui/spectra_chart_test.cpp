@@ -45,6 +45,7 @@ protected:
 TEST_F(SpectraChartTest, DrawsEachShownLineInItsColourAndTheSpreadOnlyWhenAsked)
 {
     const double x = chart.x_of(1333.0); // between coordinate markers, outside the SNV span
+    fprintf(stderr, "plot %f %f %f %f up %f x %f\n", chart.plot_rect().left(), chart.plot_rect().top(), chart.plot_rect().width(), chart.plot_rect().height(), chart.y_of(1.0), x);
     const double up = chart.y_of(1.0), down = chart.y_of(-1.0);
     QImage image = chart.picture(1.0);
     EXPECT_EQ(pixel(image, x, up), BLUE);
@@ -283,11 +284,14 @@ TEST(SpectraView, ZoomAndPanStayWithinTheGrid)
     EXPECT_EQ(panned_view({ 1200, 1300 }, 50, 1000, 1600), (SpectraView { 1250, 1350 }));
 }
 
-// Labels that would touch go on a second row; a third in a cluster, touching both, stays below.
+// Labels that would touch go on a row above; a third in a cluster, touching both, on a third.
 TEST(SpectraView, CloseCoordinateLabelsStagger)
 {
     EXPECT_EQ(spectra_label_rows({ 0, 5, 20, 23, 26, 50 }, 8.0),
-        (std::vector<int> { 0, 1, 0, 1, 0, 0 }));
+        (std::vector<int> { 0, 1, 0, 1, 2, 0 }));
+    // 1364, 1374, 1384 nm 9 px apart with labels 22 px across: three rows, then the first again.
+    EXPECT_EQ(spectra_label_rows({ 0, 9, 18, 27, 60 }, 22.0),
+        (std::vector<int> { 0, 1, 2, 0, 0 }));
     EXPECT_EQ(spectra_label_rows({ 0, 8, 16 }, 8.0), (std::vector<int> { 0, 0, 0 }));
     EXPECT_TRUE(spectra_label_rows({}, 8.0).empty());
 }

@@ -190,6 +190,40 @@ TEST(SpectraStages, JapaneseStageNamesAndTheSavedStatus)
     EXPECT_TRUE(dialog->chart->toolTip().isEmpty()) << "no tool tip over the hover card";
 }
 
+// The note says at which stage the lines are shown: as read, after SNV alone, or prepared, in
+// both languages, and follows a switch of the stage.
+TEST(SpectraStages, TheNoteNamesTheStageShown)
+{
+    auto w = window_with_demo_rows();
+    Access::choose_only(*w, { "Basalt", "Granite" });
+    Access::generate(*w);
+    results_view(*w).view_spectra_button->click();
+    SpectraDialog *dialog = w->spectra_dialog;
+    const struct
+    {
+        const char *language;
+        SpectraStage stage;
+        const char *opening;
+    } cases[] = {
+        { "English", SpectraStage::Raw,
+            "Each plotted line from the absorbance as read, before SNV, over the whole wavelength grid." },
+        { "English", SpectraStage::Snv,
+            "Each plotted line after SNV alone, before the standardisation across the file," },
+        { "English", SpectraStage::Prepared, "Each plotted line after the recipe," },
+        { "Japanese", SpectraStage::Raw, "プロットした各線の生データ (SNV 前の吸光度) を、" },
+        { "Japanese", SpectraStage::Snv, "プロットした各線の SNV 後の値 (ファイル全体での標準化の前) を、" },
+        { "Japanese", SpectraStage::Prepared, "プロットした各線の前処理後の値を、" },
+    };
+    for (const auto &c : cases) {
+        w->apply_language(QString::fromLatin1(c.language));
+        dialog->set_stage(c.stage);
+        EXPECT_TRUE(dialog->note->text().startsWith(QString::fromUtf8(c.opening)))
+            << c.language << " " << spectra_stage_key(c.stage).toStdString() << ": "
+            << dialog->note->text().toStdString();
+    }
+    w->apply_language(QStringLiteral("English"));
+}
+
 // The darkest pixel of a widget as it paints itself: its text, on these buttons.
 int darkest(QWidget *widget)
 {

@@ -1,5 +1,7 @@
 #include "chart/spectra_chart.h"
 
+#include "app/display_ratio.h"
+
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -175,8 +177,13 @@ void SpectraChart::reset_view()
 
 SpectraScene SpectraChart::scene() const
 {
-    return { &data_, &visible_, spread_shown_, font_scale_, view_, value_range(),
-        QSizeF(width(), height()), font(), texts_, intervals_shown_ };
+    SpectraScene scene { &data_, &visible_, spread_shown_, font_scale_, view_, value_range(),
+        QSizeF(width(), height()), font(), texts_, intervals_shown_, display_ratio() };
+    // Worked out once for the size, the texts and the data: they do not move with the view.
+    if (!margins_)
+        margins_ = spectra_margins(scene, const_cast<SpectraChart *>(this));
+    scene.margins = margins_;
+    return scene;
 }
 
 QRectF SpectraChart::plot_rect() const
@@ -211,7 +218,9 @@ double SpectraChart::y_of(double value) const
 std::optional<SpectraHover> SpectraChart::hover_at(const QPointF &pos) const
 {
     const Vector &w = data_.wavelengths;
-    const QRectF area = plot_rect().adjusted(0, -std::round(44 * std::max(1.0, font_scale_ / 100.0)), 0, 0);
+    // The plot and the coordinate labels above it.
+    const QRectF plot_area = plot_rect();
+    const QRectF area(plot_area.left(), 0, plot_area.width(), plot_area.bottom());
     if (data_.lines.empty() || w.size() < 2 || !area.contains(pos))
         return std::nullopt;
     const double nm = wavelength_at(pos.x());
@@ -262,6 +271,11 @@ std::optional<SpectraHover> SpectraChart::hover_at(const QPointF &pos) const
     return best;
 }
 
+std::vector<SpectraText> SpectraChart::texts() const
+{
+    return spectra_texts(scene(), const_cast<SpectraChart *>(this));
+}
+
 QString SpectraChart::hover_detail(const SpectraHover &hover) const
 {
     return spectra_hover_detail(scene(), hover);
@@ -273,6 +287,7 @@ void SpectraChart::invalidate()
     layer_valid_ = false;
     lines_valid_ = false;
     range_.reset();
+    margins_.reset();
     update();
 }
 
@@ -455,6 +470,14 @@ void SpectraChart::resizeEvent(QResizeEvent *event)
 {
     invalidate();
     QWidget::resizeEvent(event);
+}
+
+void SpectraChart::changeEvent(QEvent *event)
+{
+    // The texts are drawn in the widget's font, which follows the language; so is their room.
+    if (event->type() == QEvent::FontChange)
+        invalidate();
+    QWidget::changeEvent(event);
 }
 
 } // namespace norvessa

@@ -74,6 +74,8 @@ public:
     double y_of(double value) const;
     std::pair<double, double> value_range() const; // low, high
     std::optional<SpectraHover> hover_at(const QPointF &pos) const;
+    // Every text of the chart where it is drawn.
+    std::vector<SpectraText> texts() const;
     // "1450.5 nm · y=0.123" (the card's title is the line's, scan's or coordinate's name)
     QString hover_detail(const SpectraHover &hover) const;
 
@@ -94,6 +96,7 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -140,6 +143,7 @@ private:
     };
     mutable DrawingFor drawing_for_;
     mutable std::optional<std::pair<double, double>> range_; // value_range(), until data change
+    mutable std::optional<SpectraMargins> margins_; // until the size, texts or data change
     bool previewing_ = false;
     QTimer *settle_timer_ = nullptr;
 };

@@ -1,10 +1,12 @@
 #include "dialogs/spectra_dialog.h"
 
+#include "app/display_ratio.h"
 #include "app/themed_icons.h"
 #include "report/spectra_table.h"
 #include "util/error.h"
 #include "util/number_format.h"
 #include "widgets/alert_label.h"
+#include "widgets/flow_layout.h"
 #include "widgets/legend_strip.h"
 #include "widgets/segmented_control.h"
 #include "widgets/word_wrap_label.h"
@@ -69,7 +71,10 @@ SpectraDialog::SpectraDialog(QWidget *parent)
     note = word_wrap_label(QStringLiteral("demoMuted"), this);
     layout->addWidget(note);
 
-    auto *controls = new QHBoxLayout;
+    // The stage, the three boxes and Reset view wrap onto rows where large text leaves the
+    // dialog too narrow for one.
+    auto *controls = new FlowLayout;
+    controls->setSpacing(8);
     stage_control = new SegmentedControl({ { QStringLiteral("raw"), QStringLiteral("Raw") },
                                              { QStringLiteral("snv"), QStringLiteral("SNV") },
                                              { QStringLiteral("prepared"), QStringLiteral("Prepared") } },
@@ -78,7 +83,6 @@ SpectraDialog::SpectraDialog(QWidget *parent)
     stage_control->set_current(QStringLiteral("prepared"), false);
     connect(stage_control, &SegmentedControl::changed, this, [this] { refresh_view(); });
     controls->addWidget(stage_control);
-    controls->addSpacing(12);
     spread_check = new QCheckBox(this);
     spread_check->setObjectName(QStringLiteral("demoSpreadCheck"));
     connect(spread_check, &QCheckBox::toggled, this, [this] { refresh_view(); });
@@ -94,7 +98,7 @@ SpectraDialog::SpectraDialog(QWidget *parent)
         Q_EMIT intervals_toggled(on);
     });
     controls->addWidget(intervals_check);
-    controls->addStretch();
+    controls->add_stretch();
     reset_button = new QPushButton(this);
     reset_button->setObjectName(QStringLiteral("demoSecondaryButton"));
     reset_button->setAutoDefault(false);
@@ -110,6 +114,9 @@ SpectraDialog::SpectraDialog(QWidget *parent)
     empty_label->setObjectName(QStringLiteral("demoMuted"));
     empty_label->setAlignment(Qt::AlignCenter);
     chart = new SpectraChart(this);
+    // In the dialog the chart gives way to the note, the controls and the legend, which grow with
+    // the text; it keeps enough for a plot with its ticks (set_font_scale).
+    chart->setMinimumSize(display_px(400), display_px(220));
     stack->addWidget(empty_label);
     stack->addWidget(chart);
     layout->addWidget(stack, 1);
@@ -300,11 +307,24 @@ void SpectraDialog::refresh_view()
 
 void SpectraDialog::refresh_note()
 {
+    // The note names the stage the lines are shown at.
+    const SpectraStage at = stage();
     QStringList sentences {
-        texts_("spectra_note",
-            QStringLiteral("Each plotted line after the recipe, over the whole wavelength grid. "
-                           "Dashed lines mark the 12 Classic WAMACS coordinates; the shaded band "
-                           "is the SNV range.")),
+        at == SpectraStage::Raw
+            ? texts_("spectra_note_raw",
+                  QStringLiteral("Each plotted line from the absorbance as read, before SNV, over "
+                                 "the whole wavelength grid. Dashed lines mark the 12 Classic "
+                                 "WAMACS coordinates; the shaded band is the SNV range."))
+            : at == SpectraStage::Snv
+            ? texts_("spectra_note_snv",
+                  QStringLiteral("Each plotted line after SNV alone, before the standardisation "
+                                 "across the file, over the whole wavelength grid. Dashed lines "
+                                 "mark the 12 Classic WAMACS coordinates; the shaded band is the "
+                                 "SNV range."))
+            : texts_("spectra_note",
+                  QStringLiteral("Each plotted line after the recipe, over the whole wavelength "
+                                 "grid. Dashed lines mark the 12 Classic WAMACS coordinates; the "
+                                 "shaded band is the SNV range.")),
         texts_("spectra_chart_tooltip",
             QStringLiteral("Use the mouse wheel to zoom the wavelength axis. Drag to pan.")),
     };
@@ -354,7 +374,17 @@ void SpectraDialog::resizeEvent(QResizeEvent *event)
 void SpectraDialog::fit_legend()
 {
     const int width = std::max(1, legend_area_->viewport()->width());
-    legend_area_->setFixedHeight(legend->count() ? legend->rows_height(width, 3) : 0);
+    if (!legend->count()) {
+        legend_area_->setFixedHeight(0);
+        return;
+    }
+    // Three rows, or fewer (down to one) where the dialog is too short for three beside the
+    // chart's least height: the rest scrolls.
+    const int others = layout()->minimumHeightForWidth(this->width()) - legend_area_->height();
+    int rows = 3;
+    while (rows > 1 && others + legend->rows_height(width, rows) > height())
+        --rows;
+    legend_area_->setFixedHeight(legend->rows_height(width, rows));
 }
 
 void SpectraDialog::refresh_buttons()
@@ -481,6 +511,15 @@ void SpectraDialog::set_theme(ThemeName theme)
 void SpectraDialog::set_font_scale(int percent)
 {
     chart->set_font_scale(percent);
+    // The legend's entries as large as the results page's legend at this text scale (the
+    // window sheet sizes that one); the family still follows the dialog's.
+    QFont legend_font;
+    legend_font.setPixelSize(display_px(12 * chart->font_scale() / 100));
+    legend->setFont(legend_font);
+    // The plot keeps some room between its margins, which grow with the text.
+    const double grown = std::max(1.0, chart->font_scale() / 100.0);
+    chart->setMinimumSize(display_px(400), display_px(int(std::max(220.0, 160 * grown))));
+    fit_legend();
     // The dialog grows with the text, up to the screen it is on.
     const double s = std::max(1.0, chart->font_scale() / 100.0);
     QSize wanted = QSize(720, 560) * s;

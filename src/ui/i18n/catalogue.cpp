@@ -178,6 +178,12 @@ constexpr Entry ENTRIES[] = {
     { "spectra_note",
         "プロットした各線の前処理後の値を、波長範囲全体で表示します。破線は Classic-12 WAMACS "
         "座標、網掛けは SNV 範囲です。" },
+    { "spectra_note_raw",
+        "プロットした各線の生データ (SNV 前の吸光度) を、波長範囲全体で表示します。破線は "
+        "Classic-12 WAMACS 座標、網掛けは SNV 範囲です。" },
+    { "spectra_note_snv",
+        "プロットした各線の SNV 後の値 (ファイル全体での標準化の前) を、波長範囲全体で表示します。"
+        "破線は Classic-12 WAMACS 座標、網掛けは SNV 範囲です。" },
     { "spectra_empty", "Aquagram® を作成すると、その前処理済みスペクトルが表示されます。" },
     { "show_spread", "スキャンのばらつきを表示" },
     { "reset_view", "表示をリセット" },
