@@ -331,6 +331,24 @@ void BM_SelectAll1MGroups(benchmark::State &state)
 }
 BENCHMARK(BM_SelectAll1MGroups)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The fill of a million groups while every one is checked: the check marks carry over by name.
+void BM_Fill1MGroupsAllChecked(benchmark::State &state)
+{
+    DemoWindow &w = *million().window;
+    reset_page(w);
+    selection_view(w).select_all_button->click();
+    settle();
+    for (auto _ : state) {
+        SelectionPageTestAccess::fill(w);
+        w.refresh_state();
+        settle();
+    }
+    state.counters["checked"] = checked_count(w);
+    selection_view(w).clear_selection_button->click();
+    settle();
+}
+BENCHMARK(BM_Fill1MGroupsAllChecked)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // The sort by name of a million groups, each switch from the file's order.
 void BM_SortByName1MGroups(benchmark::State &state)
 {

@@ -190,6 +190,41 @@ TEST(GroupList, MarksOfALongListStayWithTheirGroupsThroughSortsAndButtons)
         selection_view(o.w).sort_control->button(QStringLiteral("original")), Qt::LeftButton);
 }
 
+// A newly opened input's groups start checked where a group of the same name was checked, also
+// when its groups are the same names with other repeat counts.
+TEST(GroupList, ChecksCarryOverByNameToTheNextInput)
+{
+    Window o({ "A", "B", "C", "D" }, { 1300, 860 });
+    GroupSelectionList *list = o.list();
+    list->set_checked(1, true);
+    list->set_checked(3, true);
+    struct Step
+    {
+        const char *what;
+        std::vector<std::pair<QString, int>> groups;
+        QStringList checked;
+        const char *second_entry;
+    };
+    const Step steps[] = {
+        { "other groups, some names shared", { { "D", 2 }, { "E", 2 }, { "B", 2 }, { "F", 2 } },
+            { "D", "B" }, "E\n(n=2)" },
+        { "the same names, other counts", { { "D", 3 }, { "E", 1 }, { "B", 2 }, { "F", 2 } },
+            { "D", "B" }, "E\n(n=1)" },
+        { "no name shared", { { "G", 2 }, { "H", 2 } }, {}, "H\n(n=2)" },
+    };
+    int file = 0;
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        o.w.open_input(write_scans_csv(o.dir, QStringLiteral("next%1.csv").arg(++file),
+            repeat_names(s.groups)));
+        ASSERT_EQ(o.w.current_page(), DemoWindow::SELECT);
+        EXPECT_EQ(o.w.loaded_page->checked_groups(), s.checked);
+        EXPECT_EQ(list->text(1), QString::fromUtf8(s.second_entry));
+        EXPECT_EQ(selection_view(o.w).group_selection_counter->text(),
+            QStringLiteral("%1 of %2 selected").arg(s.checked.size()).arg(s.groups.size()));
+    }
+}
+
 // At a display ratio of 200 % a card is twice its size at 100 % with text twice as large: its
 // frame, indicator and name stand where they stood, twice as far in, and no name that shows
 // whole at 100 % is cut.

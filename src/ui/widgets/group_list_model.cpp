@@ -22,6 +22,15 @@ void GroupListModel::show_summary(const DemoRepeatSummary &summary)
 
 void GroupListModel::set_groups(QStringList names, std::vector<int> counts)
 {
+    // The same names again (the same file opened once more) keep their marks as they stand.
+    if (checked_count_ > 0 && names == names_) {
+        beginResetModel();
+        counts_ = std::move(counts);
+        counts_.resize(size_t(names_.size()));
+        order_.clear();
+        endResetModel();
+        return;
+    }
     // Only the checked names are looked up: with nothing checked a fill costs no lookups.
     QSet<QString> carried;
     if (checked_count_ > 0) {
