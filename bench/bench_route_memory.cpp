@@ -1,8 +1,8 @@
 // The memory each step after reading holds, beside what the input already holds: the repeat
 // summary, the preparation of every group, a derived row per group, the aquagram and the
 // result tables. Each step's peak (resident memory beyond what was there before it) is a
-// counter, and `budget_ratio` the largest peak over the goal: three times the bytes of the
-// values the step keeps, plus 100 bytes a scan. Inputs built in memory: tiny rows (two
+// counter, `{step}_ratio` that peak over the goal (three times the bytes of the values the step
+// keeps, plus 100 bytes a scan) and `budget_ratio` the largest of them. Inputs built in memory: tiny rows (two
 // wavelengths) in groups of five, or every scan a group of its own.
 #include "analysis/aquagram.h"
 #include "analysis/derived_rows.h"
@@ -16,6 +16,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <iterator>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -75,15 +78,21 @@ void BM_MemoryAfterReading(benchmark::State &state)
         const auto ratio = [&](const bench::Peak &peak, double kept) {
             return peak.growth_mib / mib(3 * kept + per_scan);
         };
-        state.counters["summary_MB"] = summary_peak.growth_mib;
-        state.counters["prepare_MB"] = prepare_peak.growth_mib;
-        state.counters["derive_MB"] = derive_peak.growth_mib;
-        state.counters["generate_MB"] = generate_peak.growth_mib;
-        state.counters["tables_MB"] = tables_peak.growth_mib;
-        worst = std::max({ ratio(summary_peak, 0), ratio(prepare_peak, groups * row_bytes),
-            ratio(derive_peak, groups * row_bytes),
-            ratio(generate_peak, groups * 12 * sizeof(double)),
-            ratio(tables_peak, groups * 12 * sizeof(double)) });
+        const double line_bytes = 12 * sizeof(double);
+        const std::pair<const char *, double> steps[] = {
+            { "summary", ratio(summary_peak, 0) },
+            { "prepare", ratio(prepare_peak, groups * row_bytes) },
+            { "derive", ratio(derive_peak, groups * row_bytes) },
+            { "generate", ratio(generate_peak, groups * line_bytes) },
+            { "tables", ratio(tables_peak, groups * line_bytes) },
+        };
+        const bench::Peak *peaks[]
+            = { &summary_peak, &prepare_peak, &derive_peak, &generate_peak, &tables_peak };
+        for (size_t i = 0; i < std::size(steps); ++i) {
+            state.counters[std::string(steps[i].first) + "_MB"] = peaks[i]->growth_mib;
+            state.counters[std::string(steps[i].first) + "_ratio"] = steps[i].second;
+            worst = std::max(worst, steps[i].second);
+        }
     }
     state.counters["budget_ratio"] = worst;
 }
