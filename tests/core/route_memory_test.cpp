@@ -106,5 +106,65 @@ TEST(RouteMemory, RunningOutAfterReadingIsASentenceNamingTheInput)
     }
 }
 
+// Wherever in the route memory runs out (the summary, the preparation, the differences, the
+// aquagram or its sheet), the outcome is the sentence, never an abort: a Qt hash that cannot
+// grow, say, ends the program instead of throwing, so none may sit on that route.
+TEST(RouteMemory, RunningOutAnywhereAfterReadingIsTheSentence)
+{
+    if (!testing::MEMORY_IS_MEASURED)
+        GTEST_SKIP() << "no address-space limit can be set under AddressSanitizer";
+    const SpectralData data = tiny_groups(200'000);
+    const DemoRecipe recipe { QStringLiteral("test"),
+        { QStringLiteral("snv_full_range"), QStringLiteral("standardize_columns") },
+        { QJsonObject(), QJsonObject() } };
+    // The route up to step `steps` (1: the summary … 5: the sheet), which it says it reached.
+    const auto route = [&](int steps) {
+        return [&, steps] {
+            try {
+                return within_memory(data, [&] {
+                    const DemoRepeatSummary summary = summarize_demo_repeats(data.sample_names);
+                    const QStringList all = groups_to_prepare(summary, {}, std::nullopt);
+                    if (steps == 1)
+                        return std::string("step 1");
+                    const auto prepared
+                        = prepare_preview_groups(data, summary, recipe, all, "full");
+                    if (steps == 2)
+                        return std::string("step 2");
+                    const auto derived = subtract_baseline(prepared, prepared.back());
+                    if (steps == 3)
+                        return std::string("step 3");
+                    const DemoAnalysis analysis
+                        = generate_preview_aquagram(data, recipe, derived, all);
+                    if (steps == 4)
+                        return std::string("step 4");
+                    const XlsxSheet sheet = result_sheet(analysis);
+                    return std::string("step 5");
+                });
+            } catch (const Error &e) {
+                return e.message().toStdString();
+            }
+        };
+    };
+    const std::string sentence
+        = "Not enough memory to process tiny.csv: 200,000 scans \u00D7 2 wavelengths.";
+    // Each limit lets the steps before `runs_out_in` finish and not that one (checked below),
+    // so each step in turn meets the end of memory.
+    struct Case
+    {
+        std::int64_t limit_mib;
+        int runs_out_in;
+    };
+    const Case cases[] = { { 6, 1 }, { 28, 2 }, { 80, 3 }, { 135, 4 }, { 190, 5 } };
+    for (const Case &c : cases) {
+        if (c.runs_out_in > 1)
+            ASSERT_EQ(testing::run_in_child(c.limit_mib, route(c.runs_out_in - 1)).said,
+                "step " + std::to_string(c.runs_out_in - 1))
+                << c.limit_mib << " MiB";
+        EXPECT_EQ(testing::run_in_child(c.limit_mib, route(5)).said, sentence)
+            << c.limit_mib << " MiB";
+    }
+    EXPECT_EQ(testing::run_in_child(1024, route(5)).said, "step 5");
+}
+
 } // namespace
 } // namespace norvessa
