@@ -190,6 +190,49 @@ TEST(GroupList, MarksOfALongListStayWithTheirGroupsThroughSortsAndButtons)
         selection_view(o.w).sort_control->button(QStringLiteral("original")), Qt::LeftButton);
 }
 
+// The arrow keys walk the entries as they are laid out, by card along a row and by row down a
+// column of cards, by row in the list; Space then checks the entry reached.
+TEST(GroupList, ArrowKeysMoveThroughTheEntriesAsLaidOutAndSpaceChecks)
+{
+    Window o(numbered(40), { 1300, 860 });
+    GroupSelectionList *list = o.list();
+    int per_row = 1;
+    while (list->entry_rect(per_row).top() == list->entry_rect(0).top())
+        ++per_row;
+    ASSERT_GT(per_row, 2);
+    struct Step
+    {
+        const char *view;
+        Qt::Key key;
+        int expected;
+    };
+    const Step steps[] = {
+        { "cards", Qt::Key_Right, 1 },
+        { "cards", Qt::Key_Down, 1 + per_row },
+        { "cards", Qt::Key_Left, per_row },
+        { "cards", Qt::Key_Up, 0 },
+        { "list", Qt::Key_Down, 1 },
+        { "list", Qt::Key_Down, 2 },
+        { "list", Qt::Key_Up, 1 },
+    };
+    const char *view = "";
+    for (const Step &s : steps) {
+        if (std::string(view) != s.view) {
+            view = s.view;
+            QTest::mouseClick(
+                selection_view(o.w).view_control->button(QLatin1String(view)), Qt::LeftButton);
+            list->setFocus();
+            list->setCurrentIndex(list->entry(0));
+        }
+        QTest::keyClick(list, s.key);
+        EXPECT_EQ(list->currentIndex().row(), s.expected) << view << " " << s.key;
+    }
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(o.w.loaded_page->checked_groups(), QStringList { QStringLiteral("S0001") });
+    EXPECT_EQ(selection_view(o.w).group_selection_counter->text(),
+        QStringLiteral("1 of 40 selected"));
+}
+
 // A newly opened input's groups start checked where a group of the same name was checked, also
 // when its groups are the same names with other repeat counts.
 TEST(GroupList, ChecksCarryOverByNameToTheNextInput)
