@@ -88,13 +88,26 @@ def walk(session, tree):
     corner = (extents.x + extents.width - 12, extents.y + extents.height - 10)
     log(f"window at {extents.x},{extents.y} {extents.width}x{extents.height}")
 
+    def dialog_of(node):
+        """The top-level window (a dialog) that holds this node."""
+        while node.get_parent() is not None and node.get_parent() != tree.app:
+            node = node.get_parent()
+        return node
+
     def rail_edge(percent, path):
         """The rail's 1 px right edge (#c8d0da in Light) on screen, with the window's background
-        right beside it."""
+        right beside it, where the settings dialog (which grows with the text) leaves it
+        uncovered: near the window's bottom or else near its top."""
         x = extents.x + RAIL_WIDTH[percent]
-        y = extents.y + extents.height - 40  # below the settings dialog
-        return screen_pixels(session.env["DISPLAY"], path, [(x - 1, y), (x, y)]) == [
-            (0xC8, 0xD0, 0xDA), BACKGROUNDS["Light"]]
+        box = dialog_of(dialog_buttons["Light"]).queryComponent().getExtents(
+            tree.pyatspi.DESKTOP_COORDS)
+        for y in (extents.y + extents.height - 40, extents.y + 20):
+            covered = (box.x - 2 <= x <= box.x + box.width + 2
+                       and box.y - 2 <= y <= box.y + box.height + 2)
+            if not covered:
+                return screen_pixels(session.env["DISPLAY"], path, [(x - 1, y), (x, y)]) == [
+                    (0xC8, 0xD0, 0xDA), BACKGROUNDS["Light"]]
+        raise WalkthroughFailure("the settings dialog covers the rail's edge from top to bottom")
 
     tree.press(tree.only(window, SETTINGS_NAME))
     dialog_buttons = {}

@@ -370,11 +370,7 @@ TEST(AppearanceScreens, OverallMeanTablePadsEveryCellAlike)
     window.resize(1060, 720);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.open_input(bundled_demo_path(QStringLiteral("demo_1")));
-    selection_view(window).select_all_button->click();
-    selection_view(window).generate_button->click();
-    processing_view(window).select_all_processed_button->click();
-    processing_view(window).process_generate_button->click();
+    walk_to_results(window);
     results_view(window).show_table_button->click();
     OverallMeanDialog *dialog = window.overall_mean_dialog;
     ASSERT_TRUE(dialog && dialog->isVisible());

@@ -435,22 +435,41 @@ TEST_F(AppearanceTest, StoredScaleIsSnappedAndUsedAtConstruction)
     EXPECT_EQ(next.rail->width(), 319); // 246 × 1.3 = 319.8
 }
 
-TEST_F(AppearanceTest, FixedButtonSizesHoldAtEveryScaleWhileTheirTextGrows)
+// The info, language and settings buttons keep their sizes up to 100 %; above it they grow with
+// their text (whole pixels, half to even), so the text keeps the room around it it has at 100 %.
+TEST_F(AppearanceTest, FixedButtonSizesHoldUpToTheUsualTextAndGrowWithLargerText)
 {
     DemoWindow window;
     Specimens s = add_specimens(window);
     QToolButton *info = Access::info_button(window, QStringLiteral("aquagram"));
     s.page->layout()->addWidget(info);
     window.show();
-    for (const auto &[percent, letter_px] : { std::pair { 100, 11 }, std::pair { 200, 22 } }) {
-        window.apply_font_scale(percent);
+    struct Case
+    {
+        int percent;
+        int letter_px, language_px; // the "i" 11 px and "EN" / "JA" 10 px at 100 %
+        QSize info, settings, language, glyph;
+    } cases[] = {
+        { 90, 10, 9, { 18, 18 }, { 46, 30 }, { 29, 24 }, { 18, 18 } }, // 9.9 px, 9 px text
+        { 100, 11, 10, { 18, 18 }, { 46, 30 }, { 29, 24 }, { 18, 18 } },
+        // 16 × 1.5 + 2 × 2 (the 1.5 px border rounds to 2); 44 × 1.5 + 2; 29 × 1.5 = 43.5 → 44;
+        // 16.5 px text rounds to 16.
+        { 150, 16, 15, { 28, 28 }, { 68, 44 }, { 44, 36 }, { 27, 27 } },
+        { 200, 22, 20, { 36, 36 }, { 90, 58 }, { 58, 48 }, { 36, 36 } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.percent);
+        window.apply_font_scale(c.percent);
         polish_all(&window);
         s.page->layout()->activate();
-        EXPECT_EQ(info->size(), QSize(18, 18)) << percent;
-        EXPECT_EQ(info->font().pixelSize(), letter_px) << percent;
-        EXPECT_EQ(window.settings_button->size(), QSize(46, 30)) << percent;
-        EXPECT_EQ(window.english_button->size(), QSize(29, 24)) << percent;
-        EXPECT_EQ(window.japanese_button->font().pixelSize(), letter_px * 10 / 11) << percent;
+        window.rail->layout()->activate();
+        EXPECT_EQ(info->size(), c.info);
+        EXPECT_EQ(info->font().pixelSize(), c.letter_px);
+        EXPECT_EQ(window.settings_button->size(), c.settings);
+        EXPECT_EQ(window.settings_button->iconSize(), c.glyph);
+        EXPECT_EQ(window.english_button->size(), c.language);
+        EXPECT_EQ(window.japanese_button->size(), c.language);
+        EXPECT_EQ(window.japanese_button->font().pixelSize(), c.language_px);
     }
 }
 

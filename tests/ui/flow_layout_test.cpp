@@ -62,6 +62,30 @@ TEST(FlowLayout, StretchRightAlignsWhenItFitsAndWrapsLeftAlignedWhenNot)
     EXPECT_EQ(row->sizeHint(), QSize(324, 40));
 }
 
+// A group wider than the whole row cannot stay together: its members wrap, each at its own
+// width, rather than share a width that cuts their texts (large text on a narrow page).
+TEST(FlowLayout, AGroupWiderThanTheRowWrapsItsMembersWhole)
+{
+    QWidget host;
+    auto *row = new FlowLayout(&host);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    QWidget *back = fixed_item(&host, 120, 40);
+    auto *wide = new QWidget(&host); // a button whose text asks for 380 px and may not shrink
+    wide->setMinimumSize(380, 40);
+    wide->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    row->add_group({ back, wide }, 12);
+    // Together 120 + 12 + 380 = 512 px; in 466 the wide one goes below, whole.
+    const int width = 466;
+    const int height = row->heightForWidth(width);
+    EXPECT_EQ(height, 40 + 12 + 40);
+    host.resize(width, height);
+    row->setGeometry(QRect(0, 0, width, height));
+    EXPECT_EQ(back->geometry(), QRect(0, 0, 120, 40));
+    EXPECT_EQ(wide->geometry(), QRect(0, 52, 380, 40));
+    EXPECT_EQ(row->minimumSize().width(), 380);
+}
+
 // A word-wrapping item narrower than it asks to be takes the height its text needs there.
 TEST(FlowLayout, WrappingItemTakesItsHeightForTheWidthItGets)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 // The pages' widgets as the tests reach them: through each page's own view.
+#include "io/input.h"
 #include "widgets/name_list.h"
 #include "widgets/processed_rows_list.h"
 #include "window/demo_window.h"
@@ -8,6 +9,8 @@
 #include "window/pages/processing_page.h"
 #include "window/pages/results_page.h"
 #include "window/pages/selection_page.h"
+
+#include <QPushButton>
 
 namespace norvessa {
 
@@ -29,6 +32,17 @@ inline const ProcessingPage::Widgets &processing_view(const DemoWindow &w)
 inline const ResultsPage::Widgets &results_view(const DemoWindow &w)
 {
     return w.results_page->test_view();
+}
+
+// Along the route of a shown window to the results page: Demo 1 opened, every group carried,
+// every prepared row plotted.
+inline void walk_to_results(DemoWindow &w)
+{
+    w.open_input(bundled_demo_path(QStringLiteral("demo_1")));
+    selection_view(w).select_all_button->click();
+    selection_view(w).generate_button->click();
+    processing_view(w).select_all_processed_button->click();
+    processing_view(w).process_generate_button->click();
 }
 
 } // namespace norvessa

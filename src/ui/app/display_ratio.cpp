@@ -3,6 +3,9 @@
 #include "app/spectro_app.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -43,6 +46,14 @@ QString display_sheet(const QString &sheet)
     }
     out += QStringView(sheet).mid(last);
     return out;
+}
+
+QSize available_screen_size(const QWidget *widget)
+{
+    const QScreen *screen = widget ? widget->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().size() : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }
 
 } // namespace norvessa

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
+
+class QWidget;
 
 namespace norvessa {
 
@@ -12,5 +15,9 @@ double display_ratio();
 int display_px(int pixels);
 // A sheet with every pixel length at the display ratio; the sheet itself at 100 %.
 QString display_sheet(const QString &sheet);
+
+// The room the screen of `widget` (or else the primary screen) leaves for a window: the largest
+// size a dialog may grow to with its text.
+QSize available_screen_size(const QWidget *widget);
 
 } // namespace norvessa

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <set>
 
 namespace norvessa {
@@ -66,6 +67,26 @@ QString overall_mean_table_tsv(const QTableWidget &table)
         lines << cells.join(u'\t');
     }
     return lines.join(u'\n');
+}
+
+void OverallMeanDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    fit_to_text();
+}
+
+void OverallMeanDialog::fit_to_text()
+{
+    // Columns and rows measured under the font the dialog shows now (the text scale may have
+    // changed since the table was filled).
+    fit_columns();
+    const int frame = 2 * table->frameWidth();
+    const QSize whole_table(contents_width_ + frame,
+        table->horizontalHeader()->height() + table->verticalHeader()->length() + frame);
+    const QSize around = layout()->sizeHint() - table->sizeHint();
+    const QSize wanted(std::max(layout()->sizeHint().width(), around.width() + whole_table.width()),
+        around.height() + whole_table.height());
+    resize(size().expandedTo(wanted).boundedTo(available_screen_size(this)));
 }
 
 OverallMeanDialog::OverallMeanDialog(QToolButton *info_button, QWidget *parent)

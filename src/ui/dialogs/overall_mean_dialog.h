@@ -48,6 +48,9 @@ public:
     // Puts the table on the clipboard and shows `copied_text` on the button until 1400 ms
     // after the first of a run of presses.
     void copy_table();
+    // Grows the dialog to hold the whole table at the current text size, up to the screen
+    // (then the table scrolls); it never shrinks a size the user gave it.
+    void fit_to_text();
 
     QLabel *heading = nullptr;
     QLabel *note = nullptr;
@@ -58,6 +61,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void fill_fixed_columns();

@@ -1,6 +1,7 @@
 #include "dialogs/settings_dialog.h"
 
 #include "app/display_ratio.h"
+#include "window/window_stylesheet.h"
 #include "dialogs/info_topics.h"
 #include "i18n/localization.h"
 #include "model/interval_limits.h"
@@ -30,8 +31,8 @@ namespace norvessa {
 namespace {
 
 // Plain rules are the Dark look; Aqua changes only the dialog's own fill and border, Light
-// recolours everything. Sizes are fixed pixels: the window's text scale does not reach them, the
-// display ratio does.
+// recolours everything. Its texts follow the window's text scale, and so do the lengths written
+// in "tpx" (text pixels, which grow with the text above 100 %); the display ratio reaches all.
 const char *const DIALOG_SHEET = R"(
 QDialog#demoSettingsDialog {
     background: #2a2b31; color: #edeef2; border: 1px solid #596273; border-radius: 10px;
@@ -44,15 +45,15 @@ QPushButton#demoSettingsTheme {
 }
 QPushButton#demoSettingsTheme:checked { background: #355b84; border-color: #88c8e4; color: #ffffff; }
 QLabel#demoSettingsFontSizeValue {
-    color: #e8edf5; font-size: 12px; font-weight: bold; min-width: 34px;
+    color: #e8edf5; font-size: 12px; font-weight: bold; min-width: 34tpx;
 }
 QSlider#demoSettingsFontSlider::groove:horizontal {
-    background: #202126; border: 1px solid #596273; border-radius: 3px; height: 6px;
+    background: #202126; border: 1px solid #596273; border-radius: 3tpx; height: 6tpx;
 }
 QSlider#demoSettingsFontSlider::sub-page:horizontal { background: #355b84; border-radius: 3px; }
 QSlider#demoSettingsFontSlider::handle:horizontal {
-    background: #88c8e4; border: 1px solid #355b84; width: 14px; border-radius: 7px;
-    margin: -5px 0;
+    background: #88c8e4; border: 1px solid #355b84; width: 14tpx; border-radius: 7tpx;
+    margin: -5tpx 0;
 }
 QPushButton#demoSettingsHelp {
     background: transparent; border: 1px solid #596273; border-radius: 7px; color: #dcecff;
@@ -78,12 +79,12 @@ QDialog#demoSettingsDialog QLineEdit {
     background: #202126; border: 1px solid #596273; border-radius: 7px; color: #ffffff;
     padding: 4px 8px;
 }
-QDialog#demoSettingsDialog QLabel#demoSettingsField { color: #e8edf5; }
+QDialog#demoSettingsDialog QLabel#demoSettingsField { color: #e8edf5; font-size: 13px; }
 QDialog#demoSettingsDialog QComboBox::drop-down {
-    subcontrol-origin: padding; subcontrol-position: center right; width: 20px; border: none;
+    subcontrol-origin: padding; subcontrol-position: center right; width: 20tpx; border: none;
 }
 QDialog#demoSettingsDialog QComboBox::down-arrow {
-    image: url("${arrow_white}"); width: 12px; height: 12px;
+    image: url("${arrow_white}"); width: 12tpx; height: 12tpx;
 }
 
 QDialog#demoSettingsDialog[settingsTheme="Aqua"] { background: #073c78; border-color: #aaf2ff; }
@@ -214,11 +215,7 @@ DemoSettingsDialog::DemoSettingsDialog(
     setObjectName(QStringLiteral("demoSettingsDialog"));
     setModal(false);
     setMinimumWidth(display_px(360));
-    setStyleSheet(display_sheet(QString::fromLatin1(DIALOG_SHEET))
-                      .replace(QLatin1String("${arrow_white}"),
-                          resource_path(QStringLiteral("icons/arrow_down_white.svg")))
-                      .replace(QLatin1String("${arrow_black}"),
-                          resource_path(QStringLiteral("icons/arrow_down_black.svg"))));
+    apply_sheet(font_scale);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(display_px(20), display_px(18), display_px(20), display_px(16));
@@ -442,9 +439,28 @@ void DemoSettingsDialog::set_language(const QString &language)
     close_button_->setText(text("close", "Close"));
 }
 
+void DemoSettingsDialog::apply_sheet(int font_scale)
+{
+    sheet_scale_ = snap_demo_font_scale(font_scale);
+    const double factor = sheet_scale_ / 100.0;
+    setStyleSheet(display_sheet(whole_pixel_font_sizes(scale_stylesheet_fonts(
+        scale_text_lengths(QString::fromLatin1(DIALOG_SHEET), factor), factor)))
+                      .replace(QLatin1String("${arrow_white}"),
+                          resource_path(QStringLiteral("icons/arrow_down_white.svg")))
+                      .replace(QLatin1String("${arrow_black}"),
+                          resource_path(QStringLiteral("icons/arrow_down_black.svg"))));
+}
+
 void DemoSettingsDialog::set_font_scale(int percent)
 {
     const int snapped = snap_demo_font_scale(percent);
+    if (snapped != sheet_scale_) {
+        apply_sheet(snapped);
+        // An open dialog grows with its text (never past the screen) and keeps its size when
+        // the text shrinks again, so the slider under the pointer does not jump about.
+        if (isVisible())
+            resize(size().expandedTo(sizeHint()).boundedTo(available_screen_size(this)));
+    }
     moving_slider_ = true;
     font_slider_->setValue(snapped / FONT_SCALE_STEP);
     moving_slider_ = false;

@@ -68,9 +68,12 @@ Q_SIGNALS:
     void ci_seed_selected(quint64 seed);
 
 private:
+    // The dialog's sheet with its texts and text lengths at the window's text scale.
+    void apply_sheet(int font_scale);
     void show_font_scale(int percent);
 
     QString language_;
+    int sheet_scale_ = 0;
     ThemeName theme_ = ThemeName::DARK;
     bool theme_applied_ = false;
     bool moving_slider_ = false;

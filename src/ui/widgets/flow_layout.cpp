@@ -1,6 +1,5 @@
 #include "widgets/flow_layout.h"
 
-#include <QHBoxLayout>
 #include <QSpacerItem>
 #include <QWidget>
 #include <algorithm>
@@ -25,7 +24,9 @@ void FlowLayout::add_stretch()
 
 void FlowLayout::add_group(std::initializer_list<QWidget *> widgets, int spacing)
 {
-    auto *group = new QHBoxLayout;
+    // A flow of its own: side by side while the row has room, and where one row cannot hold the
+    // group (large text on a narrow page) its members wrap rather than squeeze their texts.
+    auto *group = new FlowLayout;
     group->setContentsMargins(0, 0, 0, 0);
     group->setSpacing(spacing);
     addChildLayout(group);
@@ -88,11 +89,20 @@ void FlowLayout::setGeometry(const QRect &rect)
     arrange(rect, true);
 }
 
-int FlowLayout::arrange(const QRect &rect, bool apply) const
+int FlowLayout::arrange(const QRect &rect, bool apply, int *rows) const
 {
     const QMargins m = contentsMargins();
     const QRect area = rect.marginsRemoved(m);
     const int gap = std::max(0, spacing());
+    // One row given more height than it needs is centred in it, as a QHBoxLayout centres its
+    // items (a group's row beside a taller neighbour).
+    int lift = 0;
+    if (apply) {
+        int dry_rows = 0;
+        const int needed = arrange(rect, false, &dry_rows);
+        if (dry_rows == 1 && rect.height() > needed)
+            lift = (rect.height() - needed) / 2;
+    }
 
     struct Placed
     {
@@ -102,7 +112,7 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const
     };
     std::vector<Placed> row;
     int stretch_at = -1; // index in `row` of the first item after a stretch
-    int x = area.x(), y = area.y(), row_height = 0;
+    int x = area.x(), y = area.y() + lift, row_height = 0, count = 0;
     auto finish_row = [&] {
         const int spare = row.empty() ? 0 : area.x() + area.width() - (row.back().x + row.back().size.width());
         for (int i = 0; apply && i < int(row.size()); ++i) {
@@ -112,6 +122,7 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const
             // its own height, centred, and a label centres its text on the row.
             p.item->setGeometry(QRect(p.x + shift, y, p.size.width(), row_height));
         }
+        count += row.empty() ? 0 : 1;
         row.clear();
         stretch_at = -1;
     };
@@ -142,7 +153,9 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const
     if (stretch_at == int(row.size()))
         stretch_at = -1;
     finish_row();
-    return y + row_height - rect.y() + m.bottom();
+    if (rows)
+        *rows = count;
+    return y - lift + row_height - rect.y() + m.bottom();
 }
 
 } // namespace norvessa

@@ -19,7 +19,7 @@ public:
     ~FlowLayout() override;
 
     void add_stretch();
-    // Widgets that stay side by side on one row, as one item.
+    // Widgets that stay side by side on one row, as one item, while a row can hold them all.
     void add_group(std::initializer_list<QWidget *> widgets, int spacing);
 
     void addItem(QLayoutItem *item) override;
@@ -35,8 +35,9 @@ public:
     void setGeometry(const QRect &rect) override;
 
 private:
-    // Places the items (when `apply`) and returns the height they take at the rectangle's width.
-    int arrange(const QRect &rect, bool apply) const;
+    // Places the items (when `apply`) and returns the height they take at the rectangle's width,
+    // and in `rows` how many rows that is.
+    int arrange(const QRect &rect, bool apply, int *rows = nullptr) const;
 
     QList<QLayoutItem *> items_;
 };

@@ -4,6 +4,7 @@
 #include "app/display_ratio.h"
 #include "app/themed_icons.h"
 #include "config/settings.h"
+#include "dialogs/overall_mean_dialog.h"
 #include "dialogs/settings_dialog.h"
 #include "resources.h"
 #include "widgets/rail_step_frame.h"
@@ -19,6 +20,8 @@
 #include <QListWidget>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QToolButton>
+#include <algorithm>
 
 namespace norvessa {
 
@@ -169,15 +172,23 @@ void DemoWindow::apply_font_scale(int percent)
     font_scale_ = snap_demo_font_scale(percent);
     // Every application starts again from the unscaled sheet, so scales never compound.
     // The display ratio then scales every pixel length of the sheet, sizes of text included.
-    setStyleSheet(display_sheet(
-        whole_pixel_font_sizes(scale_stylesheet_fonts(base_stylesheet_, font_scale_ / 100.0))));
+    const double factor = font_scale_ / 100.0;
+    setStyleSheet(display_sheet(whole_pixel_font_sizes(
+        scale_stylesheet_fonts(scale_text_lengths(base_stylesheet_, factor), factor))));
 
     // Whole pixels, truncated: 246 × 0.9 gives 221, 16 × 1.1 gives 17.
     if (rail)
         rail->setFixedWidth(display_px(RAIL_BASE_WIDTH * font_scale_ / 100));
     for (const RailStep &step : rail_steps)
         step.mark->setFixedWidth(display_px(RAIL_MARK_BASE_WIDTH * font_scale_ / 100));
+    if (settings_button) {
+        // The glyph keeps its share of the button, which grows with the text above 100 %.
+        const int glyph = display_px(SETTINGS_GLYPH_SIZE * std::max(font_scale_, 100) / 100);
+        settings_button->setIconSize(QSize(glyph, glyph));
+    }
     apply_spectra_view_font_scale();
+    if (overall_mean_dialog && overall_mean_dialog->isVisible())
+        overall_mean_dialog->fit_to_text();
     // An open settings dialog moves its slider without sending the change back.
     if (settings_dialog_)
         settings_dialog_->set_font_scale(font_scale_);

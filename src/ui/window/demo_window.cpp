@@ -23,10 +23,12 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpacerItem>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace norvessa {
 
@@ -52,6 +54,13 @@ QLabel *named_label(const QString &object_name, QWidget *parent = nullptr)
     auto *label = new QLabel(parent);
     label->setObjectName(object_name);
     return label;
+}
+
+// `space` pixels where the column has them, shrinking down to `floor` where it has not.
+void add_yielding_space(QVBoxLayout *layout, int space, int floor)
+{
+    layout->addSpacing(floor);
+    layout->addItem(new QSpacerItem(0, space - floor, QSizePolicy::Minimum, QSizePolicy::Preferred));
 }
 
 void repolish(QWidget *widget)
@@ -259,7 +268,9 @@ QFrame *DemoWindow::build_rail()
     layout->addWidget(brand_label);
     layout->addWidget(edition_label);
     layout->addWidget(tagline_label);
-    layout->addSpacing(48);
+    // The rail's spacing gives way before its texts do: at large text on a short window the
+    // gaps close up to their floors, and the steps' titles and details keep the lines they need.
+    add_yielding_space(layout, 48, 12);
 
     const int mark_width = display_px(RAIL_MARK_BASE_WIDTH * font_scale_ / 100);
     for (int stage = 0; stage < int(RAIL_STEP_TEXTS.size()); ++stage) {
@@ -282,8 +293,10 @@ QFrame *DemoWindow::build_rail()
         texts->addWidget(step.title);
         texts->addWidget(step.detail);
         row->addLayout(texts, 1);
+        // Never shorter than its wrapped texts.
+        step.frame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
         layout->addWidget(step.frame);
-        layout->addSpacing(20);
+        add_yielding_space(layout, 20, 6);
         rail_steps.push_back(step);
     }
 
@@ -319,7 +332,8 @@ QFrame *DemoWindow::build_rail()
     settings_button = new QToolButton(frame);
     settings_button->setObjectName(QStringLiteral("demoSettingsButton"));
     settings_button->setIcon(QIcon(resource_path(QStringLiteral("icons/settings-tune.svg"))));
-    settings_button->setIconSize(QSize(display_px(18), display_px(18)));
+    const int glyph = display_px(SETTINGS_GLYPH_SIZE * std::max(font_scale_, 100) / 100);
+    settings_button->setIconSize(QSize(glyph, glyph));
     connect(settings_button, &QToolButton::clicked, this, [this] { open_settings_dialog(); });
     controls->addWidget(settings_button);
     controls->addStretch();

@@ -71,6 +71,7 @@ public:
 
     static constexpr int RAIL_BASE_WIDTH = 246;
     static constexpr int RAIL_MARK_BASE_WIDTH = 16;
+    static constexpr int SETTINGS_GLYPH_SIZE = 18; // px at 100 %
 
     struct RailStep
     {

@@ -1,6 +1,7 @@
 // The settings dialog as the window opens, places and keeps it in step.
 #include "window/demo_window.h"
 
+#include "app/display_ratio.h"
 #include "dialogs/settings_dialog.h"
 
 #include <QScreen>
@@ -41,7 +42,10 @@ void DemoWindow::open_settings_dialog()
             settings.ci_replicates(), settings.ci_level(), settings.ci_seed());
     }
     dialog->set_language(language_);
-    dialog->adjustSize();
+    // Its full size as far as the screen allows (adjustSize would stop at two thirds of it,
+    // which large text outgrows).
+    dialog->resize(dialog->sizeHint().expandedTo(dialog->minimumSizeHint())
+                       .boundedTo(available_screen_size(dialog)));
 
     // The position is remembered only on closing: pressing the button while the dialog is open
     // brings it back to where it was last left (or to the default place) and forward.

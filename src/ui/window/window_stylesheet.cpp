@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 namespace norvessa {
@@ -16,6 +17,11 @@ namespace {
 // scroll area > viewport > stack), because Qt matches a descendant step against the nearest
 // fitting ancestor only and a plain "window > QFrame" step would fail below the stack, itself a
 // QFrame; dialogs parented to the window are not inside the stack and keep the app-wide colours.
+//
+// Controls of every kind, also in the dialogs the window parents (their buttons, check boxes,
+// combo boxes, message texts), carry the window font's size too, and their boxes and indicators
+// are measured in "tpx": text pixels, which keep their size up to 100 % and grow with the text
+// above it, so a control never crams or cuts the text it holds.
 //
 // Body texts that would otherwise take the window font (warnings, list entries, table cells,
 // legend entries) carry that font's size at 100 % (10 pt is 13.3 px), so they grow with the text
@@ -50,16 +56,16 @@ QWidget#demoScreen { background: #1e1f24; color: #edeef2; }
 @D QLabel#demoStepTitle[stage="current"] { color: #ffffff; }
 @D QLabel#demoStepDetail { color: #7e8797; font-size: 11px; }
 @D QLabel#demoStepDetail[stage="current"] { color: #88c8e4; }
-@D QFrame#demoLanguageSwitcher { background: rgba(20,26,38,120); border: 1px solid #596273; border-radius: 8px; }
+@D QFrame#demoLanguageSwitcher { background: rgba(20,26,38,120); border: 1px solid #596273; border-radius: 8tpx; }
 @D QToolButton#demoLanguageButton {
-    background: transparent; color: #cdd4df; border: none; border-radius: 6px; padding: 0px;
-    font-size: 10px; font-weight: bold; min-width: 29px; max-width: 29px; min-height: 24px; max-height: 24px;
+    background: transparent; color: #cdd4df; border: none; border-radius: 6tpx; padding: 0px;
+    font-size: 10px; font-weight: bold; min-width: 29tpx; max-width: 29tpx; min-height: 24tpx; max-height: 24tpx;
 }
 @D QToolButton#demoLanguageButton:hover { background: rgba(136,200,228,22); }
 @D QToolButton#demoLanguageButton:checked { background: #1671ba; color: #ffffff; }
 @D QToolButton#demoSettingsButton {
-    background: transparent; border: 1px solid #596273; border-radius: 8px; padding: 0px;
-    min-width: 44px; max-width: 44px; min-height: 28px; max-height: 28px; /* 46 × 30 with the border */
+    background: transparent; border: 1px solid #596273; border-radius: 8tpx; padding: 0px;
+    min-width: 44tpx; max-width: 44tpx; min-height: 28tpx; max-height: 28tpx; /* 46 × 30 with the border */
 }
 @D QToolButton#demoSettingsButton:hover { background: rgba(136,200,228,15); border: 1px solid #88c8e4; }
 
@@ -107,9 +113,9 @@ QWidget#demoScreen { background: #1e1f24; color: #edeef2; }
 @D QToolButton#demoSegmentButton:checked { background: #5b8fcb; border: 1px solid #5b8fcb; color: #ffffff; }
 @D QToolButton#demoSegmentButton:disabled { color: #6f7789; }
 @D QToolButton#demoInfoButton {
-    background: #30333c; border: 1px solid #58718d; border-radius: 9px; color: #88c8e4; padding: 0px;
-    font-size: 11px; font-weight: bold; min-width: 16px; max-width: 16px; min-height: 16px; max-height: 16px;
-    /* 18 × 18 with the border, at every text scale */
+    background: #30333c; border: 1tpx solid #58718d; border-radius: 9tpx; color: #88c8e4; padding: 0px;
+    font-size: 11px; font-weight: bold; min-width: 16tpx; max-width: 16tpx; min-height: 16tpx; max-height: 16tpx;
+    /* 18 × 18 with the border up to 100 %, a circle around the "i" as it grows */
 }
 @D QToolButton#demoInfoButton:hover { background: #3b5b78; }
 @D QToolButton#demoRowCheckbox { background: #1e1f24; border: 1.5px solid #7a8699; border-radius: 4px; padding: 0px; }
@@ -139,7 +145,7 @@ QWidget#demoScreen { background: #1e1f24; color: #edeef2; }
 @D QListWidget#demoBaselineList::item:selected { background: #34597a; color: #ffffff; }
 @D QListView#demoGroupSelectionList::indicator, @D QListWidget#demoPreparedRowsList::indicator,
 @D QListWidget#demoProcessedRowsList::indicator {
-    width: 15px; height: 15px; border: 1.5px solid #7a8699; border-radius: 4px; background: #1e1f24;
+    width: 15tpx; height: 15tpx; border: 1.5px solid #7a8699; border-radius: 4tpx; background: #1e1f24;
 }
 @D QListView#demoGroupSelectionList::indicator:checked, @D QListWidget#demoPreparedRowsList::indicator:checked,
 @D QListWidget#demoProcessedRowsList::indicator:checked { border: 1.5px solid #88c8e4; background: #88c8e4; }
@@ -157,6 +163,15 @@ QWidget#demoScreen { background: #1e1f24; color: #edeef2; }
 @D QTableView#demoResultsTable QHeaderView::section {
     border: none; border-bottom: 1px solid rgba(220,220,220,35);
 }
+
+@D QPushButton, @D QCheckBox, @D QRadioButton, @D QComboBox, @D QLineEdit, @D QAbstractSpinBox,
+@D QMessageBox QLabel {
+    font-size: 13px;
+}
+@D QComboBox, @D QLineEdit { min-height: 25tpx; max-height: 25tpx; }
+@D QAbstractSpinBox QLineEdit { min-height: 0px; max-height: 16777215px; }
+@D QCheckBox::indicator, @D QRadioButton::indicator { width: 16tpx; height: 16tpx; }
+@D QRadioButton::indicator { border-radius: 8tpx; }
 )QSS";
 
 const char *const LIGHT_RULES = R"QSS(
@@ -196,7 +211,7 @@ QWidget#demoScreen[demoTheme="Light"] { background: #e6e6e6; color: #1e1e1e; }
 @L QToolButton#demoSegmentButton { color: #536273; }
 @L QToolButton#demoSegmentButton:hover { background: rgba(0,112,192,14); color: #1e1e1e; }
 @L QToolButton#demoSegmentButton:checked { background: #1671ba; border: 1px solid #1671ba; color: #ffffff; }
-@L QToolButton#demoInfoButton { background: #ffffff; border: 1px solid #9dc8e2; color: #0070c0; }
+@L QToolButton#demoInfoButton { background: #ffffff; border: 1tpx solid #9dc8e2; color: #0070c0; }
 @L QToolButton#demoInfoButton:hover { background: #e8f1f8; }
 @L QToolButton#demoRowCheckbox { background: #ffffff; border: 1.5px solid #8b99a8; }
 @L QToolButton#demoRowCheckbox:checked { background: #0070c0; border: 1.5px solid #0070c0; }
@@ -244,7 +259,7 @@ QWidget#demoScreen[demoTheme="Aqua"] {
 @A QToolButton#demoSegmentButton { color: #d7ecfa; }
 @A QToolButton#demoSegmentButton:hover { background: rgba(255,255,255,25); color: #ffffff; }
 @A QToolButton#demoSegmentButton:checked { background: #0070c0; border: 1px solid #9ed6ee; color: #ffffff; }
-@A QToolButton#demoInfoButton { background: rgba(0,35,90,158); border: 1px solid #9ed6ee; color: #ffffff; }
+@A QToolButton#demoInfoButton { background: rgba(0,35,90,158); border: 1tpx solid #9ed6ee; color: #ffffff; }
 @A QToolButton#demoInfoButton:hover { background: rgba(0,112,192,55); }
 @A QPushButton#demoPrimaryButton:disabled { background: rgba(0,35,90,120); border: 1px solid rgba(210,240,255,70); color: rgba(255,255,255,150); }
 @A QPushButton#demoSecondaryButton:disabled { border: 1px solid rgba(210,240,255,70); color: rgba(255,255,255,130); }
@@ -287,7 +302,7 @@ QWidget#demoScreen QFrame#demoChartPanel { background: #ffffff; border: 1px soli
 @C #demoLegendButton { background: #ffffff; border: 1px solid #d7d9de; border-radius: 7px; padding: 4px 10px; font-size: 12px; }
 @C #demoLegendButton:checked { background: #f3f5f8; }
 @C #demoLegendButton[hidden="true"] { background: #ffffff; border: 1px dashed #d7d9de; }
-@C QToolButton#demoInfoButton { background: #ffffff; border: 1px solid #9dc8e2; color: #0070c0; }
+@C QToolButton#demoInfoButton { background: #ffffff; border: 1tpx solid #9dc8e2; color: #0070c0; }
 @C QToolButton#demoInfoButton:hover { background: #e8f1f8; }
 )QSS";
 
@@ -424,31 +439,39 @@ QString table_dialog_stylesheet(ThemeName theme)
 
 namespace {
 
+// Rewrites every match of `pattern` in the sheet; `rewrite` gets the match and returns its text.
+template <typename Rewrite>
+QString rewrite_matches(const QString &sheet, const QRegularExpression &pattern, Rewrite rewrite)
+{
+    QString out;
+    out.reserve(sheet.size() + 64);
+    qsizetype last = 0;
+    for (auto it = pattern.globalMatch(sheet); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        out += QStringView(sheet).mid(last, match.capturedStart() - last);
+        out += rewrite(match);
+        last = match.capturedEnd();
+    }
+    out += QStringView(sheet).mid(last);
+    return out;
+}
+
 // Rewrites every font size of the sheet; `rewrite` gets the size and returns its new text.
 template <typename Rewrite> QString rewrite_font_sizes(const QString &sheet, Rewrite rewrite)
 {
     static const QRegularExpression font_size(QStringLiteral(R"(font-size:\s*([\d.]+)px)"),
         QRegularExpression::UseUnicodePropertiesOption);
-    QString out;
-    out.reserve(sheet.size() + 64);
-    qsizetype last = 0;
-    for (auto it = font_size.globalMatch(sheet); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
+    return rewrite_matches(sheet, font_size, [&](const QRegularExpressionMatch &match) {
         // Digits of any script count; they are read by their value.
         QString number;
         for (const char32_t c : match.capturedView(1).toUcs4())
             number += c == U'.' ? QChar(u'.') : QChar(char16_t(u'0' + QChar::digitValue(c)));
         bool ok = false;
         const double size = number.toDouble(&ok);
-        out += QStringView(sheet).mid(last, match.capturedStart() - last);
-        if (ok)
-            out += QStringLiteral("font-size: ") + rewrite(size) + QStringLiteral("px");
-        else
-            out += match.capturedView(0); // "1.2.3px" is no size; left as written
-        last = match.capturedEnd();
-    }
-    out += QStringView(sheet).mid(last);
-    return out;
+        if (!ok) // "1.2.3px" is no size; left as written
+            return match.captured(0);
+        return QStringLiteral("font-size: ") + rewrite(size) + QStringLiteral("px");
+    });
 }
 
 } // namespace
@@ -457,6 +480,16 @@ QString scale_stylesheet_fonts(const QString &sheet, double factor)
 {
     return rewrite_font_sizes(
         sheet, [factor](double size) { return QString::number(size * factor, 'f', 2); });
+}
+
+QString scale_text_lengths(const QString &sheet, double factor)
+{
+    static const QRegularExpression length(QStringLiteral(R"((?<![\d.])(\d+(?:\.\d+)?)tpx)"));
+    const double grow = std::max(1.0, factor);
+    return rewrite_matches(sheet, length, [grow](const QRegularExpressionMatch &match) {
+        return QString::number(std::nearbyint(match.captured(1).toDouble() * grow), 'f', 0)
+            + QStringLiteral("px");
+    });
 }
 
 QString whole_pixel_font_sizes(const QString &sheet)

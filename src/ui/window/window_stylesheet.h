@@ -24,6 +24,10 @@ QString table_dialog_stylesheet(ThemeName theme);
 // Every "font-size: <n>px" multiplied by `factor` and written with two decimals.
 QString scale_stylesheet_fonts(const QString &sheet, double factor);
 
+// Every "<n>tpx" (a length that grows with the text) as whole pixels: <n> up to a factor of 1,
+// <n> × `factor` rounded half to even above it.
+QString scale_text_lengths(const QString &sheet, double factor);
+
 // Every "font-size: <n>px" written as whole pixels, rounded half to even. Qt 6.4 ignores a
 // pixel font size with a decimal point ("21.00px" leaves the font unchanged), so this is the
 // form the window installs.
