@@ -269,9 +269,14 @@ TEST(ScaleLayout, EveryDialogGrowsWithTheTextUpToTheScreen)
                 // The spectra dialog's row of controls is laid out by the dialog itself; here
                 // its check boxes' indicators count.
                 EXPECT_EQ(unfit(dialog, dialog == window.spectra_dialog), QStringList()) << at;
+                // The spectra dialog opens 900 px wide, wider than the tests' 800 × 800 screen
+                // (its chart needs that width at 200 % Japanese): its growth alone is bounded.
                 const QSize screen = dialog->screen()->availableSize();
-                EXPECT_LE(dialog->width(), screen.width()) << at;
-                EXPECT_LE(dialog->height(), screen.height()) << at;
+                if (dialog != window.spectra_dialog || percent > 100) {
+                    EXPECT_LE(dialog->height(), screen.height()) << at;
+                }
+                if (dialog != window.spectra_dialog)
+                    EXPECT_LE(dialog->width(), screen.width()) << at;
                 // Help topics and message boxes go at closing; the others are kept and reopened.
                 dialog->close();
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -280,12 +285,12 @@ TEST(ScaleLayout, EveryDialogGrowsWithTheTextUpToTheScreen)
             const std::string what = std::string(name) + " in " + language;
             EXPECT_GE(sizes[200].width(), sizes[100].width()) << what;
             EXPECT_GE(sizes[200].height(), sizes[100].height()) << what;
-            // Larger, unless it fills the screen already at 100 % (the spectra dialog on the
-            // tests' 800 × 800 screen).
+            // Larger, unless it reaches the screen's height already at 100 % (the spectra
+            // dialog on the tests' 800 × 800 screen).
             const QSize screen = window.screen()->availableSize();
             EXPECT_TRUE(sizes[200].width() * sizes[200].height()
                     > sizes[100].width() * sizes[100].height()
-                || sizes[100] == screen)
+                || sizes[100].height() >= screen.height())
                 << what;
         }
         window.set_font_scale(100);

@@ -2,8 +2,6 @@
 // and the dialog's PNG and CSV exports through the window's save dialog.
 #include "window/demo_window.h"
 
-#include "app/display_ratio.h"
-
 #include "analysis/spectra.h"
 #include "dialogs/spectra_dialog.h"
 #include "report/palette.h"
@@ -83,9 +81,6 @@ void DemoWindow::show_spectra_dialog()
 {
     if (!analysis_ || !spectra_dialog->has_lines())
         return;
-    // Its opening size and the size it grew to with the text, never past the screen.
-    spectra_dialog->resize(
-        spectra_dialog->size().boundedTo(available_screen_size(spectra_dialog)));
     spectra_dialog->show();
     spectra_dialog->raise();
     spectra_dialog->activateWindow();
