@@ -270,8 +270,8 @@ TEST(GroupList, ChecksCarryOverByNameToTheNextInput)
 
 // At a display ratio of 200 % a card is twice its size at 100 % with text twice as large: its
 // frame, indicator and name stand where they stood, twice as far in, and no name that shows
-// whole at 100 % is cut.
-TEST(GroupList, CardsFollowTheDisplayRatio)
+// whole at 100 % is cut; list rows grow alike.
+TEST(GroupList, CardsAndListRowsFollowTheDisplayRatio)
 {
     const QStringList groups
         = { QStringLiteral("Milk 3.5 %"), QStringLiteral("Montmorillonite"), QStringLiteral("Tap water") };
@@ -281,6 +281,8 @@ TEST(GroupList, CardsFollowTheDisplayRatio)
         QRect indicator; // within the card
         int frame_inset = -1; // first column of the card's frame on its middle row
         QStringList lines;
+        QSize row; // a list row's entry
+        QStringList row_lines;
     };
     auto look_at = [&](double ratio) {
         auto *app = static_cast<SpectroApp *>(qApp);
@@ -322,6 +324,12 @@ TEST(GroupList, CardsFollowTheDisplayRatio)
                 }
             }
             look.indicator = QRect(QPoint(left, top), QPoint(right, bottom));
+            QTest::mouseClick(
+                selection_view(o.w).view_control->button(QStringLiteral("list")), Qt::LeftButton);
+            look.row = list->entry_size();
+            EXPECT_EQ(list->entry_rect(0).height(), look.row.height());
+            for (int row = 0; row < list->count(); ++row)
+                look.row_lines += list->shown_lines(row);
         }
         app->set_display_ratio(1.0);
         QApplication::setFont(font);
@@ -344,4 +352,8 @@ TEST(GroupList, CardsFollowTheDisplayRatio)
     EXPECT_EQ(single.lines,
         (QStringList { "Milk 3.5 %", "(n=2)", "Montmorillonite", "(n=2)", "Tap water", "(n=2)" }));
     EXPECT_EQ(twice.lines, single.lines);
+    EXPECT_EQ(single.row, QSize(210, 30));
+    EXPECT_EQ(twice.row, QSize(420, 60));
+    EXPECT_EQ(twice.row_lines, single.row_lines);
+    EXPECT_EQ(single.row_lines.value(0), QStringLiteral("Milk 3.5 %  (n=2)"));
 }
