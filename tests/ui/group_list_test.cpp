@@ -182,8 +182,8 @@ TEST(GroupList, MarksOfALongListStayWithTheirGroupsThroughSortsAndButtons)
         QStringLiteral("1998 of 2000 selected"));
 
     QTest::mouseClick(selection_view(o.w).clear_selection_button, Qt::LeftButton);
-    EXPECT_EQ(selection_view(o.w).group_selection_counter->text(),
-        QStringLiteral("0 of 2000 selected"));
+    EXPECT_EQ(
+        selection_view(o.w).group_selection_counter->text(), QStringLiteral("0 of 2000 selected"));
     EXPECT_FALSE(selection_view(o.w).generate_button->isEnabled());
     EXPECT_TRUE(o.w.loaded_page->checked_groups().isEmpty());
     QTest::mouseClick(
@@ -229,8 +229,8 @@ TEST(GroupList, ArrowKeysMoveThroughTheEntriesAsLaidOutAndSpaceChecks)
     }
     QTest::keyClick(list, Qt::Key_Space);
     EXPECT_EQ(o.w.loaded_page->checked_groups(), QStringList { QStringLiteral("S0001") });
-    EXPECT_EQ(selection_view(o.w).group_selection_counter->text(),
-        QStringLiteral("1 of 40 selected"));
+    EXPECT_EQ(
+        selection_view(o.w).group_selection_counter->text(), QStringLiteral("1 of 40 selected"));
 }
 
 // A newly opened input's groups start checked where a group of the same name was checked, also
@@ -258,8 +258,8 @@ TEST(GroupList, ChecksCarryOverByNameToTheNextInput)
     int file = 0;
     for (const Step &s : steps) {
         SCOPED_TRACE(s.what);
-        o.w.open_input(write_scans_csv(o.dir, QStringLiteral("next%1.csv").arg(++file),
-            repeat_names(s.groups)));
+        o.w.open_input(write_scans_csv(
+            o.dir, QStringLiteral("next%1.csv").arg(++file), repeat_names(s.groups)));
         ASSERT_EQ(o.w.current_page(), DemoWindow::SELECT);
         EXPECT_EQ(o.w.loaded_page->checked_groups(), s.checked);
         EXPECT_EQ(list->text(1), QString::fromUtf8(s.second_entry));
@@ -273,8 +273,8 @@ TEST(GroupList, ChecksCarryOverByNameToTheNextInput)
 // whole at 100 % is cut; list rows grow alike.
 TEST(GroupList, CardsAndListRowsFollowTheDisplayRatio)
 {
-    const QStringList groups
-        = { QStringLiteral("Milk 3.5 %"), QStringLiteral("Montmorillonite"), QStringLiteral("Tap water") };
+    const QStringList groups = { QStringLiteral("Milk 3.5 %"), QStringLiteral("Montmorillonite"),
+        QStringLiteral("Tap water") };
     struct Look
     {
         QSize entry;

@@ -292,8 +292,7 @@ TEST(WindowSheet, CheckGlyphRulesUseAbsoluteForwardSlashPaths)
     const QString rules = checkbox_glyph_stylesheet(icons);
     for (const char *list : { "QListView#demoGroupSelectionList",
              "QListWidget#demoPreparedRowsList", "QListWidget#demoProcessedRowsList" }) {
-        const QString selector
-            = QStringLiteral(" %1::indicator:checked").arg(QLatin1String(list));
+        const QString selector = QStringLiteral(" %1::indicator:checked").arg(QLatin1String(list));
         EXPECT_TRUE(rules.contains(QStringLiteral("QWidget#demoScreen") + selector
             + QStringLiteral(" { image: url(\"") + icons
             + QStringLiteral("/check_mark_dark.svg\"); }")))

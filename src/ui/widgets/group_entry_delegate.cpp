@@ -75,7 +75,8 @@ void GroupEntryDelegate::set_cards(bool cards)
     cards_ = cards;
 }
 
-QSize GroupEntryDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+QSize GroupEntryDelegate::sizeHint(
+    const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     return entry_size_.isValid() ? entry_size_ : QStyledItemDelegate::sizeHint(option, index);
 }

@@ -59,7 +59,10 @@ Q_SIGNALS:
     void checks_changed(int first, int last);
 
 private:
-    std::uint32_t group_of(int row) const { return order_.empty() ? std::uint32_t(row) : order_[size_t(row)]; }
+    std::uint32_t group_of(int row) const
+    {
+        return order_.empty() ? std::uint32_t(row) : order_[size_t(row)];
+    }
     bool set_one(int row, bool checked);
     void announce(int first, int last);
 

@@ -118,9 +118,8 @@ std::vector<std::uint32_t> name_order(const QStringList &names)
     for (size_t r = 0; r <= runs; ++r)
         bounds[r] = order.size() * r / runs;
     const auto at = [&order](size_t i) { return order.begin() + std::ptrdiff_t(i); };
-    run_in_parallel(int(runs), 0, [&](int r) {
-        std::stable_sort(at(bounds[size_t(r)]), at(bounds[size_t(r) + 1]), before);
-    });
+    run_in_parallel(int(runs), 0,
+        [&](int r) { std::stable_sort(at(bounds[size_t(r)]), at(bounds[size_t(r) + 1]), before); });
     for (size_t width = 1; width < runs; width *= 2) {
         const int pairs = int((runs + 2 * width - 1) / (2 * width));
         run_in_parallel(pairs, 0, [&](int p) {

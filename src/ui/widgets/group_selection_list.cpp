@@ -78,7 +78,8 @@ public:
         st.selected = checked;
         st.disabled = !list_->isEnabled();
         st.invisible = !list_->isVisible();
-        st.offscreen = st.invisible || !list_->viewport()->rect().intersects(list_->entry_rect(row_));
+        st.offscreen
+            = st.invisible || !list_->viewport()->rect().intersects(list_->entry_rect(row_));
         return st;
     }
 
@@ -150,11 +151,12 @@ GroupSelectionList::GroupSelectionList(QWidget *parent)
     : QListView(parent)
     , groups_(new GroupListModel(this))
     , delegate_(new GroupEntryDelegate(GroupListModel::COUNT_ROLE, this))
-    , gestures_(this, [this](const std::vector<int> &rows) {
-        // Every entry is collected before the first one changes; the window refreshes once for
-        // the whole gesture rather than once per entry.
-        groups_->set_rows_checked(rows, true);
-    })
+    , gestures_(this,
+          [this](const std::vector<int> &rows) {
+              // Every entry is collected before the first one changes; the window refreshes once
+              // for the whole gesture rather than once per entry.
+              groups_->set_rows_checked(rows, true);
+          })
     , list_scroll_mode_(verticalScrollMode())
 {
     static const bool factory_installed = [] {

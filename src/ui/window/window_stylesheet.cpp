@@ -414,8 +414,7 @@ QString checkbox_glyph_stylesheet(const QString &icons_dir)
     const QString light = theme_override_prefix(ThemeName::LIGHT);
     QString rules;
     for (const char *list : lists) {
-        const QString selector
-            = QStringLiteral(" %1::indicator:checked").arg(QLatin1String(list));
+        const QString selector = QStringLiteral(" %1::indicator:checked").arg(QLatin1String(list));
         rules += WINDOW + selector
             + QStringLiteral(" { image: url(\"%1/check_mark_dark.svg\"); }\n").arg(icons_dir);
         rules += light + selector

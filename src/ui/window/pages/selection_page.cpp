@@ -33,7 +33,8 @@ constexpr QSize LIST_ENTRY(210, 30);
 QSize scaled_entry(QSize size, int font_scale)
 {
     const int percent = std::max(100, font_scale);
-    return QSize(display_px(size.width() * percent / 100), display_px(size.height() * percent / 100));
+    return QSize(
+        display_px(size.width() * percent / 100), display_px(size.height() * percent / 100));
 }
 
 } // namespace
@@ -144,11 +145,11 @@ SelectionPage::SelectionPage(PageHost &host, QWidget *parent)
     connect(ui_.change_file_button, &QPushButton::clicked, this, &SelectionPage::back_requested);
     connect(ui_.generate_button, &QPushButton::clicked, this,
         [this] { Q_EMIT continue_requested(checked_groups(), ui_.snv_range_control->current()); });
-    connect(ui_.select_all_button, &QPushButton::clicked, this,
-        [this] { set_all_checks(true); });
-    connect(ui_.clear_selection_button, &QPushButton::clicked, this,
-        [this] { set_all_checks(false); });
-    connect(list, &GroupSelectionList::checks_changed, this, &SelectionPage::groups_checked_changed);
+    connect(ui_.select_all_button, &QPushButton::clicked, this, [this] { set_all_checks(true); });
+    connect(
+        ui_.clear_selection_button, &QPushButton::clicked, this, [this] { set_all_checks(false); });
+    connect(
+        list, &GroupSelectionList::checks_changed, this, &SelectionPage::groups_checked_changed);
     connect(list, &QAbstractItemView::pressed, this,
         [this](const QModelIndex &entry) { pending_toggle_.press(entry); });
     connect(list, &QAbstractItemView::clicked, this,
@@ -187,7 +188,8 @@ void SelectionPage::restyle(ThemeName, int font_scale)
 
 void SelectionPage::apply_entry_sizes(bool cards)
 {
-    ui_.group_selection_list->set_entry_sizes(scaled_entry(cards ? CARDS_GRID : LIST_GRID, font_scale_),
+    ui_.group_selection_list->set_entry_sizes(
+        scaled_entry(cards ? CARDS_GRID : LIST_GRID, font_scale_),
         scaled_entry(cards ? CARDS_ENTRY : LIST_ENTRY, font_scale_));
 }
 
