@@ -317,7 +317,7 @@ TEST_F(AppearanceTest, ThemeOverridesOutrankPlainRulesOnRealWidgets)
         const char *dark, *light, *aqua;
     } cases[] = {
         { s.heading, "#ffffff", "#1e1e1e", "#ffffff" },
-        { s.muted, "#aab2c8", "#536273", "#aab2c8" },
+        { s.muted, "#aab2c8", "#536273", "#ffffff" },
         { s.plain, "#edeef2", "#1e1e1e", "#edeef2" },
         { s.warning, "#f9d294", "#7a4700", "#f9d294" },
         { window.brand_label, "#88c8e4", "#0070c0", "#88c8e4" },
@@ -326,7 +326,7 @@ TEST_F(AppearanceTest, ThemeOverridesOutrankPlainRulesOnRealWidgets)
         { window.rail_steps[0].title, "#ffffff", "#005a9c", "#ffffff" }, // current step
         { window.rail_steps[0].detail, "#88c8e4", "#0070c0", "#88c8e4" },
         { window.rail_steps[1].detail, "#7e8797", "#536273", "#7e8797" },
-        { s.secondary, "#dce3ed", "#1e1e1e", "#dce3ed" },
+        { s.secondary, "#dce3ed", "#1e1e1e", "#ffffff" },
         // The chart panel keeps its light look whatever the theme.
         { s.chart_muted, "#536273", "#536273", "#536273" },
         { s.chart_eyebrow, "#0070c0", "#0070c0", "#0070c0" },

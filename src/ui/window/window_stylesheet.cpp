@@ -242,6 +242,9 @@ QWidget#demoScreen[demoTheme="Light"] { background: #e6e6e6; color: #1e1e1e; }
 @L QTableView#demoResultsTable QHeaderView::section { border-bottom: 1px solid #c8d0da; }
 )QSS";
 
+// Aqua's secondary texts and outlined buttons' words on the gradient are white: Dark's greys
+// fade to 1.6 : 1 (texts) and 2.6 : 1 (buttons) where the gradient turns pale, and even white
+// keeps only about 3.3 : 1 there; their smaller size keeps the texts secondary.
 const char *const AQUA_RULES = R"QSS(
 QWidget#demoScreen[demoTheme="Aqua"] {
     background: qradialgradient(cx:0.12, cy:0.1, radius:1.6, fx:0.12, fy:0.1, stop:0 #7030a0, stop:0.48 #0070c0, stop:1 #88c8e4);
@@ -262,8 +265,10 @@ QWidget#demoScreen[demoTheme="Aqua"] {
 @A QToolButton#demoInfoButton { background: rgba(0,35,90,158); border: 1tpx solid #9ed6ee; color: #ffffff; }
 @A QToolButton#demoInfoButton:hover { background: rgba(0,112,192,55); }
 @A QPushButton#demoPrimaryButton:disabled { background: rgba(0,35,90,120); border: 1px solid rgba(210,240,255,70); color: rgba(255,255,255,150); }
+@A QPushButton#demoSecondaryButton { border: 1px solid rgba(210,240,255,150); color: #ffffff; }
 @A QPushButton#demoSecondaryButton:disabled { border: 1px solid rgba(210,240,255,70); color: rgba(255,255,255,130); }
 @A QLabel#demoProcessedRowName { color: #ffffff; }
+@A QLabel#demoSubheading, @A QLabel#demoMuted, @A QLabel#demoCounter { color: #ffffff; }
 
 @A QListView#demoGroupSelectionList, @A QListWidget#demoPreparedRowsList,
 @A QListWidget#demoProcessedRowsList, @A QListWidget#demoBaselineList {
