@@ -9,6 +9,7 @@
 #include "dialogs/settings_dialog.h"
 #include "dialogs/spectra_dialog.h"
 #include "io/input.h"
+#include "layout_faults.h"
 #include "page_views.h"
 #include "qt_printers.h"
 #include "window/demo_window.h"
@@ -23,28 +24,22 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QFrame>
+#include <QStackedWidget>
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QToolButton>
 #include <functional>
 #include <gtest/gtest.h>
-#include <iostream>
 
 using namespace norvessa;
 
 namespace {
 
-QString describe(const QWidget *widget)
+QString sized(const QWidget *widget)
 {
-    QString text;
-    if (const auto *label = qobject_cast<const QLabel *>(widget))
-        text = label->text();
-    else if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
-        text = button->text();
-    return QStringLiteral("%1#%2 \"%3\" %4×%5")
-        .arg(QLatin1String(widget->metaObject()->className()), widget->objectName(), text.left(30))
-        .arg(widget->width())
-        .arg(widget->height());
+    return layout_faults::describe(widget)
+        + QStringLiteral(" %1×%2").arg(widget->width()).arg(widget->height());
 }
 
 // The shown controls under `root` that do not hold their text: a button given less than its
@@ -65,10 +60,10 @@ QStringList unfit(const QWidget *root, bool indicators_only = false)
         } else if (button->minimumWidth() == button->maximumWidth()) {
             if (metrics.horizontalAdvance(button->text()) * 5 > button->width() * 4
                 || metrics.height() > button->height())
-                found << describe(button) + QStringLiteral(" crams its text");
+                found << sized(button) + QStringLiteral(" crams its text");
         } else if (button->sizeHint().width() > button->width()
             || button->sizeHint().height() > button->height()) {
-            found << describe(button)
+            found << sized(button)
                     + QStringLiteral(" is smaller than its text (%1×%2)")
                           .arg(button->sizeHint().width())
                           .arg(button->sizeHint().height());
@@ -79,7 +74,7 @@ QStringList unfit(const QWidget *root, bool indicators_only = false)
             const QRect indicator
                 = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
             if (indicator.height() * 4 < metrics.height() * 3)
-                found << describe(box)
+                found << sized(box)
                         + QStringLiteral(" has an indicator of %1 px").arg(indicator.height());
         }
     }
@@ -93,13 +88,13 @@ QStringList rail_faults(const DemoWindow &window)
     for (const DemoWindow::RailStep &step : window.rail_steps) {
         for (const QLabel *label : { step.title, step.detail }) {
             if (label->heightForWidth(label->width()) > label->height())
-                found << describe(label) + QStringLiteral(" is cut");
+                found << sized(label) + QStringLiteral(" is cut");
         }
     }
     for (const QWidget *child : window.rail->findChildren<QWidget *>()) {
         const QRect in_rail(child->mapTo(window.rail, QPoint(0, 0)), child->size());
         if (child->isVisibleTo(window.rail) && !window.rail->rect().contains(in_rail))
-            found << describe(child) + QStringLiteral(" reaches past the rail");
+            found << sized(child) + QStringLiteral(" reaches past the rail");
     }
     return found;
 }
@@ -146,13 +141,6 @@ const Setting SETTINGS[] = {
     { 2.0, 100, "Japanese" },
 };
 
-// Faults whose fix lies in a page's own layout, printed on every run rather than failed: at a
-// display ratio of 2 the processing page's left panel leaves Generate's Japanese text 17 px
-// short of its 439 px.
-const QStringList KNOWN_FAULTS = {
-    QStringLiteral("processing at 100 % text, display ratio 2, Japanese"),
-};
-
 std::string where(const Setting &s, const char *page)
 {
     return QStringLiteral("%1 at %2 % text, display ratio %3, %4")
@@ -188,22 +176,30 @@ TEST(ScaleLayout, EveryControlHoldsItsTextOnEveryPageOfTheSmallestWindow)
                     processing_view(window).select_all_processed_button->click();
                 } },
             { "results", [&] { processing_view(window).process_generate_button->click(); } },
+            { "error",
+                [&] { window.open_input(QStringLiteral("/nonexistent/folder/samples.csv")); } },
         };
         for (const auto &[name, show] : pages) {
             show();
             QCoreApplication::processEvents();
-            const QStringList faults = unfit(&window);
-            if (KNOWN_FAULTS.contains(QString::fromStdString(where(s, name)))) {
-                if (!faults.isEmpty())
-                    std::cout << "known layout fault, " << where(s, name) << ": "
-                              << faults.join(QStringLiteral("; ")).toStdString() << '\n';
-            } else {
-                EXPECT_EQ(faults, QStringList()) << where(s, name);
-            }
+            EXPECT_EQ(unfit(&window), QStringList()) << where(s, name);
             EXPECT_EQ(rail_faults(window), QStringList()) << where(s, name);
-            // A page too large for the window scrolls down, never sideways.
-            EXPECT_FALSE(window.page_scroll->horizontalScrollBar()->isVisible()) << where(s, name);
+            EXPECT_EQ(layout_faults::overlapping(&window), QStringList()) << where(s, name);
+            // A page too large for the window scrolls down; at the usual display ratio never
+            // sideways, and where it does at twice the ratio, nothing reaches past the page.
+            if (s.ratio == 1.0)
+                EXPECT_FALSE(window.page_scroll->horizontalScrollBar()->isVisible())
+                    << where(s, name);
             EXPECT_EQ(window.size(), QSize(1060, 720)) << where(s, name);
+            // Every card and panel of the page within the page (the error card, which asks for
+            // 520 px, takes what a page narrowed by large text has).
+            const QWidget *page = window.page_stack->currentWidget();
+            for (const QFrame *frame : page->findChildren<QFrame *>()) {
+                const QRect in_page(frame->mapTo(page, QPoint(0, 0)), frame->size());
+                if (frame->isVisibleTo(page) && frame->objectName().startsWith(u"demo"))
+                    EXPECT_TRUE(page->rect().contains(in_page))
+                        << sized(frame).toStdString() << ", " << where(s, name);
+            }
         }
     }
     Settings().set_demo_font_scale(100);

@@ -362,7 +362,9 @@ TEST(DemoWindowShell, ErrorPageLayoutAndStatusLine)
     DemoWindow w;
     auto *card = w.error_page->findChild<QFrame *>(QStringLiteral("demoErrorCard"));
     ASSERT_NE(card, nullptr);
-    EXPECT_EQ(card->minimumWidth(), 520);
+    // At least 520 px wide where the page has the room; only a page narrowed by large text
+    // makes it narrower (see ScaleLayout).
+    EXPECT_GE(card->sizeHint().width(), 520);
     EXPECT_EQ(card->maximumWidth(), 760);
     EXPECT_EQ(w.error_eyebrow->text(), QStringLiteral("FILE NEEDS ATTENTION"));
     EXPECT_EQ(w.error_eyebrow->objectName(), QStringLiteral("demoEyebrow"));

@@ -96,12 +96,17 @@ public:
         const QWidget *page = currentWidget();
         return page ? page->sizeHint() : QStackedWidget::sizeHint();
     }
-    // No minimum width: the page always takes the width of the view and its rows wrap, so
-    // only its height can outgrow the window.
+    // The page takes the width of the view and its rows wrap, so only its height outgrows the
+    // window; except at a display ratio above 1, where a page whose narrowest layout is still
+    // wider than the view (lists and panels on the smallest window) scrolls sideways rather
+    // than reach past the view's edge.
     QSize minimumSizeHint() const override
     {
         const QWidget *page = currentWidget();
-        return QSize(0, page ? page->minimumSizeHint().height() : 0);
+        if (!page)
+            return QSize(0, 0);
+        return QSize(display_ratio() > 1.01 ? page->minimumSizeHint().width() : 0,
+            page->minimumSizeHint().height());
     }
     bool hasHeightForWidth() const override
     {
@@ -129,6 +134,21 @@ protected:
         }
         return handled;
     }
+};
+
+// A frame that asks for at least `width` pixels, but where large text leaves the page narrower
+// it takes what the page has and its texts wrap, rather than reach past the page's edge.
+class AtLeastWideFrame : public QFrame
+{
+public:
+    AtLeastWideFrame(int width, QWidget *parent)
+        : QFrame(parent)
+        , width_(width)
+    { }
+    QSize sizeHint() const override { return QFrame::sizeHint().expandedTo(QSize(width_, 0)); }
+
+private:
+    int width_;
 };
 
 } // namespace
@@ -199,7 +219,10 @@ void DemoWindow::build_ui()
     // Only the page's own controls are Tab stops; the area that scrolls them is none.
     page_scroll->setFocusPolicy(Qt::NoFocus);
     page_scroll->setWidgetResizable(true);
-    page_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Sideways only at a display ratio above 1, where a page's narrowest layout can be wider
+    // than the smallest window leaves it.
+    page_scroll->setHorizontalScrollBarPolicy(
+        display_ratio() > 1.01 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     page_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     page_scroll->viewport()->setAutoFillBackground(false);
     page_stack = new ShownPageStack;
@@ -348,9 +371,8 @@ QWidget *DemoWindow::build_error_page()
     QVBoxLayout *layout = Page::page_layout();
     page->setLayout(layout);
 
-    auto *card = new QFrame(page);
+    auto *card = new AtLeastWideFrame(display_px(520), page);
     card->setObjectName(QStringLiteral("demoErrorCard"));
-    card->setMinimumWidth(display_px(520));
     card->setMaximumWidth(display_px(760));
     auto *card_layout = new QVBoxLayout(card);
     card_layout->setContentsMargins(30, 28, 30, 26);
