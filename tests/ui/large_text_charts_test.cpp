@@ -44,6 +44,18 @@ void keep(QWidget *widget, const QString &name)
     widget->grab().save(QStringLiteral("%1/%2.png").arg(dir, name));
 }
 
+// With pictures kept, `widget` in the other two themes as well, the window left in Light.
+void keep_in_every_theme(DemoWindow &window, QWidget *widget, const QString &name)
+{
+    if (qEnvironmentVariableIsEmpty("NORVESSA_SCREENSHOT_DIR"))
+        return;
+    for (const ThemeName theme : { ThemeName::DARK, ThemeName::AQUA, ThemeName::LIGHT }) {
+        window.set_theme(theme);
+        QCoreApplication::processEvents();
+        keep(widget, name + QLatin1Char('-') + value_text(theme).toLower());
+    }
+}
+
 QString tag(const char *language, int percent, double ratio)
 {
     return QStringLiteral("%1-%2-r%3")
@@ -225,7 +237,7 @@ TEST(LargeText, OverallMeanHeadersShowWholeAtEveryScale)
                         << where.toStdString();
                 }
                 if (percent == 100 || percent == 200)
-                    keep(w->overall_mean_dialog,
+                    keep_in_every_theme(*w, w->overall_mean_dialog,
                         QStringLiteral("table-") + tag(language, percent, setting.ratio));
                 w->overall_mean_dialog->close();
             }
@@ -355,7 +367,8 @@ TEST(LargeText, AquagramLabelsKeepApartAndInsideTheChart)
                 else
                     EXPECT_NEAR(height, 2.0 * label_height[key], 0.15 * 2.0 * label_height[key])
                         << where.toStdString();
-                keep(w.get(), QStringLiteral("results-") + where);
+                if (percent == 100 || percent == 200)
+                    keep_in_every_theme(*w, w.get(), QStringLiteral("results-") + where);
                 keep(chart, QStringLiteral("aquagram-") + where);
             }
         }
@@ -447,9 +460,14 @@ TEST(LargeText, SpectraDialogTextsAndPartsKeepApart)
                     EXPECT_EQ(QFontInfo(dialog->legend->font()).pixelSize(),
                         QFontInfo(results_view(*w).legend_strip->font()).pixelSize())
                         << where.toStdString() << ": the results page's legend text";
-                    keep(dialog, QStringLiteral("spectra-%1%2-%3").arg(tag(language, percent, ratio),
-                                     full_hd ? QStringLiteral("-hd") : QString(),
-                                     spectra_stage_key(stage)));
+                    const QString name = QStringLiteral("spectra-%1%2-%3")
+                                             .arg(tag(language, percent, ratio),
+                                                 full_hd ? QStringLiteral("-hd") : QString(),
+                                                 spectra_stage_key(stage));
+                    if (stage == SpectraStage::Prepared)
+                        keep_in_every_theme(*w, dialog, name);
+                    else
+                        keep(dialog, name);
                 }
               }
             }

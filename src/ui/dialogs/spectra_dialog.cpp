@@ -454,7 +454,8 @@ QImage SpectraDialog::export_picture(qreal ratio) const
     const QImage upper = chart->picture(ratio);
     const int width = chart->width();
     const int legend_height = legend->count() ? legend->layout_at(width).height : 0;
-    QFont font = chart->font();
+    // The caption in the legend's font, which follows the text scale as the chart's texts do.
+    QFont font = legend->font();
     const QFontMetricsF metrics(font);
     const int caption_height = int(std::ceil(metrics.height() + 12));
     QImage image(QSize(width, chart->height() + legend_height + caption_height) * ratio,
