@@ -349,6 +349,23 @@ void BM_Fill1MGroupsAllChecked(benchmark::State &state)
 }
 BENCHMARK(BM_Fill1MGroupsAllChecked)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// A switch between cards and list rows with a million groups.
+void BM_ViewSwitch1MGroups(benchmark::State &state)
+{
+    DemoWindow &w = *million().window;
+    reset_page(w);
+    bool list = false;
+    for (auto _ : state) {
+        list = !list;
+        selection_view(w).view_control->set_current(
+            list ? QStringLiteral("list") : QStringLiteral("cards"));
+        settle();
+    }
+    selection_view(w).view_control->set_current(QStringLiteral("cards"));
+    settle();
+}
+BENCHMARK(BM_ViewSwitch1MGroups)->Unit(benchmark::kMillisecond)->Iterations(6);
+
 // The sort by name of a million groups, each switch from the file's order.
 void BM_SortByName1MGroups(benchmark::State &state)
 {

@@ -87,6 +87,23 @@ void append_folded_key(const QString &name, std::u32string &keys)
 
 // The groups by name, folded, keeping the input's order among equal names. The keys share one
 // buffer: a million names sort without a million small strings.
+// The first eight code points of a key, a byte each, in one number that orders as the keys do
+// wherever two of them differ: a code point past 254 ends it as 255, which only a comparison
+// of the whole keys can settle, as two equal numbers are.
+std::uint64_t key_prefix(std::u32string_view key)
+{
+    std::uint64_t prefix = 0;
+    for (size_t i = 0; i < 8; ++i) {
+        const char32_t code = i < key.size() ? key[i] : 0;
+        prefix = prefix << 8 | std::min<std::uint32_t>(code, 255);
+        if (code >= 255) {
+            prefix <<= 8 * (7 - i);
+            break;
+        }
+    }
+    return prefix;
+}
+
 } // namespace
 
 std::vector<std::uint32_t> name_order(const QStringList &names)
@@ -94,42 +111,62 @@ std::vector<std::uint32_t> name_order(const QStringList &names)
     std::u32string keys;
     std::vector<size_t> starts;
     starts.reserve(size_t(names.size()) + 1);
+    size_t characters = 0;
+    for (const QString &name : names)
+        characters += size_t(name.size());
+    keys.reserve(characters + characters / 8); // a few fold to more than one character
     for (const QString &name : names) {
         starts.push_back(keys.size());
         append_folded_key(name, keys);
     }
     starts.push_back(keys.size());
-    const auto before = [&](std::uint32_t a, std::uint32_t b) {
-        const std::u32string_view all(keys);
-        return all.substr(starts[a], starts[a + 1] - starts[a])
-            < all.substr(starts[b], starts[b + 1] - starts[b]);
+    const std::u32string_view all(keys);
+    const auto key
+        = [&](std::uint32_t g) { return all.substr(starts[g], starts[g + 1] - starts[g]); };
+    // Sorted as (prefix, group) pairs side by side in memory: most comparisons end at the
+    // prefixes without reading the keys.
+    struct Entry
+    {
+        std::uint64_t prefix;
+        std::uint32_t group;
     };
-    std::vector<std::uint32_t> order(size_t(names.size()));
-    std::iota(order.begin(), order.end(), std::uint32_t(0));
+    std::vector<Entry> entries(size_t(names.size()));
+    for (std::uint32_t g = 0; g < entries.size(); ++g)
+        entries[g] = { key_prefix(key(g)), g };
+    const auto before = [&](const Entry &a, const Entry &b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        return key(a.group) < key(b.group);
+    };
     // Long lists sort in runs on the pool's threads, merged pairwise; the runs and merges keep
     // equal names in the input's order as one stable sort would.
     constexpr size_t RUN = 1 << 16;
-    const size_t runs = std::min<size_t>(size_t(task_threads()), (order.size() + RUN - 1) / RUN);
+    const size_t runs = std::min<size_t>(size_t(task_threads()), (entries.size() + RUN - 1) / RUN);
+    const auto at = [&entries](size_t i) { return entries.begin() + std::ptrdiff_t(i); };
     if (runs <= 1) {
-        std::stable_sort(order.begin(), order.end(), before);
-        return order;
-    }
-    std::vector<size_t> bounds(runs + 1);
-    for (size_t r = 0; r <= runs; ++r)
-        bounds[r] = order.size() * r / runs;
-    const auto at = [&order](size_t i) { return order.begin() + std::ptrdiff_t(i); };
-    run_in_parallel(int(runs), 0,
-        [&](int r) { std::stable_sort(at(bounds[size_t(r)]), at(bounds[size_t(r) + 1]), before); });
-    for (size_t width = 1; width < runs; width *= 2) {
-        const int pairs = int((runs + 2 * width - 1) / (2 * width));
-        run_in_parallel(pairs, 0, [&](int p) {
-            const size_t first = size_t(p) * 2 * width;
-            const size_t middle = std::min(first + width, runs);
-            const size_t last = std::min(first + 2 * width, runs);
-            if (middle < last)
-                std::inplace_merge(at(bounds[first]), at(bounds[middle]), at(bounds[last]), before);
+        std::stable_sort(entries.begin(), entries.end(), before);
+    } else {
+        std::vector<size_t> bounds(runs + 1);
+        for (size_t r = 0; r <= runs; ++r)
+            bounds[r] = entries.size() * r / runs;
+        run_in_parallel(int(runs), 0, [&](int r) {
+            std::stable_sort(at(bounds[size_t(r)]), at(bounds[size_t(r) + 1]), before);
         });
+        for (size_t width = 1; width < runs; width *= 2) {
+            const int pairs = int((runs + 2 * width - 1) / (2 * width));
+            run_in_parallel(pairs, 0, [&](int p) {
+                const size_t first = size_t(p) * 2 * width;
+                const size_t middle = std::min(first + width, runs);
+                const size_t last = std::min(first + 2 * width, runs);
+                if (middle < last)
+                    std::inplace_merge(
+                        at(bounds[first]), at(bounds[middle]), at(bounds[last]), before);
+            });
+        }
     }
+    std::vector<std::uint32_t> order(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        order[i] = entries[i].group;
     return order;
 }
 
