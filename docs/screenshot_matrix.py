@@ -45,6 +45,7 @@ NAMES = {
     "en": {
         "title": "Norvessa Preview",
         "settings": "Open Preview settings",
+        "other_language": "Switch language to Japanese",
         "settings_title": "Settings",
         "info": "Information about ",
         "choose": "Open a prepared MicroNIR data file",
@@ -81,6 +82,7 @@ NAMES = {
     "ja": {
         "title": "Norvessa プレビュー版",
         "settings": "設定",
+        "other_language": "言語を英語に切り替える",
         "settings_title": "設定",
         "info": "説明を開く: ",
         "choose": "MicroNIR データファイルを開く",
@@ -412,6 +414,16 @@ class Walker(Driver):
                        self.session.path("home", "result.csv"), "save")
         self.one(self.n("saved").format("result.csv"))
         self.shoot_page("results-saved")
+        # The other language and back, as the rail's EN / JA buttons switch it: the status
+        # follows the language (or goes).
+        self.tree.press(self.one(self.n("other_language")))
+        other = NAMES["ja" if self.names is NAMES["en"] else "en"]
+        self.window = wait_for("the other language's window", lambda: self.alive()
+                               and self.tree.window(other["title"]))
+        self.shoot("results-saved-other-language")
+        self.tree.press(self.one(other["other_language"]))
+        self.window = wait_for("the window again", lambda: self.alive()
+                               and self.tree.window(self.n("title")))
         # A legend chip's tooltip, where the chip is in view (at large text it may be below).
         legend = next((node for node in self.tree.walk(self.window)
                        if self.tree.has(node, "SHOWING")
