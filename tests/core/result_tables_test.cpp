@@ -1,5 +1,6 @@
 #include "report/result_tables.h"
 
+#include "analysis/intervals.h"
 #include "error_of.h"
 #include "io/atomic_write.h"
 #include "io/csv/csv_writer.h"
@@ -300,6 +301,56 @@ TEST(ResultTables, FailedWritesLeaveNothingBehind)
     // A successful write replaces it.
     write_result_xlsx(analysis, existing);
     EXPECT_TRUE(file_bytes(existing).startsWith("PK"));
+}
+
+// The JSON is written a row at a time into the document around the rows; read back, Qt writes
+// the same tree to the same bytes, so the rows sit where and as that writer puts them.
+TEST(ResultTables, JsonIsTheDocumentQtWritesOfTheSameTree)
+{
+    DemoAnalysis one = sample_analysis();
+    one.data.conservativeResize(1, Eigen::NoChange);
+    one.group_names = one.group_names.mid(0, 1);
+    one.selected_group_names = { "Stone1", "\u0001rows\u0001" };
+    DemoAnalysis ten = sample_analysis();
+    ten.source_file_count = 3;
+    // A number past 2^53 is whole, and read back it is an integer, which Qt writes without an
+    // exponent: the round trip holds below them.
+    ten.data = ten.data.unaryExpr([](double v) { return std::abs(v) < 0x1p53 ? v : v / 0x1p20; });
+    IntervalResult intervals;
+    intervals.settings.seed = (std::uint64_t(1) << 60) + 1;
+    intervals.channels.assign(12, 0);
+    for (Eigen::Index r = 0; r < ten.data.rows(); ++r) {
+        LineInterval line;
+        line.available = r % 3 != 2;
+        line.scans = int(r) + 1;
+        line.lower = ten.data.row(r).transpose().array() - 0.5;
+        line.upper = ten.data.row(r).transpose().array() + 0.5;
+        if (r % 2)
+            line.significant.assign(12, r % 4 == 1);
+        intervals.lines.push_back(line);
+    }
+    intervals.overall_mean = intervals.lines.front();
+    struct Case
+    {
+        const DemoAnalysis *analysis;
+        const IntervalResult *intervals;
+    };
+    for (const Case &c :
+        { Case { &one, nullptr }, Case { &ten, nullptr }, Case { &ten, &intervals } }) {
+        const QByteArray bytes = result_json(*c.analysis, c.intervals);
+        QJsonParseError error;
+        const QJsonDocument read = QJsonDocument::fromJson(bytes, &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+        EXPECT_EQ(read.toJson(QJsonDocument::Indented), bytes);
+        const QJsonArray rows = read.object().value("rows").toArray();
+        ASSERT_EQ(rows.size(), c.analysis->data.rows());
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            EXPECT_EQ(rows[r].toObject().value("name").toString(), c.analysis->group_names[r]);
+            EXPECT_EQ(rows[r].toObject().value("values").toArray().at(11).toDouble(),
+                c.analysis->data(r, 11));
+            EXPECT_EQ(rows[r].toObject().contains("interval_n"), c.intervals != nullptr);
+        }
+    }
 }
 
 // The common causes of a failed write are worded by the program, so that they can be put in
