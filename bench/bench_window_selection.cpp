@@ -4,6 +4,7 @@
 // fill and Select all on a million groups.
 #include "analysis/preprocessing.h"
 #include "bench_window_support.h"
+#include "widgets/group_list_model.h"
 #include "widgets/group_selection_list.h"
 #include "widgets/segmented_control.h"
 #include "window/demo_window.h"
@@ -365,6 +366,29 @@ void BM_ViewSwitch1MGroups(benchmark::State &state)
     settle();
 }
 BENCHMARK(BM_ViewSwitch1MGroups)->Unit(benchmark::kMillisecond)->Iterations(6);
+
+// The marks of a million checked groups carried by name to another million names, half of them
+// the same: the list's model alone.
+void BM_CarryChecks1MGroups(benchmark::State &state)
+{
+    QStringList first, second;
+    for (int g = 0; g < 1'000'000; ++g) {
+        first << QStringLiteral("G") + QString::number(g);
+        second << (g % 2 ? QStringLiteral("H") : QStringLiteral("G")) + QString::number(g);
+    }
+    GroupListModel model;
+    int carried = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        model.set_groups(first, std::vector<int>(first.size(), 1));
+        model.set_range_checked(0, model.rowCount() - 1, true);
+        state.ResumeTiming();
+        model.set_groups(second, std::vector<int>(second.size(), 1));
+        carried = model.checked_count();
+    }
+    state.counters["carried"] = carried;
+}
+BENCHMARK(BM_CarryChecks1MGroups)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The sort by name of a million groups, each switch from the file's order.
 void BM_SortByName1MGroups(benchmark::State &state)

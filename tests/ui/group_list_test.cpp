@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -266,6 +267,37 @@ TEST(GroupList, ChecksCarryOverByNameToTheNextInput)
         EXPECT_EQ(selection_view(o.w).group_selection_counter->text(),
             QStringLiteral("%1 of %2 selected").arg(s.checked.size()).arg(s.groups.size()));
     }
+}
+
+// Between two long lists of names the marks carry over to exactly the names that were checked,
+// wherever they stand in the new list.
+TEST(GroupList, ManyMarksCarryOverToExactlyTheCheckedNames)
+{
+    QStringList before;
+    for (int i = 0; i < 300000; ++i)
+        before << QStringLiteral("N%1").arg(i);
+    GroupListModel model;
+    model.set_groups(before, std::vector<int>(before.size(), 1));
+    std::vector<int> rows;
+    QSet<QString> checked;
+    for (int i = 0; i < before.size(); i += 3) {
+        rows.push_back(i);
+        checked.insert(before[i]);
+    }
+    ASSERT_EQ(model.set_rows_checked(rows, true), int(rows.size()));
+    // Every other old name, from the end, among as many new ones.
+    QStringList after;
+    for (int i = before.size() - 1; i >= 0; i -= 2)
+        after << before[i] << QStringLiteral("M%1").arg(i);
+    model.set_groups(after, std::vector<int>(after.size(), 1));
+    QStringList expected;
+    for (const QString &name : after) {
+        if (checked.contains(name))
+            expected << name;
+    }
+    ASSERT_GT(expected.size(), 10000);
+    EXPECT_EQ(model.checked_count(), expected.size());
+    EXPECT_EQ(model.checked_names(), expected);
 }
 
 // At a display ratio of 200 % a card is twice its size at 100 % with text twice as large: its

@@ -8,7 +8,6 @@
 #include "widgets/group_selection_list.h"
 #include "widgets/segmented_control.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -196,16 +195,8 @@ void SelectionPage::apply_entry_sizes(bool cards)
 void SelectionPage::show_groups(const DemoRepeatSummary &summary)
 {
     GroupSelectionList *list = ui_.group_selection_list;
-    // Marks carried over by name cost a lookup per group; hundreds of thousands of them take
-    // longer than a moment.
-    constexpr int MANY_MARKS = 100'000;
-    const bool slow = list->groups()->checked_count() > MANY_MARKS;
-    if (slow)
-        QApplication::setOverrideCursor(Qt::BusyCursor);
     list->groups()->show_summary(summary);
     apply_sort();
-    if (slow)
-        QApplication::restoreOverrideCursor();
     // A new input's groups start at the top, as at a fresh start; the list keeps its scroll
     // offset through a clear otherwise.
     list->verticalScrollBar()->setValue(0);
