@@ -381,11 +381,12 @@ TEST(LargeText, AquagramLabelsKeepApartAndInsideTheChart)
 // The spectra dialog over the results page of a 1060 × 720 window (twice that at a display ratio
 // of 2), in both languages, at 100 and 200 % and at each stage: each axis keeps three ticks or
 // more, no two texts of the chart meet and all lie inside it, everything drawn outside the plot
-// lies within a text (or is an axis and its tick marks), and the dialog's parts (heading, note,
-// the row of stage and boxes, chart, legend, buttons) keep apart with every control at least as
-// large as it asks to be.
+// lies within a text (or is an axis and its tick marks), the texts are twice as tall at a display
+// ratio of 2, and the dialog's parts (heading, note, the row of stage and boxes, chart, legend,
+// buttons) keep apart with every control at least as large as it asks to be.
 TEST(LargeText, SpectraDialogTextsAndPartsKeepApart)
 {
+    std::map<QString, int> title_height; // language and percent, at ratio 1
     for (const double ratio : { 1.0, 2.0 }) {
         DisplayRatio at(ratio);
         auto w = results_window(ratio);
@@ -448,6 +449,17 @@ TEST(LargeText, SpectraDialogTextsAndPartsKeepApart)
                                 ++stray;
                         }
                     EXPECT_EQ(stray, 0) << where.toStdString();
+                    // The wavelength axis title, drawn twice as tall at a display ratio of 2.
+                    const auto title = std::find_if(texts.begin(), texts.end(),
+                        [](const SpectraText &t) { return t.kind == SpectraText::WavelengthTitle; });
+                    ASSERT_NE(title, texts.end());
+                    const int height = ink_height(image, title->rect);
+                    const QString key = QStringLiteral("%1 %2").arg(QLatin1String(language)).arg(percent);
+                    if (full_hd && ratio == 1.0)
+                        title_height[key] = height;
+                    else if (full_hd)
+                        EXPECT_NEAR(height, 2.0 * title_height[key], 0.15 * 2.0 * title_height[key])
+                            << where.toStdString();
                     expect_parts_apart(dialog, where);
                     // The legend's area shows whole rows: up to three, fewer in a short dialog.
                     const QScrollArea *legend_area = dialog->findChild<QScrollArea *>(
