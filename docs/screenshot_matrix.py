@@ -148,6 +148,7 @@ class Walker(Driver):
         self.session = session
         self.tree = tree
         self.names = NAMES[language]
+        self.language = language
         self.output = output
         self.count = 0
         self.topics_seen = set()
@@ -344,7 +345,22 @@ class Walker(Driver):
 
         self.press_name("settings")
         self.shoot("settings")
-        self.close(self.new_dialog())
+        settings = self.new_dialog()
+        # The language list open; its current entry chosen again closes it unchanged.
+        languages = wait_for("the language list", lambda: next(
+            (node for node in self.tree.walk(settings) if self.tree.role(node) == "combo box"),
+            None))
+        self.tree.press(languages)
+        current = {"English": "English", "Japanese": "日本語"}[LANGUAGES[self.language]]
+        entry = wait_for("the open language list", lambda: next(
+            (node for node in self.tree.walk(languages) if node.get_name() == current
+             and self.tree.role(node) in ("list item", "menu item")
+             and self.tree.has(node, "SHOWING")), None))
+        self.shoot("settings-language-list")
+        # (The list's entries keep reporting SHOWING once it closes, so nothing to wait on.)
+        self.click(entry)
+        time.sleep(SETTLE_S)
+        self.close(settings)
 
         self.press_name("choose")
         dialog = self.new_dialog(self.n("open_title"))
