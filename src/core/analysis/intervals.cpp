@@ -8,7 +8,6 @@
 #include "util/error.h"
 #include "util/parallel_tasks.h"
 
-#include <QHash>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -82,9 +81,10 @@ std::pair<double, double> quantile_pair(
 class LineCompiler
 {
 public:
-    LineCompiler(std::vector<GroupPlan> &groups, const QHash<QString, int> &group_index,
-        LinePlan &plan)
+    LineCompiler(std::vector<GroupPlan> &groups, const DemoRepeatSummary &summary,
+        const std::vector<int> &group_index, LinePlan &plan)
         : groups_(groups)
+        , summary_(summary)
         , group_index_(group_index)
         , plan_(plan)
     {
@@ -121,7 +121,8 @@ public:
 private:
     std::pair<int, int> compile_group(const QString &name)
     {
-        const int g = group_index_.value(name, -1);
+        const qsizetype found = summary_.find_group(name);
+        const int g = found < 0 ? -1 : group_index_[size_t(found)];
         if (g < 0)
             return { -1, 0 };
         GroupPlan &group = groups_[size_t(g)];
@@ -143,7 +144,8 @@ private:
     }
 
     std::vector<GroupPlan> &groups_;
-    const QHash<QString, int> &group_index_;
+    const DemoRepeatSummary &summary_;
+    const std::vector<int> &group_index_; // per group of the summary: its plan, or -1
     LinePlan &plan_;
     std::unordered_map<const RowDerivation *, std::pair<int, int>> done_;
 };
@@ -232,7 +234,8 @@ Setup make_setup(const SpectralData &data, const DemoRepeatSummary &summary,
     }
     setup.scans = Eigen::Index(kept.size());
 
-    QHash<QString, int> group_index;
+    // Through the summary's own name index: a Qt hash that cannot grow ends the program.
+    std::vector<int> group_index(size_t(summary.group_count()), -1);
     std::uint64_t before = 0;
     for (qsizetype g = 0; g < summary.group_count(); ++g) {
         GroupPlan plan;
@@ -244,11 +247,11 @@ Setup make_setup(const SpectralData &data, const DemoRepeatSummary &summary,
         plan.draws_before = before;
         plan.first_row = Eigen::Index(before);
         before += plan.members.size();
-        group_index.insert(summary.group_name(g), int(setup.groups.size()));
+        group_index[size_t(g)] = int(setup.groups.size());
         setup.groups.push_back(std::move(plan));
     }
 
-    LineCompiler compiler(setup.groups, group_index, setup.lines);
+    LineCompiler compiler(setup.groups, summary, group_index, setup.lines);
     for (const PreviewProcessedRow &row : rows) {
         const std::shared_ptr<const RowDerivation> derivation = derivation_of(row);
         const auto [node, fewest] = derivation ? compiler.compile(derivation.get())
