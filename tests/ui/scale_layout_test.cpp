@@ -16,7 +16,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
@@ -262,6 +265,13 @@ TEST(ScaleLayout, EveryDialogGrowsWithTheTextUpToTheScreen)
                 QCoreApplication::processEvents();
                 ASSERT_TRUE(dialog->isVisible()) << at;
                 sizes[percent] = dialog->size();
+                // A combo box's pop-up list shows its entries at the box's own size.
+                for (QComboBox *combo : dialog->findChildren<QComboBox *>()) {
+                    combo->view()->ensurePolished();
+                    EXPECT_EQ(QFontInfo(combo->view()->font()).pixelSize(),
+                        QFontInfo(combo->font()).pixelSize())
+                        << at;
+                }
                 // The spectra dialog's row of controls is laid out by the dialog itself; here
                 // its check boxes' indicators count.
                 EXPECT_EQ(unfit(dialog, dialog == window.spectra_dialog), QStringList()) << at;

@@ -164,8 +164,8 @@ QWidget#demoScreen { background: #1e1f24; color: #edeef2; }
     border: none; border-bottom: 1px solid rgba(220,220,220,35);
 }
 
-@D QPushButton, @D QCheckBox, @D QRadioButton, @D QComboBox, @D QLineEdit, @D QAbstractSpinBox,
-@D QMessageBox QLabel {
+@D QPushButton, @D QCheckBox, @D QRadioButton, @D QComboBox, @D QComboBox QAbstractItemView,
+@D QLineEdit, @D QAbstractSpinBox, @D QMessageBox QLabel {
     font-size: 13px;
 }
 @D QComboBox, @D QLineEdit { min-height: 25tpx; max-height: 25tpx; }
