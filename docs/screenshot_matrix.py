@@ -478,8 +478,10 @@ def contact_sheet(folder, name):
     if not pictures:
         return None
     sheet = os.path.join(os.path.dirname(folder), f"sheet-{name}.png")
-    subprocess.run(["montage", *[os.path.join(folder, p) for p in pictures], "-label", "%t", "-font", "DejaVu-Sans",
-                    "-geometry", "530x400>+6+6", "-tile", "4x", "-title", name, sheet],
+    # Each tile labelled with its picture's name (the label applies to the files after it).
+    subprocess.run(["montage", "-font", "DejaVu-Sans", "-label", "%t",
+                    *[os.path.join(folder, p) for p in pictures],
+                    "-geometry", "530x400>+6+12", "-tile", "4x", "-title", name, sheet],
                    check=False, timeout=300)
     return sheet
 
