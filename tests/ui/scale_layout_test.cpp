@@ -84,6 +84,21 @@ QStringList unfit(const QWidget *root, bool indicators_only = false)
     return found;
 }
 
+// The inputs list's row check boxes that have not grown with the name beside them (at least
+// three quarters of its line, as at 100 %).
+QStringList small_row_boxes(const QWidget *root)
+{
+    QStringList found;
+    for (const QWidget *box : root->findChildren<QWidget *>(QStringLiteral("demoRowCheckbox"))) {
+        const auto *name
+            = box->parentWidget()->findChild<QLabel *>(QStringLiteral("demoProcessedRowName"));
+        if (box->isVisibleTo(root) && name
+            && box->height() * 4 < name->fontMetrics().height() * 3)
+            found << sized(box) + QStringLiteral(" beside ") + sized(name);
+    }
+    return found;
+}
+
 // The rail's texts need no more lines than they have, and nothing of it lies past its edge.
 QStringList rail_faults(const DemoWindow &window)
 {
@@ -185,7 +200,7 @@ TEST(ScaleLayout, EveryControlHoldsItsTextOnEveryPageOfTheSmallestWindow)
         for (const auto &[name, show] : pages) {
             show();
             QCoreApplication::processEvents();
-            EXPECT_EQ(unfit(&window), QStringList()) << where(s, name);
+            EXPECT_EQ(unfit(&window) + small_row_boxes(&window), QStringList()) << where(s, name);
             EXPECT_EQ(rail_faults(window), QStringList()) << where(s, name);
             EXPECT_EQ(layout_faults::overlapping(&window), QStringList()) << where(s, name);
             // A page too large for the window scrolls down; at the usual display ratio never

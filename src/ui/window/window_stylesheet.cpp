@@ -118,7 +118,11 @@ QWidget#demoScreen { background: #1e1f24; color: #edeef2; }
     /* 18 × 18 with the border up to 100 %, a circle around the "i" as it grows */
 }
 @D QToolButton#demoInfoButton:hover { background: #3b5b78; }
-@D QToolButton#demoRowCheckbox { background: #1e1f24; border: 1.5px solid #7a8699; border-radius: 4px; padding: 0px; }
+@D QToolButton#demoRowCheckbox {
+    background: #1e1f24; border: 1.5px solid #7a8699; border-radius: 4tpx; padding: 0px;
+    min-width: 12tpx; max-width: 12tpx; min-height: 12tpx; max-height: 12tpx; /* 16 × 16 with the border */
+    qproperty-iconSize: 11tpx 11tpx;
+}
 @D QToolButton#demoRowCheckbox:checked { background: #88c8e4; border: 1.5px solid #88c8e4; }
 @D QToolButton#demoRowActionButton, @D QToolButton#demoRowDeleteButton {
     background: transparent; border: 1px solid transparent; border-radius: 6px; padding: 0px;
