@@ -6,17 +6,19 @@ For each combination of language (English, Japanese), theme (Light, Dark, Aqua) 
 (100 %, 200 %), and at display ratio 200 in Light, it starts the program at 1060 x 720 on a
 private Xvfb display with a fresh preferences store holding that choice (the machinery of
 tests/e2e/preview_session.py), and walks it through its accessibility tree as a person would:
-the opening page and its help topics, the settings, the open dialog, the error page of a bad
-file, the selection page as cards and as a list, the processing page and its rename dialog, the
-results page with its help topics, the overall-mean table, intervals, the save dialog and the
-message box of a failed export, and the spectra dialog at each stage and with the spread. Each
-picture is the window together with the dialog on show. The pictures go to
+the opening page and its help topics, the settings and their language list, the open dialog,
+the error page of a bad file, the selection page as cards and as a list, the processing page
+and its rename dialog, the results page with its help topics, the overall-mean table, the save
+dialog and the message box of a failed export, a saved export's status (also after a switch to
+the other language), a legend tooltip, intervals, and the spectra dialog at each stage, with the
+spread and a hover card. A page that scrolls (large text) is pictured again scrolled to its end.
+Each picture is the window together with the dialog on show. The pictures go to
 OUTPUT/<combination>/, with one contact sheet per combination and OUTPUT/index.html, a table
 of every picture by name and combination.
 
 usage: screenshot_matrix.py PATH_TO_NORVESSA_PREVIEW OUTPUT_FOLDER [--jobs N] [--only NAME,...]
   --jobs N      combinations walked at the same time (default 4), each on its own display
-  --only        only these combinations, as named in the output (en-light-100, ja-dark-200-r200)
+  --only        only these combinations, as named in the output (en-light-100, ja-light-100-r200)
 """
 
 import argparse
