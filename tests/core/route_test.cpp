@@ -1,5 +1,6 @@
 #include "analysis/route.h"
 
+#include "analysis/preprocessing.h"
 #include "error_of.h"
 #include "qt_printers.h"
 
@@ -59,6 +60,35 @@ TEST(Route, PlotsEveryOtherGroupMinusTheBaseline)
 
     EXPECT_EQ(error_of([&] { rows_to_plot(prepared, QStringLiteral("Clay")); }),
         QStringLiteral("Unknown sample group selection: Clay"));
+}
+
+// A difference to the baseline is made again from its two groups (the intervals and the spectra
+// rebuild it so), after the prepared rows it came from are gone.
+TEST(Route, DifferencesKnowTheirGroupsWithoutThePreparedRows)
+{
+    SpectralData data;
+    data.x_vars = Vector::LinSpaced(3, 1300.0, 1600.0);
+    data.y_data = Matrix { { 1.0, 2.0, 4.0 }, { 3.0, 2.0, 1.0 }, { 0.5, 0.5, 2.0 } };
+    data.sample_names = { "Water-1", "Stone-1", "Salt-1" };
+    std::vector<PreviewProcessedRow> plotted;
+    {
+        const auto prepared = prepare_preview_groups(
+            data, DemoRecipe { "t", {}, {} }, { "Water", "Stone", "Salt" }, "full");
+        plotted = rows_to_plot(prepared, QStringLiteral("Stone"));
+    }
+    const char *const left[] = { "Water", "Salt" };
+    ASSERT_EQ(plotted.size(), 2u);
+    for (size_t i = 0; i < plotted.size(); ++i) {
+        const auto derivation = derivation_of(plotted[i]);
+        ASSERT_TRUE(derivation);
+        EXPECT_EQ(derivation->kind, RowDerivation::Kind::Difference);
+        ASSERT_EQ(derivation->operands.size(), 2u);
+        EXPECT_EQ(derivation->operands[0]->group, QString::fromUtf8(left[i]));
+        EXPECT_EQ(derivation->operands[1]->group, QStringLiteral("Stone"));
+        EXPECT_EQ(plotted[i].source_groups(), QStringList({ left[i], "Stone" }));
+        EXPECT_EQ(plotted[i].formula(),
+            QStringLiteral("Subtract (%1 \u2212 Stone)").arg(QString::fromUtf8(left[i])));
+    }
 }
 
 } // namespace
