@@ -1,5 +1,7 @@
 #include "analysis/repeat_groups.h"
 
+#include <QHashFunctions>
+
 #include <algorithm>
 #include <map>
 #include <utility>
@@ -80,9 +82,11 @@ GroupOfName group_of_name(const QString &name)
     return { name, std::nullopt };
 }
 
+// Seeded per process, as Qt's own hashes are: a file cannot be made of names that all fall on
+// one slot. Nothing that is shown depends on the slots.
 size_t name_hash(const QString &name)
 {
-    return qHash(name, size_t(0));
+    return qHash(name, QHashSeed::globalSeed());
 }
 
 } // namespace
