@@ -8,7 +8,8 @@ private Xvfb display with a fresh preferences store holding that choice (the mac
 tests/e2e/preview_session.py), and walks it through its accessibility tree as a person would:
 the opening page and its help topics, the settings and their language list, the open dialog,
 the error page of a bad file, the selection page as cards and as a list, the processing page
-and its rename dialog, the results page with its help topics, the overall-mean table, the save
+and its rename dialog (a row renamed to a long name that the lists, legends and table shorten),
+the results page with its help topics, the overall-mean table, the save
 dialog and the message box of a failed export, a saved export's status (also after a switch to
 the other language), a legend tooltip, intervals, and the spectra dialog at each stage, with the
 spread and a hover card. A page that scrolls (large text) is pictured again scrolled to its end.
@@ -120,6 +121,7 @@ NAMES = {
     },
 }
 MINUS = "\u2212"
+LONG_NAME = "Tap " + MINUS + " Distilled, measured again after the second calibration of the probe"
 
 
 def combinations():
@@ -404,9 +406,16 @@ class Walker(Driver):
             self.press_fresh(self.n("select_row").format(row))
         self.shoot_page("process-rows")
         self.press(self.one(self.n("rename").format(rows[0])))
-        self.new_dialog(self.n("rename_title"))
+        dialog = self.new_dialog(self.n("rename_title"))
         self.shoot("rename-dialog")
-        self.close(self.new_dialog(self.n("rename_title")))
+        # A long name, to see it shortened with "…" in the lists, the legend and the table.
+        field = wait_for("the name field", lambda: next(
+            (node for node in self.tree.walk(dialog) if self.tree.role(node) == "text"), None))
+        field.queryEditableText().setTextContents(LONG_NAME)
+        wait_for("the long name typed", lambda: field.queryText().getText(0, -1) == LONG_NAME)
+        self.tree.press(wait_for("OK", lambda: self.any_of(dialog, ("OK", "&OK"))))
+        self.one(self.n("select_row").format(LONG_NAME))
+        self.shoot_page("process-long-name")
 
         self.press(generate)
         table = self.one(self.n("table"))
