@@ -5,6 +5,7 @@
 #include "analysis/derived_rows.h"
 #include "analysis/preprocessing.h"
 #include "analysis/recipe.h"
+#include "analysis/spectra.h"
 #include "analysis/repeat_groups.h"
 #include "analysis/route.h"
 #include "memory_probe.h"
@@ -107,7 +108,7 @@ TEST(RouteMemory, RunningOutAfterReadingIsASentenceNamingTheInput)
 }
 
 // Wherever in the route memory runs out (the summary, the preparation, the differences, the
-// aquagram or its sheet), the outcome is the sentence, never an abort: a Qt hash that cannot
+// aquagram, its sheet or the spectra behind it), the outcome is the sentence, never an abort: a Qt hash that cannot
 // grow, say, ends the program instead of throwing, so none may sit on that route.
 TEST(RouteMemory, RunningOutAnywhereAfterReadingIsTheSentence)
 {
@@ -117,7 +118,8 @@ TEST(RouteMemory, RunningOutAnywhereAfterReadingIsTheSentence)
     const DemoRecipe recipe { QStringLiteral("test"),
         { QStringLiteral("snv_full_range"), QStringLiteral("standardize_columns") },
         { QJsonObject(), QJsonObject() } };
-    // The route up to step `steps` (1: the summary … 5: the sheet), which it says it reached.
+    // The route up to step `steps` (1: the summary … 5: the sheet, 6: the raw spectra behind the
+    // lines), which it says it reached.
     const auto route = [&](int steps) {
         return [&, steps] {
             try {
@@ -138,7 +140,11 @@ TEST(RouteMemory, RunningOutAnywhereAfterReadingIsTheSentence)
                     if (steps == 4)
                         return std::string("step 4");
                     const XlsxSheet sheet = result_sheet(analysis);
-                    return std::string("step 5");
+                    if (steps == 5)
+                        return std::string("step 5");
+                    const StagedSpectra spectra
+                        = staged_spectra(data, recipe, "full", derived, SpectraStage::Raw, false);
+                    return std::string("step 6");
                 });
             } catch (const Error &e) {
                 return e.message().toStdString();
@@ -154,16 +160,16 @@ TEST(RouteMemory, RunningOutAnywhereAfterReadingIsTheSentence)
         std::int64_t limit_mib;
         int runs_out_in;
     };
-    const Case cases[] = { { 6, 1 }, { 28, 2 }, { 80, 3 }, { 135, 4 }, { 190, 5 } };
+    const Case cases[] = { { 6, 1 }, { 28, 2 }, { 80, 3 }, { 135, 4 }, { 190, 5 }, { 235, 6 } };
     for (const Case &c : cases) {
         if (c.runs_out_in > 1)
             ASSERT_EQ(testing::run_in_child(c.limit_mib, route(c.runs_out_in - 1)).said,
                 "step " + std::to_string(c.runs_out_in - 1))
                 << c.limit_mib << " MiB";
-        EXPECT_EQ(testing::run_in_child(c.limit_mib, route(5)).said, sentence)
+        EXPECT_EQ(testing::run_in_child(c.limit_mib, route(6)).said, sentence)
             << c.limit_mib << " MiB";
     }
-    EXPECT_EQ(testing::run_in_child(1024, route(5)).said, "step 5");
+    EXPECT_EQ(testing::run_in_child(1024, route(6)).said, "step 6");
 }
 
 } // namespace

@@ -4,8 +4,6 @@
 #include "analysis/repeat_groups.h"
 #include "util/error.h"
 
-#include <QHash>
-#include <QSet>
 #include <cmath>
 #include <functional>
 
@@ -69,29 +67,37 @@ std::optional<SpectraStage> parse_spectra_stage(const QString &key)
 
 namespace {
 
-void collect_groups(const RowDerivation *d, QSet<QString> &names)
+// Marks the summary's groups that `d` is made of. Per group of the summary, not in a Qt hash of
+// names: a million groups stay cheap, and a hash that cannot grow would end the program.
+void collect_groups(
+    const RowDerivation *d, const DemoRepeatSummary &summary, std::vector<bool> &involved)
 {
     if (!d)
         return;
     if (d->kind == RowDerivation::Kind::Group)
-        names.insert(d->group);
+        if (const qsizetype group = summary.find_group(d->group); group >= 0)
+            involved[size_t(group)] = true;
     for (const auto &operand : d->operands)
-        collect_groups(operand.get(), names);
+        collect_groups(operand.get(), summary, involved);
 }
 
-// The row's values from its groups' means by its own formula; empty when a group has none.
-Vector rebuilt(const RowDerivation *d, const QHash<QString, Vector> &means)
+// The row's values from its groups' means (per group of the summary, empty for none) by its own
+// formula; empty when a group has none.
+Vector rebuilt(
+    const RowDerivation *d, const DemoRepeatSummary &summary, const std::vector<Vector> &means)
 {
     if (!d)
         return {};
     switch (d->kind) {
-    case RowDerivation::Kind::Group:
-        return means.value(d->group);
+    case RowDerivation::Kind::Group: {
+        const qsizetype group = summary.find_group(d->group);
+        return group < 0 ? Vector() : means[size_t(group)];
+    }
     case RowDerivation::Kind::Difference: {
         if (d->operands.size() != 2)
             return {};
-        const Vector left = rebuilt(d->operands[0].get(), means);
-        const Vector right = rebuilt(d->operands[1].get(), means);
+        const Vector left = rebuilt(d->operands[0].get(), summary, means);
+        const Vector right = rebuilt(d->operands[1].get(), summary, means);
         if (left.size() == 0 || left.size() != right.size())
             return {};
         return left - right;
@@ -105,7 +111,7 @@ Vector rebuilt(const RowDerivation *d, const QHash<QString, Vector> &means)
     // As the derived-row operation adds: from zero, operand by operand.
     Vector sum;
     for (const auto &operand : d->operands) {
-        const Vector v = rebuilt(operand.get(), means);
+        const Vector v = rebuilt(operand.get(), summary, means);
         if (v.size() == 0 || (sum.size() && sum.size() != v.size()))
             return {};
         if (sum.size() == 0)
@@ -133,10 +139,10 @@ StagedSpectra staged_spectra(const SpectralData &data, const DemoRecipe &recipe,
 
     const DemoRepeatSummary summary = summarize_demo_repeats(data.sample_names);
     std::vector<std::shared_ptr<const RowDerivation>> derivations(rows.size());
-    QSet<QString> involved;
+    std::vector<bool> involved(size_t(summary.group_count()), false);
     for (size_t i = 0; i < rows.size(); ++i) {
         derivations[i] = derivation_of(rows[i]);
-        collect_groups(derivations[i].get(), involved);
+        collect_groups(derivations[i].get(), summary, involved);
     }
 
     const bool snv = recipe.contains(SNV_STEP) || stage == SpectraStage::Snv;
@@ -144,8 +150,8 @@ StagedSpectra staged_spectra(const SpectralData &data, const DemoRecipe &recipe,
     if (snv)
         usable = snv_usable_rows(data.y_data, data.x_vars, range_key);
     std::vector<bool> involved_scan(size_t(scans), false);
-    for (const QString &name : involved)
-        if (const qsizetype group = summary.find_group(name); group >= 0)
+    for (qsizetype group = 0; group < summary.group_count(); ++group)
+        if (involved[size_t(group)])
             for (qsizetype row : summary.group_rows(group))
                 involved_scan[size_t(row)] = true;
     if (snv) {
@@ -181,11 +187,10 @@ StagedSpectra staged_spectra(const SpectralData &data, const DemoRecipe &recipe,
             staged = apply_preview_recipe(chosen, data.x_vars, recipe, range_key);
     }
 
-    QHash<QString, Vector> means;
-    QHash<QString, std::vector<Eigen::Index>> members_of;
-    for (const QString &name : involved) {
-        const qsizetype group = summary.find_group(name);
-        if (group < 0)
+    std::vector<Vector> means(size_t(summary.group_count()));
+    std::vector<std::vector<Eigen::Index>> members_of(size_t(summary.group_count()));
+    for (qsizetype group = 0; group < summary.group_count(); ++group) {
+        if (!involved[size_t(group)])
             continue;
         std::vector<Eigen::Index> members;
         for (qsizetype row : summary.group_rows(group))
@@ -196,22 +201,22 @@ StagedSpectra staged_spectra(const SpectralData &data, const DemoRecipe &recipe,
         Vector sum = Vector::Zero(staged.cols());
         for (Eigen::Index m : members)
             sum += staged.row(m).transpose();
-        means.insert(name, sum / double(members.size()));
-        members_of.insert(name, std::move(members));
+        means[size_t(group)] = sum / double(members.size());
+        members_of[size_t(group)] = std::move(members);
     }
 
     for (size_t i = 0; i < rows.size(); ++i) {
         const PreviewProcessedRow &row = rows[i];
         out.values[i] = stage == SpectraStage::Prepared ? row.values
-                                                        : rebuilt(derivations[i].get(), means);
+                                                        : rebuilt(derivations[i].get(), summary, means);
         // Spread and scans belong to a prepared group's own row.
         const RowDerivation *d = derivations[i].get();
         if (!row.repeat_count || !d || d->kind != RowDerivation::Kind::Group)
             continue;
-        const auto found = members_of.constFind(d->group);
-        if (found == members_of.constEnd())
+        const qsizetype group = summary.find_group(d->group);
+        if (group < 0 || members_of[size_t(group)].empty())
             continue;
-        const std::vector<Eigen::Index> &members = *found;
+        const std::vector<Eigen::Index> &members = members_of[size_t(group)];
         if (members.size() > 1) {
             out.spread[i] = sample_sd(staged(members, Eigen::all));
         }
