@@ -4,11 +4,19 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace norvessa {
 
 namespace {
 
 const QString MINUS_SIGN = QStringLiteral(" \u2212 ");
+
+void require_same_width(const Vector &a, const Vector &b)
+{
+    if (a.size() != b.size())
+        throw Error(QStringLiteral("Rows to combine must share one wavelength grid."));
+}
 
 // Adds the groups of `d`'s leaves, left to right, that `groups` does not hold yet.
 void collect_source_groups(const RowDerivation &d, QStringList &groups, QSet<QString> &seen)
@@ -55,10 +63,10 @@ std::shared_ptr<const RowDerivation> derived_from(
 }
 
 // The new row's derivation, its formula and, where no derivation tells them, its source groups.
-void describe(PreviewProcessedRow &row, RowDerivation::Kind kind,
+void describe(PreviewProcessedRow &row, std::shared_ptr<const RowDerivation> derivation,
     const std::vector<const PreviewProcessedRow *> &operands, std::shared_ptr<const RowTexts> texts)
 {
-    row.derivation = derived_from(kind, operands);
+    row.derivation = std::move(derivation);
     if (!row.derivation) {
         RowTexts own = *texts;
         own.source_groups = unique_source_groups(operands);
@@ -76,11 +84,17 @@ const std::shared_ptr<const RowTexts> &subtract_texts()
     return texts;
 }
 
-void require_same_width(const Vector &a, const Vector &b)
+PreviewProcessedRow difference(const PreviewProcessedRow &left, const PreviewProcessedRow &right,
+    std::shared_ptr<const RowDerivation> derivation)
 {
-    if (a.size() != b.size())
-        throw Error(QStringLiteral("Rows to combine must share one wavelength grid."));
+    require_same_width(left.values, right.values);
+    PreviewProcessedRow result;
+    result.name = left.name + MINUS_SIGN + right.name;
+    result.values = left.values - right.values;
+    describe(result, std::move(derivation), { &left, &right }, subtract_texts());
+    return result;
 }
+
 
 } // namespace
 
@@ -172,12 +186,7 @@ PreviewProcessedRow create_preview_derived_row(const QString &operation,
             throw Error(
                 QStringLiteral("Subtract requires exactly two explicit operands: A minus B."));
         }
-        require_same_width(left->values, right->values);
-        PreviewProcessedRow result;
-        result.name = left->name + MINUS_SIGN + right->name;
-        result.values = left->values - right->values;
-        describe(result, RowDerivation::Kind::Difference, { left, right }, subtract_texts());
-        return result;
+        return difference(*left, *right, derived_from(RowDerivation::Kind::Difference, { left, right }));
     }
 
     if (rows.size() < 2)
@@ -201,9 +210,42 @@ PreviewProcessedRow create_preview_derived_row(const QString &operation,
     result.values = std::move(values);
     const QString formula
         = title + QStringLiteral(" (") + names.join(QStringLiteral(" + ")) + QLatin1Char(')');
-    describe(result, average ? RowDerivation::Kind::Average : RowDerivation::Kind::Sum, operands,
-        std::make_shared<const RowTexts>(RowTexts { formula, false, {} }));
+    describe(result,
+        derived_from(average ? RowDerivation::Kind::Average : RowDerivation::Kind::Sum, operands),
+        operands, std::make_shared<const RowTexts>(RowTexts { formula, false, {} }));
     return result;
+}
+
+std::vector<PreviewProcessedRow> subtract_from_each(
+    const std::vector<PreviewProcessedRow> &rows, const PreviewProcessedRow &right)
+{
+    // One derivation of the right row for every difference, and the derivations made here (of
+    // the differences, and of the prepared groups, which have none of their own) each in one
+    // block of nodes rather than an allocation apiece. No node refers to its own block.
+    const std::shared_ptr<const RowDerivation> right_derivation = derivation_of(right);
+    const auto groups = std::make_shared<std::vector<RowDerivation>>();
+    const auto differences = std::make_shared<std::vector<RowDerivation>>();
+    groups->reserve(size_t(std::count_if(rows.begin(), rows.end(),
+        [](const PreviewProcessedRow &row) { return !row.derivation; })));
+    differences->reserve(right_derivation ? rows.size() : 0);
+    std::vector<PreviewProcessedRow> made;
+    made.reserve(rows.size());
+    for (const PreviewProcessedRow &row : rows) {
+        std::shared_ptr<const RowDerivation> left = row.derivation;
+        if (!left)
+            if (const std::shared_ptr<const RowDerivation> own = derivation_of(row)) {
+                groups->push_back(*own);
+                left = std::shared_ptr<const RowDerivation>(groups, &groups->back());
+            }
+        std::shared_ptr<const RowDerivation> derivation;
+        if (left && right_derivation) {
+            differences->push_back(
+                { RowDerivation::Kind::Difference, {}, { std::move(left), right_derivation } });
+            derivation = std::shared_ptr<const RowDerivation>(differences, &differences->back());
+        }
+        made.push_back(difference(row, right, std::move(derivation)));
+    }
+    return made;
 }
 
 } // namespace norvessa

@@ -18,4 +18,9 @@ PreviewProcessedRow create_preview_derived_row(const QString &operation,
     const std::optional<PreviewProcessedRow> &subtract_left = {},
     const std::optional<PreviewProcessedRow> &subtract_right = {});
 
+// Each row minus `right` ("A − B"), as create_preview_derived_row("subtract") makes each, in
+// order; their derivations are kept in shared blocks, which a million differences make cheaper.
+std::vector<PreviewProcessedRow> subtract_from_each(
+    const std::vector<PreviewProcessedRow> &rows, const PreviewProcessedRow &right);
+
 } // namespace norvessa

@@ -4,9 +4,6 @@
 #include "util/error.h"
 #include "util/quoted_literal.h"
 
-#include <algorithm>
-#include <memory>
-
 namespace norvessa {
 
 QStringList groups_to_prepare(const DemoRepeatSummary &summary, const QStringList &carried,
@@ -23,26 +20,8 @@ QStringList groups_to_prepare(const DemoRepeatSummary &summary, const QStringLis
 std::vector<PreviewProcessedRow> subtract_baseline(
     const std::vector<PreviewProcessedRow> &rows, const PreviewProcessedRow &baseline)
 {
-    // The baseline's derivation made once, for every difference to share; the prepared groups'
-    // own (a prepared row has none of its own) all in one block, not one allocation each.
-    PreviewProcessedRow shared = baseline;
-    shared.derivation = derivation_of(baseline);
-    const auto groups = std::make_shared<std::vector<RowDerivation>>();
-    groups->reserve(size_t(std::count_if(rows.begin(), rows.end(),
-        [](const PreviewProcessedRow &row) { return !row.derivation; })));
-    std::vector<PreviewProcessedRow> made;
-    made.reserve(rows.size());
-    for (const PreviewProcessedRow &row : rows) {
-        std::optional<PreviewProcessedRow> left = row;
-        if (!row.derivation)
-            if (const std::shared_ptr<const RowDerivation> own = derivation_of(row)) {
-                groups->push_back(*own);
-                left->derivation
-                    = std::shared_ptr<const RowDerivation>(groups, &groups->back());
-            }
-        made.push_back(create_preview_derived_row(QStringLiteral("subtract"), {}, left, shared));
-    }
-    return made;
+    // All are made before any is returned, so a failure gives none.
+    return subtract_from_each(rows, baseline);
 }
 
 std::vector<PreviewProcessedRow> rows_to_plot(
