@@ -219,6 +219,30 @@ QRectF card_rect(const QRectF &rect, const ChartLayout &layout, const ChartHover
     return chart_hover_card_rect(anchor, size, rect);
 }
 
+struct FittedCard
+{
+    CardTexts texts;
+    double s = 1.0;
+    QRectF area;
+};
+
+// The card of `state.hover` at the chart's text scale, or smaller where that would not fit `rect`.
+FittedCard fitted_card(const QRectF &rect, const DemoAnalysis &analysis, const ChartLayout &layout,
+    const ChartViewState &state, const QFont &base_font, QPaintDevice *device,
+    const ChartTextLookup &texts)
+{
+    const ChartHover &hover = *state.hover;
+    const double s = chart_hover_card_scale(
+        scale_of(chart_text_percent(state)), rect, [&](double scale) {
+            return card_rect(rect, layout, hover,
+                card_texts(analysis, state, base_font, scale, texts), 100 * scale, device)
+                .size();
+        });
+    CardTexts card = card_texts(analysis, state, base_font, s, texts);
+    const QRectF area = card_rect(rect, layout, hover, card, 100 * s, device);
+    return { std::move(card), s, area };
+}
+
 bool card_shown(
     const DemoAnalysis &analysis, const ChartLayout &layout, const ChartViewState &state)
 {
@@ -613,10 +637,7 @@ QRectF chart_hover_card_area(const QRectF &rect, const DemoAnalysis &analysis,
 {
     if (!card_shown(analysis, layout, state))
         return {};
-    const double font_scale = chart_text_percent(state);
-    const CardTexts card
-        = card_texts(analysis, state, base_font, scale_of(font_scale), texts);
-    return card_rect(rect, layout, *state.hover, card, font_scale, device);
+    return fitted_card(rect, analysis, layout, state, base_font, device, texts).area;
 }
 
 void paint_aquagram_hover_card(QPainter &painter, const QRectF &rect, const DemoAnalysis &analysis,
@@ -627,10 +648,11 @@ void paint_aquagram_hover_card(QPainter &painter, const QRectF &rect, const Demo
         return;
     ChartPainting part(painter, rect);
     const ChartHover &hover = *state.hover;
-    const double font_scale = chart_text_percent(state);
-    const double s = scale_of(font_scale);
-    const CardTexts card = card_texts(analysis, state, base_font, s, texts);
-    const QRectF area = card_rect(rect, layout, hover, card, font_scale, painter.device());
+    const FittedCard fitted
+        = fitted_card(rect, analysis, layout, state, base_font, painter.device(), texts);
+    const CardTexts &card = fitted.texts;
+    const double s = fitted.s;
+    const QRectF area = fitted.area;
     const double left = area.left();
     const double top = area.top();
 

@@ -30,6 +30,23 @@ QRectF chart_hover_card_rect(const QPointF &anchor, const QSizeF &card_size, con
     return { QPointF(left, top), card_size };
 }
 
+double chart_hover_card_scale(
+    double s, const QRectF &bounds, const std::function<QSizeF(double)> &size_at)
+{
+    const double least = std::min(s, 1.0);
+    double fitted = s;
+    // Text advances do not shrink exactly with the point size, so measure again after each step.
+    for (int step = 0; step < 6 && fitted > least; ++step) {
+        const QSizeF size = size_at(fitted);
+        const double room = std::min(
+            (bounds.width() - 8) / size.width(), (bounds.height() - 8) / size.height());
+        if (!(room < 1.0))
+            break;
+        fitted = std::max(least, fitted * (room > 0.0 ? room : 0.0) * 0.995);
+    }
+    return fitted;
+}
+
 QFont chart_font(const QFont &base, double point_size, bool bold)
 {
     QFont font = base;

@@ -40,4 +40,10 @@ QSizeF chart_hover_card_size(double name_advance, double detail_advance, double 
 // and bottom limits win when the card does not fit.
 QRectF chart_hover_card_rect(const QPointF &anchor, const QSizeF &card_size, const QRectF &bounds);
 
+// The scale `s` a hover card is drawn at, lowered where the card at `s` (`size_at` measures it)
+// would not fit 4 px inside `bounds`: large text and a display ratio shrink the card instead of
+// pushing it past the chart's edge. It never goes below the card's size at 100 %.
+double chart_hover_card_scale(
+    double s, const QRectF &bounds, const std::function<QSizeF(double)> &size_at);
+
 } // namespace norvessa

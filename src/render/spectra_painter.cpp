@@ -10,6 +10,7 @@
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <initializer_list>
 #include <limits>
 
@@ -578,58 +579,93 @@ QString spectra_hover_detail(const SpectraScene &scene, const SpectraHover &hove
     return text;
 }
 
-void paint_spectra_hover_card(QPainter &painter, const SpectraScene &scene,
-    const SpectraHover &hover, QPaintDevice *device, const QRectF &bounds)
+namespace {
+
+// The hover card of `hover` as measured for `device` within `bounds`.
+struct SpectraCard
+{
+    QString title;
+    QString detail;
+    QColor dot;
+    QPointF anchor;
+    double s = 1.0; // the card's own scale
+    QRectF rect;
+};
+
+std::optional<SpectraCard> spectra_card(const SpectraScene &scene, const SpectraHover &hover,
+    QPaintDevice *device, const QRectF &bounds)
 {
     const SpectraChartData &data = *scene.data;
     if (size_t(hover.line) >= data.lines.size()
         || (hover.scan >= 0 && size_t(hover.scan) >= data.scans.size()))
-        return;
-    const double s = scene.scale();
+        return std::nullopt;
     const SpectraChartLine &line = data.lines[size_t(hover.line)];
     // A marker's card names its coordinate (and what it stands for); a scan's, the scan.
-    QString title = line.name;
-    QColor dot = line.color;
-    QPointF anchor;
+    SpectraCard card { line.name, spectra_hover_detail(scene, hover), line.color, {}, 1.0, {} };
     if (hover.marker >= 0) {
         const WamacsCoordinate &c = CLASSIC_12[size_t(hover.marker)];
-        title = QStringLiteral("%1 nm \u00b7 %2").arg(c.target_nm).arg(QString::fromUtf16(c.assignment));
-        dot = MARKER;
-        anchor = QPointF(scene.x_of(data.wavelengths[hover.index]), scene.plot().top());
+        card.title = QStringLiteral("%1 nm \u00b7 %2").arg(c.target_nm).arg(QString::fromUtf16(c.assignment));
+        card.dot = MARKER;
+        card.anchor = QPointF(scene.x_of(data.wavelengths[hover.index]), scene.plot().top());
     } else {
         const Vector &values
             = hover.scan >= 0 ? data.scans[size_t(hover.scan)].values : line.values;
         if (hover.scan >= 0)
-            title = data.scans[size_t(hover.scan)].name;
-        anchor = QPointF(scene.x_of(data.wavelengths[hover.index]), scene.y_of(values[hover.index]));
+            card.title = data.scans[size_t(hover.scan)].name;
+        card.anchor = QPointF(scene.x_of(data.wavelengths[hover.index]), scene.y_of(values[hover.index]));
     }
+    // At the chart's text scale, display ratio included, or smaller where that would not fit.
+    const auto size_at = [&](double scale) {
+        return chart_hover_card_size(
+            QFontMetricsF(chart_font(scene.font, 9 * scale, true), device).horizontalAdvance(card.title),
+            QFontMetricsF(chart_font(scene.font, 7 * scale, false), device).horizontalAdvance(card.detail),
+            100 * scale);
+    };
+    card.s = chart_hover_card_scale(scene.scale(), bounds, size_at);
+    card.rect = chart_hover_card_rect(card.anchor, size_at(card.s), bounds);
+    return card;
+}
+
+} // namespace
+
+QRectF spectra_hover_card_area(const SpectraScene &scene, const SpectraHover &hover,
+    QPaintDevice *device, const QRectF &bounds)
+{
+    const std::optional<SpectraCard> card = spectra_card(scene, hover, device, bounds);
+    return card ? card->rect : QRectF();
+}
+
+void paint_spectra_hover_card(QPainter &painter, const SpectraScene &scene,
+    const SpectraHover &hover, QPaintDevice *device, const QRectF &bounds)
+{
+    const std::optional<SpectraCard> measured = spectra_card(scene, hover, device, bounds);
+    if (!measured)
+        return;
+    const double point_s = scene.scale();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(CANVAS, 1.5));
-    painter.setBrush(dot);
-    painter.drawEllipse(anchor, 4.0 * s, 4.0 * s);
+    painter.setBrush(measured->dot);
+    painter.drawEllipse(measured->anchor, 4.0 * point_s, 4.0 * point_s);
 
+    const double s = measured->s;
+    const QRectF &card = measured->rect;
     const QFont name_font = chart_font(scene.font, 9 * s, true);
-    const QFont detail_font = chart_font(scene.font, 7 * s, false);
-    const QString detail = spectra_hover_detail(scene, hover);
     const QFontMetricsF name_metrics(name_font, device);
-    const QSizeF size = chart_hover_card_size(name_metrics.horizontalAdvance(title),
-        QFontMetricsF(detail_font, device).horizontalAdvance(detail), scene.font_scale);
-    const QRectF card = chart_hover_card_rect(anchor, size, bounds);
     painter.setPen(QPen(AXIS, 1));
     painter.setBrush(QColor(255, 255, 255, 245));
     painter.drawRoundedRect(card, 8 * s, 8 * s);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(dot);
+    painter.setBrush(measured->dot);
     painter.drawEllipse(QPointF(card.left() + 15 * s, card.top() + 15 * s), 4 * s, 4 * s);
     painter.setPen(TEXT);
     painter.setFont(name_font);
     const QRectF name_rect(card.left() + 25 * s, card.top() + 5 * s, card.width() - 33 * s, 20 * s);
     painter.drawText(name_rect, Qt::AlignLeft | Qt::AlignVCenter,
-        name_metrics.elidedText(title, Qt::ElideRight, name_rect.width()));
+        name_metrics.elidedText(measured->title, Qt::ElideRight, name_rect.width()));
     painter.setPen(MUTED);
-    painter.setFont(detail_font);
+    painter.setFont(chart_font(scene.font, 7 * s, false));
     painter.drawText(QRectF(card.left() + 11 * s, card.top() + 25 * s, card.width() - 22 * s, 16 * s),
-        Qt::AlignLeft | Qt::AlignVCenter, detail);
+        Qt::AlignLeft | Qt::AlignVCenter, measured->detail);
 }
 
 } // namespace norvessa

@@ -173,5 +173,8 @@ QString spectra_hover_detail(const SpectraScene &scene, const SpectraHover &hove
 // The hover card of `hover`, its texts measured for `device`, kept within `bounds`.
 void paint_spectra_hover_card(QPainter &painter, const SpectraScene &scene,
     const SpectraHover &hover, QPaintDevice *device, const QRectF &bounds);
+// Where that card lies (empty when `hover` names nothing shown).
+QRectF spectra_hover_card_area(const SpectraScene &scene, const SpectraHover &hover,
+    QPaintDevice *device, const QRectF &bounds);
 
 } // namespace norvessa

@@ -490,4 +490,72 @@ TEST(LargeText, SpectraDialogTextsAndPartsKeepApart)
     }
 }
 
+// At 200 % text, at display ratios 1 and 2, the hover card of every point of every line (and of
+// every coordinate marker of the spectra chart) lies wholly inside its chart, in a 560-px-wide
+// chart as on the results page and in the spectra dialog; without room the card is drawn smaller
+// rather than past the chart's edge.
+TEST(LargeText, HoverCardsStayInsideTheChart)
+{
+    for (const double ratio : { 1.0, 2.0 }) {
+        DisplayRatio at(ratio);
+        auto w = results_window(ratio);
+        w->set_font_scale(200);
+        results_view(*w).view_spectra_button->click();
+        SpectraDialog *dialog = w->spectra_dialog;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        QCoreApplication::processEvents();
+        DemoAquagramChart *page_chart = results_view(*w).chart;
+        ASSERT_NE(page_chart, nullptr);
+        DemoAquagramChart narrow_chart(page_chart->analysis(), QColor("#FFFFFF"), 200);
+        narrow_chart.resize(560, 460);
+        SpectraChart narrow_spectra;
+        narrow_spectra.set_font_scale(200);
+        narrow_spectra.set_data(dialog->chart->data());
+        narrow_spectra.resize(560, 400);
+
+        const QString where = tag("English", 200, ratio);
+        for (DemoAquagramChart *chart : { page_chart, &narrow_chart }) {
+            const QRectF bounds(chart->rect());
+            const QString name = QStringLiteral("%1 aquagram %2 px").arg(where).arg(chart->width());
+            for (const double zoom : { 1.0, 3.0 }) {
+                ChartViewState state = chart->view_state();
+                state.zoom = zoom;
+                const ChartLayout layout = chart_layout(bounds, chart->analysis(), state);
+                for (int line = 0; line < int(chart->analysis().data.rows()); ++line)
+                    for (int i = 0; i < int(CLASSIC_12.size()); ++i) {
+                        state.hover = ChartHover { line, i };
+                        const QRectF card = chart_hover_card_area(
+                            bounds, chart->analysis(), layout, state, chart->font(), chart);
+                        EXPECT_FALSE(card.isEmpty()) << name.toStdString();
+                        EXPECT_TRUE(bounds.adjusted(4, 4, -4, -4).contains(card))
+                            << name.toStdString() << " zoom " << zoom << " line " << line
+                            << " coordinate " << i << ": left " << card.left() << " right " << card.right();
+                    }
+            }
+        }
+        for (SpectraChart *chart : { dialog->chart, &narrow_spectra }) {
+            const QRectF bounds(chart->rect());
+            const QString name = QStringLiteral("%1 spectra %2 px").arg(where).arg(chart->width());
+            const int channels = int(chart->data().wavelengths.size());
+            std::vector<SpectraHover> hovers;
+            for (int line = 0; line < int(chart->data().lines.size()); ++line)
+                for (const int index : { 0, channels / 2, channels - 1 })
+                    hovers.push_back({ line, index, -1, -1 });
+            for (int m = 0; m < int(CLASSIC_12.size()); ++m)
+                if (const auto marker = chart->hover_at(
+                        QPointF(chart->x_of(CLASSIC_12[size_t(m)].target_nm), chart->plot_rect().top() + 1)))
+                    hovers.push_back(*marker);
+            for (const SpectraHover &hover : hovers) {
+                const QRectF card = chart->hover_card_area(hover);
+                EXPECT_FALSE(card.isEmpty()) << name.toStdString();
+                EXPECT_TRUE(bounds.adjusted(4, 4, -4, -4).contains(card))
+                    << name.toStdString() << " line " << hover.line << " index " << hover.index
+                    << " marker " << hover.marker << ": left " << card.left() << " right " << card.right();
+            }
+        }
+        dialog->close();
+        w->set_font_scale(100);
+    }
+}
+
 } // namespace

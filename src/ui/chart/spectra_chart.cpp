@@ -281,6 +281,11 @@ QString SpectraChart::hover_detail(const SpectraHover &hover) const
     return spectra_hover_detail(scene(), hover);
 }
 
+QRectF SpectraChart::hover_card_area(const SpectraHover &hover) const
+{
+    return spectra_hover_card_area(scene(), hover, const_cast<SpectraChart *>(this), QRectF(rect()));
+}
+
 void SpectraChart::invalidate()
 {
     drawing_for_ = {}; // a drawing under way is of what was; the next one waits for it

@@ -78,6 +78,8 @@ public:
     std::vector<SpectraText> texts() const;
     // "1450.5 nm · y=0.123" (the card's title is the line's, scan's or coordinate's name)
     QString hover_detail(const SpectraHover &hover) const;
+    // Where the hover card of `hover` is drawn.
+    QRectF hover_card_area(const SpectraHover &hover) const;
 
     // The whole chart as it stands (current view, lines drawn for it), without a hover card.
     QImage picture(qreal device_pixel_ratio) const;
