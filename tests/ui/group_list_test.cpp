@@ -77,6 +77,9 @@ TEST(GroupList, NamesSortByTheirFoldedTextKeepingTheInputsOrderAmongEquals)
         { { "\U0001F600", "\uFFFD", "\u0130x", "ia", "\uFB03", "ffi", "FFJ" },
             { 4, 5, 6, 3, 2, 1, 0 } },
         { { "b", "B", "a", "A", "b" }, { 2, 3, 0, 1, 4 } },
+        // Pairs read whole: Deseret "𐐀" (U+10400) folds to "𐐨" (U+10428), and both come before
+        // "𝐀" (U+1D400), whose low surrogate is the same as that of "𐐀".
+        { { "\U0001D400b", "\U00010400l", "\U00010428k", "\U00010400" }, { 3, 2, 1, 0 } },
     };
     for (const Case &c : cases)
         EXPECT_EQ(name_order(c.names), c.order) << c.names.join(u',').toStdString();

@@ -74,8 +74,12 @@ void append_folded_key(const QString &name, std::u32string &keys)
             keys += code >= 'A' && code <= 'Z' ? code + 32 : code;
             continue;
         }
-        if (chars[i].isHighSurrogate() && i + 1 < size && chars[i + 1].isLowSurrogate())
-            code = QChar::surrogateToUcs4(chars[i], chars[++i]);
+        // Both halves are read before the index moves: the order in which function arguments
+        // are evaluated is unspecified.
+        if (chars[i].isHighSurrogate() && i + 1 < size && chars[i + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(chars[i], chars[i + 1]);
+            ++i;
+        }
         const auto found = std::lower_bound(std::begin(FULL_FOLDINGS), std::end(FULL_FOLDINGS),
             code, [](const FullFolding &entry, char32_t c) { return entry.code < c; });
         if (found != std::end(FULL_FOLDINGS) && found->code == code)
