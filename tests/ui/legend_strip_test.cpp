@@ -2,6 +2,8 @@
 // for an entry, the pointer, the keyboard and a screen reader.
 #include "widgets/legend_strip.h"
 
+#include "app/spectro_app.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QHelpEvent>
@@ -211,4 +213,61 @@ TEST(LegendStrip, ScreenReadersMeetEachEntryAsACheckableButton)
     EXPECT_FALSE(old->isValid());
     EXPECT_EQ(strip->childCount(), 1);
     EXPECT_EQ(f.entry(0)->text(QAccessible::Name), QStringLiteral("Show or hide Aquagram line: Opal"));
+}
+
+// At a display ratio of 2 the text is twice as large (the sheet's 24 px) and so is everything
+// around it: the margins, an entry's padding (a hidden one's eye and its gap too), its height and
+// border, and the space between entries. At 1: margins 2 and 10, padding 2 × (10 + 1), the eye 12
+// and its gap 4, rows max(25, text) + 2 × (4 + 1), 6 px between entries.
+TEST(LegendStrip, ItsSpacingFollowsTheDisplayRatio)
+{
+    struct Chrome
+    {
+        int left, top, gap, shown_padding, hidden_padding, row_height, border;
+    };
+    const auto chrome_at = [](double ratio) {
+        static_cast<SpectroApp *>(qApp)->set_display_ratio(ratio);
+        LegendStrip strip;
+        QFont font = QApplication::font();
+        font.setPixelSize(int(12 * ratio));
+        strip.setFont(font);
+        strip.set_entries({ { QStringLiteral("Basalt"), QColor("#0070c0"), true, {} },
+            { QStringLiteral("Granite"), QColor("#b06f00"), false, {} } });
+        strip.resize(int(700 * ratio), strip.heightForWidth(int(700 * ratio)));
+        const LegendLayout layout = strip.current_layout();
+        const QFontMetrics metrics(font);
+        const auto padding = [&](size_t i) {
+            return layout.rects[i].width() - metrics.size(0, layout.texts[i]).width();
+        };
+        QImage image(strip.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        strip.render(&image);
+        const QRect first = layout.rects[0];
+        int border = 0;
+        while (qGray(image.pixel(first.center().x(), first.top() + border)) < 235)
+            ++border;
+        static_cast<SpectroApp *>(qApp)->set_display_ratio(1.0);
+        return Chrome { first.left(), first.top(), layout.rects[1].left() - first.right() - 1,
+            padding(0), padding(1), layout.row_height, border };
+    };
+    const Chrome one = chrome_at(1.0);
+    const Chrome two = chrome_at(2.0);
+    const struct
+    {
+        const char *what;
+        int at_one, at_two;
+        int expected_at_one;
+    } cases[] = {
+        { "left margin", one.left, two.left, 2 },
+        { "top margin", one.top, two.top, 10 },
+        { "space between entries", one.gap, two.gap, 6 },
+        { "shown entry's padding", one.shown_padding, two.shown_padding, 22 },
+        { "hidden entry's padding", one.hidden_padding, two.hidden_padding, 38 },
+        { "row height", one.row_height, two.row_height, 35 },
+        { "border", one.border, two.border, 1 },
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(c.at_one, c.expected_at_one) << c.what;
+        EXPECT_EQ(c.at_two, 2 * c.at_one) << c.what;
+    }
 }

@@ -1,5 +1,7 @@
 #include "widgets/legend_strip.h"
 
+#include "app/display_ratio.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFontInfo>
@@ -28,14 +30,15 @@ const QColor ENTRY_BORDER(0xd7, 0xd9, 0xde);
 // Qt's sheets draw a 1 px dashed border as dots of half strength, one pixel in three.
 const QColor DASHED_BORDER(0xd7, 0xd9, 0xde, 128);
 const QColor FOCUS_BORDER(0x00, 0x70, 0xc0);
-constexpr int RADIUS = 7;
-constexpr int PADDING_X = 10;
-constexpr int PADDING_Y = 4;
-constexpr int BORDER = 1;
-constexpr int MIN_TEXT_HEIGHT = 25;
-constexpr int ICON_GAP = 4;
-constexpr int SPACING = 6;
-constexpr QMargins MARGINS(2, 10, 2, 0);
+// Its lengths follow the display ratio, so that at 200 % they keep their proportion to the text.
+int RADIUS() { return display_px(7); }
+int PADDING_X() { return display_px(10); }
+int PADDING_Y() { return display_px(4); }
+int BORDER() { return display_px(1); }
+int MIN_TEXT_HEIGHT() { return display_px(25); }
+int ICON_GAP() { return display_px(4); }
+int SPACING() { return display_px(6); }
+QMargins MARGINS() { return QMargins(display_px(2), display_px(10), display_px(2), 0); }
 // A name longer than this many font sizes ends with "…" (the whole name is in the tool tip).
 constexpr int MAX_TEXT_EMS = 25;
 
@@ -44,7 +47,7 @@ const QString HIDDEN_MARK = QStringLiteral("\u25cb ");
 
 int chrome_width(bool shown)
 {
-    return 2 * (PADDING_X + BORDER) + (shown ? 0 : LegendStrip::icon_size().width() + ICON_GAP);
+    return 2 * (PADDING_X() + BORDER()) + (shown ? 0 : LegendStrip::icon_size().width() + ICON_GAP());
 }
 
 } // namespace
@@ -200,6 +203,11 @@ QAccessibleInterface *legend_strip_factory(const QString &, QObject *object)
 
 } // namespace
 
+QSize LegendStrip::icon_size()
+{
+    return QSize(display_px(12), display_px(12));
+}
+
 LegendStrip::LegendStrip(QWidget *parent)
     : QWidget(parent)
 {
@@ -325,10 +333,10 @@ LegendLayout LegendStrip::layout_at(int width) const
 {
     measure();
     const QFontMetrics metrics(font());
-    const int area_left = MARGINS.left();
-    const int area_right = std::max(area_left + 1, width - MARGINS.right());
+    const int area_left = MARGINS().left();
+    const int area_right = std::max(area_left + 1, width - MARGINS().right());
     const int area_width = area_right - area_left;
-    const int row_height = std::max(MIN_TEXT_HEIGHT, text_height_) + 2 * (PADDING_Y + BORDER);
+    const int row_height = std::max(MIN_TEXT_HEIGHT(), text_height_) + 2 * (PADDING_Y() + BORDER());
     const int longest = MAX_TEXT_EMS * QFontInfo(font()).pixelSize();
 
     LegendLayout layout;
@@ -337,7 +345,7 @@ LegendLayout LegendStrip::layout_at(int width) const
     layout.texts.reserve(entries_.size());
     layout.elided.reserve(entries_.size());
     int x = area_left;
-    int y = MARGINS.top();
+    int y = MARGINS().top();
     for (size_t i = 0; i < entries_.size(); ++i) {
         const LegendEntry &entry = entries_[i];
         const QString &mark = entry.shown ? SHOWN_MARK : HIDDEN_MARK;
@@ -358,14 +366,14 @@ LegendLayout LegendStrip::layout_at(int width) const
         const int w = std::min(area_width, text_width + chrome);
         if (x > area_left && x + w > area_right) {
             x = area_left;
-            y += row_height + SPACING;
+            y += row_height + SPACING();
         }
         layout.rects.emplace_back(x, y, w, row_height);
         layout.texts.push_back(text);
         layout.elided.push_back(elided);
-        x += w + SPACING;
+        x += w + SPACING();
     }
-    layout.height = y + (entries_.empty() ? 0 : row_height) + MARGINS.bottom();
+    layout.height = y + (entries_.empty() ? 0 : row_height) + MARGINS().bottom();
     return layout;
 }
 
@@ -388,8 +396,8 @@ void LegendStrip::invalidate_layout()
 int LegendStrip::rows_height(int width, int rows) const
 {
     const LegendLayout layout = width == this->width() ? current_layout() : layout_at(width);
-    const int cap = MARGINS.top() + rows * layout.row_height + (rows - 1) * SPACING
-        + MARGINS.bottom();
+    const int cap = MARGINS().top() + rows * layout.row_height + (rows - 1) * SPACING()
+        + MARGINS().bottom();
     return std::min(layout.height, cap);
 }
 
@@ -405,7 +413,7 @@ QSize LegendStrip::sizeHint() const
 
 QSize LegendStrip::minimumSizeHint() const
 {
-    return QSize(0, current_layout().row_height + MARGINS.top() + MARGINS.bottom());
+    return QSize(0, current_layout().row_height + MARGINS().top() + MARGINS().bottom());
 }
 
 int LegendStrip::entry_at(const QPoint &pos) const
@@ -427,7 +435,7 @@ void LegendStrip::paint_entries(
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setFont(font());
-    QPen dashed(DASHED_BORDER, 1, Qt::CustomDashLine);
+    QPen dashed(DASHED_BORDER, BORDER(), Qt::CustomDashLine);
     dashed.setDashPattern({ 1, 2 });
     const auto first = std::lower_bound(layout.rects.begin(), layout.rects.end(), area.top(),
         [](const QRect &r, int y) { return r.bottom() < y; });
@@ -439,20 +447,21 @@ void LegendStrip::paint_entries(
         const LegendEntry &entry = entries_[i];
         painter.setPen(Qt::NoPen);
         painter.setBrush(entry.shown ? ENTRY_FILL : HIDDEN_FILL);
-        painter.drawRoundedRect(QRectF(r), RADIUS, RADIUS);
+        painter.drawRoundedRect(QRectF(r), RADIUS(), RADIUS());
         painter.setBrush(Qt::NoBrush);
-        QPen border = entry.shown ? QPen(ENTRY_BORDER, 1) : dashed;
+        QPen border = entry.shown ? QPen(ENTRY_BORDER, BORDER()) : dashed;
         if (int(i) == focused)
             border.setColor(FOCUS_BORDER);
         painter.setPen(border);
+        const double half = BORDER() / 2.0;
         painter.drawRoundedRect(
-            QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), RADIUS - 0.5, RADIUS - 0.5);
+            QRectF(r).adjusted(half, half, -half, -half), RADIUS() - half, RADIUS() - half);
 
-        const QRect contents = r.adjusted(PADDING_X + BORDER, PADDING_Y + BORDER,
-            -(PADDING_X + BORDER), -(PADDING_Y + BORDER));
+        const QRect contents = r.adjusted(PADDING_X() + BORDER(), PADDING_Y() + BORDER(),
+            -(PADDING_X() + BORDER()), -(PADDING_Y() + BORDER()));
         QRect label = contents;
         if (!entry.shown) {
-            label.setRight(label.right() - LegendStrip::icon_size().width() - ICON_GAP);
+            label.setRight(label.right() - LegendStrip::icon_size().width() - ICON_GAP());
             const QRect icon(contents.right() - LegendStrip::icon_size().width() + 1,
                 contents.center().y() - LegendStrip::icon_size().width() / 2, LegendStrip::icon_size().width(), LegendStrip::icon_size().width());
             hidden_icon_.paint(&painter, icon);

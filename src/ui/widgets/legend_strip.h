@@ -49,7 +49,7 @@ public:
     void set_hidden_icon(const QIcon &icon);
     QIcon hidden_icon() const { return hidden_icon_; }
     // The crossed-out eye of a hidden line's entry, to the right of its text.
-    static QSize icon_size() { return QSize(12, 12); }
+    static QSize icon_size(); // 12 × 12 px at the display ratio
 
     bool is_shown(int line) const;
     // Flips a line's entry and reports it, as a click on the entry does.
