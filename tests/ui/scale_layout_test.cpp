@@ -205,9 +205,20 @@ TEST(ScaleLayout, EveryControlHoldsItsTextOnEveryPageOfTheSmallestWindow)
             EXPECT_EQ(layout_faults::overlapping(&window), QStringList()) << where(s, name);
             // A page too large for the window scrolls down; at the usual display ratio never
             // sideways, and where it does at twice the ratio, nothing reaches past the page.
-            if (s.ratio == 1.0)
+            // The processing page's lists take the width the page has rather than widen it: in
+            // English it fits (in Japanese its Generate button's one line is wider).
+            const bool processing = name == std::string("processing");
+            if (s.ratio == 1.0 || (processing && s.language == std::string("English")))
                 EXPECT_FALSE(window.page_scroll->horizontalScrollBar()->isVisible())
                     << where(s, name);
+            if (processing) {
+                const int room = window.page_scroll->viewport()->width();
+                const QWidget *stack = window.page_stack;
+                for (const QWidget *list : { static_cast<QWidget *>(processing_view(window).processed_rows_list),
+                         static_cast<QWidget *>(processing_view(window).prepared_rows_list) })
+                    EXPECT_LE(list->minimumWidth() + stack->width() - list->width(), room)
+                        << list->objectName().toStdString() << ", " << where(s, name);
+            }
             EXPECT_EQ(window.size(), QSize(1060, 720)) << where(s, name);
             // Every card and panel of the page within the page (the error card, which asks for
             // 520 px, takes what a page narrowed by large text has).

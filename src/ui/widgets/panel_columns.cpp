@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QBoxLayout>
+#include <QLayoutItem>
 #include <QResizeEvent>
 #include <algorithm>
 #include <vector>
@@ -90,6 +91,40 @@ void PanelColumns::add_panel(QWidget *panel)
     box_->addWidget(panel, 1);
 }
 
+void PanelColumns::set_list_width(QWidget *list, int width)
+{
+    list_widths_.emplace_back(list, width);
+    list->setMinimumWidth(box_->direction() == QBoxLayout::LeftToRight ? width : width / 2);
+}
+
+int PanelColumns::beside_width(int index) const
+{
+    QWidget *panel = box_->itemAt(index)->widget();
+    QLayout *layout = panel->layout();
+    if (!layout)
+        return panel->minimumSizeHint().width();
+    // The panel's column is as wide as its widest item; only the lists' part of it changes.
+    int now = 0;
+    int beside = 0;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        const int least = item->isEmpty() ? 0 : item->minimumSize().width();
+        int wanted = least;
+        for (const auto &[list, width] : list_widths_)
+            if (item->widget() == list && !item->isEmpty())
+                wanted = std::max(least, width);
+        now = std::max(now, least);
+        beside = std::max(beside, wanted);
+    }
+    return panel->minimumSizeHint().width() + beside - now;
+}
+
+void PanelColumns::set_list_minimums(bool beside)
+{
+    for (const auto &[list, width] : list_widths_)
+        list->setMinimumWidth(beside ? width : width / 2);
+}
+
 void PanelColumns::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -98,11 +133,12 @@ void PanelColumns::resizeEvent(QResizeEvent *event)
     constexpr int list_slack = 40;
     int needed = box_->spacing() * (box_->count() - 1) - list_slack;
     for (int i = 0; i < box_->count(); ++i)
-        needed += box_->itemAt(i)->widget()->minimumSizeHint().width();
+        needed += beside_width(i);
     const auto direction
         = event->size().width() >= needed ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
     if (direction != box_->direction()) {
         box_->setDirection(direction);
+        set_list_minimums(direction == QBoxLayout::LeftToRight);
         updateGeometry();
     }
 }

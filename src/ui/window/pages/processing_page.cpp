@@ -117,8 +117,6 @@ void ProcessingPage::build()
     ui_.processed_rows_list->set_row_widget_factory(
         [this](QListWidgetItem *item) { return row_widget_for(item); });
     ui_.processed_rows_list->setObjectName(QStringLiteral("demoProcessedRowsList"));
-    // Narrow enough that both panels stand side by side in the smallest window at 100 %.
-    ui_.processed_rows_list->setMinimumWidth(display_px(240));
     ui_.processed_rows_list->setSelectionMode(QAbstractItemView::NoSelection);
     left->addWidget(ui_.processed_rows_list, 1);
     ui_.process_error_label = page_label(QStringLiteral("demoWarning"), ui_.processed_panel, true);
@@ -162,7 +160,6 @@ void ProcessingPage::build()
     enable_checkable_list_accessibility(QStringLiteral("demoPreparedRowsList"));
     ui_.prepared_rows_list = new NameList(nullptr, ui_.operation_panel);
     ui_.prepared_rows_list->setObjectName(QStringLiteral("demoPreparedRowsList"));
-    ui_.prepared_rows_list->setMinimumWidth(display_px(290));
     ui_.prepared_rows_list->set_rows_in_view(5, display_px(120));
     // The sheet draws checked operands through the selection (a sheet cannot see check states),
     // so a click never selects and the selection follows the check marks alone.
@@ -189,6 +186,10 @@ void ProcessingPage::build()
     ui_.create_row_button = page_button(QStringLiteral("demoSecondaryButton"), ui_.operation_panel);
     right->addWidget(ui_.create_row_button);
     columns->add_panel(ui_.operation_panel);
+    // Narrow enough that both panels stand side by side in the smallest window at 100 %; one
+    // above the other they take the page's width, which at a display ratio of 2 is less.
+    columns->set_list_width(ui_.processed_rows_list, display_px(240));
+    columns->set_list_width(ui_.prepared_rows_list, display_px(290));
 
     connect_controls();
 
