@@ -558,4 +558,42 @@ TEST(LargeText, HoverCardsStayInsideTheChart)
     }
 }
 
+// Where there is room, a hover card is 46 px tall times the text scale and the display ratio
+// (a line's card in both charts; the spectra card once kept its 100 % size at a ratio of 2 while
+// its texts doubled).
+TEST(LargeText, HoverCardsGrowWithTheDisplayRatioWhereThereIsRoom)
+{
+    DemoAnalysis analysis;
+    analysis.data = Matrix::Constant(1, 12, 0.5);
+    analysis.data(0, 3) = 0.9;
+    analysis.coordinates_nm.resize(12);
+    for (int i = 0; i < 12; ++i)
+        analysis.coordinates_nm[i] = CLASSIC_12[size_t(i)].target_nm;
+    analysis.group_names = { QStringLiteral("Tap") };
+    SpectraChartData spectra;
+    spectra.wavelengths = Vector::LinSpaced(41, 1300, 1600);
+    spectra.lines.push_back({ QStringLiteral("Tap"), QColor("#0070c0"), Vector::Constant(41, 0.5), {}, {}, {} });
+    for (const double ratio : { 1.0, 2.0 })
+        for (const int percent : { 100, 150 }) {
+            DisplayRatio at(ratio);
+            const double expected = 46 * ratio * percent / 100;
+            DemoAquagramChart aquagram(analysis, QColor("#FFFFFF"), percent);
+            aquagram.resize(1600, 1200);
+            ChartViewState state = aquagram.view_state();
+            state.hover = ChartHover { 0, 3 };
+            const QRectF bounds(aquagram.rect());
+            EXPECT_DOUBLE_EQ(chart_hover_card_area(bounds, analysis,
+                                 chart_layout(bounds, analysis, state), state, aquagram.font(), &aquagram)
+                                 .height(),
+                expected)
+                << "aquagram, ratio " << ratio << ", " << percent << " %";
+            SpectraChart chart;
+            chart.set_font_scale(percent);
+            chart.set_data(spectra);
+            chart.resize(1600, 1200);
+            EXPECT_DOUBLE_EQ(chart.hover_card_area({ 0, 20, -1, -1 }).height(), expected)
+                << "spectra, ratio " << ratio << ", " << percent << " %";
+        }
+}
+
 } // namespace
