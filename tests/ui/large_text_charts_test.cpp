@@ -553,6 +553,28 @@ TEST(LargeText, HoverCardsStayInsideTheChart)
                     << " marker " << hover.marker << ": left " << card.left() << " right " << card.right();
             }
         }
+        // Hovered with the pointer at the leftmost point, to be looked at (the spectra chart at
+        // the usual ratio: at 200 % text and a ratio of 2 a 560 × 400 one has no room for a plot).
+        if (!qEnvironmentVariableIsEmpty("NORVESSA_SCREENSHOT_DIR")) {
+            const QPointF *points = narrow_chart.layout().line_points(0);
+            const QPointF leftmost = *std::min_element(points, points + CLASSIC_12.size(),
+                [](const QPointF &a, const QPointF &b) { return a.x() < b.x(); });
+            const QPointF first(narrow_spectra.x_of(narrow_spectra.data().wavelengths[0]),
+                narrow_spectra.y_of(narrow_spectra.data().lines[0].values[0]));
+            std::vector<std::pair<QWidget *, QPointF>> hovered { { &narrow_chart, leftmost } };
+            if (ratio == 1.0)
+                hovered.emplace_back(&narrow_spectra, first);
+            for (const auto &[chart, at] : hovered) {
+                chart->show();
+                EXPECT_TRUE(QTest::qWaitForWindowExposed(chart));
+                QCoreApplication::processEvents();
+                QMouseEvent move(QEvent::MouseMove, at, chart->mapToGlobal(at), Qt::NoButton,
+                    Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(chart, &move);
+                keep(chart, QStringLiteral("hover-left-%1-%2")
+                                .arg(chart == &narrow_chart ? u"aquagram" : u"spectra", where));
+            }
+        }
         dialog->close();
         w->set_font_scale(100);
     }
