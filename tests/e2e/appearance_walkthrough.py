@@ -28,6 +28,8 @@ SETTINGS_NAME = "Open Preview settings"
 # (the content's bottom-right corner, inside the 40 × 30 px page margin).
 BACKGROUNDS = {"Dark": (0x1E, 0x1F, 0x24), "Light": (0xE6, 0xE6, 0xE6)}
 RAIL_WIDTH = {100: 246, 200: 492}
+# Above the usual text the rail stops at this share of the window's width (in percent).
+RAIL_WINDOW_SHARE = 35
 
 
 def screen_pixels(display, path, points):
@@ -94,11 +96,16 @@ def walk(session, tree):
             node = node.get_parent()
         return node
 
+    def rail_width(percent):
+        """The rail's width at a text scale, held to its share of the window's width."""
+        return max(min(RAIL_WIDTH[percent], extents.width * RAIL_WINDOW_SHARE // 100),
+                   min(RAIL_WIDTH[percent], RAIL_WIDTH[100]))
+
     def rail_edge(percent, path):
         """The rail's 1 px right edge (#c8d0da in Light) on screen, with the window's background
         right beside it, where the settings dialog (which grows with the text) leaves it
         uncovered: near the window's bottom or else near its top."""
-        x = extents.x + RAIL_WIDTH[percent]
+        x = extents.x + rail_width(percent)
         box = dialog_of(dialog_buttons["Light"]).queryComponent().getExtents(
             tree.pyatspi.DESKTOP_COORDS)
         for y in (extents.y + extents.height - 40, extents.y + 20):
@@ -153,9 +160,9 @@ def walk(session, tree):
                        and read_store(store).get("demo/font_scale") == str(percent)),
               f"the slider stored demo/font_scale={percent}")
         path = os.path.join(shots, f"e2e-light-{percent}.png")
-        check(wait_for(f"the rail's edge at {RAIL_WIDTH[percent]} px",
+        check(wait_for(f"the rail's edge at {rail_width(percent)} px",
                        lambda: program_alive() and rail_edge(percent, path)),
-              f"the rail ends at {RAIL_WIDTH[percent]} px at {percent} % on screen ({path})")
+              f"the rail ends at {rail_width(percent)} px at {percent} % on screen ({path})")
 
     close_and_expect_clean_end(session, WINDOW_TITLE, program_alive)
 

@@ -389,6 +389,7 @@ TEST_F(AppearanceTest, TextScaleMultipliesFontsFromTheBaseAndWidensTheRail)
     Specimens s = add_specimens(window);
     QLabel *row_name = s.page->findChild<QLabel *>(QStringLiteral("demoProcessedRowName"));
     ASSERT_NE(row_name, nullptr);
+    window.resize(1500, 900); // wide enough that the rail's share of the window does not hold it back
     const QString base = Access::base_sheet(window);
     struct Case
     {

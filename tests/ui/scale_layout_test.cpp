@@ -12,6 +12,7 @@
 #include "layout_faults.h"
 #include "page_views.h"
 #include "qt_printers.h"
+#include "widgets/word_wrap_label.h"
 #include "window/demo_window.h"
 
 #include <QAbstractButton>
@@ -230,6 +231,44 @@ TEST(ScaleLayout, EveryControlHoldsItsTextOnEveryPageOfTheSmallestWindow)
                         << sized(frame).toStdString() << ", " << where(s, name);
             }
         }
+    }
+    Settings().set_demo_font_scale(100);
+}
+
+// At 200 % text the smallest window keeps most of its width for the page: the rail stops at
+// 35 % of it, and its step texts and tagline wrap onto more lines, whole, and between words.
+TEST(ScaleLayout, RailTakesItsShareAndWrapsItsTextsAtLargeText)
+{
+    for (const char *language : { "English", "Japanese" }) {
+        SCOPED_TRACE(language);
+        DemoWindow window;
+        window.set_font_scale(200);
+        window.apply_language(QLatin1String(language));
+        window.resize(1060, 720);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        EXPECT_LE(window.rail->width(), 371); // 1060 × 0.35
+        EXPECT_EQ(rail_faults(window), QStringList());
+        int wrapped = 0;
+        for (const DemoWindow::RailStep &step : window.rail_steps) {
+            for (const QLabel *label : { step.title, step.detail }) {
+                const QStringList lines
+                    = static_cast<const WordWrapLabel *>(label)->displayed_lines();
+                EXPECT_EQ(lines.join(QString()), label->text()); // nothing of it left out
+                wrapped += lines.size() > 1;
+                if (QLatin1String(language) != QLatin1String("English"))
+                    continue;
+                // An English line never ends inside a word.
+                for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+                    EXPECT_FALSE(
+                        lines[i].back().isLetter() && lines[i + 1].front().isLetter())
+                        << lines.join(u'|').toStdString();
+            }
+        }
+        EXPECT_GT(wrapped, 0); // the narrower rail is made up for in lines
+        const auto *tagline = static_cast<const WordWrapLabel *>(window.tagline_label);
+        EXPECT_GE(tagline->height(), tagline->heightForWidth(tagline->width()));
     }
     Settings().set_demo_font_scale(100);
 }

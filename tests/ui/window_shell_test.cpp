@@ -406,6 +406,7 @@ TEST(DemoWindowShell, FontScaleSetsRailAndMarkWidths)
         int percent, rail, mark;
     };
     DemoWindow w;
+    w.resize(1500, 900); // wide enough that the rail's share of the window does not hold it back
     for (const Case &c : { Case { 200, 492, 32 }, Case { 90, 221, 14 }, Case { 110, 270, 17 },
              Case { 125, 295, 19 }, Case { 100, 246, 16 } }) {
         w.apply_font_scale(c.percent);
@@ -414,6 +415,31 @@ TEST(DemoWindowShell, FontScaleSetsRailAndMarkWidths)
         for (const auto &step : w.rail_steps)
             EXPECT_EQ(step.mark->maximumWidth(), c.mark) << c.percent;
     }
+}
+
+// Above the usual text the rail grows with it only up to 35 % of the window's width, never
+// narrower than its usual width, and follows the window when it is resized.
+TEST(DemoWindowShell, RailStopsAtItsShareOfTheWindow)
+{
+    struct Case
+    {
+        int window_width, percent, rail;
+    } cases[] = {
+        { 1060, 200, 371 }, // 1060 × 0.35 = 371 rather than 492
+        { 1060, 150, 369 }, // 246 × 1.5 = 369 is within its share
+        { 1060, 100, 246 }, { 1060, 90, 221 }, // the usual width and below it unchanged
+        { 1300, 200, 455 }, { 1500, 200, 492 }, // 1300 × 0.35 = 455; at 1500 px the full 492
+    };
+    DemoWindow w;
+    w.show();
+    for (const Case &c : cases) {
+        w.resize(c.window_width, 720);
+        w.apply_font_scale(c.percent);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w.width(), c.window_width);
+        EXPECT_EQ(w.rail->width(), c.rail) << c.window_width << " px at " << c.percent << " %";
+    }
+    w.apply_font_scale(100);
 }
 
 TEST(DemoWindowShell, StoredPreferencesShapeTheNewWindow)
@@ -425,7 +451,7 @@ TEST(DemoWindowShell, StoredPreferencesShapeTheNewWindow)
     }
     DemoWindow w;
     EXPECT_EQ(w.font_scale(), 200);
-    EXPECT_EQ(w.rail->maximumWidth(), 492);
+    EXPECT_EQ(w.rail->maximumWidth(), 371); // 492 at 200 %, held to 35 % of the 1060-px window
     EXPECT_EQ(w.rail_steps[0].mark->maximumWidth(), 32);
     EXPECT_EQ(w.property("demoTheme").toString(), QStringLiteral("Aqua"));
     {

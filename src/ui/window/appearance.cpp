@@ -17,6 +17,7 @@
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QListWidget>
 #include <QStackedWidget>
 #include <QStyle>
@@ -167,6 +168,23 @@ void DemoWindow::set_font_scale(int percent)
     apply_font_scale(percent);
 }
 
+// The rail grows with the text up to its share of the window (never below its usual width), and
+// its titles wrap past that, so large text leaves the page the room its charts need.
+// Whole pixels, truncated: 246 × 0.9 gives 221, 16 × 1.1 gives 17.
+int DemoWindow::rail_width() const
+{
+    const int scaled = display_px(RAIL_BASE_WIDTH * font_scale_ / 100);
+    const int floor = std::min(scaled, display_px(RAIL_BASE_WIDTH));
+    return std::max(floor, std::min(scaled, width() * RAIL_WINDOW_SHARE / 100));
+}
+
+void DemoWindow::resizeEvent(QResizeEvent *event)
+{
+    if (rail)
+        rail->setFixedWidth(rail_width());
+    QWidget::resizeEvent(event);
+}
+
 void DemoWindow::apply_font_scale(int percent)
 {
     font_scale_ = snap_demo_font_scale(percent);
@@ -176,9 +194,8 @@ void DemoWindow::apply_font_scale(int percent)
     setStyleSheet(display_sheet(whole_pixel_font_sizes(
         scale_stylesheet_fonts(scale_text_lengths(base_stylesheet_, factor), factor))));
 
-    // Whole pixels, truncated: 246 × 0.9 gives 221, 16 × 1.1 gives 17.
     if (rail)
-        rail->setFixedWidth(display_px(RAIL_BASE_WIDTH * font_scale_ / 100));
+        rail->setFixedWidth(rail_width());
     for (const RailStep &step : rail_steps)
         step.mark->setFixedWidth(display_px(RAIL_MARK_BASE_WIDTH * font_scale_ / 100));
     if (settings_button) {

@@ -280,7 +280,7 @@ QFrame *DemoWindow::build_rail()
 {
     auto *frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("demoRail"));
-    frame->setFixedWidth(display_px(RAIL_BASE_WIDTH * font_scale_ / 100));
+    frame->setFixedWidth(rail_width());
     auto *layout = new QVBoxLayout(frame);
     layout->setContentsMargins(28, 30, 24, 28);
 

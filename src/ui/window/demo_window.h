@@ -71,6 +71,8 @@ public:
 
     static constexpr int RAIL_BASE_WIDTH = 246;
     static constexpr int RAIL_MARK_BASE_WIDTH = 16;
+    // The rail's widest share of the window, in percent, once the text is larger than usual.
+    static constexpr int RAIL_WINDOW_SHARE = 35;
     static constexpr int SETTINGS_GLYPH_SIZE = 18; // px at 100 %
 
     struct RailStep
@@ -155,8 +157,11 @@ public:
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    int rail_width() const;
+
     // Tests reach the window's own state (the route, the shell's dialogs and services) through
     // these; a page's widgets they reach through the page's test view.
     friend struct DemoWindowTestAccess;
