@@ -324,17 +324,18 @@ void paint_backdrop(QPainter &painter, const QRectF &rect, const DemoAnalysis &a
 
 // A filled marker on each coordinate where a derived row's interval excludes zero.
 void paint_significance(QPainter &painter, const DemoAnalysis &analysis, const ChartLayout &layout,
-    const ChartViewState &state, double s)
+    const ChartViewState &state)
 {
+    const double radius = chart_marker_radius(layout, state);
     for (int line = 0; line < analysis.data.rows(); ++line) {
         const LineInterval *interval = band_of(state, line);
         if (!interval || interval->significant.empty() || !chart_line_visible(state, line))
             continue;
-        painter.setPen(QPen(Qt::white, 1.5 * s));
+        painter.setPen(QPen(Qt::white, radius / 3));
         painter.setBrush(QColor(QString::fromLatin1(line_color(line))));
         for (int i = 0; i < layout.count && size_t(i) < interval->significant.size(); ++i)
             if (interval->significant[size_t(i)])
-                painter.drawEllipse(layout.line_points(line)[i], 4.5 * s, 4.5 * s);
+                painter.drawEllipse(layout.line_points(line)[i], radius, radius);
     }
     painter.setBrush(Qt::NoBrush);
 }
@@ -344,7 +345,7 @@ void paint_significance(QPainter &painter, const DemoAnalysis &analysis, const C
 void paint_overlay(QPainter &painter, const DemoAnalysis &analysis, const ChartLayout &layout,
     const ChartViewState &state, const QFont &base_font)
 {
-    paint_significance(painter, analysis, layout, state, layout.text_scale);
+    paint_significance(painter, analysis, layout, state);
     if (state.chips_over_lines)
         paint_chips(painter, layout, base_font);
     painter.setPen(Qt::NoPen);
@@ -354,6 +355,12 @@ void paint_overlay(QPainter &painter, const DemoAnalysis &analysis, const ChartL
 }
 
 } // namespace
+
+double chart_marker_radius(const ChartLayout &layout, const ChartViewState &)
+{
+    return std::min(CHART_MARKER_RADIUS * layout.text_scale,
+        CHART_MARKER_RADIUS_SHARE * layout.geometry.radius);
+}
 
 double chart_text_percent(const ChartViewState &state)
 {

@@ -75,6 +75,14 @@ inline constexpr double CHART_HOVER_DISTANCE = 9.0;
 // display ratio.
 double chart_text_percent(const ChartViewState &state);
 
+// Radius of the markers on significant coordinates, their white ring a third of it wide: 4.5 px
+// times the text scale, but no more than 4 % of the chart's radius, so that in a small chart at
+// large text a line's neighbouring markers stay apart (a usual chart leaves room for 4.5 px).
+inline constexpr double CHART_MARKER_RADIUS = 4.5;
+inline constexpr double CHART_MARKER_RADIUS_SHARE = 0.04;
+struct ChartLayout;
+double chart_marker_radius(const ChartLayout &layout, const ChartViewState &state);
+
 // Drawing margin: 30 px times max(1, scale), truncated.
 int chart_margin(double font_scale);
 

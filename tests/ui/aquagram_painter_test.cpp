@@ -448,6 +448,49 @@ TEST(AquagramBands, BandsLieUnderTheLinesAndSignificantCoordinatesAreFilled)
     EXPECT_NE(image.pixelColor(365, 229), QColor("#0070c0"));
 }
 
+// The significance markers grow with the text where the chart has room for them, and in a small
+// chart at large text a line's neighbouring markers, white rings included, never meet, even
+// with the line on the innermost ring (22 % of the radius, where neighbours lie closest).
+TEST(AquagramBands, SignificanceMarkersKeepApartInSmallChartsAtLargeText)
+{
+    const DemoAnalysis analysis = analysis_of(constant_rows(2, 0.0));
+    struct Case
+    {
+        QSizeF size;
+        int percent;
+        double ratio;
+        double radius; // 0 where the chart bounds it below its text's size
+    } cases[] = {
+        { { 560, 460 }, 100, 1.0, 4.5 }, // the usual size where the chart has room
+        { { 1600, 1200 }, 200, 1.0, 9.0 }, // 4.5 × 2
+        { { 560, 420 }, 200, 1.0, 0 },
+        { { 560, 420 }, 100, 2.0, 0 },
+        { { 560, 420 }, 200, 2.0, 0 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << " × " << c.size.height() << " at "
+                                        << c.percent << " %, ratio " << c.ratio);
+        ChartViewState state;
+        state.font_scale = c.percent;
+        state.display_ratio = c.ratio;
+        state.intervals = flat_intervals(2, 0.0, 2.0, std::vector<bool>(12, true));
+        const ChartLayout layout = chart_layout(QRectF(QPointF(), c.size), analysis, state);
+        const double radius = chart_marker_radius(layout, state);
+        if (c.radius > 0)
+            EXPECT_DOUBLE_EQ(radius, c.radius);
+        else
+            EXPECT_LT(radius, 4.5 * c.percent / 100 * c.ratio);
+        const double reach = radius * 7 / 6; // out to the outer edge of the ring
+        for (int line = 0; line < 2; ++line) {
+            const QPointF *points = layout.line_points(line);
+            EXPECT_NEAR(QLineF(layout.geometry.centre, points[0]).length(),
+                0.22 * layout.geometry.radius, 0.5);
+            for (int i = 0; i < 12; ++i)
+                EXPECT_GE(QLineF(points[i], points[(i + 1) % 12]).length(), 2 * reach) << i;
+        }
+    }
+}
+
 TEST(AquagramBands, HoverCardNamesTheIntervalOrWhyThereIsNone)
 {
     ChartViewState state;
