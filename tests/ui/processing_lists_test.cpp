@@ -7,6 +7,12 @@
 #include "widgets/name_list.h"
 
 #include <QAbstractButton>
+#include <QFontInfo>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QAccessible>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -527,6 +533,61 @@ TEST_F(ProcessingPage, ListsKeepEntriesInViewAtEveryTextScale)
         EXPECT_GE(rows_in_view(processing_view(*w).processed_rows_list), 5.0) << at;
         EXPECT_GE(rows_in_view(processing_view(*w).prepared_rows_list), 5.0) << at;
     }
+}
+
+} // namespace norvessa::processing_page_test
+
+namespace norvessa::processing_page_test {
+
+// The rename dialog follows the text scale as the window's other dialogs do: its label at the
+// field's text size (13 px at 100 %, 26 px at 200 %) and its field wide enough for a long name
+// at that size (280 px at 100 %, twice that at 200 %), the dialog around it.
+TEST_F(ProcessingPage, RenameDialogGrowsWithTheText)
+{
+    start();
+    Access::add_derived_rows(*w, 1);
+    settle();
+    struct Case
+    {
+        int percent, text_px, field_width;
+    };
+    for (const Case c : { Case { 100, 13, 280 }, Case { 200, 26, 560 } }) {
+        SCOPED_TRACE(c.percent);
+        Access::set_font_scale(*w, c.percent);
+        settle();
+        ProcessedRowWidget *row = row_widget(QStringLiteral("Row 1"));
+        ASSERT_TRUE(row && row->rename_button());
+        bool seen = false;
+        QTimer poll;
+        poll.setInterval(0);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            poll.stop();
+            seen = true;
+            QCoreApplication::processEvents();
+            const auto *field = dialog->findChild<QLineEdit *>();
+            QLabel *label = nullptr;
+            for (QLabel *candidate : dialog->findChildren<QLabel *>())
+                if (candidate->text() == dialog->labelText())
+                    label = candidate;
+            ASSERT_TRUE(field && label);
+            EXPECT_EQ(QFontInfo(label->font()).pixelSize(), c.text_px);
+            EXPECT_EQ(QFontInfo(field->font()).pixelSize(), c.text_px);
+            EXPECT_GE(field->width(), c.field_width);
+            EXPECT_GE(dialog->width(), field->width());
+            for (const QPushButton *button : dialog->findChildren<QPushButton *>())
+                EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+            dialog->reject();
+        });
+        poll.start();
+        QTest::mouseClick(row->rename_button(), Qt::LeftButton);
+        for (int i = 0; i < 200 && !seen; ++i)
+            QTest::qWait(5);
+        EXPECT_TRUE(seen) << "no rename dialog";
+    }
+    Access::set_font_scale(*w, 100);
 }
 
 } // namespace norvessa::processing_page_test

@@ -8,6 +8,7 @@
 
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <exception>
 #include <iterator>
 #include <optional>
@@ -135,12 +136,18 @@ void DemoWindow::rename_processed_row(int position, const QString &name)
 {
     if (!still_holds(position, name))
         return;
-    bool accepted = false;
-    const QString entered = QInputDialog::getText(this,
-        t(QStringLiteral("rename_row_title"), QStringLiteral("Rename row")),
-        t(QStringLiteral("rename_row_prompt"), QStringLiteral("Name")), QLineEdit::Normal, name,
-        &accepted);
-    const QString renamed = entered.trimmed();
+    // A dialog of our own rather than QInputDialog::getText, so the window sheet knows it by
+    // name and its label and field grow with the text as the other dialogs do.
+    QPointer<QInputDialog> dialog = new QInputDialog(this);
+    dialog->setObjectName(QStringLiteral("demoRenameDialog"));
+    dialog->setWindowTitle(t(QStringLiteral("rename_row_title"), QStringLiteral("Rename row")));
+    dialog->setLabelText(t(QStringLiteral("rename_row_prompt"), QStringLiteral("Name")));
+    dialog->setTextValue(name);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (!dialog)
+        return;
+    const QString renamed = dialog->textValue().trimmed();
+    delete dialog;
     // The list may have been refilled while the dialog was open.
     if (!accepted || renamed.isEmpty() || renamed == name || !still_holds(position, name))
         return;

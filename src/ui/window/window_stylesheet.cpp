@@ -169,9 +169,10 @@ QWidget#demoScreen { background: #1e1f24; color: #edeef2; }
 }
 
 @D QPushButton, @D QCheckBox, @D QRadioButton, @D QComboBox, @D QComboBox QAbstractItemView,
-@D QLineEdit, @D QAbstractSpinBox, @D QMessageBox QLabel {
+@D QLineEdit, @D QAbstractSpinBox, @D QMessageBox QLabel, @D QInputDialog QLabel {
     font-size: 13px;
 }
+@D QInputDialog#demoRenameDialog QLineEdit { min-width: 280tpx; /* room for a long row name */ }
 @D QComboBox, @D QLineEdit { min-height: 25tpx; max-height: 25tpx; }
 @D QAbstractSpinBox QLineEdit { min-height: 0px; max-height: 16777215px; }
 @D QCheckBox::indicator, @D QRadioButton::indicator { width: 16tpx; height: 16tpx; }
