@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -275,20 +276,27 @@ int ink_height(const QImage &image, const QRectF &rect)
 // control of the row under the note is squeezed below what it asks for.
 void expect_parts_apart(SpectraDialog *dialog, const QString &where)
 {
-    std::vector<QWidget *> parts;
-    for (QWidget *child : dialog->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        if (child->isVisible() && !child->isWindow())
-            parts.push_back(child);
-    for (size_t i = 0; i < parts.size(); ++i) {
-        EXPECT_TRUE(dialog->rect().contains(parts[i]->geometry()))
-            << where.toStdString() << " " << parts[i]->metaObject()->className() << " "
-            << parts[i]->objectName().toStdString();
-        for (size_t j = i + 1; j < parts.size(); ++j)
-            EXPECT_FALSE(parts[i]->geometry().intersects(parts[j]->geometry()))
-                << where.toStdString() << " " << parts[i]->objectName().toStdString() << " ("
-                << parts[i]->metaObject()->className() << ") and "
-                << parts[j]->objectName().toStdString() << " ("
-                << parts[j]->metaObject()->className() << ")";
+    // The dialog's own parts, and those of the area that scrolls under its heading.
+    const auto *content_area
+        = dialog->findChild<QScrollArea *>(QStringLiteral("demoSpectraContentArea"));
+    ASSERT_NE(content_area, nullptr) << where.toStdString();
+    for (QWidget *holder : { static_cast<QWidget *>(dialog), content_area->widget() }) {
+        std::vector<QWidget *> parts;
+        for (QWidget *child : holder->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (child->isVisible() && !child->isWindow())
+                parts.push_back(child);
+        EXPECT_GE(parts.size(), 3u) << where.toStdString();
+        for (size_t i = 0; i < parts.size(); ++i) {
+            EXPECT_TRUE(holder->rect().contains(parts[i]->geometry()))
+                << where.toStdString() << " " << parts[i]->metaObject()->className() << " "
+                << parts[i]->objectName().toStdString();
+            for (size_t j = i + 1; j < parts.size(); ++j)
+                EXPECT_FALSE(parts[i]->geometry().intersects(parts[j]->geometry()))
+                    << where.toStdString() << " " << parts[i]->objectName().toStdString() << " ("
+                    << parts[i]->metaObject()->className() << ") and "
+                    << parts[j]->objectName().toStdString() << " ("
+                    << parts[j]->metaObject()->className() << ")";
+        }
     }
     for (QWidget *control : std::initializer_list<QWidget *> { dialog->stage_control,
              dialog->spread_check, dialog->scans_check, dialog->intervals_check,
@@ -487,6 +495,55 @@ TEST(LargeText, SpectraDialogTextsAndPartsKeepApart)
         dialog->close();
         w->apply_language(QStringLiteral("English"));
         w->set_font_scale(100);
+    }
+}
+
+// On the tests' 800 × 800 screen the dialog at a display ratio of 2 is far too short for its
+// note, controls, chart and legend: they scroll under the heading, the plot keeps 200 px times
+// the ratio, and the buttons stay whole in view. At a ratio of 1 and 100 % text nothing scrolls.
+TEST(LargeText, SpectraDialogScrollsRatherThanSqueezeThePlot)
+{
+    struct Case
+    {
+        double ratio;
+        int percent;
+        bool scrolls;
+    };
+    for (const Case &c : { Case { 1.0, 100, false }, Case { 2.0, 100, true }, Case { 2.0, 200, true } }) {
+        DisplayRatio at(c.ratio);
+        auto w = results_window(c.ratio);
+        w->set_font_scale(c.percent);
+        results_view(*w).view_spectra_button->click();
+        SpectraDialog *dialog = w->spectra_dialog;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        QCoreApplication::processEvents();
+        const QString where = tag("English", c.percent, c.ratio);
+        EXPECT_LE(dialog->height(), dialog->screen()->availableSize().height()) << where.toStdString();
+        EXPECT_GE(dialog->chart->plot_rect().height(), 200 * c.ratio) << where.toStdString();
+        for (QPushButton *button : { dialog->png_button, dialog->csv_button,
+                 dialog->scans_csv_button, dialog->close_button }) {
+            ASSERT_TRUE(button->isVisible()) << where.toStdString();
+            const QRect shown(button->mapTo(dialog, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(dialog->rect().contains(shown))
+                << where.toStdString() << " " << button->text().toStdString();
+            EXPECT_GE(button->height(), button->sizeHint().height()) << where.toStdString();
+        }
+        auto *area = dialog->findChild<QScrollArea *>(QStringLiteral("demoSpectraContentArea"));
+        ASSERT_NE(area, nullptr);
+        QScrollBar *bar = area->verticalScrollBar();
+        EXPECT_EQ(bar->maximum() > 0, c.scrolls) << where.toStdString();
+        // Scrolled to the end, the legend's rows show whole above the buttons (at 200 % text at a
+        // ratio of 2 the 800-px screen is narrower than the content; only the height counts here).
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+        const QWidget *legend_area
+            = dialog->findChild<QScrollArea *>(QStringLiteral("demoSpectraLegendArea"));
+        const QRect legend(legend_area->mapTo(area->viewport(), QPoint(0, 0)), legend_area->size());
+        EXPECT_GT(legend.height(), 0) << where.toStdString();
+        EXPECT_GE(legend.top(), 0) << where.toStdString();
+        EXPECT_LE(legend.bottom(), area->viewport()->rect().bottom()) << where.toStdString();
+        keep(dialog, QStringLiteral("spectra-scrolled-") + where);
+        dialog->close();
     }
 }
 

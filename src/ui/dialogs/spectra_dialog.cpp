@@ -26,6 +26,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace norvessa {
 
@@ -50,6 +51,20 @@ QString joined(const QStringList &sentences)
     return text;
 }
 
+// A frameless area on the dialog's own background that scrolls only up and down.
+QScrollArea *up_and_down_area(const QString &name, QWidget *parent)
+{
+    auto *area = new QScrollArea(parent);
+    area->setObjectName(name);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setFocusPolicy(Qt::NoFocus);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    area->viewport()->setAutoFillBackground(false);
+    return area;
+}
+
 } // namespace
 
 SpectraDialog::SpectraDialog(QWidget *parent)
@@ -68,8 +83,18 @@ SpectraDialog::SpectraDialog(QWidget *parent)
     heading_row_->addWidget(heading);
     heading_row_->addStretch();
     layout->addLayout(heading_row_);
+    // Where the screen is short for the text (large text, a display ratio of 2) the note, the
+    // controls, the chart and the legend scroll under the heading instead of squeezing the
+    // chart; the buttons stay in view. With room, the area shows all and never scrolls.
+    content_area_ = up_and_down_area(QStringLiteral("demoSpectraContentArea"), this);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("demoSpectraContent"));
+    content->setAutoFillBackground(false);
+    auto *body = new QVBoxLayout(content);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(layout->spacing());
     note = word_wrap_label(QStringLiteral("demoMuted"), this);
-    layout->addWidget(note);
+    body->addWidget(note);
 
     // The stage, the three boxes and Reset view wrap onto rows where large text leaves the
     // dialog too narrow for one.
@@ -104,10 +129,10 @@ SpectraDialog::SpectraDialog(QWidget *parent)
     reset_button->setAutoDefault(false);
     connect(reset_button, &QPushButton::clicked, this, [this] { chart->reset_view(); });
     controls->addWidget(reset_button);
-    layout->addLayout(controls);
+    body->addLayout(controls);
     message = word_wrap_label(QStringLiteral("demoWarning"), this);
     message->hide();
-    layout->addWidget(message);
+    body->addWidget(message);
 
     stack = new QStackedWidget(this);
     empty_label = new QLabel(this);
@@ -116,10 +141,11 @@ SpectraDialog::SpectraDialog(QWidget *parent)
     chart = new SpectraChart(this);
     // In the dialog the chart gives way to the note, the controls and the legend, which grow with
     // the text; it keeps enough for a plot with its ticks (set_font_scale).
-    chart->setMinimumSize(display_px(400), display_px(220));
+    chart_least_height_ = display_px(220);
+    chart->setMinimumSize(display_px(400), chart_least_height_);
     stack->addWidget(empty_label);
     stack->addWidget(chart);
-    layout->addWidget(stack, 1);
+    body->addWidget(stack, 1);
     connect(chart, &SpectraChart::view_changed, this, [this] { refresh_buttons(); });
     legend = new LegendStrip(this);
     legend->setObjectName(QStringLiteral("demoSpectraLegend"));
@@ -128,16 +154,11 @@ SpectraDialog::SpectraDialog(QWidget *parent)
     connect(legend, &LegendStrip::line_toggled, this,
         [this](int line, bool shown) { chart->set_line_visible(line, shown); });
     // Many lines: the legend scrolls within three rows, and the chart keeps its room.
-    legend_area_ = new QScrollArea(this);
-    legend_area_->setObjectName(QStringLiteral("demoSpectraLegendArea"));
-    legend_area_->setFrameShape(QFrame::NoFrame);
-    legend_area_->setFocusPolicy(Qt::NoFocus);
-    legend_area_->setWidgetResizable(true);
-    legend_area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    legend_area_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    legend_area_->viewport()->setAutoFillBackground(false);
+    legend_area_ = up_and_down_area(QStringLiteral("demoSpectraLegendArea"), this);
     legend_area_->setWidget(legend);
-    layout->addWidget(legend_area_);
+    body->addWidget(legend_area_);
+    content_area_->setWidget(content);
+    layout->addWidget(content_area_, 1);
 
     auto *buttons = new QDialogButtonBox(this);
     png_button = buttons->addButton(QStringLiteral("Export PNG"), QDialogButtonBox::ActionRole);
@@ -378,9 +399,20 @@ void SpectraDialog::fit_legend()
         legend_area_->setFixedHeight(0);
         return;
     }
+    // The plot keeps its least height whatever the coordinate labels and ticks around it take
+    // at this text size; where the dialog has no room for that, its content scrolls.
+    if (chart->height() > 0) {
+        const int around = chart->height() - int(std::floor(chart->plot_rect().height()));
+        const int least = std::max(chart_least_height_, around + display_px(PLOT_LEAST_HEIGHT));
+        if (chart->minimumHeight() != least)
+            chart->setMinimumHeight(least);
+    }
     // Three rows, or fewer (down to one) where the dialog is too short for three beside the
     // chart's least height: the rest scrolls.
-    const int others = layout()->minimumHeightForWidth(this->width()) - legend_area_->height();
+    QWidget *content = content_area_->widget();
+    const int others = height() - content_area_->height()
+        + content->layout()->minimumHeightForWidth(content_area_->viewport()->width())
+        - legend_area_->height();
     int rows = 3;
     while (rows > 1 && others + legend->rows_height(width, rows) > height())
         --rows;
@@ -519,7 +551,8 @@ void SpectraDialog::set_font_scale(int percent)
     legend->setFont(legend_font);
     // The plot keeps some room between its margins, which grow with the text.
     const double grown = std::max(1.0, chart->font_scale() / 100.0);
-    chart->setMinimumSize(display_px(400), display_px(int(std::max(220.0, 160 * grown))));
+    chart_least_height_ = display_px(int(std::max(220.0, 160 * grown)));
+    chart->setMinimumSize(display_px(400), chart_least_height_);
     fit_legend();
     // The dialog grows with the text, up to the screen it is on.
     const double s = std::max(1.0, chart->font_scale() / 100.0);

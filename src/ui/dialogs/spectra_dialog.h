@@ -74,6 +74,8 @@ public:
     QStackedWidget *stack = nullptr;
     QLabel *empty_label = nullptr;
     SpectraChart *chart = nullptr;
+    // The plot's least height (times the display ratio), below which the dialog scrolls.
+    static constexpr int PLOT_LEAST_HEIGHT = 200;
     LegendStrip *legend = nullptr;
     QCheckBox *spread_check = nullptr;
     QCheckBox *scans_check = nullptr;
@@ -115,6 +117,8 @@ private:
     double interval_level_ = 95.0;
     QHBoxLayout *heading_row_ = nullptr;
     QScrollArea *legend_area_ = nullptr;
+    QScrollArea *content_area_ = nullptr; // note, controls, chart and legend
+    int chart_least_height_ = 0; // the chart's least height before its plot is counted
 };
 
 } // namespace norvessa
