@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QAccessible>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -557,35 +556,25 @@ TEST_F(ProcessingPage, RenameDialogGrowsWithTheText)
         settle();
         ProcessedRowWidget *row = row_widget(QStringLiteral("Row 1"));
         ASSERT_TRUE(row && row->rename_button());
-        bool seen = false;
-        QTimer poll;
-        poll.setInterval(0);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            poll.stop();
-            seen = true;
-            QCoreApplication::processEvents();
-            const auto *field = dialog->findChild<QLineEdit *>();
-            QLabel *label = nullptr;
-            for (QLabel *candidate : dialog->findChildren<QLabel *>())
-                if (candidate->text() == dialog->labelText())
-                    label = candidate;
-            ASSERT_TRUE(field && label);
-            EXPECT_EQ(QFontInfo(label->font()).pixelSize(), c.text_px);
-            EXPECT_EQ(QFontInfo(field->font()).pixelSize(), c.text_px);
-            EXPECT_GE(field->width(), c.field_width);
-            EXPECT_GE(dialog->width(), field->width());
-            for (const QPushButton *button : dialog->findChildren<QPushButton *>())
-                EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
-            dialog->reject();
-        });
-        poll.start();
-        QTest::mouseClick(row->rename_button(), Qt::LeftButton);
-        for (int i = 0; i < 200 && !seen; ++i)
-            QTest::qWait(5);
-        EXPECT_TRUE(seen) << "no rename dialog";
+        on_rename_dialog(
+            [&](QInputDialog *dialog) {
+                QCoreApplication::processEvents();
+                const auto *field = dialog->findChild<QLineEdit *>();
+                QLabel *label = nullptr;
+                for (QLabel *candidate : dialog->findChildren<QLabel *>())
+                    if (candidate->text() == dialog->labelText())
+                        label = candidate;
+                dialog->reject();
+                ASSERT_TRUE(field && label);
+                EXPECT_EQ(QFontInfo(label->font()).pixelSize(), c.text_px);
+                EXPECT_EQ(QFontInfo(field->font()).pixelSize(), c.text_px);
+                EXPECT_GE(field->width(), c.field_width);
+                EXPECT_GE(dialog->width(), field->width());
+                for (const QPushButton *button : dialog->findChildren<QPushButton *>())
+                    EXPECT_GE(button->width(), button->sizeHint().width())
+                        << button->text().toStdString();
+            },
+            [row] { QTest::mouseClick(row->rename_button(), Qt::LeftButton); });
     }
     Access::set_font_scale(*w, 100);
 }

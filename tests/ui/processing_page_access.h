@@ -261,10 +261,10 @@ protected:
         }
         return names;
     }
-    // Answers the next rename dialog with `text` (or cancels it), after checking what it asks,
-    // and returns once it was answered.
-    void answer_rename(std::optional<QString> text, const QString &expected_initial,
-        const std::function<void()> &open)
+    // Hands the next rename dialog, as `open` brings it up, to `answer` (which closes it), and
+    // returns once it was answered.
+    void on_rename_dialog(
+        const std::function<void(QInputDialog *)> &answer, const std::function<void()> &open)
     {
         bool answered = false;
         bool returned = false;
@@ -277,15 +277,7 @@ protected:
             poll.stop();
             answered = true;
             dialog_after_press_returned = returned;
-            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Rename row"));
-            EXPECT_EQ(dialog->labelText(), QStringLiteral("Name"));
-            EXPECT_EQ(dialog->textValue(), expected_initial);
-            if (text) {
-                dialog->setTextValue(*text);
-                dialog->accept();
-            } else {
-                dialog->reject();
-            }
+            answer(dialog);
         });
         poll.start();
         open();
@@ -294,6 +286,24 @@ protected:
             QTest::qWait(5);
         EXPECT_TRUE(answered) << "no rename dialog";
         settle();
+    }
+    // Answers the next rename dialog with `text` (or cancels it), after checking what it asks.
+    void answer_rename(std::optional<QString> text, const QString &expected_initial,
+        const std::function<void()> &open)
+    {
+        on_rename_dialog(
+            [&](QInputDialog *dialog) {
+                EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Rename row"));
+                EXPECT_EQ(dialog->labelText(), QStringLiteral("Name"));
+                EXPECT_EQ(dialog->textValue(), expected_initial);
+                if (text) {
+                    dialog->setTextValue(*text);
+                    dialog->accept();
+                } else {
+                    dialog->reject();
+                }
+            },
+            open);
     }
     void rename(const QString &name, std::optional<QString> text, int nth = 0)
     {
