@@ -72,12 +72,12 @@ QDialog#demoSettingsDialog QDialogButtonBox QPushButton:hover {
 }
 QDialog#demoSettingsDialog QComboBox {
     background: #202126; border: 1px solid #596273; border-radius: 7px; color: #ffffff;
-    padding: 6px 8px;
+    padding: 6px 8px; font-size: 13px;
 }
 QDialog#demoSettingsDialog QSpinBox, QDialog#demoSettingsDialog QDoubleSpinBox,
 QDialog#demoSettingsDialog QLineEdit {
     background: #202126; border: 1px solid #596273; border-radius: 7px; color: #ffffff;
-    padding: 4px 8px;
+    padding: 4px 8px; font-size: 13px; min-height: 25tpx;
 }
 QDialog#demoSettingsDialog QLabel#demoSettingsField { color: #e8edf5; font-size: 13px; }
 QDialog#demoSettingsDialog QComboBox::drop-down {
