@@ -112,8 +112,6 @@ TEST(RouteMemory, RunningOutAfterReadingIsASentenceNamingTheInput)
 // grow, say, ends the program instead of throwing, so none may sit on that route.
 TEST(RouteMemory, RunningOutAnywhereAfterReadingIsTheSentence)
 {
-    if (!testing::MEMORY_IS_MEASURED)
-        GTEST_SKIP() << "no address-space limit can be set under AddressSanitizer";
     const SpectralData data = tiny_groups(200'000);
     const DemoRecipe recipe { QStringLiteral("test"),
         { QStringLiteral("snv_full_range"), QStringLiteral("standardize_columns") },
@@ -151,6 +149,11 @@ TEST(RouteMemory, RunningOutAnywhereAfterReadingIsTheSentence)
             }
         };
     };
+    // Under AddressSanitizer no address-space limit can be set: only the outcome counts there.
+    if (!testing::MEMORY_IS_MEASURED) {
+        EXPECT_EQ(testing::run_in_child(1024, route(6)).said, "step 6");
+        return;
+    }
     const std::string sentence
         = "Not enough memory to process tiny.csv: 200,000 scans \u00D7 2 wavelengths.";
     // Each limit lets the steps before `runs_out_in` finish and not that one (checked below),
