@@ -93,8 +93,11 @@ OverallMeanDialog::OverallMeanDialog(QToolButton *info_button, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("demoOverallMeanDialog"));
-    setMinimumSize(display_px(700), display_px(520));
-    resize(display_px(720), display_px(600)); // room for all twelve rows at the usual text size
+    // Never larger than the screen, where the display ratio makes the usual sizes too tall for
+    // it: the table scrolls there, and Copy and Close stay in view.
+    const QSize screen = available_screen_size(this);
+    setMinimumSize(QSize(display_px(700), display_px(520)).boundedTo(screen));
+    resize(QSize(display_px(720), display_px(600)).boundedTo(screen)); // all twelve rows at the usual text size
     setModal(false);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(22, 20, 22, 18);
