@@ -2,6 +2,7 @@
 // status, the words of the outlined buttons) stay readable where the gradient turns pale, as
 // they are on Light's and Dark's plain surfaces: measured on the window as drawn, against the
 // pixels under each text.
+#include "contrast.h"
 #include "io/input.h"
 #include "page_views.h"
 #include "window/demo_window.h"
@@ -19,20 +20,7 @@ using namespace norvessa;
 
 namespace {
 
-double luminance(const QColor &c)
-{
-    const auto linear = [](int channel) {
-        const double v = channel / 255.0;
-        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
-}
-
-double contrast(const QColor &a, const QColor &b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using norvessa::testing::contrast;
 
 // The lowest contrast between a secondary text's colour and the window's pixels along the top
 // and bottom edges of its label (where no glyph reaches), for every such label on show; for an

@@ -1,5 +1,6 @@
 // A checked check box of the application sheet (the results page's intervals switch, the
 // spectra dialog's switches) shows a mark, not only a change of fill.
+#include "contrast.h"
 #include "app/spectro_app.h"
 #include "config/theme.h"
 
@@ -16,21 +17,7 @@
 namespace norvessa {
 namespace {
 
-// WCAG relative luminance and contrast ratio, from the sRGB channels.
-double luminance(const QColor &c)
-{
-    const auto linear = [](int channel) {
-        const double v = channel / 255.0;
-        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
-}
-
-double contrast(const QColor &a, const QColor &b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using norvessa::testing::contrast;
 
 // The check box's indicator as drawn on its dialog: the accent fill is translucent, so what a
 // user sees is the fill over the dialog's background.
