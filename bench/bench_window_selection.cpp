@@ -78,18 +78,25 @@ QString write_groups_table(const QTemporaryDir &dir)
     return path;
 }
 
+// A window with `path` opened, shown offscreen. Never deleted: the fixtures holding it are
+// statics, which outlive the application object, and a window must not.
+DemoWindow *window_with_input(const QString &path)
+{
+    auto *window = new DemoWindow;
+    window->resize(DESK);
+    window->show();
+    window->open_input(path);
+    settle();
+    return window;
+}
+
 // One window with the table opened, shown offscreen, shared by the benchmarks.
 struct Fixture
 {
     Fixture()
     {
         path = write_groups_table(dir);
-        // Never deleted: the static outlives the application object, and a window must not.
-        window = new DemoWindow;
-        window->resize(DESK);
-        window->show();
-        window->open_input(path);
-        settle();
+        window = window_with_input(path);
     }
     QTemporaryDir dir;
     QString path;
@@ -287,11 +294,7 @@ struct MillionFixture
         if (file.open(QIODevice::WriteOnly))
             file.write(text);
         file.close();
-        window = new DemoWindow; // never deleted, as the other fixture's
-        window->resize(DESK);
-        window->show();
-        window->open_input(path);
-        settle();
+        window = window_with_input(path);
     }
     QTemporaryDir dir;
     QString path;
