@@ -39,5 +39,23 @@ TEST(FuzzFindings, SheetDataEndingInsideARowIsDamaged)
     }
 }
 
+// xlsx_sheet_fuzzer: a sample name with a control character, and the sheet damaged further on.
+// The streamed table refused the name at once while the grid of the sheet found the damage
+// first; a refused name now waits for the end of the sheet, as the other row faults do.
+TEST(FuzzFindings, ASheetDamagedAfterARefusedNameIsDamaged)
+{
+    const char *rows = R"(<row r="1"><c t="inlineStr"><is><t>Sample</t></is></c><c><v>1300</v></c>)"
+                       R"(<c><v>1400</v></c></row><row r="2"><c t="inlineStr"><is><t>A_x001D_1</t>)"
+                       R"(</is></c><c><v>1</v></c><c><v>2</v></c></row></c>)";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    testing::Book book;
+    book.sheets = { rows };
+    testing::write_zip(path, testing::book_parts(book));
+    const QString streamed = error_of([&] { load_vendor_spectral_table(path); });
+    EXPECT_TRUE(streamed.startsWith(QStringLiteral("The workbook is damaged"))) << streamed.toStdString();
+    EXPECT_EQ(streamed, error_of([&] { read_xlsx_active_sheet(path); }));
+}
+
 } // namespace
 } // namespace norvessa

@@ -251,6 +251,17 @@ private:
                 + at_row_column(qsizetype(last_row_), qsizetype(bad_column_) + 1));
             return;
         }
+        // A refused name waits, as the other row faults do, so that a sheet damaged further on
+        // is reported as damaged, as the whole-grid route reports it.
+        try {
+            take_row();
+        } catch (const Error &e) {
+            error_ = e;
+        }
+    }
+
+    void take_row()
+    {
         std::int64_t bytes = own_metadata_ + TEXT_SLOT_BYTES * (1 + builder_.metadata_count());
         bool name_checked = false;
         if (name_index_ >= 0) {
